@@ -1,0 +1,32 @@
+# Sourced by scripts/run and scripts/test: installs missing Debian packages
+# and configures a build tree.  Not meant to be run on its own.
+
+QK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# Everything the build, the tests and the benchmarks need.
+QK_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev
+             libgmock-dev libbenchmark-dev ffmpeg libstb-dev)
+
+qk_install_packages() {
+  local missing=() p
+  for p in "${QK_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing packages. Run as root:" >&2
+    echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "Installing: ${missing[*]}" >&2
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >&2
+}
+
+# qk_configure BUILD_DIR [cmake options...]: configure once, later runs reuse it.
+qk_configure() {
+  local dir=$1; shift
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S "$QK_ROOT" -B "$dir" -G Ninja "$@" >&2
+  fi
+}
