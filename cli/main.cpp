@@ -2,25 +2,71 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/commands.h"
+
 namespace {
 
+struct Command {
+  const char* name;                 // word on the command line
+  int (*run)(int argc, char** argv); // handler
+  const char* usage;                // one-line synopsis
+  const char* example;              // one example call
+};
+
+const Command kCommands[] = {
+    {"info", cli::runInfo, "info FILE [--trace LEVEL]", "quiltkit-cli info photo.jpg"},
+    {"transcode", cli::runTranscode,
+     "transcode IN OUT [--coding huffman|optimized|arithmetic] [--progressive] [--copy none|comments|all] "
+     "[--comment TEXT]",
+     "quiltkit-cli transcode in.jpg out.jpg --coding optimized"},
+    {"crop", cli::runCrop, "crop IN OUT WxH[+X+Y] [common options]",
+     "quiltkit-cli crop photo.jpg frame.jpg 640x480+16+32"},
+    {"drop", cli::runDrop, "drop BASE DROP OUT [--x N] [--y N] [--from-right] [--from-bottom] [common options]",
+     "quiltkit-cli drop photo.jpg logo.jpg out.jpg --from-bottom --x 16 --y 16"},
+    {"join", cli::runJoin, "join OUT FRAME... [--columns N] [--rows N] [--spacing H,V] [common options]",
+     "quiltkit-cli join grid.jpg a.jpg b.jpg@320x240+0+0 --columns 2 --rows 1"},
+    {"decode", cli::runDecode, "decode IN OUT.bmp|OUT.ppm|OUT.pgm [--scale M/N]",
+     "quiltkit-cli decode photo.jpg photo.ppm --scale 1/2"},
+};
+
 void printUsage(std::FILE* out) {
+  std::fprintf(out, "Quiltkit %s: lossless work on JPEG files at the level of their DCT blocks\n\n", QK_VERSION);
+  std::fprintf(out, "usage: quiltkit-cli COMMAND ARGS...   (or --help, --version)\n\ncommands:\n");
+  for (const Command& c : kCommands) std::fprintf(out, "  %s\n      e.g. %s\n", c.usage, c.example);
   std::fprintf(out,
-               "Quiltkit %s: lossless work on JPEG files at the level of their DCT blocks\n"
-               "usage: quiltkit-cli --help | --version\n",
-               QK_VERSION);
+               "\ncommon options of transcode, crop, drop and join:\n"
+               "  --coding huffman|optimized|arithmetic   entropy coding (default optimized)\n"
+               "  --copy none|comments|all                markers carried over (default all)\n"
+               "  --comment TEXT                          comment written first\n"
+               "  --progressive                           write a progressive file\n"
+               "  --verify                                re-read the output and check its coefficients\n");
 }
 
 } // namespace
+
+namespace cli {
+
+int notAvailable(const char* command) {
+  std::fprintf(stderr, "quiltkit-cli: %s: not available yet\n", command);
+  return 1;
+}
+
+} // namespace cli
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
     std::printf("quiltkit-cli %s\n", QK_VERSION);
     return 0;
   }
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     printUsage(stdout);
     return 0;
+  }
+  if (argc >= 2) {
+    for (const Command& c : kCommands) {
+      if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 2, argv + 2);
+    }
+    std::fprintf(stderr, "quiltkit-cli: unknown command '%s'\n\n", argv[1]);
   }
   printUsage(stderr);
   return 2;

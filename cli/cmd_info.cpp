@@ -1,0 +1,8 @@
+// quiltkit-cli info.
+#include "cli/commands.h"
+
+namespace cli {
+
+int runInfo(int, char**) { return notAvailable("info"); }
+
+} // namespace cli
