@@ -1,0 +1,144 @@
+// Binary arithmetic encoder core (T.81 Annex D.1).
+#include "codec/encoder/arith_coder_core.h"
+
+#include "codec/common/arith_qe_table.h"
+
+namespace codec {
+
+namespace {
+
+constexpr int32_t kFullInterval = 0x10000;   // A after initialisation (T.81 D.1.7)
+constexpr int32_t kMinInterval = 0x8000;     // renormalise while A is below this
+constexpr int kFirstByteShifts = 11;         // CT after initialisation: byte bits start at bit 19
+constexpr int kByteShift = 19;               // C >> 19 is the next byte, with the carry above it
+constexpr int32_t kAfterByteMask = 0x7FFFF;  // C keeps bits 0..18 once a byte is out
+constexpr int kTailShift = 11;               // second termination byte: C >> 11
+constexpr int32_t kCarryBits = static_cast<int32_t>(0xF8000000u); // bits 27..31: a final carry
+constexpr int32_t kTailBits = 0x7FFF800;     // bits 11..26: anything left to write
+constexpr int32_t kSecondTailByteBits = 0x7F800; // bits 11..18
+constexpr int32_t kFinalBitsMask = static_cast<int32_t>(0xFFFF0000u); // T.81 D.1.8 Clear_final_bits
+constexpr int32_t kFinalHalf = 0x8000;
+
+// Writes one byte, stuffing a 0x00 after 0xFF (T.81 D.1.6).
+void putByte(ArithEncoderCore* core, int value) {
+  core->sink(core->sinkContext, value);
+  if (value == 0xFF) {
+    core->sink(core->sinkContext, 0);
+  }
+}
+
+void putPendingZeros(ArithEncoderCore* core) {
+  for (; core->pendingZeros > 0; --core->pendingZeros) {
+    core->sink(core->sinkContext, 0);
+  }
+}
+
+// A carry reached the buffered byte: it grows by one and the stacked 0xFF
+// bytes behind it roll over to 0x00 (held back as pending zeros).
+void resolveCarry(ArithEncoderCore* core) {
+  if (core->buffer >= 0) {
+    putPendingZeros(core);
+    putByte(core, core->buffer + 1);
+  }
+  core->pendingZeros += core->stackedFF;
+  core->stackedFF = 0;
+}
+
+// No carry can reach the buffered byte or the stacked bytes any more: write them.
+void releaseBuffered(ArithEncoderCore* core) {
+  if (core->buffer == 0) {
+    ++core->pendingZeros;
+  } else if (core->buffer > 0) {
+    putPendingZeros(core);
+    putByte(core, core->buffer);
+  }
+  if (core->stackedFF > 0) {
+    putPendingZeros(core);
+    for (; core->stackedFF > 0; --core->stackedFF) {
+      putByte(core, 0xFF);
+    }
+  }
+}
+
+// T.81 D.1.6 Byte_out with carry propagation over stacked 0xFF bytes.
+void byteOut(ArithEncoderCore* core) {
+  int32_t t = core->c >> kByteShift;
+  if (t > 0xFF) {
+    resolveCarry(core);
+    core->buffer = t & 0xFF;
+  } else if (t == 0xFF) {
+    ++core->stackedFF;
+  } else {
+    releaseBuffered(core);
+    core->buffer = t;
+  }
+  core->c &= kAfterByteMask;
+  core->ct += 8;
+}
+
+} // namespace
+
+void arithEncoderReset(ArithEncoderCore* core) {
+  core->c = 0;
+  core->a = kFullInterval;
+  core->stackedFF = 0;
+  core->pendingZeros = 0;
+  core->ct = kFirstByteShifts;
+  core->buffer = -1;
+}
+
+void arithEncode(ArithEncoderCore* core, uint8_t* bin, int decision) {
+  uint32_t entry = kArithQeTable[*bin & kArithStateMask];
+  int32_t qe = arithQe(entry);
+  int mps = *bin >> 7;
+  core->a -= qe;
+  if (decision != mps) {
+    // T.81 D.1.4 Code_LPS, with conditional exchange.
+    if (core->a >= qe) {
+      core->c += core->a;
+      core->a = qe;
+    }
+    *bin = static_cast<uint8_t>((*bin & kArithMpsBit) ^ (entry & 0xFF));
+  } else {
+    // T.81 D.1.4 Code_MPS.
+    if (core->a >= kMinInterval) {
+      return;
+    }
+    if (core->a < qe) {
+      core->c += core->a;
+      core->a = qe;
+    }
+    *bin = static_cast<uint8_t>((*bin & kArithMpsBit) | arithNextMps(entry));
+  }
+  // T.81 D.1.6 Renorm_e.
+  do {
+    core->a <<= 1;
+    core->c <<= 1;
+    if (--core->ct == 0) {
+      byteOut(core);
+    }
+  } while (core->a < kMinInterval);
+}
+
+void arithEncoderFlush(ArithEncoderCore* core) {
+  // Clear_final_bits: the value in the interval with the most trailing zeros.
+  int32_t t = (core->a - 1 + core->c) & kFinalBitsMask;
+  core->c = t < core->c ? t + kFinalHalf : t;
+  core->c <<= core->ct;
+  if ((core->c & kCarryBits) != 0) {
+    resolveCarry(core);
+  } else {
+    releaseBuffered(core);
+  }
+  core->buffer = -1;
+  if ((core->c & kTailBits) != 0) {
+    putPendingZeros(core);
+    putByte(core, (core->c >> kByteShift) & 0xFF);
+    if ((core->c & kSecondTailByteBits) != 0) {
+      putByte(core, (core->c >> kTailShift) & 0xFF);
+    }
+  }
+  core->pendingZeros = 0;
+}
+
+} // namespace codec
