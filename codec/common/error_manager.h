@@ -41,6 +41,10 @@ struct ErrorManager {
 // Installs the default operations and clears the message state (msgParm kept).
 ErrorManager* initErrorManager(ErrorManager* err);
 
+// The default formatMessage: the text of msgCode with its parameters,
+// bounded to kMsgBufferSize; never fails and never lets data drive a conversion.
+void defaultFormatMessage(SessionCommon* session, char* buffer);
+
 // Raising messages: the convention of every codec module.
 [[noreturn]] void fatal(SessionCommon* session, int code, std::initializer_list<int> parms = {});
 [[noreturn]] void fatalText(SessionCommon* session, int code, const char* text);

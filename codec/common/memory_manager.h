@@ -37,4 +37,7 @@ struct MemoryManager {
 // Installs a new manager in session->memory (called by create).
 void initMemoryManager(SessionCommon* session);
 
+// Bytes the session's manager holds from the system, its own record included.
+long memorySpaceAllocated(SessionCommon* session);
+
 } // namespace codec
