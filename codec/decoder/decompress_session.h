@@ -204,13 +204,16 @@ struct DecompressSession : SessionCommon {
 
 // Natural-order tables: jpegNaturalOrder is the 8x8 zig-zag of T.81 Figure A.6;
 // the n x n tables (n = 2..7) give row*8+column positions; each has 16 guard entries of 63.
-extern const int jpegNaturalOrder[kDctSize2 + 16];
-extern const int jpegNaturalOrder2[2 * 2 + 16];
-extern const int jpegNaturalOrder3[3 * 3 + 16];
-extern const int jpegNaturalOrder4[4 * 4 + 16];
-extern const int jpegNaturalOrder5[5 * 5 + 16];
-extern const int jpegNaturalOrder6[6 * 6 + 16];
-extern const int jpegNaturalOrder7[7 * 7 + 16];
+// They are generated at compile time (natural_order.cpp) and exported as array references.
+extern const int (&jpegNaturalOrder)[kDctSize2 + 16];
+extern const int (&jpegNaturalOrder2)[2 * 2 + 16];
+extern const int (&jpegNaturalOrder3)[3 * 3 + 16];
+extern const int (&jpegNaturalOrder4)[4 * 4 + 16];
+extern const int (&jpegNaturalOrder5)[5 * 5 + 16];
+extern const int (&jpegNaturalOrder6)[6 * 6 + 16];
+extern const int (&jpegNaturalOrder7)[7 * 7 + 16];
+// The table for a block sent as valueCount zig-zag values (n*n for n = 2..7, else the 8x8 one).
+const int* naturalOrderForCount(int valueCount);
 
 // Control (decompress.cpp).
 void decompressCreate(DecompressSession* session, int version, size_t recordSize);
