@@ -1,0 +1,188 @@
+// The Huffman encoder's data judged by outside decoders: blocks are coded,
+// wrapped into a minimal file (steps all 1) and decoded by stb_image or
+// ffmpeg; the pixels must match a floating-point inverse DCT of the blocks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_JPEG
+#include <stb/stb_image.h>
+
+#include "support/huffman_harness.h"
+
+using namespace testsupport;
+using codec::CoefBlock;
+
+namespace {
+
+constexpr int kTolerance = 2; // outside decoders use integer inverse DCTs
+
+// Pixels of one block by the T.81 A.3.3 inverse DCT, level-shifted and clamped.
+void inverseDct(const CoefBlock& block, uint8_t* out, int stride) {
+  const double pi = std::acos(-1.0);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      double sum = 0;
+      for (int v = 0; v < 8; ++v) {
+        for (int u = 0; u < 8; ++u) {
+          const double cu = u == 0 ? std::sqrt(0.5) : 1.0;
+          const double cv = v == 0 ? std::sqrt(0.5) : 1.0;
+          sum += cu * cv * block[v * 8 + u] * std::cos((2 * x + 1) * u * pi / 16) * std::cos((2 * y + 1) * v * pi / 16);
+        }
+      }
+      out[y * stride + x] = static_cast<uint8_t>(std::clamp(std::lround(sum / 4 + 128), 0L, 255L));
+    }
+  }
+}
+
+// A plane of blocks with random, mostly sparse coefficients.
+struct Plane {
+  Plane(int bw, int bh, unsigned seed) : widthInBlocks(bw), heightInBlocks(bh), blocks(bw * bh) {
+    std::mt19937 rng(seed);
+    const std::vector<int> order = zigzagOrder(8);
+    for (auto& block : blocks) {
+      std::memset(block, 0, sizeof block);
+      block[0] = static_cast<codec::Coef>(std::uniform_int_distribution<int>(-400, 400)(rng));
+      for (int k = 1; k < 64; ++k) {
+        if (std::uniform_real_distribution<double>(0, 1)(rng) > 0.5 - k / 160.0) continue;
+        const int limit = k < 6 ? 40 : 6;
+        block[order[k]] = static_cast<codec::Coef>(std::uniform_int_distribution<int>(-limit, limit)(rng));
+      }
+    }
+  }
+  CoefBlock& at(int bx, int by) { return blocks[by * widthInBlocks + bx]; }
+  std::vector<uint8_t> pixels() {
+    std::vector<uint8_t> out(widthInBlocks * 8 * heightInBlocks * 8);
+    for (int by = 0; by < heightInBlocks; ++by)
+      for (int bx = 0; bx < widthInBlocks; ++bx)
+        inverseDct(at(bx, by), &out[(by * 8) * widthInBlocks * 8 + bx * 8], widthInBlocks * 8);
+    return out;
+  }
+  std::vector<std::vector<CoefBlock*>> singleMcus() {
+    std::vector<std::vector<CoefBlock*>> mcus;
+    for (auto& b : blocks) mcus.push_back({&b});
+    return mcus;
+  }
+  int widthInBlocks, heightInBlocks;
+  std::vector<CoefBlock> blocks;
+};
+
+int maxDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  if (a.size() != b.size()) return 999;
+  int worst = 0;
+  for (size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
+  return worst;
+}
+
+std::vector<uint8_t> stbGray(const std::vector<uint8_t>& file, int width, int height) {
+  int w = 0, h = 0, n = 0;
+  uint8_t* data = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &n, 1);
+  if (data == nullptr || w != width || h != height) {
+    stbi_image_free(data);
+    return {};
+  }
+  std::vector<uint8_t> out(data, data + width * height);
+  stbi_image_free(data);
+  return out;
+}
+
+struct ScanStep {
+  int Ss, Se, Ah, Al;
+};
+
+// A progressive sequence using all four progressive coding variants.
+const ScanStep kProgression[] = {{0, 0, 0, 1}, {1, 5, 0, 2}, {6, 63, 0, 2}, {1, 63, 2, 1}, {0, 0, 1, 0}, {1, 63, 1, 0}};
+
+TEST(HuffmanJudgeTest, GrayscaleDecodesInStbImage) {
+  struct Case {
+    const char* what;
+    bool progressive;
+    bool optimize;
+    uint32_t restartInterval;
+  };
+  const Case cases[] = {
+      {"sequential, standard tables", false, false, 0},
+      {"sequential, optimized tables", false, true, 0},
+      {"sequential with restarts", false, false, 5},
+      {"progressive", true, true, 0},
+      {"progressive with restarts", true, true, 7},
+  };
+  for (const Case& c : cases) {
+    Plane plane(9, 7, 11);
+    HuffmanHarness h;
+    h.session.restartInterval = c.restartInterval;
+    if (c.progressive) {
+      for (const ScanStep& s : kProgression) {
+        h.setScan({0}, s.Ss, s.Se, s.Ah, s.Al);
+        // DC refinement scans need no table and have no statistics pass.
+        h.encodeScan(plane.singleMcus(), c.optimize && !(s.Ss == 0 && s.Ah > 0));
+      }
+    } else {
+      h.encodeScan(plane.singleMcus(), c.optimize);
+    }
+    if (c.restartInterval != 0) {
+      std::vector<uint8_t> file = h.file(72, 56);
+      // Insert a DRI segment after SOI.
+      const uint8_t dri[] = {0xFF, 0xDD, 0x00, 0x04, 0x00, static_cast<uint8_t>(c.restartInterval)};
+      file.insert(file.begin() + 2, std::begin(dri), std::end(dri));
+      EXPECT_LE(maxDifference(stbGray(file, 72, 56), plane.pixels()), kTolerance) << c.what;
+    } else {
+      EXPECT_LE(maxDifference(stbGray(h.file(72, 56), 72, 56), plane.pixels()), kTolerance) << c.what;
+    }
+  }
+}
+
+// Y, Cb, Cr planes of a 4:2:0 file as ffmpeg decodes them.
+std::vector<uint8_t> ffmpegPlanes(const std::vector<uint8_t>& file, const std::string& name) {
+  const std::string in = writeTempFile(file, name + ".jpg");
+  const std::string out = in + ".yuv";
+  const std::string command = "ffmpeg -v error -y -i " + in + " -f rawvideo -pix_fmt yuvj420p " + out;
+  if (std::system(command.c_str()) != 0) return {};
+  std::ifstream stream(out, std::ios::binary);
+  std::vector<uint8_t> planes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+  if (getenv("KEEP") == nullptr) std::remove(in.c_str());
+  std::remove(out.c_str());
+  return planes;
+}
+
+TEST(HuffmanJudgeTest, InterleavedColourDecodesInFfmpeg) {
+  if (std::system("ffmpeg -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg not installed";
+  for (bool progressive : {false, true}) {
+    // 32 x 32 pixels, 4:2:0: luma 4 x 4 blocks, chroma 2 x 2 blocks each.
+    Plane luma(4, 4, 3), cb(2, 2, 4), cr(2, 2, 5);
+    HuffmanHarness h({{2, 2, 0, 0}, {1, 1, 1, 1}, {1, 1, 1, 1}});
+    std::vector<std::vector<CoefBlock*>> interleaved;
+    for (int my = 0; my < 2; ++my)
+      for (int mx = 0; mx < 2; ++mx)
+        interleaved.push_back({&luma.at(2 * mx, 2 * my), &luma.at(2 * mx + 1, 2 * my), &luma.at(2 * mx, 2 * my + 1),
+                               &luma.at(2 * mx + 1, 2 * my + 1), &cb.at(mx, my), &cr.at(mx, my)});
+    if (progressive) {
+      h.setScan({0, 1, 2}, 0, 0, 0, 0);
+      h.encodeScan(interleaved, true);
+      Plane* planes[] = {&luma, &cb, &cr};
+      for (int c = 0; c < 3; ++c) {
+        h.setScan({c}, 1, 63, 0, 0);
+        h.encodeScan(planes[c]->singleMcus(), true);
+      }
+    } else {
+      h.setScan({0, 1, 2}, 0, 63, 0, 0);
+      h.encodeScan(interleaved, false);
+    }
+    std::vector<uint8_t> expected = luma.pixels();
+    for (Plane* p : {&cb, &cr}) {
+      const auto pixels = p->pixels();
+      expected.insert(expected.end(), pixels.begin(), pixels.end());
+    }
+    const auto decoded = ffmpegPlanes(h.file(32, 32), progressive ? "huffenc_judge_prog" : "huffenc_judge_seq");
+    EXPECT_LE(maxDifference(decoded, expected), kTolerance) << (progressive ? "progressive" : "sequential");
+  }
+}
+
+} // namespace
