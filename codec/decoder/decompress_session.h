@@ -243,4 +243,13 @@ void initArithDecoder(DecompressSession* session);
 void initDecoderCoefController(DecompressSession* session, bool needFullBuffer);
 BlockArray* readCoefficients(DecompressSession* session);
 
+// Output control (decompress_output.cpp) and master (decompress_master.cpp).
+bool startDecompress(DecompressSession* session);                                   // false: suspended
+uint32_t readScanlines(DecompressSession* session, SampleRows rows, uint32_t maxLines); // rows delivered
+uint32_t readRawData(DecompressSession* session, SampleRows* planes, uint32_t maxLines); // rows delivered
+bool startOutput(DecompressSession* session, int scanNumber);                       // false: suspended
+bool finishOutput(DecompressSession* session);                                      // false: suspended
+void newColormap(DecompressSession* session);
+void calcOutputDimensions(DecompressSession* session);
+
 } // namespace codec

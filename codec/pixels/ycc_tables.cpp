@@ -1,0 +1,41 @@
+// YCbCr-to-RGB lookup tables.
+#include "codec/pixels/ycc_tables.h"
+
+#include "codec/common/memory_manager.h"
+#include "codec/decoder/decompress_session.h"
+
+namespace codec {
+namespace {
+
+constexpr int32_t kHalf = 1 << (kYccScaleBits - 1); // rounding half in table scale
+
+// round(f * 2^16) for f = 1.402, 1.772, 0.714136286, 0.344136286, and twice those.
+struct YccMultipliers {
+  int32_t crToR;
+  int32_t cbToB;
+  int32_t crToG;
+  int32_t cbToG;
+};
+constexpr YccMultipliers kStandard = {91881, 116130, 46802, 22553};
+constexpr YccMultipliers kBigGamut = {183763, 232260, 93603, 45107};
+
+int32_t* allocTable(DecompressSession* session) {
+  return static_cast<int32_t*>(session->memory->allocSmall(session, kPoolImage, kYccTableSize * sizeof(int32_t)));
+}
+
+} // namespace
+
+YccTables buildYccTables(DecompressSession* session, bool bigGamut) {
+  const YccMultipliers& m = bigGamut ? kBigGamut : kStandard;
+  YccTables t{allocTable(session), allocTable(session), allocTable(session), allocTable(session)};
+  for (int i = 0; i < kYccTableSize; ++i) {
+    const int32_t d = i - kCenterSample;
+    t.crToR[i] = (m.crToR * d + kHalf) >> kYccScaleBits;
+    t.cbToB[i] = (m.cbToB * d + kHalf) >> kYccScaleBits;
+    t.crToG[i] = -m.crToG * d;
+    t.cbToG[i] = -m.cbToG * d + kHalf;
+  }
+  return t;
+}
+
+} // namespace codec

@@ -1,0 +1,35 @@
+// YCbCr-to-RGB lookup tables (T.81 has none; the equations are those of
+// JFIF / ITU-R BT.601 with full-range samples), shared by the colour
+// converter and the merged upsampler.
+#pragma once
+
+#include <cstdint>
+
+#include "codec/common/types.h"
+
+namespace codec {
+
+struct DecompressSession;
+
+constexpr int kYccTableSize = kMaxSampleValue + 1; // one entry per sample value
+constexpr int kYccScaleBits = 16;                  // fraction bits of the table entries
+
+struct YccTables {
+  int32_t* crToR; // Cr contribution to R, already rounded and shifted
+  int32_t* cbToB; // Cb contribution to B, already rounded and shifted
+  int32_t* crToG; // Cr contribution to G, scaled by 2^16
+  int32_t* cbToG; // Cb contribution to G, scaled by 2^16, rounding half included
+};
+
+// Allocates the four tables from the image pool; bigGamut selects the doubled
+// multipliers of YCbCr2 files.
+YccTables buildYccTables(DecompressSession* session, bool bigGamut);
+
+// One pixel of YCbCr to R, G, B through the range-limit table.
+inline void yccToRgb(const YccTables& t, const Sample* limit, int y, int cb, int cr, Sample* rgb) {
+  rgb[0] = limit[y + t.crToR[cr]];
+  rgb[1] = limit[y + ((t.cbToG[cb] + t.crToG[cr]) >> kYccScaleBits)];
+  rgb[2] = limit[y + t.cbToB[cb]];
+}
+
+} // namespace codec
