@@ -2,7 +2,6 @@
 // manager's own creation and destruction.  Virtual arrays: virtual_arrays.cpp.
 #include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -143,15 +142,16 @@ void selfDestruct(SessionCommon* session) {
   memTerm(session);
 }
 
-// "JPEGMEM": thousands of bytes, or millions with the suffix m or M.
-// Negative or unreadable values leave the limit alone.
+// "JPEGMEM": a decimal number of thousands of bytes, or of millions when the
+// character right after it is m or M.  Values too large saturate; negative or
+// unreadable values leave the limit alone.
 void readMemoryLimit(MemoryManagerImpl* mem) {
   const char* text = std::getenv("JPEGMEM");
   if (text == nullptr) return;
-  long value = 0;
-  char suffix = 'x';
-  if (std::sscanf(text, "%ld%c", &value, &suffix) < 1 || value < 0) return;
-  long unit = (suffix == 'm' || suffix == 'M') ? kMillion : kThousand;
+  char* end = nullptr;
+  long value = std::strtol(text, &end, 10); // saturates instead of overflowing
+  if (end == text || value < 0) return;
+  long unit = (*end == 'm' || *end == 'M') ? kMillion : kThousand;
   long limit = 0;
   mem->maxMemoryToUse = __builtin_mul_overflow(value, unit, &limit) ? LONG_MAX : limit;
 }
