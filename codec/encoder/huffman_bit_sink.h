@@ -50,26 +50,29 @@ inline bool hasMarkerPrefixByte(uint32_t word) {
   return ((inverted - 0x01010101u) & ~inverted & 0x80808080u) != 0;
 }
 
-// Sends the oldest 32 pending bits.
-inline bool drainWord(CompressSession* session, BitSink& sink) {
-  sink.count -= kWordBits;
-  const auto word = static_cast<uint32_t>(sink.bits >> sink.count);
-  if (sink.free > 4 && !hasMarkerPrefixByte(word)) {
-    sink.next[0] = static_cast<uint8_t>(word >> 24);
-    sink.next[1] = static_cast<uint8_t>(word >> 16);
-    sink.next[2] = static_cast<uint8_t>(word >> 8);
-    sink.next[3] = static_cast<uint8_t>(word);
-    sink.next += 4;
-    sink.free -= 4;
-    return true;
-  }
+// Sends a word byte by byte, with stuffing and window changes.
+[[gnu::noinline]] inline bool drainWordSlowly(CompressSession* session, BitSink& sink, uint32_t word) {
   for (int shift = 24; shift >= 0; shift -= 8)
     if (!emitDataByte(session, sink, static_cast<uint8_t>(word >> shift))) return false;
   return true;
 }
 
+// Sends the oldest 32 pending bits.
+[[gnu::always_inline]] inline bool drainWord(CompressSession* session, BitSink& sink) {
+  sink.count -= kWordBits;
+  const auto word = static_cast<uint32_t>(sink.bits >> sink.count);
+  if (sink.free <= 4 || hasMarkerPrefixByte(word)) return drainWordSlowly(session, sink, word);
+  sink.next[0] = static_cast<uint8_t>(word >> 24);
+  sink.next[1] = static_cast<uint8_t>(word >> 16);
+  sink.next[2] = static_cast<uint8_t>(word >> 8);
+  sink.next[3] = static_cast<uint8_t>(word);
+  sink.next += 4;
+  sink.free -= 4;
+  return true;
+}
+
 // Appends `size` (1..32) bits; `value` must have no bits above them.
-inline bool putBits(CompressSession* session, BitSink& sink, uint32_t value, int size) {
+[[gnu::always_inline]] inline bool putBits(CompressSession* session, BitSink& sink, uint32_t value, int size) {
   sink.bits = (sink.bits << size) | value;
   sink.count += size;
   return sink.count < kWordBits || drainWord(session, sink);

@@ -6,42 +6,25 @@
 
 #include "codec/common/memory_manager.h"
 #include "codec/encoder/huffman_bit_sink.h"
+#include "codec/encoder/huffman_block_scan.h"
 #include "codec/encoder/huffman_encoder_internal.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace codec::huffenc {
 namespace {
 
-// Zig-zag copy of coefficients 1..limSe of a block and the mask of the
-// non-zero ones (bit k = position k). Positions past limSe read as zero.
-inline uint64_t scanBlock(const CompressSession* session, const Coef* block, int16_t* zigzag) {
-  const int* order = session->naturalOrder;
-  const int limSe = session->limSe;
-  zigzag[0] = 0;
-  for (int k = 1; k <= limSe; ++k) zigzag[k] = block[order[k]];
-  if (limSe < kDctSize2 - 1) std::memset(zigzag + limSe + 1, 0, sizeof(int16_t) * (kDctSize2 - 1 - limSe));
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  uint64_t zeroMask = 0;
-  for (int k = 0; k < kDctSize2; k += 16) {
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zigzag + k));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zigzag + k + 8));
-    const __m128i isZero = _mm_packs_epi16(_mm_cmpeq_epi16(low, zero), _mm_cmpeq_epi16(high, zero));
-    zeroMask |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(isZero)) & 0xFFFFu) << k;
-  }
-  return ~zeroMask;
-#else
-  uint64_t nonZero = 0;
-  for (int k = 1; k < kDctSize2; ++k) nonZero |= static_cast<uint64_t>(zigzag[k] != 0) << k;
-  return nonZero;
-#endif
+// What every block of a sequential pass needs besides its tables.
+struct BlockContext {
+  const ZigzagMaskTable* masks; // non-zero row patterns to zig-zag positions
+  const int* order;             // zig-zag position -> natural position
+  int limSe;                    // last zig-zag position coded
+};
+
+inline BlockContext blockContext(CompressSession* session) {
+  return {encoderOf(session)->zigzagMasks, session->naturalOrder, session->limSe};
 }
 
 // Writes a symbol's code followed by `extraSize` extra bits.
-inline bool putSymbol(CompressSession* session, BitSink& sink, const DerivedHuffTable* table, int symbol,
+[[gnu::always_inline]] inline bool putSymbol(CompressSession* session, BitSink& sink, const DerivedHuffTable* table, int symbol,
                       uint32_t extra, int extraSize) {
   const int size = table->size[symbol];
   if (size == 0) fatal(session, kHuffMissingCode);
@@ -49,15 +32,15 @@ inline bool putSymbol(CompressSession* session, BitSink& sink, const DerivedHuff
 }
 
 // One block, sequential output (T.81 F.1.2.1, F.1.2.2).
-inline bool encodeBlock(CompressSession* session, BitSink& sink, const Coef* block, int lastDc,
-                        const DerivedHuffTable* dc, const DerivedHuffTable* ac) {
+[[gnu::always_inline]] inline bool encodeBlock(CompressSession* session, const BlockContext& context, BitSink& sink,
+                                               const Coef* block, int lastDc, const DerivedHuffTable* dc,
+                                               const DerivedHuffTable* ac) {
   const int diff = block[0] - lastDc;
   const int dcCategory = magnitudeCategory(diff);
   if (dcCategory > kMaxDcCategory) fatal(session, kBadDctCoef);
   if (!putSymbol(session, sink, dc, dcCategory, magnitudeBits(diff, dcCategory), dcCategory)) return false;
 
-  alignas(16) int16_t zigzag[kDctSize2];
-  uint64_t nonZero = scanBlock(session, block, zigzag) & ~uint64_t{1};
+  uint64_t nonZero = zigzagNonZeroMask(*context.masks, block);
   int previous = 0;
   while (nonZero != 0) {
     const int k = std::countr_zero(nonZero);
@@ -65,36 +48,36 @@ inline bool encodeBlock(CompressSession* session, BitSink& sink, const Coef* blo
     int run = k - previous - 1;
     for (; run > kMaxZeroRun; run -= kMaxZeroRun + 1)
       if (!putSymbol(session, sink, ac, kSymbolZrl, 0, 0)) return false;
-    const int value = zigzag[k];
+    const int value = block[context.order[k]];
     const int category = magnitudeCategory(value);
     if (category > kMaxAcCategory) fatal(session, kBadDctCoef);
     if (!putSymbol(session, sink, ac, (run << 4) + category, magnitudeBits(value, category), category)) return false;
     previous = k;
   }
-  if (previous < session->limSe) return putSymbol(session, sink, ac, kSymbolEob, 0, 0);
+  if (previous < context.limSe) return putSymbol(session, sink, ac, kSymbolEob, 0, 0);
   return true;
 }
 
 // One block, statistics: the symbols encodeBlock would write.
-inline void countBlock(CompressSession* session, const Coef* block, int lastDc, int64_t* dc, int64_t* ac) {
+[[gnu::always_inline]] inline void countBlock(CompressSession* session, const BlockContext& context,
+                                              const Coef* block, int lastDc, int64_t* dc, int64_t* ac) {
   const int dcCategory = magnitudeCategory(block[0] - lastDc);
   if (dcCategory > kMaxDcCategory) fatal(session, kBadDctCoef);
   ++dc[dcCategory];
 
-  alignas(16) int16_t zigzag[kDctSize2];
-  uint64_t nonZero = scanBlock(session, block, zigzag) & ~uint64_t{1};
+  uint64_t nonZero = zigzagNonZeroMask(*context.masks, block);
   int previous = 0;
   while (nonZero != 0) {
     const int k = std::countr_zero(nonZero);
     nonZero &= nonZero - 1;
     const int run = k - previous - 1;
     ac[kSymbolZrl] += run / (kMaxZeroRun + 1);
-    const int category = magnitudeCategory(zigzag[k]);
+    const int category = magnitudeCategory(block[context.order[k]]);
     if (category > kMaxAcCategory) fatal(session, kBadDctCoef);
     ++ac[((run & kMaxZeroRun) << 4) + category];
     previous = k;
   }
-  if (previous < session->limSe) ++ac[kSymbolEob];
+  if (previous < context.limSe) ++ac[kSymbolEob];
 }
 
 // Restart bookkeeping after an MCU (T.81 F.1.2.3 / E.1.4).
@@ -110,6 +93,7 @@ inline void countRestart(CompressSession* session, HuffmanEncoder* enc) {
 // encodeMcu, sequential output: codes on a working copy and commits at the end.
 bool encodeMcuSequential(CompressSession* session, CoefBlock** blocks) {
   HuffmanEncoder* enc = encoderOf(session);
+  const BlockContext context = blockContext(session);
   BitSink sink = enc->sink;
   loadWindow(session, sink);
   int lastDc[kMaxCompsInScan];
@@ -123,7 +107,7 @@ bool encodeMcuSequential(CompressSession* session, CoefBlock** blocks) {
     const int ci = session->mcuMembership[b];
     const ComponentInfo* comp = session->curCompInfo[ci];
     const Coef* block = *blocks[b];
-    if (!encodeBlock(session, sink, block, lastDc[ci], enc->dcDerived[comp->dcTableNo],
+    if (!encodeBlock(session, context, sink, block, lastDc[ci], enc->dcDerived[comp->dcTableNo],
                      enc->acDerived[comp->acTableNo]))
       return false;
     lastDc[ci] = block[0];
@@ -139,13 +123,14 @@ bool encodeMcuSequential(CompressSession* session, CoefBlock** blocks) {
 // encodeMcu, sequential statistics.
 bool encodeMcuSequentialStats(CompressSession* session, CoefBlock** blocks) {
   HuffmanEncoder* enc = encoderOf(session);
+  const BlockContext context = blockContext(session);
   if (session->restartInterval != 0 && enc->restartsToGo == 0)
     std::memset(enc->lastDcVal, 0, sizeof enc->lastDcVal);
   for (int b = 0; b < session->blocksInMcu; ++b) {
     const int ci = session->mcuMembership[b];
     const ComponentInfo* comp = session->curCompInfo[ci];
     const Coef* block = *blocks[b];
-    countBlock(session, block, enc->lastDcVal[ci], enc->dcCounts[comp->dcTableNo], enc->acCounts[comp->acTableNo]);
+    countBlock(session, context, block, enc->lastDcVal[ci], enc->dcCounts[comp->dcTableNo], enc->acCounts[comp->acTableNo]);
     enc->lastDcVal[ci] = block[0];
   }
   countRestart(session, enc);
@@ -203,6 +188,7 @@ void startPass(CompressSession* session, bool gatherStatistics) {
     startProgressivePass(session);
   } else {
     enc->encodeMcu = gatherStatistics ? encodeMcuSequentialStats : encodeMcuSequential;
+    makeZigzagMasks(session);
   }
   for (int ci = 0; ci < session->compsInScan; ++ci) {
     const ComponentInfo* comp = session->curCompInfo[ci];

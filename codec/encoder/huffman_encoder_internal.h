@@ -26,6 +26,10 @@ constexpr int kNumRestartMarkers = 8;   // RST0..RST7
 
 using SymbolCounts = int64_t[kStatCount]; // frequencies by symbol, [256] for table generation
 
+// For each row of a block and each pattern of non-zero columns in it, the
+// zig-zag positions 1..limSe those coefficients take (bit k = position k).
+using ZigzagMaskTable = uint64_t[kDctSize][256];
+
 // Code and length of every symbol of one table (T.81 Annex C).
 struct DerivedHuffTable {
   uint32_t code[kNumSymbols]; // code bits, right-aligned
@@ -52,6 +56,7 @@ struct HuffmanEncoder : EntropyEncoder {
   int64_t* dcCounts[kNumHuffTables];            // DC statistics by slot, made on demand
   int64_t* acCounts[kNumHuffTables];            // AC statistics by slot, made on demand
   bool gatherStatistics;                        // the current pass only counts symbols
+  ZigzagMaskTable* zigzagMasks;                 // sequential: non-zero maps for the block size, made per pass
   int acTableNo;                                // progressive: AC slot of the scan
   uint32_t eobRun;                              // progressive: blocks in the pending EOB run
   int correctionCount;                          // progressive: bits in correctionBits
@@ -68,6 +73,9 @@ void makeDerivedTable(CompressSession* session, bool isDc, int slot, DerivedHuff
 // Replaces `table`'s counts and symbols by an optimal code for `counts`
 // (T.81 Annex K.2); the counts are destroyed.
 void generateOptimalTable(CompressSession* session, HuffTable* table, int64_t* counts);
+
+// Fills the encoder's zig-zag mask table from naturalOrder and limSe.
+void makeZigzagMasks(CompressSession* session);
 
 // Progressive variants: picks the encodeMcu operation for the current scan
 // and clears the EOB run and correction bits.
