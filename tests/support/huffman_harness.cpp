@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "codec/common/memory_manager.h"
 
 namespace testsupport {
@@ -239,7 +241,8 @@ std::string codeOf(const codec::HuffTable& table, int symbol) {
 }
 
 std::string writeTempFile(const std::vector<uint8_t>& bytes, const std::string& name) {
-  const auto path = std::filesystem::temp_directory_path() / name;
+  // Unique per process: several test programs and checkouts share the folder.
+  const auto path = std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "_" + name);
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<std::streamsize>(bytes.size()));
   return path.string();
