@@ -1,8 +1,171 @@
-// quiltkit-cli info.
+// quiltkit-cli info FILE [--trace LEVEL]: what a JPEG file holds, read
+// through the codec's header reader.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "cli/codec_errors.h"
 #include "cli/commands.h"
+#include "cli/scan_counter.h"
+#include "codec/decoder/decompress_session.h"
 
 namespace cli {
+namespace {
 
-int runInfo(int, char**) { return notAvailable("info"); }
+constexpr uint32_t kKeepWholeMarker = 0xFFFF; // save every APPn/COM byte
+constexpr int kNumAppMarkers = 16;
+constexpr size_t kCommentPreview = 60;        // characters of a comment shown
+
+struct Options {
+  const char* path = nullptr; // the file
+  int traceLevel = 0;         // codec trace messages shown
+};
+
+// 0 on success, else the exit status of a usage error.
+int parseOptions(int argc, char** argv, Options& options) {
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--trace") == 0) {
+      char* end = nullptr;
+      if (i + 1 >= argc) return 2;
+      long level = std::strtol(argv[++i], &end, 10);
+      if (*argv[i] == '\0' || *end != '\0' || level < 0 || level > 100) return 2;
+      options.traceLevel = static_cast<int>(level);
+    } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
+      return 2;
+    } else if (options.path == nullptr) {
+      options.path = argv[i];
+    } else {
+      return 2;
+    }
+  }
+  return options.path == nullptr ? 2 : 0;
+}
+
+const char* colorSpaceName(codec::ColorSpace space) {
+  switch (space) {
+    case codec::Grayscale: return "grayscale";
+    case codec::RGB: return "RGB";
+    case codec::YCbCr: return "YCbCr";
+    case codec::CMYK: return "CMYK";
+    case codec::YCCK: return "YCCK";
+    case codec::RGB2: return "RGB (JFIF 2, big gamut)";
+    case codec::YCbCr2: return "YCbCr (JFIF 2, big gamut)";
+    default: return "unknown";
+  }
+}
+
+bool startsWith(const codec::SavedMarker* m, const char* prefix, size_t length) {
+  return m->dataLength >= length && std::memcmp(m->data, prefix, length) == 0;
+}
+
+// The kind of a saved marker, judged by its leading bytes.
+std::string markerKind(const codec::SavedMarker* m) {
+  if (m->marker == codec::kCOM) {
+    std::string text;
+    for (uint32_t i = 0; i < m->dataLength && text.size() < kCommentPreview; ++i) {
+      const char c = static_cast<char>(m->data[i]);
+      text += (c >= ' ' && c <= '~') ? c : '.';
+    }
+    return "comment \"" + text + (m->dataLength > kCommentPreview ? "...\"" : "\"");
+  }
+  if (startsWith(m, "JFIF\0", 5)) return "JFIF";
+  if (startsWith(m, "JFXX\0", 5)) return "JFIF extension (thumbnail)";
+  if (startsWith(m, "Exif\0", 5)) return "Exif";
+  if (startsWith(m, "ICC_PROFILE\0", 12)) return "ICC profile";
+  if (startsWith(m, "http://ns.adobe.com/xap/1.0/\0", 29)) return "XMP";
+  if (startsWith(m, "http://ns.adobe.com/xmp/extension/\0", 35)) return "XMP extension";
+  if (startsWith(m, "Adobe", 5)) return "Adobe";
+  if (startsWith(m, "Photoshop 3.0\0", 14)) return "Photoshop IRB";
+  if (startsWith(m, "Ducky", 5)) return "Ducky";
+  return "unknown";
+}
+
+void printMarker(const codec::SavedMarker* m) {
+  char name[8];
+  if (m->marker == codec::kCOM) {
+    std::snprintf(name, sizeof name, "COM");
+  } else {
+    std::snprintf(name, sizeof name, "APP%d", m->marker - codec::kAPP0);
+  }
+  std::printf("  %-5s (0xFF%02X)  length %u  %s\n", name, m->marker, m->originalLength, markerKind(m).c_str());
+}
+
+void printInfo(const char* path, codec::DecompressSession* s, int scans) {
+  const char* process = s->isBaseline ? "baseline sequential"
+                        : s->progressiveMode ? "progressive"
+                                             : "extended sequential";
+  const int iMcuWidth = s->componentCount == 1 ? s->blockSize : s->blockSize * s->maxHSampling;
+  const int iMcuHeight = s->componentCount == 1 ? s->blockSize : s->blockSize * s->maxVSampling;
+  std::printf("file:             %s\n", path);
+  std::printf("image size:       %u x %u\n", s->imageWidth, s->imageHeight);
+  std::printf("precision:        %d bits\n", s->dataPrecision);
+  std::printf("process:          %s, %s coding, %dx%d blocks\n", process, s->arithCode ? "arithmetic" : "Huffman",
+              s->blockSize, s->blockSize);
+  std::printf("components:       %d\n", s->componentCount);
+  for (int ci = 0; ci < s->componentCount; ++ci) {
+    const codec::ComponentInfo& c = s->components[ci];
+    std::printf("  component %d:    id %d, sampling %dx%d, quantization table %d\n", ci + 1, c.componentId, c.hSampling,
+                c.vSampling, c.quantTableNo);
+  }
+  std::printf("iMCU size:        %d x %d\n", iMcuWidth, iMcuHeight);
+  std::printf("colour space:     %s\n", colorSpaceName(s->jpegColorSpace));
+  if (s->restartInterval == 0) {
+    std::printf("restart interval: none\n");
+  } else {
+    std::printf("restart interval: %u MCUs\n", s->restartInterval);
+  }
+  std::printf("scans:            %d\n", scans);
+  int count = 0;
+  for (const codec::SavedMarker* m = s->markerList; m != nullptr; m = m->next) ++count;
+  std::printf("markers:          %d\n", count);
+  for (const codec::SavedMarker* m = s->markerList; m != nullptr; m = m->next) printMarker(m);
+}
+
+// The session and the file, released in every case.
+struct Reader {
+  CliErrorManager errors;
+  codec::DecompressSession session{};
+  std::FILE* file = nullptr;
+  ~Reader() {
+    codec::decompressDestroy(&session);
+    if (file != nullptr) std::fclose(file);
+  }
+};
+
+} // namespace
+
+int runInfo(int argc, char** argv) {
+  Options options;
+  if (parseOptions(argc, argv, options) != 0) {
+    std::fprintf(stderr, "usage: quiltkit-cli info FILE [--trace LEVEL]\n");
+    return 2;
+  }
+  auto reader = std::make_unique<Reader>();
+  reader->file = std::fopen(options.path, "rb");
+  if (reader->file == nullptr) {
+    std::fprintf(stderr, "quiltkit-cli: %s: %s\n", options.path, std::strerror(errno));
+    return 1;
+  }
+  codec::DecompressSession* s = &reader->session;
+  try {
+    reader->errors.traceLevel = options.traceLevel;
+    s->errorManager = &reader->errors;
+    codec::decompressCreate(s, codec::kLibVersion, sizeof *s);
+    codec::stdioSource(s, reader->file);
+    codec::saveMarkers(s, codec::kCOM, kKeepWholeMarker);
+    for (int n = 0; n < kNumAppMarkers; ++n) codec::saveMarkers(s, codec::kAPP0 + n, kKeepWholeMarker);
+    codec::readHeader(s, true);
+    const int scans = countScans(s);
+    printInfo(options.path, s, scans);
+  } catch (const CodecFailure& failure) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "quiltkit-cli: %s: %s\n", options.path, failure.what());
+    return 1;
+  }
+  return 0;
+}
 
 } // namespace cli

@@ -1,0 +1,39 @@
+#include "cli/codec_errors.h"
+
+#include <cstdio>
+
+#include "codec/common/session.h"
+
+namespace cli {
+namespace {
+
+// Never returns: the caller's try block is the recovery point.
+void throwingErrorExit(codec::SessionCommon* session) {
+  char text[codec::kMsgBufferSize];
+  session->errorManager->formatMessage(session, text);
+  throw CodecFailure(session->errorManager->msgCode, text);
+}
+
+// Every warning is shown and counted; trace messages up to traceLevel.
+void printingEmitMessage(codec::SessionCommon* session, int level) {
+  auto* manager = static_cast<CliErrorManager*>(session->errorManager);
+  char text[codec::kMsgBufferSize];
+  if (level < 0) {
+    manager->formatMessage(session, text);
+    std::fprintf(stderr, "%s%s\n", manager->warningPrefix, text);
+    ++manager->numWarnings;
+  } else if (level <= manager->traceLevel) {
+    manager->formatMessage(session, text);
+    std::fprintf(stderr, "%s\n", text);
+  }
+}
+
+} // namespace
+
+CliErrorManager::CliErrorManager(const char* prefix) : codec::ErrorManager{}, warningPrefix(prefix) {
+  codec::initErrorManager(this);
+  errorExit = throwingErrorExit;
+  emitMessage = printingEmitMessage;
+}
+
+} // namespace cli

@@ -1,0 +1,167 @@
+// quiltkit-cli info, run as a separate process.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "support/jpeg_builder.h"
+
+namespace testsupport {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliResult {
+  int status;         // exit status
+  std::string out;    // standard output
+  std::string err;    // standard error
+};
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class InfoCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("qk_info_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path write(const std::string& name, const Bytes& bytes) {
+    fs::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+
+  CliResult run(const std::string& args) {
+    const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
+    std::string command = std::string(QK_CLI_PATH) + " info " + args + " >" + out.string() + " 2>" + err.string();
+    int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+  }
+
+  fs::path dir_; // scratch directory of the test
+};
+
+std::string data(const char* name) { return std::string(QK_TEST_DATA) + "/" + name; }
+
+TEST_F(InfoCommand, DescribesAFile) {
+  CliResult r = run(data("ff420_100x75_q2.jpg"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char* line : {"image size:       100 x 75", "precision:        8 bits",
+                           "process:          baseline sequential, Huffman coding, 8x8 blocks",
+                           "  component 1:    id 1, sampling 2x2, quantization table 0", "iMCU size:        16 x 16",
+                           "colour space:     YCbCr", "restart interval: none", "scans:            1"}) {
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+  }
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(InfoCommand, ScansMarkersAndRestarts) {
+  auto text = [](const std::string& s) { return Bytes(s.begin(), s.end() + 1); };
+  Bytes icc = text("ICC_PROFILE");
+  icc.insert(icc.end(), {1, 1, 0, 0});
+  const Bytes stream = JpegBuilder()
+                           .soi()
+                           .app(1, text("Exif"))
+                           .app(2, icc)
+                           .app(1, text("http://ns.adobe.com/xap/1.0/"))
+                           .adobe(1)
+                           .com("made by hand")
+                           .dqt(0, std::vector<int>(64, 1))
+                           .dri(3)
+                           .sof(0xC2, 8, 24, 16, {{1, 2, 2, 0}, {2, 1, 1, 0}, {3, 1, 1, 0}})
+                           .flatHuffmanTables()
+                           .sos({{1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, 0, 0)
+                           .raw({0x12, 0xFF, 0x00, 0x34})
+                           .marker(0xD0)
+                           .raw({0x56})
+                           .sos({}, 0, 63) // pseudo scan: not counted
+                           .sos({{1, 0, 0}}, 1, 63)
+                           .raw({0xFF, 0x00, 0x77})
+                           .com("between scans")
+                           .sos({{2, 0, 0}}, 1, 63)
+                           .eoi()
+                           .bytes();
+  CliResult r = run(write("progressive.jpg", stream).string());
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char* line : {"process:          progressive, Huffman coding, 8x8 blocks", "iMCU size:        16 x 16",
+                           "restart interval: 3 MCUs", "scans:            3", "markers:          6",
+                           "  APP1  (0xFFE1)  length 5  Exif", "  APP2  (0xFFE2)  length 16  ICC profile",
+                           "  APP1  (0xFFE1)  length 29  XMP", "  APP14 (0xFFEE)  length 12  Adobe",
+                           "  COM   (0xFFFE)  length 12  comment \"made by hand\"",
+                           "comment \"between scans\""}) {
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+  }
+  EXPECT_LT(r.out.find("made by hand"), r.out.find("between scans"));
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(InfoCommand, TraceShowsCodecMessagesUpToTheLevel) {
+  CliResult plain = run(data("gray_17x17.jpg"));
+  EXPECT_EQ(plain.err, "");
+  CliResult traced = run(data("gray_17x17.jpg") + " --trace 1");
+  EXPECT_EQ(traced.status, 0);
+  EXPECT_NE(traced.err.find("Start Of Frame 0xc0: width=17, height=17, components=1"), std::string::npos) << traced.err;
+  EXPECT_NE(traced.err.find("Start of Image"), std::string::npos);
+  EXPECT_EQ(traced.err.find("        "), std::string::npos); // level-2 table lines stay hidden
+  CliResult deeper = run("--trace 2 " + data("gray_17x17.jpg"));
+  EXPECT_NE(deeper.err.find("        "), std::string::npos);
+  EXPECT_EQ(deeper.out, plain.out);
+}
+
+TEST_F(InfoCommand, WarningsDoNotFailTheCommand) {
+  std::array<int, 16> one{};
+  one[0] = 1;
+  const Bytes stream = JpegBuilder()
+                           .soi()
+                           .raw({0x12, 0xFF, 0x00})
+                           .flatHuffmanTables()
+                           .dqt(0, std::vector<int>(64, 1))
+                           .sof(0xC0, 8, 8, 8, {{1, 1, 1, 0}})
+                           .sos({{1, 0, 0}})
+                           .flatScanData(1)
+                           .bytes(); // no EOI: the end of the file supplies one
+  CliResult r = run(write("garbage.jpg", stream).string());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("Corrupt JPEG data: 3 extraneous bytes before marker 0xc4"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Premature end of JPEG file"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("scans:            1"), std::string::npos);
+}
+
+TEST_F(InfoCommand, UnreadableFiles) {
+  CliResult missing = run((dir_ / "none.jpg").string());
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("none.jpg"), std::string::npos);
+  CliResult text = run(write("text.jpg", Bytes{'h', 'e', 'l', 'l', 'o'}).string());
+  EXPECT_EQ(text.status, 1);
+  EXPECT_NE(text.err.find("Not a JPEG file: starts with 0x68 0x65"), std::string::npos) << text.err;
+  EXPECT_EQ(text.out, "");
+  CliResult empty = run(write("empty.jpg", Bytes{}).string());
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_NE(empty.err.find("Empty input file"), std::string::npos) << empty.err;
+  CliResult tablesOnly = run(write("tables.jpg", JpegBuilder().soi().flatHuffmanTables().eoi().bytes()).string());
+  EXPECT_EQ(tablesOnly.status, 1);
+  EXPECT_NE(tablesOnly.err.find("JPEG datastream contains no image"), std::string::npos);
+}
+
+TEST_F(InfoCommand, UsageErrors) {
+  const std::string file = data("gray_17x17.jpg");
+  for (const std::string& args : {std::string(""), file + " --trace", file + " --trace x", file + " --trace -1",
+                                  file + " " + file, file + " --bogus"}) {
+    EXPECT_EQ(run(args).status, 2) << args;
+  }
+}
+
+} // namespace
+} // namespace testsupport
