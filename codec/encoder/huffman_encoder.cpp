@@ -140,7 +140,7 @@ bool encodeMcuSequentialStats(CompressSession* session, CoefBlock** blocks) {
 // finishPass of an output pass: pending EOB run (progressive), then the bits.
 void finishOutputPass(CompressSession* session) {
   HuffmanEncoder* enc = encoderOf(session);
-  if (session->progressiveMode) finishProgressiveOutput(session);
+  if (session->progressiveMode) finishProgressivePass(session);
   BitSink sink = enc->sink;
   loadWindow(session, sink);
   if (!flushBits(session, sink)) fatal(session, kCantSuspend);
@@ -151,6 +151,8 @@ void finishOutputPass(CompressSession* session) {
 // finishPass of a statistics pass: optimal tables for every slot the scan used (T.81 K.2).
 void finishStatisticsPass(CompressSession* session) {
   HuffmanEncoder* enc = encoderOf(session);
+  // The output pass ends with the pending EOB run: its symbol needs a code too.
+  if (session->progressiveMode) finishProgressivePass(session);
   bool doneDc[kNumHuffTables] = {};
   bool doneAc[kNumHuffTables] = {};
   auto generate = [&](HuffTable** slots, int64_t* const* counts, bool* done, int slot) {

@@ -80,7 +80,7 @@ void makeZigzagMasks(CompressSession* session);
 // Progressive variants: picks the encodeMcu operation for the current scan
 // and clears the EOB run and correction bits.
 void startProgressivePass(CompressSession* session);
-// Writes the pending EOB run and correction bits at the end of an output pass.
-void finishProgressiveOutput(CompressSession* session);
+// Writes (or, in a statistics pass, counts) the pending EOB run and correction bits.
+void finishProgressivePass(CompressSession* session);
 
 } // namespace codec::huffenc

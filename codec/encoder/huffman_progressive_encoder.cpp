@@ -220,7 +220,7 @@ void startProgressivePass(CompressSession* session) {
   enc->correctionCount = 0;
 }
 
-void finishProgressiveOutput(CompressSession* session) {
+void finishProgressivePass(CompressSession* session) {
   ProgressiveCoder coder(session);
   coder.eobRun();
   coder.commit();

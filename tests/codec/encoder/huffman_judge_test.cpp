@@ -3,6 +3,7 @@
 // ffmpeg; the pixels must match a floating-point inverse DCT of the blocks.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,32 +27,35 @@ constexpr int kTolerance = 2; // outside decoders use integer inverse DCTs
 
 // Pixels of one block by the T.81 A.3.3 inverse DCT, level-shifted and clamped.
 void inverseDct(const CoefBlock& block, uint8_t* out, int stride) {
-  const double pi = std::acos(-1.0);
-  for (int y = 0; y < 8; ++y) {
-    for (int x = 0; x < 8; ++x) {
-      double sum = 0;
-      for (int v = 0; v < 8; ++v) {
-        for (int u = 0; u < 8; ++u) {
-          const double cu = u == 0 ? std::sqrt(0.5) : 1.0;
-          const double cv = v == 0 ? std::sqrt(0.5) : 1.0;
-          sum += cu * cv * block[v * 8 + u] * std::cos((2 * x + 1) * u * pi / 16) * std::cos((2 * y + 1) * v * pi / 16);
-        }
-      }
-      out[y * stride + x] = static_cast<uint8_t>(std::clamp(std::lround(sum / 4 + 128), 0L, 255L));
+  static const auto basis = [] {  // basis[x][u] = C(u) cos((2x + 1) u pi / 16) / 2
+    std::array<std::array<double, 8>, 8> b{};
+    const double pi = std::acos(-1.0);
+    for (int x = 0; x < 8; ++x)
+      for (int u = 0; u < 8; ++u) b[x][u] = (u == 0 ? std::sqrt(0.5) : 1.0) * std::cos((2 * x + 1) * u * pi / 16) / 2;
+    return b;
+  }();
+  double samples[64] = {};
+  for (int v = 0; v < 8; ++v)
+    for (int u = 0; u < 8; ++u) {
+      if (block[v * 8 + u] == 0) continue;
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) samples[y * 8 + x] += block[v * 8 + u] * basis[x][u] * basis[y][v];
     }
-  }
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      out[y * stride + x] = static_cast<uint8_t>(std::clamp(std::lround(samples[y * 8 + x] + 128), 0L, 255L));
 }
 
 // A plane of blocks with random, mostly sparse coefficients.
 struct Plane {
-  Plane(int bw, int bh, unsigned seed) : widthInBlocks(bw), heightInBlocks(bh), blocks(bw * bh) {
+  Plane(int bw, int bh, unsigned seed, double density = 0.5) : widthInBlocks(bw), heightInBlocks(bh), blocks(bw * bh) {
     std::mt19937 rng(seed);
     const std::vector<int> order = zigzagOrder(8);
     for (auto& block : blocks) {
       std::memset(block, 0, sizeof block);
       block[0] = static_cast<codec::Coef>(std::uniform_int_distribution<int>(-400, 400)(rng));
       for (int k = 1; k < 64; ++k) {
-        if (std::uniform_real_distribution<double>(0, 1)(rng) > 0.5 - k / 160.0) continue;
+        if (std::uniform_real_distribution<double>(0, 1)(rng) > density - k / 160.0) continue;
         const int limit = k < 6 ? 40 : 6;
         block[order[k]] = static_cast<codec::Coef>(std::uniform_int_distribution<int>(-limit, limit)(rng));
       }
@@ -99,6 +103,34 @@ struct ScanStep {
 
 // A progressive sequence using all four progressive coding variants.
 const ScanStep kProgression[] = {{0, 0, 0, 1}, {1, 5, 0, 2}, {6, 63, 0, 2}, {1, 63, 2, 1}, {0, 0, 1, 0}, {1, 63, 1, 0}};
+
+// Codes a plane with the progression above (optimized tables) and decodes it with stb_image.
+std::vector<uint8_t> progressiveThroughStb(Plane& plane, HuffmanHarness& h) {
+  for (const ScanStep& s : kProgression) {
+    h.setScan({0}, s.Ss, s.Se, s.Ah, s.Al);
+    h.encodeScan(plane.singleMcus(), !(s.Ss == 0 && s.Ah > 0));
+  }
+  return stbGray(h.file(plane.widthInBlocks * 8, plane.heightInBlocks * 8), plane.widthInBlocks * 8,
+                 plane.heightInBlocks * 8);
+}
+
+TEST(HuffmanJudgeTest, LongestEobRunIsSplit) {
+  // 32,768 blocks with DC only: the AC first scans hold one EOB run of 32,767 and one of 1.
+  Plane plane(256, 128, 9, 0.0);
+  HuffmanHarness h;
+  EXPECT_LE(maxDifference(progressiveThroughStb(plane, h), plane.pixels()), kTolerance);
+}
+
+TEST(HuffmanJudgeTest, CorrectionBitsOverflowTheBufferIntoAnEobRun) {
+  // Every AC coefficient is already non-zero before the last refinement, so
+  // blocks add up to 63 correction bits each to a growing EOB run.
+  Plane plane(20, 6, 13, 0.0);
+  const std::vector<int> order = zigzagOrder(8);
+  for (auto& block : plane.blocks)
+    for (int k = 1; k < 64; ++k) block[order[k]] = static_cast<codec::Coef>((k % 3 == 0 ? -1 : 1) * (2 + k % 2));
+  HuffmanHarness h;
+  EXPECT_LE(maxDifference(progressiveThroughStb(plane, h), plane.pixels()), kTolerance);
+}
 
 TEST(HuffmanJudgeTest, GrayscaleDecodesInStbImage) {
   struct Case {
