@@ -1,0 +1,122 @@
+// Arithmetic entropy encoder: creation, scan start, restart intervals and
+// termination (T.81 Annex D.1, F.1.4, G.1.3). The MCU variants are in
+// arith_encoder_mcu.cpp.
+#include "codec/encoder/arith_encoder.h"
+
+#include <cstring>
+
+#include "codec/common/arith_qe_table.h"
+#include "codec/common/memory_manager.h"
+
+namespace codec {
+
+namespace {
+
+constexpr int kMarkerPrefix = 0xFF;   // first byte of every marker
+constexpr int kRestartMarkerCount = 8; // RST0..RST7 cycle
+constexpr int kRestartMarkerBase = 0xD0; // RST0
+
+ArithEncoder* encoderOf(CompressSession* session) {
+  return static_cast<ArithEncoder*>(session->entropyEncoder);
+}
+
+// Output of the coder core: straight into the destination window.
+void emitByte(void* context, int value) {
+  auto* session = static_cast<CompressSession*>(context);
+  DataDestination* destination = session->destination;
+  *destination->nextOutputByte++ = static_cast<uint8_t>(value);
+  if (--destination->freeInBuffer == 0 && !destination->emptyOutputBuffer(session)) {
+    fatal(session, kCantSuspend);
+  }
+}
+
+bool scanCodesDc(const CompressSession* session) { return session->Ss == 0 && session->Ah == 0; }
+
+bool scanCodesAc(const CompressSession* session) { return session->Se != 0; }
+
+void zeroStats(CompressSession* session, uint8_t*& stats, size_t size) {
+  if (stats == nullptr) {
+    stats = static_cast<uint8_t*>(session->memory->allocSmall(session, kPoolImage, size));
+  }
+  std::memset(stats, 0, size);
+}
+
+// Fresh statistics, DC predictions and registers: a scan start or a restart.
+void resetScanState(CompressSession* session, ArithEncoder* encoder) {
+  for (int ci = 0; ci < session->compsInScan; ++ci) {
+    const ComponentInfo* comp = session->curCompInfo[ci];
+    if (scanCodesDc(session)) {
+      zeroStats(session, encoder->dcStats[comp->dcTableNo], kArithEncDcStatBins);
+      encoder->lastDcVal[ci] = 0;
+      encoder->dcContext[ci] = 0;
+    }
+    if (scanCodesAc(session)) {
+      zeroStats(session, encoder->acStats[comp->acTableNo], kArithEncAcStatBins);
+    }
+  }
+  arithEncoderReset(&encoder->coder);
+  encoder->restartsToGo = session->restartInterval;
+}
+
+using EncodeMcuFn = bool (*)(CompressSession*, CoefBlock**);
+EncodeMcuFn chooseVariant(const CompressSession* session) {
+  if (!session->progressiveMode) {
+    return arithEncodeMcuSequential;
+  }
+  if (session->Ss == 0) {
+    return session->Ah == 0 ? arithEncodeMcuDcFirst : arithEncodeMcuDcRefine;
+  }
+  return session->Ah == 0 ? arithEncodeMcuAcFirst : arithEncodeMcuAcRefine;
+}
+
+void startPass(CompressSession* session, bool gatherStatistics) {
+  ArithEncoder* encoder = encoderOf(session);
+  if (gatherStatistics) {
+    fatal(session, kNotCompiled); // the adaptive coder needs no statistics pass
+  }
+  encoder->encodeMcu = chooseVariant(session);
+  for (int ci = 0; ci < session->compsInScan; ++ci) {
+    const ComponentInfo* comp = session->curCompInfo[ci];
+    if (scanCodesDc(session) && (comp->dcTableNo < 0 || comp->dcTableNo >= kNumArithTables)) {
+      fatal(session, kNoArithTable, {comp->dcTableNo});
+    }
+    if (scanCodesAc(session) && (comp->acTableNo < 0 || comp->acTableNo >= kNumArithTables)) {
+      fatal(session, kNoArithTable, {comp->acTableNo});
+    }
+  }
+  resetScanState(session, encoder);
+  encoder->nextRestartNum = 0;
+}
+
+void finishPass(CompressSession* session) { arithEncoderFlush(&encoderOf(session)->coder); }
+
+} // namespace
+
+void arithEncoderBeginMcu(CompressSession* session, ArithEncoder* encoder) {
+  if (session->restartInterval == 0) {
+    return;
+  }
+  if (encoder->restartsToGo == 0) {
+    arithEncoderFlush(&encoder->coder);
+    emitByte(session, kMarkerPrefix);
+    emitByte(session, kRestartMarkerBase + encoder->nextRestartNum);
+    resetScanState(session, encoder);
+    encoder->nextRestartNum = (encoder->nextRestartNum + 1) % kRestartMarkerCount;
+  }
+  --encoder->restartsToGo;
+}
+
+void initArithEncoder(CompressSession* session) {
+  auto* encoder = static_cast<ArithEncoder*>(
+      session->memory->allocSmall(session, kPoolImage, sizeof(ArithEncoder)));
+  *encoder = ArithEncoder{};
+  session->entropyEncoder = encoder;
+  encoder->startPass = startPass;
+  encoder->encodeMcu = arithEncodeMcuSequential;
+  encoder->finishPass = finishPass;
+  encoder->coder.sink = emitByte;
+  encoder->coder.sinkContext = session;
+  encoder->fixedBin[0] = kArithFixedState;
+}
+
+} // namespace codec

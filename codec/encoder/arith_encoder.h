@@ -1,0 +1,38 @@
+// Private state of the arithmetic entropy encoder, shared by its files:
+// arith_encoder.cpp (creation, scan start, restarts, termination) and
+// arith_encoder_mcu.cpp (the MCU coding variants).
+#pragma once
+
+#include <cstdint>
+
+#include "codec/encoder/arith_coder_core.h"
+#include "codec/encoder/compress_session.h"
+
+namespace codec {
+
+constexpr int kArithEncDcStatBins = 64;  // statistics bins of one DC conditioning table
+constexpr int kArithEncAcStatBins = 256; // statistics bins of one AC conditioning table
+
+struct ArithEncoder : EntropyEncoder {
+  ArithEncoderCore coder;             // C and A registers, byte buffering, output
+  int lastDcVal[kMaxCompsInScan];     // DC value of each scan component (shifted by Al)
+  int dcContext[kMaxCompsInScan];     // DC conditioning category 0, 4, 8, 12 or 16
+  uint32_t restartsToGo;              // MCUs left in the current restart interval
+  int nextRestartNum;                 // number 0..7 of the next RSTn marker
+  uint8_t* dcStats[kNumArithTables];  // DC bins per conditioning table, or null
+  uint8_t* acStats[kNumArithTables];  // AC bins per conditioning table, or null
+  uint8_t fixedBin[4];                // [0] = the fixed state: signs and DC refinement
+};
+
+// Ends the restart interval when it is due (termination, RSTn, fresh
+// statistics) and counts the MCU about to be coded.
+void arithEncoderBeginMcu(CompressSession* session, ArithEncoder* encoder);
+
+// encodeMcu variants (T.81 F.1.4 sequential, G.1.3 progressive).
+bool arithEncodeMcuSequential(CompressSession* session, CoefBlock** blocks);
+bool arithEncodeMcuDcFirst(CompressSession* session, CoefBlock** blocks);
+bool arithEncodeMcuDcRefine(CompressSession* session, CoefBlock** blocks);
+bool arithEncodeMcuAcFirst(CompressSession* session, CoefBlock** blocks);
+bool arithEncodeMcuAcRefine(CompressSession* session, CoefBlock** blocks);
+
+} // namespace codec

@@ -1,0 +1,224 @@
+// Arithmetic entropy encoder: the encodeMcu variants and the value models of
+// T.81 F.1.4 (sequential) and G.1.3 (progressive).
+#include <cstdlib>
+
+#include "codec/encoder/arith_encoder.h"
+
+namespace codec {
+
+namespace {
+
+constexpr int kDcSignOffset = 1;         // DC bins: S0 + 1 holds the sign
+constexpr int kDcCategoryOffset = 2;     // DC bins: S0 + 2 (+1 when negative) start the category
+constexpr int kDcCategoryBins = 20;      // DC bins 20, 21, ...: further category decisions
+constexpr int kMagnitudeBitsOffset = 14; // magnitude bits: 14 bins above where the category ended
+constexpr int kAcLowCategoryBins = 189;  // AC category bins for positions up to Kx
+constexpr int kAcHighCategoryBins = 217; // AC category bins for positions above Kx
+constexpr int kContextZero = 0;          // DC conditioning categories (T.81 F.1.4.4.1.2)
+constexpr int kContextSmall = 4;         // + 4 when negative
+constexpr int kContextLargeStep = 8;     // small -> large
+constexpr int kContextSignStep = 4;
+
+ArithEncoder* encoderOf(CompressSession* session) {
+  return static_cast<ArithEncoder*>(session->entropyEncoder);
+}
+
+void encode(ArithEncoder* encoder, uint8_t* bin, int decision) { arithEncode(&encoder->coder, bin, decision); }
+
+// Codes the rest of a magnitude category that has reached m at `bin`
+// (a 0 there ends it), then the bits of u below the category (T.81 F.1.4.4.1.3).
+void encodeMagnitude(ArithEncoder* encoder, uint8_t* bin, int m, int u) {
+  while ((m << 1) <= u) {
+    encode(encoder, bin, 1);
+    m <<= 1;
+    ++bin;
+  }
+  encode(encoder, bin, 0);
+  bin += kMagnitudeBitsOffset;
+  for (int bit = m >> 1; bit != 0; bit >>= 1) {
+    encode(encoder, bin, (u & bit) != 0 ? 1 : 0);
+  }
+}
+
+// Highest power of two that the category coding of u reaches: 0 for u = 0.
+int categoryOf(int u) {
+  int m = 0;
+  if (u > 0) {
+    m = 1;
+    while ((m << 1) <= u) {
+      m <<= 1;
+    }
+  }
+  return m;
+}
+
+// One DC difference with its conditioning (T.81 F.1.4.1, Figure F.4).
+void encodeDcDiff(CompressSession* session, ArithEncoder* encoder, int ci, int v) {
+  const int table = session->curCompInfo[ci]->dcTableNo;
+  uint8_t* stats = encoder->dcStats[table];
+  uint8_t* s0 = stats + encoder->dcContext[ci];
+  if (v == 0) {
+    encode(encoder, s0, 0);
+    encoder->dcContext[ci] = kContextZero;
+    return;
+  }
+  encode(encoder, s0, 1);
+  const int sign = v < 0 ? 1 : 0;
+  encode(encoder, s0 + kDcSignOffset, sign);
+  const int u = std::abs(v) - 1;
+  uint8_t* first = s0 + kDcCategoryOffset + sign;
+  if (u == 0) {
+    encode(encoder, first, 0);
+  } else {
+    encode(encoder, first, 1);
+    encodeMagnitude(encoder, stats + kDcCategoryBins, 1, u);
+  }
+  const int m = categoryOf(u);
+  if (m < (1 << session->arithDcL[table]) >> 1) {
+    encoder->dcContext[ci] = kContextZero;
+  } else {
+    encoder->dcContext[ci] = kContextSmall + kContextSignStep * sign;
+    if (m > (1 << session->arithDcU[table]) >> 1) {
+      encoder->dcContext[ci] += kContextLargeStep;
+    }
+  }
+}
+
+// Magnitude of a coefficient at the current stage of successive approximation.
+int stageMagnitude(Coef value, int al) { return std::abs(static_cast<int>(value)) >> al; }
+
+// AC values of zig-zag positions first..last, scaled down by 2^al
+// (T.81 F.1.4.2, Figure F.5; G.1.3.2).
+void encodeAcBand(CompressSession* session, ArithEncoder* encoder, const CoefBlock& block, int table, int first,
+                  int last, int al) {
+  uint8_t* stats = encoder->acStats[table];
+  const int kx = session->arithAcK[table];
+  const int* natural = session->naturalOrder;
+  int ke = last; // last position with a non-zero value, first - 1 when none
+  while (ke >= first && stageMagnitude(block[natural[ke]], al) == 0) {
+    --ke;
+  }
+  for (int k = first - 1; k < ke;) { // k: the last position done
+    uint8_t* bin = stats + 3 * k;
+    encode(encoder, bin, 0); // not the end of the block
+    int magnitude = 0;
+    for (;;) {
+      ++k;
+      magnitude = stageMagnitude(block[natural[k]], al);
+      if (magnitude != 0) {
+        encode(encoder, bin + 1, 1);
+        break;
+      }
+      encode(encoder, bin + 1, 0);
+      bin += 3;
+    }
+    encode(encoder, encoder->fixedBin, block[natural[k]] < 0 ? 1 : 0);
+    bin += 2;
+    const int u = magnitude - 1;
+    if (u == 0) {
+      encode(encoder, bin, 0);
+    } else if (u == 1) {
+      encode(encoder, bin, 1);
+      encode(encoder, bin, 0);
+    } else {
+      encode(encoder, bin, 1);
+      encode(encoder, bin, 1);
+      encodeMagnitude(encoder, stats + (k <= kx ? kAcLowCategoryBins : kAcHighCategoryBins), 2, u);
+    }
+  }
+  if (ke < last) {
+    encode(encoder, stats + 3 * ke, 1); // end of block
+  }
+}
+
+} // namespace
+
+bool arithEncodeMcuSequential(CompressSession* session, CoefBlock** blocks) {
+  ArithEncoder* encoder = encoderOf(session);
+  arithEncoderBeginMcu(session, encoder);
+  for (int n = 0; n < session->blocksInMcu; ++n) {
+    const CoefBlock& block = *blocks[n];
+    const int ci = session->mcuMembership[n];
+    encodeDcDiff(session, encoder, ci, block[0] - encoder->lastDcVal[ci]);
+    encoder->lastDcVal[ci] = block[0];
+    if (session->limSe > 0) {
+      encodeAcBand(session, encoder, block, session->curCompInfo[ci]->acTableNo, 1, session->limSe, 0);
+    }
+  }
+  return true;
+}
+
+bool arithEncodeMcuDcFirst(CompressSession* session, CoefBlock** blocks) {
+  ArithEncoder* encoder = encoderOf(session);
+  arithEncoderBeginMcu(session, encoder);
+  for (int n = 0; n < session->blocksInMcu; ++n) {
+    const int ci = session->mcuMembership[n];
+    const int value = (*blocks[n])[0] >> session->Al;
+    encodeDcDiff(session, encoder, ci, value - encoder->lastDcVal[ci]);
+    encoder->lastDcVal[ci] = value;
+  }
+  return true;
+}
+
+bool arithEncodeMcuDcRefine(CompressSession* session, CoefBlock** blocks) {
+  ArithEncoder* encoder = encoderOf(session);
+  arithEncoderBeginMcu(session, encoder);
+  for (int n = 0; n < session->blocksInMcu; ++n) {
+    encode(encoder, encoder->fixedBin, ((*blocks[n])[0] >> session->Al) & 1);
+  }
+  return true;
+}
+
+bool arithEncodeMcuAcFirst(CompressSession* session, CoefBlock** blocks) {
+  ArithEncoder* encoder = encoderOf(session);
+  arithEncoderBeginMcu(session, encoder);
+  encodeAcBand(session, encoder, *blocks[0], session->curCompInfo[0]->acTableNo, session->Ss, session->Se,
+               session->Al);
+  return true;
+}
+
+// T.81 G.1.3.3: correction bits of known coefficients and newly non-zero ones.
+bool arithEncodeMcuAcRefine(CompressSession* session, CoefBlock** blocks) {
+  ArithEncoder* encoder = encoderOf(session);
+  arithEncoderBeginMcu(session, encoder);
+  const CoefBlock& block = *blocks[0];
+  uint8_t* stats = encoder->acStats[session->curCompInfo[0]->acTableNo];
+  const int* natural = session->naturalOrder;
+  const int ss = session->Ss;
+  const int se = session->Se;
+  const int al = session->Al;
+  int ke = se; // last position non-zero at this stage
+  while (ke >= ss && stageMagnitude(block[natural[ke]], al) == 0) {
+    --ke;
+  }
+  int kex = ke; // last position non-zero at the previous stage (its end of band)
+  while (kex >= ss && stageMagnitude(block[natural[kex]], al + 1) == 0) {
+    --kex;
+  }
+  for (int k = ss - 1; k < ke;) { // k: the last position done
+    uint8_t* bin = stats + 3 * k;
+    if (k >= kex) {
+      encode(encoder, bin, 0); // not the end of band
+    }
+    for (;;) {
+      const Coef value = block[natural[++k]];
+      if (stageMagnitude(value, al + 1) != 0) {
+        encode(encoder, bin + 2, stageMagnitude(value, al) & 1); // correction bit
+        break;
+      }
+      if (stageMagnitude(value, al) != 0) {
+        encode(encoder, bin + 1, 1);
+        encode(encoder, encoder->fixedBin, value < 0 ? 1 : 0);
+        break;
+      }
+      encode(encoder, bin + 1, 0);
+      bin += 3;
+    }
+  }
+  if (ke < se) {
+    encode(encoder, stats + 3 * ke, 1); // end of band
+  }
+  return true;
+}
+
+} // namespace codec
