@@ -36,6 +36,14 @@ void setScan(Session& session, codec::ComponentInfo& comp, const ArithScan& scan
   session.arithAcK[0] = static_cast<uint8_t>(scan.acK);
 }
 
+// Counts warnings and keeps their codes in the vector at clientData.
+void recordWarning(codec::SessionCommon* session, int level) {
+  if (level == codec::kWarningLevel) {
+    ++session->errorManager->numWarnings;
+    static_cast<std::vector<int>*>(session->clientData)->push_back(session->errorManager->msgCode);
+  }
+}
+
 } // namespace
 
 std::vector<uint8_t> arithEncodeScan(const ArithScan& scan, const std::vector<Block>& blocks, ArithEncodeTrace* trace) {
@@ -74,13 +82,15 @@ ArithDecodeOutcome arithDecodeScans(const std::vector<ArithScan>& scans, const s
   DecoderSession ds;
   codec::DecompressSession& session = ds.session;
   codec::ComponentInfo comp{};
+  ArithDecodeOutcome outcome;
+  ds.errors.emitMessage = recordWarning;
+  session.clientData = &outcome.warningCodes;
   codec::initMarkerReader(&session);
   session.componentCount = 1;
   session.components = &comp;
   session.arithCode = true;
   setScan(session, comp, scans.at(0));
   codec::initArithDecoder(&session);
-  ArithDecodeOutcome outcome;
   for (size_t s = 0; s < scans.size(); ++s) {
     setScan(session, comp, scans[s]);
     std::vector<uint8_t> input = data.at(s);
@@ -105,7 +115,6 @@ ArithDecodeOutcome arithDecodeScans(const std::vector<ArithScan>& scans, const s
     outcome.acBins.assign(acStats, acStats + codec::kArithAcStatBins);
   }
   outcome.warnings = ds.errors.numWarnings;
-  outcome.lastWarning = ds.errors.msgCode;
   return outcome;
 }
 

@@ -35,7 +35,7 @@ std::vector<uint8_t> arithEncodeScan(const ArithScan& scan, const std::vector<Bl
 
 struct ArithDecodeOutcome {
   int warnings = 0;           // warnings counted over all scans
-  int lastWarning = 0;        // code of the last one
+  std::vector<int> warningCodes; // their message codes, in order
   std::vector<int> contexts;  // DC conditioning category after each block of the last scan
   std::vector<uint8_t> acBins; // AC bins of table 0 at the end (empty when unused)
 };

@@ -26,7 +26,7 @@ std::vector<Block> sampleBlocks(int count, int blockSize, unsigned seed) {
     for (int k = 1; k <= limSe; ++k) {
       seed = seed * 1103515245u + 12345u;
       const unsigned r = (seed >> 16) % 100;
-      if (r < 12 + (b % 4) * 15) {
+      if (r < 12u + static_cast<unsigned>(b % 4) * 15u) {
         const int magnitude = r < 4 ? static_cast<int>((seed >> 4) % 1500) + 1 : static_cast<int>(r % 5) + 1;
         block[static_cast<size_t>(natural[k])] = static_cast<int16_t>((seed & 0x100) != 0 ? -magnitude : magnitude);
       }
@@ -114,6 +114,8 @@ TEST(ArithDecoder, DcConditioningFollowsTheBounds) {
 
 // A category that cannot occur (a DC difference beyond 16 bits) is one
 // warning; the rest of the scan, or of the restart interval, stays zero.
+// (The data skipped before the next restart marker are reported by the marker
+// search as well.)
 TEST(ArithDecoder, CorruptMagnitudeSkipsTheRestOfTheInterval) {
   for (uint32_t restart : {0u, 4u}) {
     ArithScan scan;
@@ -124,8 +126,9 @@ TEST(ArithDecoder, CorruptMagnitudeSkipsTheRestOfTheInterval) {
     std::vector<Block> decoded(source.size(), Block{});
     testsupport::ArithDecodeOutcome outcome =
         testsupport::arithDecodeScans({scan}, {testsupport::arithEncodeScan(scan, source)}, decoded);
-    EXPECT_EQ(outcome.warnings, 1) << restart;
-    EXPECT_EQ(outcome.lastWarning, kWarnArithBadCode) << restart;
+    const std::vector<int> expected = restart == 0 ? std::vector<int>{kWarnArithBadCode}
+                                                   : std::vector<int>{kWarnArithBadCode, kWarnExtraneousData};
+    EXPECT_EQ(outcome.warningCodes, expected) << restart;
     EXPECT_EQ(decoded[0], source[0]);
     EXPECT_EQ(decoded[1], source[1]);
     const size_t resumed = restart == 0 ? source.size() : restart;
@@ -151,8 +154,7 @@ TEST(ArithDecoder, ZerosPastTheBandAreOneWarning) {
   scan.Se = 3;
   std::vector<Block> decoded(3, Block{});
   testsupport::ArithDecodeOutcome outcome = testsupport::arithDecodeScans({scan}, {encoder.bytes}, decoded);
-  EXPECT_EQ(outcome.warnings, 1);
-  EXPECT_EQ(outcome.lastWarning, kWarnArithBadCode);
+  EXPECT_EQ(outcome.warningCodes, std::vector<int>{kWarnArithBadCode});
 }
 
 // Data cut short before EOI decode as if zero bytes followed, silently.
