@@ -14,13 +14,16 @@ void throwingErrorExit(codec::SessionCommon* session) {
   throw CodecFailure(session->errorManager->msgCode, text);
 }
 
-// Every warning is shown and counted; trace messages up to traceLevel.
+// Every warning is counted and shown, except that a run of identical
+// warnings (a source supplying EOI again and again at the end of a truncated
+// file) is shown once; trace messages up to traceLevel.
 void printingEmitMessage(codec::SessionCommon* session, int level) {
   auto* manager = static_cast<CliErrorManager*>(session->errorManager);
   char text[codec::kMsgBufferSize];
   if (level < 0) {
     manager->formatMessage(session, text);
-    std::fprintf(stderr, "%s%s\n", manager->warningPrefix, text);
+    if (manager->lastWarning != text) std::fprintf(stderr, "%s%s\n", manager->warningPrefix, text);
+    manager->lastWarning = text;
     ++manager->numWarnings;
   } else if (level <= manager->traceLevel) {
     manager->formatMessage(session, text);

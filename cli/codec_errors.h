@@ -21,6 +21,7 @@ struct CliErrorManager : codec::ErrorManager {
   // `prefix` starts every warning line on stderr (e.g. "quiltkit-cli: warning: ").
   explicit CliErrorManager(const char* prefix = "quiltkit-cli: warning: ");
   const char* warningPrefix; // start of every warning line
+  std::string lastWarning;   // text of the last warning shown
 };
 
 } // namespace cli

@@ -132,6 +132,7 @@ bool finishDecompress(DecompressSession* session) {
 
 // Scaled block size s: the smallest of 1..15 with scaleNum/scaleDenom <= s/blockSize.
 void coreOutputDimensions(DecompressSession* session) {
+  if (session->blockSize <= 0) fatal(session, kBadState, {session->state}); // no header read yet
   const uint64_t wanted = static_cast<uint64_t>(session->scaleNum) * static_cast<uint64_t>(session->blockSize);
   int scaled = kMaxScaledBlock;
   for (int s = 1; s < kMaxScaledBlock; ++s) {

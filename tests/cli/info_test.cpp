@@ -155,6 +155,21 @@ TEST_F(InfoCommand, UnreadableFiles) {
   EXPECT_NE(tablesOnly.err.find("JPEG datastream contains no image"), std::string::npos);
 }
 
+TEST_F(InfoCommand, RepeatedWarningsOfATruncatedFileAreShownOnce) {
+  // A comment that claims 4094 bytes but ends after 3: the source supplies
+  // EOI markers, with a warning each time, until the comment is complete.
+  const Bytes stream = JpegBuilder().soi().segmentWithLength(0xFE, 4096, {'a', 'b', 'c'}).bytes();
+  CliResult r = run(write("cut.jpg", stream).string());
+  EXPECT_EQ(r.status, 1);
+  size_t lines = 0;
+  for (size_t at = r.err.find("Premature end of JPEG file"); at != std::string::npos;
+       at = r.err.find("Premature end of JPEG file", at + 1)) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, 1u) << r.err;
+  EXPECT_NE(r.err.find("JPEG datastream contains no image"), std::string::npos) << r.err;
+}
+
 TEST_F(InfoCommand, UsageErrors) {
   const std::string file = data("gray_17x17.jpg");
   for (const std::string& args : {std::string(""), file + " --trace", file + " --trace x", file + " --trace -1",
