@@ -18,6 +18,8 @@ namespace {
 constexpr uint32_t kKeepWholeMarker = 0xFFFF; // save every APPn/COM byte
 constexpr int kNumAppMarkers = 16;
 constexpr size_t kCommentPreview = 60;        // characters of a comment shown
+constexpr uint32_t kJfifHeadBytes = 12;       // "JFIF\0", version, unit, densities
+constexpr uint32_t kAdobeHeadBytes = 12;      // "Adobe", version, flags, transform
 
 struct Options {
   const char* path = nullptr; // the file
@@ -71,12 +73,23 @@ std::string markerKind(const codec::SavedMarker* m) {
     }
     return "comment \"" + text + (m->dataLength > kCommentPreview ? "...\"" : "\"");
   }
+  if (startsWith(m, "JFIF\0", 5) && m->dataLength >= kJfifHeadBytes) {
+    static const char* const kUnits[] = {"(aspect ratio)", "dots per inch", "dots per cm"};
+    char text[96];
+    std::snprintf(text, sizeof text, "JFIF %d.%02d, density %dx%d %s", m->data[5], m->data[6],
+                  (m->data[8] << 8) | m->data[9], (m->data[10] << 8) | m->data[11],
+                  m->data[7] < 3 ? kUnits[m->data[7]] : "(unknown unit)");
+    return text;
+  }
   if (startsWith(m, "JFIF\0", 5)) return "JFIF";
   if (startsWith(m, "JFXX\0", 5)) return "JFIF extension (thumbnail)";
   if (startsWith(m, "Exif\0", 5)) return "Exif";
   if (startsWith(m, "ICC_PROFILE\0", 12)) return "ICC profile";
   if (startsWith(m, "http://ns.adobe.com/xap/1.0/\0", 29)) return "XMP";
   if (startsWith(m, "http://ns.adobe.com/xmp/extension/\0", 35)) return "XMP extension";
+  if (startsWith(m, "Adobe", 5) && m->dataLength >= kAdobeHeadBytes) {
+    return "Adobe, transform " + std::to_string(m->data[11]);
+  }
   if (startsWith(m, "Adobe", 5)) return "Adobe";
   if (startsWith(m, "Photoshop 3.0\0", 14)) return "Photoshop IRB";
   if (startsWith(m, "Ducky", 5)) return "Ducky";

@@ -73,6 +73,7 @@ TEST_F(InfoCommand, ScansMarkersAndRestarts) {
   icc.insert(icc.end(), {1, 1, 0, 0});
   const Bytes stream = JpegBuilder()
                            .soi()
+                           .jfif(1, 2, 1, 300, 300)
                            .app(1, text("Exif"))
                            .app(2, icc)
                            .app(1, text("http://ns.adobe.com/xap/1.0/"))
@@ -96,9 +97,10 @@ TEST_F(InfoCommand, ScansMarkersAndRestarts) {
   CliResult r = run(write("progressive.jpg", stream).string());
   EXPECT_EQ(r.status, 0) << r.err;
   for (const char* line : {"process:          progressive, Huffman coding, 8x8 blocks", "iMCU size:        16 x 16",
-                           "restart interval: 3 MCUs", "scans:            3", "markers:          6",
+                           "restart interval: 3 MCUs", "scans:            3", "markers:          7",
+                           "  APP0  (0xFFE0)  length 14  JFIF 1.02, density 300x300 dots per inch",
                            "  APP1  (0xFFE1)  length 5  Exif", "  APP2  (0xFFE2)  length 16  ICC profile",
-                           "  APP1  (0xFFE1)  length 29  XMP", "  APP14 (0xFFEE)  length 12  Adobe",
+                           "  APP1  (0xFFE1)  length 29  XMP", "  APP14 (0xFFEE)  length 12  Adobe, transform 1",
                            "  COM   (0xFFFE)  length 12  comment \"made by hand\"",
                            "comment \"between scans\""}) {
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
