@@ -169,6 +169,13 @@ TEST(HuffmanEncoderTest, SuspensionCommitsNothingOfTheMcu) {
   EXPECT_EQ(h.destination.bytes, expected);
 }
 
+// A table slot's record with no codes yet (allocHuffTable leaves the contents undefined).
+codec::HuffTable* emptyTable(HuffmanHarness& h) {
+  codec::HuffTable* table = codec::allocHuffTable(&h.session);
+  std::memset(table, 0, sizeof *table);
+  return table;
+}
+
 TEST(HuffmanEncoderTest, FatalConditions) {
   struct Case {
     const char* what;
@@ -184,7 +191,7 @@ TEST(HuffmanEncoderTest, FatalConditions) {
        [](HuffmanHarness& h, CoefBlock&) { h.session.components[0].dcTableNo = 4; }},
       {"symbol without a code", codec::kHuffMissingCode,
        [](HuffmanHarness& h, CoefBlock& b) {
-         auto* t = codec::allocHuffTable(&h.session);
+         auto* t = emptyTable(h);
          t->codeCounts[1] = 1;  // only EOB
          t->symbols[0] = 0;
          h.session.acHuffTables[0] = t;
@@ -192,7 +199,7 @@ TEST(HuffmanEncoderTest, FatalConditions) {
        }},
       {"all-ones code used", codec::kBadHuffTable,
        [](HuffmanHarness& h, CoefBlock&) {
-         auto* t = codec::allocHuffTable(&h.session);
+         auto* t = emptyTable(h);
          t->codeCounts[1] = 2;
          t->symbols[0] = 0;
          t->symbols[1] = 1;
@@ -200,7 +207,7 @@ TEST(HuffmanEncoderTest, FatalConditions) {
        }},
       {"DC symbol above 15", codec::kBadHuffTable,
        [](HuffmanHarness& h, CoefBlock&) {
-         auto* t = codec::allocHuffTable(&h.session);
+         auto* t = emptyTable(h);
          t->codeCounts[2] = 2;
          t->symbols[0] = 0;
          t->symbols[1] = 16;
@@ -208,7 +215,7 @@ TEST(HuffmanEncoderTest, FatalConditions) {
        }},
       {"repeated symbol", codec::kBadHuffTable,
        [](HuffmanHarness& h, CoefBlock&) {
-         auto* t = codec::allocHuffTable(&h.session);
+         auto* t = emptyTable(h);
          t->codeCounts[2] = 2;
          t->symbols[0] = 3;
          t->symbols[1] = 3;
