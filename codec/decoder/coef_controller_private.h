@@ -1,0 +1,32 @@
+// Private state of the decoder's coefficient controller, shared by its input
+// side (coef_controller.cpp) and the output side that feeds the inverse DCT.
+#pragma once
+
+#include <cstdint>
+
+#include "codec/decoder/decompress_session.h"
+
+namespace codec {
+
+// Low AC positions whose completeness decides block smoothing (T.81 K.8).
+constexpr int kSmoothingLatchSize = 6;
+
+// The controller record: the public operations followed by the private state.
+struct CoefController : DecoderCoefController {
+  uint32_t mcuCtr;                          // MCUs done in the current MCU row (kept across a suspension)
+  int mcuVertOffset;                        // MCU rows done within the current iMCU row
+  int mcuRowsPerIMCURow;                    // MCU rows in the current iMCU row
+  CoefBlock* mcuBuffer[kMaxBlocksInMcu];    // blocks of the current MCU, as handed to decodeMcu
+  BlockArray wholeImage[kMaxComponents];    // full-buffer mode: one array per component
+  int* coefBitsLatch;                       // smoothing: coefBits positions latched per output pass
+  CoefBlock* workspace;                     // single-pass mode: kMaxBlocksInMcu blocks for one MCU
+};
+
+inline CoefController* coefControllerOf(DecompressSession* session) {
+  return static_cast<CoefController*>(session->coefController);
+}
+
+// Resets the per-row counters at the start of an input iMCU row.
+void startInputIMCURow(DecompressSession* session);
+
+} // namespace codec

@@ -1,0 +1,147 @@
+// The Huffman entropy decoder: creation, per-scan setup (scan checks, the
+// progression bookkeeping of T.81 G.1.1.1, table building, coefficient limits)
+// and the end of a scan. The MCU decoders live in huffman_sequential.cpp and
+// huffman_progressive.cpp, the bit input in huffman_bits.cpp.
+#include <new>
+
+#include "codec/common/error_manager.h"
+#include "codec/common/memory_manager.h"
+#include "codec/decoder/huffman_decoder_private.h"
+
+namespace codec::huffman {
+
+namespace {
+
+constexpr int kMaxAl = 13; // largest successive-approximation shift accepted
+
+// Scan block size limited to 8, from the last stored zig-zag index.
+int orderSize(int limSe) {
+  constexpr int kSubLimSe[] = {3, 8, 15, 24, 35, 48}; // n*n-1 for n = 2..7
+  for (int n = 2; n <= 7; n++) {
+    if (limSe == kSubLimSe[n - 2]) return n;
+  }
+  return kDctSize;
+}
+
+// T.81 G.1.1.1.1 limits on Ss, Se, Ah, Al of a progressive scan.
+void checkProgressiveScan(DecompressSession* s) {
+  bool bad;
+  if (s->Ss == 0) {
+    bad = s->Se != 0;
+  } else {
+    bad = s->Se < s->Ss || s->Se > s->limSe || s->compsInScan != 1;
+  }
+  if (s->Ah != 0 && s->Al != s->Ah - 1) bad = true;
+  if (s->Al > kMaxAl) bad = true;
+  if (bad) fatal(s, kBadProgression, {s->Ss, s->Se, s->Ah, s->Al});
+}
+
+// Records which bits of which coefficients this scan brings, warning about
+// scans that do not continue the component's progression.
+void trackProgression(DecompressSession* s) {
+  for (int ci = 0; ci < s->compsInScan; ci++) {
+    int c = s->curCompInfo[ci]->componentIndex;
+    int* bits = s->coefBits[c];
+    if (s->Ss != 0 && bits[0] < 0) warn(s, kWarnBogusProgression, {c, 0});
+    for (int k = s->Ss; k <= s->Se; k++) {
+      int expected = bits[k] < 0 ? 0 : bits[k];
+      if (s->Ah != expected) warn(s, kWarnBogusProgression, {c, k});
+      bits[k] = s->Al;
+    }
+  }
+}
+
+void startProgressivePass(DecompressSession* s, HuffmanDecoder* d) {
+  checkProgressiveScan(s);
+  trackProgression(s);
+  if (s->Ss == 0) {
+    d->decodeMcu = s->Ah == 0 ? decodeMcuDcFirst : decodeMcuDcRefine;
+  } else {
+    d->decodeMcu = s->Ah == 0 ? decodeMcuAcFirst : decodeMcuAcRefine;
+  }
+  for (int ci = 0; ci < s->compsInScan; ci++) {
+    const ComponentInfo* comp = s->curCompInfo[ci];
+    if (s->Ss != 0) {
+      d->acDerivedTable = buildDerivedTable(s, false, comp->acTableNo, d->derivedTables);
+    } else if (s->Ah == 0) {
+      buildDerivedTable(s, true, comp->dcTableNo, d->derivedTables);
+    }
+    d->lastDcVal[ci] = 0;
+  }
+  d->eobRun = 0;
+}
+
+// How many zig-zag coefficients of a block of `comp` are stored: only those the
+// component's scaled inverse DCT uses (all of them at full size).
+int coefLimitOf(const DecompressSession* s, const ComponentInfo* comp) {
+  if (!comp->componentNeeded) return 0;
+  if (s->limSe == 0) return 1;
+  int n = orderSize(s->limSe);
+  int h = comp->dctHScaledSize < 1 || comp->dctHScaledSize > n ? n : comp->dctHScaledSize;
+  int v = comp->dctVScaledSize < 1 || comp->dctVScaledSize > n ? n : comp->dctVScaledSize;
+  return 1 + zigzagIndexOf(s, v - 1, h - 1);
+}
+
+void startSequentialPass(DecompressSession* s, HuffmanDecoder* d) {
+  if (s->Ss != 0 || s->Ah != 0 || s->Al != 0 ||
+      ((s->isBaseline || s->Se < kDctSize2) && s->Se != s->limSe)) {
+    warn(s, kWarnNotSequential);
+  }
+  d->decodeMcu = s->limSe == kDctSize2 - 1 ? decodeMcuSequential : decodeMcuSequentialSub;
+  for (int ci = 0; ci < s->compsInScan; ci++) {
+    const ComponentInfo* comp = s->curCompInfo[ci];
+    buildDerivedTable(s, true, comp->dcTableNo, d->dcDerivedTables);
+    if (s->limSe != 0) buildDerivedTable(s, false, comp->acTableNo, d->acDerivedTables);
+    d->lastDcVal[ci] = 0;
+  }
+  for (int b = 0; b < s->blocksInMcu; b++) {
+    const ComponentInfo* comp = s->curCompInfo[s->mcuMembership[b]];
+    d->dcCurTables[b] = d->dcDerivedTables[comp->dcTableNo];
+    d->acCurTables[b] = s->limSe != 0 ? d->acDerivedTables[comp->acTableNo] : nullptr;
+    d->coefLimit[b] = coefLimitOf(s, comp);
+  }
+}
+
+// Per-scan setup (T.81 F.2.2, G.2).
+void startPass(DecompressSession* session) {
+  HuffmanDecoder* d = decoderOf(session);
+  if (session->progressiveMode) {
+    startProgressivePass(session, d);
+  } else {
+    startSequentialPass(session, d);
+  }
+  d->getBuffer = 0;
+  d->bitsLeft = 0;
+  d->padBits = 0;
+  d->insufficientData = false;
+  d->restartsToGo = session->restartInterval;
+}
+
+// End of a scan: whole bytes still buffered were not used by the scan; the
+// marker search reports them together with any it skips itself.
+void finishPass(DecompressSession* session) { discardBuffer(session); }
+
+} // namespace
+
+} // namespace codec::huffman
+
+namespace codec {
+
+void initHuffmanDecoder(DecompressSession* session) {
+  void* memory = session->memory->allocSmall(session, kPoolImage, sizeof(huffman::HuffmanDecoder));
+  auto* d = new (memory) huffman::HuffmanDecoder{};
+  d->startPass = huffman::startPass;
+  d->finishPass = huffman::finishPass;
+  session->entropyDecoder = d;
+  if (session->progressiveMode) {
+    size_t count = static_cast<size_t>(session->componentCount);
+    auto* bits = static_cast<int(*)[kDctSize2]>(
+        session->memory->allocSmall(session, kPoolImage, count * sizeof(int[kDctSize2])));
+    for (size_t c = 0; c < count; c++) {
+      for (int k = 0; k < kDctSize2; k++) bits[c][k] = -1;
+    }
+    session->coefBits = bits;
+  }
+}
+
+} // namespace codec

@@ -1,0 +1,133 @@
+// Private state of the Huffman entropy decoder, shared by its source files
+// (huffman_tables.cpp, huffman_bits.cpp, huffman_decoder.cpp,
+// huffman_sequential.cpp, huffman_progressive.cpp). T.81 Annexes C, F.2.2, G.2.
+#pragma once
+
+#include <cstdint>
+
+#include "codec/decoder/decompress_session.h"
+
+namespace codec::huffman {
+
+constexpr int kMaxCodeLength = 16;      // longest Huffman code (T.81 C.2)
+constexpr int kLookaheadBits = 8;       // bits resolved by one table lookup
+constexpr int kLookaheadSize = 1 << kLookaheadBits; // entries of the lookahead tables
+constexpr int32_t kMaxCodeSentinel = 0xFFFFF; // maxCode[17]: ends every code search
+constexpr int kBufferBits = 64;         // width of the bit buffer
+constexpr int kFillLimit = kBufferBits - 8; // a fill stops once more bits than this are held
+constexpr int kMaxDcSymbol = 15;        // largest DC magnitude category
+constexpr int kMaxMcuBits = 32;         // one symbol (<= 17 bits) plus its extra bits (<= 15)
+
+// Decoding tables derived from one HuffTable (T.81 F.2.2.3, Figure F.15).
+struct DerivedHuffTable {
+  int32_t maxCode[kMaxCodeLength + 2];   // [l] largest code of length l, -1 if none; [17] sentinel
+  int32_t valOffset[kMaxCodeLength + 1]; // [l] symbol index of the first code of length l minus that code
+  const HuffTable* table;                // the table these were built from
+  int lookNbits[kLookaheadSize];         // code length starting with each 8-bit value, 0 if longer
+  uint8_t lookSym[kLookaheadSize];       // symbol of that code
+};
+
+// The decoder record: the public operations followed by the private state.
+struct HuffmanDecoder : EntropyDecoder {
+  uint64_t getBuffer;      // bit buffer; the next bit is bit 63, bits past bitsLeft are zero
+  int bitsLeft;            // valid bits in getBuffer, zero padding included
+  int padBits;             // zero bits appended after a marker ended the data
+  uint32_t eobRun;         // blocks left in the current end-of-band run (progressive AC)
+  int lastDcVal[kMaxCompsInScan]; // DC predictor of each scan component
+  bool insufficientData;   // a marker has ended the data of this segment
+  uint32_t restartsToGo;   // MCUs left before the next restart marker
+  DerivedHuffTable* derivedTables[kNumHuffTables];   // progressive: one per table number
+  DerivedHuffTable* acDerivedTable;                  // progressive: table of the current AC scan
+  DerivedHuffTable* dcDerivedTables[kNumHuffTables]; // sequential: DC tables by number
+  DerivedHuffTable* acDerivedTables[kNumHuffTables]; // sequential: AC tables by number
+  DerivedHuffTable* dcCurTables[kMaxBlocksInMcu];    // sequential: DC table of each MCU block
+  DerivedHuffTable* acCurTables[kMaxBlocksInMcu];    // sequential: AC table of each MCU block
+  int coefLimit[kMaxBlocksInMcu];                    // sequential: zig-zag coefficients stored per block
+};
+
+// Working copy of everything one MCU changes; committed only when the MCU is done.
+struct McuState {
+  const uint8_t* nextByte;        // next unread source byte
+  size_t bytesLeft;               // bytes left at nextByte
+  uint64_t buffer;                // as HuffmanDecoder::getBuffer
+  int bitsLeft;                   // as HuffmanDecoder::bitsLeft
+  int padBits;                    // as HuffmanDecoder::padBits
+  uint32_t eobRun;                // as HuffmanDecoder::eobRun
+  int lastDcVal[kMaxCompsInScan]; // as HuffmanDecoder::lastDcVal
+};
+
+// Tables (huffman_tables.cpp).
+// Builds (or rebuilds) the derived table of DC or AC slot tableNo in slots[tableNo].
+DerivedHuffTable* buildDerivedTable(DecompressSession* session, bool isDc, int tableNo,
+                                    DerivedHuffTable* slots[kNumHuffTables]);
+// Zig-zag index of the coefficient at (row, col) in the scan's natural order, limited to limSe.
+int zigzagIndexOf(const DecompressSession* session, int row, int col);
+
+// Bit input (huffman_bits.cpp).
+void loadState(DecompressSession* session, McuState& st);
+void commitState(DecompressSession* session, McuState& st);
+// Refills st to more than kFillLimit bits; false when the source suspends before `need` bits are held.
+bool fillBits(DecompressSession* session, McuState& st, int need);
+// Decodes a code longer than the lookahead; st must hold at least kMaxCodeLength + 1 bits.
+int decodeSlow(DecompressSession* session, McuState& st, const DerivedHuffTable* table);
+// Empties the bit buffer, counting its whole unused data bytes as discarded.
+void discardBuffer(DecompressSession* session);
+
+// Makes sure st holds at least `need` bits; false = suspended.
+inline bool ensureBits(DecompressSession* session, McuState& st, int need) {
+  return st.bitsLeft >= need || fillBits(session, st, need);
+}
+
+// Takes n (1..31) bits.
+inline uint32_t getBits(McuState& st, int n) {
+  uint32_t v = static_cast<uint32_t>(st.buffer >> (kBufferBits - n));
+  st.buffer <<= n;
+  st.bitsLeft -= n;
+  return v;
+}
+
+// Decodes one symbol; st must hold at least kMaxCodeLength + 1 bits.
+inline int decodeSymbol(DecompressSession* session, McuState& st, const DerivedHuffTable* table) {
+  int look = static_cast<int>(st.buffer >> (kBufferBits - kLookaheadBits));
+  int nbits = table->lookNbits[look];
+  if (nbits != 0) {
+    st.buffer <<= nbits;
+    st.bitsLeft -= nbits;
+    return table->lookSym[look];
+  }
+  return decodeSlow(session, st, table);
+}
+
+// T.81 F.2.2.1 (Figure F.12): s additional bits r as a signed value.
+inline int extendValue(uint32_t r, int s) {
+  int v = static_cast<int>(r);
+  return v < (1 << (s - 1)) ? v - (1 << s) + 1 : v;
+}
+
+// Reads s extra bits (s may be 0) and gives the signed value.
+inline int receiveExtend(McuState& st, int s) {
+  return s == 0 ? 0 : extendValue(getBits(st, s), s);
+}
+
+// Keeps a DC predictor in 16 bits: stored coefficients wrap the same way,
+// and a long run of corrupt differences cannot overflow.
+inline int wrapDc(int value) { return static_cast<int16_t>(value); }
+
+// Sequential and progressive MCU decoders (huffman_sequential.cpp, huffman_progressive.cpp).
+bool decodeMcuSequential(DecompressSession* session, CoefBlock** blocks);
+bool decodeMcuSequentialSub(DecompressSession* session, CoefBlock** blocks);
+bool decodeMcuDcFirst(DecompressSession* session, CoefBlock** blocks);
+bool decodeMcuDcRefine(DecompressSession* session, CoefBlock** blocks);
+bool decodeMcuAcFirst(DecompressSession* session, CoefBlock** blocks);
+bool decodeMcuAcRefine(DecompressSession* session, CoefBlock** blocks);
+
+// The common frame of every decodeMcu: restart handling before, padding check and
+// restart count after. Returns false when the restart marker read suspends.
+bool beginMcu(DecompressSession* session);
+void endMcu(DecompressSession* session, McuState& st);
+
+inline HuffmanDecoder* decoderOf(DecompressSession* session) {
+  return static_cast<HuffmanDecoder*>(session->entropyDecoder);
+}
+
+} // namespace codec::huffman

@@ -1,0 +1,162 @@
+// Progressive Huffman MCU decoding (T.81 G.2): DC first and refinement scans
+// (G.1.2.1) and AC first and refinement scans (G.1.2.2, G.1.2.3).
+#include "codec/decoder/huffman_decoder_private.h"
+
+namespace codec::huffman {
+
+namespace {
+
+constexpr int kRunShift = 4;    // an AC symbol's high nibble is the zero run / EOB run class
+constexpr int kSizeMask = 0x0F; // its low nibble the magnitude category
+constexpr int kZeroRun = 15;    // run 15 with size 0: sixteen zeros (ZRL)
+
+// T.81 G.1.2.2: the EOBn symbol of class r starts a run of 2^r + (r extra bits) blocks.
+uint32_t readEobRun(McuState& st, int r) {
+  uint32_t run = uint32_t{1} << r;
+  if (r != 0) run += getBits(st, r);
+  return run;
+}
+
+// One correction bit for an already non-zero coefficient (T.81 G.1.2.3): a set bit
+// adds 2^Al away from zero, unless that bit is already present (a repeated MCU).
+inline void refineNonZero(McuState& st, Coef& coef, int p1) {
+  if (getBits(st, 1) != 0 && (coef & p1) == 0) coef = static_cast<Coef>(coef >= 0 ? coef + p1 : coef - p1);
+}
+
+} // namespace
+
+// T.81 G.1.2.1: DC first scan; differences shifted left by Al.
+bool decodeMcuDcFirst(DecompressSession* session, CoefBlock** blocks) {
+  if (!beginMcu(session)) return false;
+  HuffmanDecoder* d = decoderOf(session);
+  McuState st;
+  loadState(session, st);
+  if (!d->insufficientData) {
+    for (int b = 0; b < session->blocksInMcu; b++) {
+      int ci = session->mcuMembership[b];
+      const DerivedHuffTable* table = d->derivedTables[session->curCompInfo[ci]->dcTableNo];
+      if (!ensureBits(session, st, kMaxMcuBits)) return false;
+      int diff = receiveExtend(st, decodeSymbol(session, st, table));
+      st.lastDcVal[ci] = wrapDc(st.lastDcVal[ci] + diff);
+      (*blocks[b])[0] = static_cast<Coef>(st.lastDcVal[ci] * (1 << session->Al));
+    }
+  }
+  endMcu(session, st);
+  return true;
+}
+
+// T.81 G.1.2.1: DC refinement; one bit per block. Runs on padding bits as well.
+bool decodeMcuDcRefine(DecompressSession* session, CoefBlock** blocks) {
+  if (!beginMcu(session)) return false;
+  McuState st;
+  loadState(session, st);
+  const int p1 = 1 << session->Al;
+  for (int b = 0; b < session->blocksInMcu; b++) {
+    if (!ensureBits(session, st, 1)) return false;
+    if (getBits(st, 1) != 0) (*blocks[b])[0] = static_cast<Coef>((*blocks[b])[0] | p1);
+  }
+  endMcu(session, st);
+  return true;
+}
+
+// T.81 G.1.2.2: AC first scan of one block, with end-of-band runs.
+bool decodeMcuAcFirst(DecompressSession* session, CoefBlock** blocks) {
+  if (!beginMcu(session)) return false;
+  HuffmanDecoder* d = decoderOf(session);
+  McuState st;
+  loadState(session, st);
+  if (!d->insufficientData) {
+    if (st.eobRun > 0) {
+      st.eobRun--;
+    } else {
+      Coef* block = *blocks[0];
+      const int* order = session->naturalOrder;
+      const DerivedHuffTable* table = d->acDerivedTable;
+      for (int k = session->Ss; k <= session->Se; k++) {
+        if (!ensureBits(session, st, kMaxMcuBits)) return false;
+        int symbol = decodeSymbol(session, st, table);
+        int run = symbol >> kRunShift;
+        int size = symbol & kSizeMask;
+        if (size != 0) {
+          k += run;
+          block[order[k]] = static_cast<Coef>(extendValue(getBits(st, size), size) * (1 << session->Al));
+        } else if (run == kZeroRun) {
+          k += kZeroRun;
+        } else {
+          st.eobRun = readEobRun(st, run) - 1;
+          break;
+        }
+      }
+    }
+  }
+  endMcu(session, st);
+  return true;
+}
+
+// T.81 G.1.2.3: AC refinement of one block. Coefficients made non-zero here are
+// undone when the MCU suspends; correction bits are recognised on the retry.
+bool decodeMcuAcRefine(DecompressSession* session, CoefBlock** blocks) {
+  if (!beginMcu(session)) return false;
+  HuffmanDecoder* d = decoderOf(session);
+  McuState st;
+  loadState(session, st);
+  if (!d->insufficientData) {
+    Coef* block = *blocks[0];
+    const int* order = session->naturalOrder;
+    const int se = session->Se;
+    const int p1 = 1 << session->Al;
+    int newNonZero[kDctSize2];
+    int newCount = 0;
+    auto suspend = [&]() {
+      while (newCount > 0) block[newNonZero[--newCount]] = 0;
+      return false;
+    };
+    int k = session->Ss;
+    if (st.eobRun == 0) {
+      for (; k <= se; k++) {
+        if (!ensureBits(session, st, kMaxMcuBits)) return suspend();
+        int symbol = decodeSymbol(session, st, d->acDerivedTable);
+        int run = symbol >> kRunShift;
+        int size = symbol & kSizeMask;
+        int value = 0;
+        if (size != 0) {
+          if (size != 1) warn(session, kWarnHuffBadCode);
+          value = getBits(st, 1) != 0 ? p1 : -p1;
+        } else if (run != kZeroRun) {
+          st.eobRun = readEobRun(st, run);
+          break;
+        }
+        // Walk to the run+1-th zero position, refining non-zero ones on the way.
+        for (; k <= se; k++) {
+          Coef& coef = block[order[k]];
+          if (coef != 0) {
+            if (!ensureBits(session, st, 1)) return suspend();
+            refineNonZero(st, coef, p1);
+          } else if (--run < 0) {
+            break;
+          }
+        }
+        if (value != 0) {
+          int pos = order[k];
+          block[pos] = static_cast<Coef>(value);
+          newNonZero[newCount++] = pos;
+        }
+      }
+    }
+    if (st.eobRun > 0) {
+      // The rest of the band is in an end-of-band run: correction bits only.
+      for (; k <= se; k++) {
+        Coef& coef = block[order[k]];
+        if (coef != 0) {
+          if (!ensureBits(session, st, 1)) return suspend();
+          refineNonZero(st, coef, p1);
+        }
+      }
+      st.eobRun--;
+    }
+  }
+  endMcu(session, st);
+  return true;
+}
+
+} // namespace codec::huffman

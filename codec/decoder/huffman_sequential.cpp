@@ -1,0 +1,88 @@
+// Sequential Huffman MCU decoding (T.81 F.2.2.1 DC, F.2.2.2 AC), for block
+// sizes 8 to 16 (fixed 8x8 bounds) and 1 to 7 (the scan's own order and bound).
+#include "codec/decoder/huffman_decoder_private.h"
+
+namespace codec::huffman {
+
+namespace {
+
+constexpr int kRunShift = 4;    // an AC symbol's high nibble is the zero run
+constexpr int kSizeMask = 0x0F; // its low nibble the magnitude category
+constexpr int kZeroRun = 15;    // run 15 with size 0: sixteen zeros (ZRL)
+
+// Decodes and drops the AC coefficients of zig-zag positions k..lastK. False = suspended.
+bool skipAc(DecompressSession* session, McuState& st, const DerivedHuffTable* table, int k, int lastK) {
+  for (; k <= lastK; k++) {
+    if (!ensureBits(session, st, kMaxMcuBits)) return false;
+    int symbol = decodeSymbol(session, st, table);
+    int run = symbol >> kRunShift;
+    int size = symbol & kSizeMask;
+    if (size != 0) {
+      k += run;
+      getBits(st, size);
+    } else if (run == kZeroRun) {
+      k += kZeroRun;
+    } else {
+      break;
+    }
+  }
+  return true;
+}
+
+// One sequential MCU. kFixed8x8 uses the 8x8 order and bound 63 as constants.
+template <bool kFixed8x8>
+bool decodeSequential(DecompressSession* session, CoefBlock** blocks) {
+  if (!beginMcu(session)) return false;
+  HuffmanDecoder* d = decoderOf(session);
+  McuState st;
+  loadState(session, st);
+  if (!d->insufficientData) {
+    const int* order = kFixed8x8 ? jpegNaturalOrder : session->naturalOrder;
+    const int lastK = kFixed8x8 ? kDctSize2 - 1 : session->limSe;
+    for (int b = 0; b < session->blocksInMcu; b++) {
+      Coef* block = *blocks[b];
+      const DerivedHuffTable* ac = d->acCurTables[b];
+      const int limit = d->coefLimit[b];
+      if (!ensureBits(session, st, kMaxMcuBits)) return false;
+      int diff = receiveExtend(st, decodeSymbol(session, st, d->dcCurTables[b]));
+      int k = 1;
+      if (limit != 0) {
+        int ci = session->mcuMembership[b];
+        st.lastDcVal[ci] = wrapDc(st.lastDcVal[ci] + diff);
+        block[0] = static_cast<Coef>(st.lastDcVal[ci]);
+        bool ended = false;
+        for (; k < limit; k++) {
+          if (!ensureBits(session, st, kMaxMcuBits)) return false;
+          int symbol = decodeSymbol(session, st, ac);
+          int run = symbol >> kRunShift;
+          int size = symbol & kSizeMask;
+          if (size != 0) {
+            k += run;
+            block[order[k]] = static_cast<Coef>(extendValue(getBits(st, size), size));
+          } else if (run == kZeroRun) {
+            k += kZeroRun;
+          } else {
+            ended = true;
+            break;
+          }
+        }
+        if (ended) continue;
+      }
+      if (!skipAc(session, st, ac, k, lastK)) return false;
+    }
+  }
+  endMcu(session, st);
+  return true;
+}
+
+} // namespace
+
+bool decodeMcuSequential(DecompressSession* session, CoefBlock** blocks) {
+  return decodeSequential<true>(session, blocks);
+}
+
+bool decodeMcuSequentialSub(DecompressSession* session, CoefBlock** blocks) {
+  return decodeSequential<false>(session, blocks);
+}
+
+} // namespace codec::huffman
