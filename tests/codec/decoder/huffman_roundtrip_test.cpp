@@ -1,0 +1,184 @@
+// Coefficients read from fixtures, written again by the test-side writer in other
+// forms (other tables, progressive scripts, separate scans, restarts, block sizes
+// below 8), must read back unchanged; where ffmpeg can decode the form, its
+// pixels must equal its decode of the original file.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+#include "support/codec_errors.h"
+#include "support/coef_file.h"
+#include "support/jpeg_writer.h"
+
+namespace {
+
+using testsupport::CoefImage;
+using testsupport::WriteOptions;
+
+CoefImage readFixture(const std::string& name) {
+  return testsupport::readCoefImage(testsupport::readFileBytes(testsupport::fixturePath(name)));
+}
+
+// Clears what scans of single components never code: the AC coefficients
+// (or, with dcToo, whole blocks) outside the component's real block area.
+void clearDummyBlocks(CoefImage& image, bool dcToo) {
+  for (auto& c : image.components) {
+    for (uint32_t row = 0; row < c.arrayHeight; row++) {
+      for (uint32_t col = 0; col < c.arrayWidth; col++) {
+        if (row < c.heightInBlocks && col < c.widthInBlocks) continue;
+        auto& block = c.at(row, col);
+        std::fill(block.begin() + (dcToo ? 0 : 1), block.end(), 0);
+      }
+    }
+  }
+}
+
+void expectSameCoefficients(const CoefImage& got, const CoefImage& want) {
+  ASSERT_EQ(got.components.size(), want.components.size());
+  for (size_t ci = 0; ci < got.components.size(); ci++) {
+    const auto& g = got.components[ci];
+    const auto& w = want.components[ci];
+    ASSERT_EQ(g.arrayWidth, w.arrayWidth);
+    ASSERT_EQ(g.arrayHeight, w.arrayHeight);
+    for (uint32_t row = 0; row < g.arrayHeight; row++) {
+      for (uint32_t col = 0; col < g.arrayWidth; col++) {
+        ASSERT_EQ(g.at(row, col), w.at(row, col)) << "component " << ci << " block row " << row << " col " << col;
+      }
+    }
+  }
+}
+
+// ffmpeg's raw decode of a file; empty on failure.
+std::vector<uint8_t> ffmpegDecode(const std::string& path) {
+  std::string raw = testsupport::tempPath(".raw");
+  std::string cmd = "ffmpeg -hide_banner -loglevel error -y -i '" + path + "' -f rawvideo '" + raw + "'";
+  std::vector<uint8_t> bytes;
+  if (std::system(cmd.c_str()) == 0) bytes = testsupport::readFileBytes(raw);
+  std::remove(raw.c_str());
+  return bytes;
+}
+
+// ffmpeg's decodes of the original fixture and of the rewritten stream agree.
+void expectFfmpegAgrees(const std::string& fixture, const std::vector<uint8_t>& rewritten) {
+  if (!testsupport::haveFfmpeg()) return;
+  static std::map<std::string, std::vector<uint8_t>> originals;
+  auto& want = originals[fixture];
+  if (want.empty()) want = ffmpegDecode(testsupport::fixturePath(fixture));
+  std::string copy = testsupport::tempPath(".jpg");
+  testsupport::writeFileBytes(copy, rewritten);
+  std::vector<uint8_t> got = ffmpegDecode(copy);
+  std::remove(copy.c_str());
+  ASSERT_FALSE(want.empty());
+  EXPECT_TRUE(got == want) << "ffmpeg decodes differ";
+}
+
+const char* const kFixtures[] = {"ff420_100x75_q2.jpg", "ff420_227x149_q31.jpg", "ff422_33x7_q4.jpg",
+                                 "ff444_17x17_q2.jpg",  "gray_17x17.jpg",        "h411_64x32.jpg",
+                                 "stb420_17x17_q90.jpg", "ff420_1x1_q3.jpg"};
+
+TEST(HuffmanRoundTrip, BaselineWithOtherTables) {
+  for (const char* name : kFixtures) {
+    SCOPED_TRACE(name);
+    CoefImage original = readFixture(name);
+    std::vector<uint8_t> rewritten = testsupport::writeCoefImage(original, {});
+    CoefImage again = testsupport::readCoefImage(rewritten);
+    EXPECT_TRUE(again.warnings.empty());
+    expectSameCoefficients(again, original);
+    expectFfmpegAgrees(name, rewritten);
+  }
+}
+
+TEST(HuffmanRoundTrip, ProgressiveScriptWithAndWithoutRestarts) {
+  for (int restart : {0, 1, 3}) {
+    for (const char* name : kFixtures) {
+      SCOPED_TRACE(std::string(name) + " restart " + std::to_string(restart));
+      CoefImage original = readFixture(name);
+      clearDummyBlocks(original, false);
+      WriteOptions options;
+      options.sofMarker = 0xC2;
+      options.restartInterval = restart;
+      options.scans = testsupport::progressiveScript(static_cast<int>(original.components.size()));
+      std::vector<uint8_t> rewritten = testsupport::writeCoefImage(original, options);
+      CoefImage again = testsupport::readCoefImage(rewritten);
+      EXPECT_TRUE(again.warnings.empty());
+      EXPECT_TRUE(again.progressive);
+      expectSameCoefficients(again, original);
+      if (restart == 3) expectFfmpegAgrees(name, rewritten);
+    }
+  }
+}
+
+TEST(HuffmanRoundTrip, SequentialScanPerComponent) {
+  for (const char* name : {"ff420_100x75_q2.jpg", "h411_64x32.jpg", "ff422_33x7_q4.jpg"}) {
+    SCOPED_TRACE(name);
+    CoefImage original = readFixture(name);
+    clearDummyBlocks(original, true);
+    WriteOptions options;
+    options.sofMarker = 0xC1;
+    options.restartInterval = 2;
+    for (int c = 0; c < static_cast<int>(original.components.size()); c++) options.scans.push_back({{c}, 0, 63, 0, 0});
+    std::vector<uint8_t> rewritten = testsupport::writeCoefImage(original, options);
+    CoefImage again = testsupport::readCoefImage(rewritten);
+    EXPECT_TRUE(again.warnings.empty());
+    expectSameCoefficients(again, original);
+    expectFfmpegAgrees(name, rewritten);
+  }
+}
+
+// A synthetic image with block size n: random coefficients in the n x n corner.
+CoefImage syntheticImage(int n, uint32_t width, uint32_t height, bool color, unsigned seed) {
+  std::mt19937 random(seed);
+  CoefImage image;
+  image.width = width;
+  image.height = height;
+  image.blockSize = n;
+  int used = std::min(n, 8);
+  std::vector<std::pair<int, int>> sampling = color ? std::vector<std::pair<int, int>>{{2, 2}, {1, 1}, {1, 1}}
+                                                    : std::vector<std::pair<int, int>>{{1, 1}};
+  int maxH = sampling[0].first, maxV = sampling[0].second;
+  for (size_t ci = 0; ci < sampling.size(); ci++) {
+    testsupport::CoefComponent c;
+    c.id = static_cast<int>(ci) + 1;
+    c.hSampling = sampling[ci].first;
+    c.vSampling = sampling[ci].second;
+    c.quant.fill(1);
+    c.widthInBlocks = (width * c.hSampling + maxH * n - 1) / (maxH * n);
+    c.heightInBlocks = (height * c.vSampling + maxV * n - 1) / (maxV * n);
+    c.arrayWidth = (c.widthInBlocks + c.hSampling - 1) / c.hSampling * c.hSampling;
+    c.arrayHeight = (c.heightInBlocks + c.vSampling - 1) / c.vSampling * c.vSampling;
+    c.blocks.resize(c.arrayWidth * c.arrayHeight);
+    for (auto& block : c.blocks) {
+      for (int r = 0; r < used; r++) {
+        for (int col = 0; col < used; col++) {
+          int v = static_cast<int>(random() % 41) - 20;
+          block[static_cast<size_t>(r * 8 + col)] = static_cast<int16_t>(random() % 3 == 0 ? v : 0);
+        }
+      }
+      block[0] = static_cast<int16_t>(static_cast<int>(random() % 2001) - 1000);
+    }
+    image.components.push_back(std::move(c));
+  }
+  return image;
+}
+
+TEST(HuffmanRoundTrip, BlockSizesOneToSixteen) {
+  for (int n = 1; n <= 16; n++) {
+    for (bool color : {false, true}) {
+      SCOPED_TRACE("block size " + std::to_string(n) + (color ? " colour" : " grey"));
+      CoefImage image = syntheticImage(n, 37, 23, color, static_cast<unsigned>(n));
+      WriteOptions options;
+      options.sofMarker = 0xC1;
+      options.restartInterval = 2;
+      std::vector<uint8_t> bytes = testsupport::writeCoefImage(image, options);
+      CoefImage again = testsupport::readCoefImage(bytes);
+      EXPECT_EQ(again.blockSize, n);
+      EXPECT_TRUE(again.warnings.empty());
+      EXPECT_EQ(again.components[0].widthInBlocks, image.components[0].widthInBlocks);
+      EXPECT_EQ(again.components[0].heightInBlocks, image.components[0].heightInBlocks);
+      expectSameCoefficients(again, image);
+    }
+  }
+}
+
+} // namespace
