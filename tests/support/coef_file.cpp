@@ -41,11 +41,12 @@ int CoefImage::countWarnings(int code) const {
   return static_cast<int>(std::count(warnings.begin(), warnings.end(), code));
 }
 
-CoefImage readCoefImage(const std::vector<uint8_t>& data) {
+CoefImage readCoefImage(const std::vector<uint8_t>& data, const BeforeRead& beforeRead) {
   RecordingReader reader;
   codec::DecompressSession* s = &reader.session;
   codec::memorySource(s, data.data(), data.size());
   codec::readHeader(s, true);
+  if (beforeRead) beforeRead(s);
   codec::BlockArray* arrays = codec::readCoefficients(s);
   CoefImage image;
   image.width = s->imageWidth;

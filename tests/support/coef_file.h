@@ -4,10 +4,16 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+namespace codec {
+struct DecompressSession;
+}
+
 namespace testsupport {
+
 
 using Block = std::array<int16_t, 64>; // one block of coefficients, natural order
 
@@ -39,8 +45,10 @@ struct CoefImage {
   int countWarnings(int code) const;
 };
 
+// Called between readHeader and readCoefficients, to change decoding parameters.
+using BeforeRead = std::function<void(codec::DecompressSession*)>;
 // Reads the whole datastream; a fatal error throws CodecError (codec_errors.h).
-CoefImage readCoefImage(const std::vector<uint8_t>& data);
+CoefImage readCoefImage(const std::vector<uint8_t>& data, const BeforeRead& beforeRead = {});
 
 std::vector<uint8_t> readFileBytes(const std::string& path);
 void writeFileBytes(const std::string& path, const std::vector<uint8_t>& data);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <set>
 
 namespace testsupport {
@@ -34,8 +35,8 @@ void put16(std::vector<uint8_t>& out, int value) {
 // Entropy coding of one scan, MCU by MCU.
 class ScanEncoder {
  public:
-  ScanEncoder(const CoefImage& image, const ScanSpec& scan, bool progressive, std::vector<uint8_t>& out)
-      : scan_(scan), progressive_(progressive), sink_(out), dc_(testDcTable()), ac_(testAcTable()),
+  ScanEncoder(const CoefImage& image, const ScanSpec& scan, const WriteOptions& options, std::vector<uint8_t>& out)
+      : scan_(scan), progressive_(options.sofMarker == 0xC2), sink_(out), dc_(options.dcSpec), ac_(options.acSpec),
         zigzag_(zigzagPositions(std::min(image.blockSize, 8))) {}
 
   void encodeBlock(int ci, const Block& block) {
@@ -153,19 +154,19 @@ class ScanEncoder {
   std::vector<int> eobBits_;
 };
 
-void writeScan(const CoefImage& image, const ScanSpec& scan, bool progressive, int restartInterval,
-               std::vector<uint8_t>& out) {
+void writeScan(const CoefImage& image, const ScanSpec& scan, const WriteOptions& options, std::vector<uint8_t>& out) {
+  const int restartInterval = options.restartInterval;
   std::vector<uint8_t> body{static_cast<uint8_t>(scan.comps.size())};
   for (int c : scan.comps) {
     body.push_back(static_cast<uint8_t>(image.components[static_cast<size_t>(c)].id));
-    body.push_back(0x00);
+    body.push_back(static_cast<uint8_t>(options.tableNo * 0x11));
   }
   body.push_back(static_cast<uint8_t>(scan.Ss));
   body.push_back(static_cast<uint8_t>(scan.Se));
   body.push_back(static_cast<uint8_t>((scan.Ah << 4) | scan.Al));
   putSegment(out, 0xDA, body);
 
-  ScanEncoder encoder(image, scan, progressive, out);
+  ScanEncoder encoder(image, scan, options, out);
   int maxH = 1, maxV = 1;
   for (const auto& c : image.components) {
     maxH = std::max(maxH, c.hSampling);
@@ -304,6 +305,41 @@ void putDht(std::vector<uint8_t>& out, int classAndIndex, const HuffSpec& spec) 
   putSegment(out, 0xC4, body);
 }
 
+CoefImage randomCoefImage(int n, uint32_t width, uint32_t height, bool color, unsigned seed) {
+  std::mt19937 random(seed);
+  CoefImage image;
+  image.width = width;
+  image.height = height;
+  image.blockSize = n;
+  int used = std::min(n, 8);
+  std::vector<std::pair<int, int>> sampling = color ? std::vector<std::pair<int, int>>{{2, 2}, {1, 1}, {1, 1}}
+                                                    : std::vector<std::pair<int, int>>{{1, 1}};
+  int maxH = sampling[0].first, maxV = sampling[0].second;
+  for (size_t ci = 0; ci < sampling.size(); ci++) {
+    CoefComponent c;
+    c.id = static_cast<int>(ci) + 1;
+    c.hSampling = sampling[ci].first;
+    c.vSampling = sampling[ci].second;
+    c.quant.fill(1);
+    c.widthInBlocks = (width * c.hSampling + maxH * n - 1) / (maxH * n);
+    c.heightInBlocks = (height * c.vSampling + maxV * n - 1) / (maxV * n);
+    c.arrayWidth = (c.widthInBlocks + c.hSampling - 1) / c.hSampling * c.hSampling;
+    c.arrayHeight = (c.heightInBlocks + c.vSampling - 1) / c.vSampling * c.vSampling;
+    c.blocks.resize(c.arrayWidth * c.arrayHeight);
+    for (auto& block : c.blocks) {
+      for (int r = 0; r < used; r++) {
+        for (int col = 0; col < used; col++) {
+          int v = static_cast<int>(random() % 41) - 20;
+          block[static_cast<size_t>(r * 8 + col)] = static_cast<int16_t>(random() % 3 == 0 ? v : 0);
+        }
+      }
+      block[0] = static_cast<int16_t>(static_cast<int>(random() % 2001) - 1000);
+    }
+    image.components.push_back(std::move(c));
+  }
+  return image;
+}
+
 std::vector<uint8_t> writeCoefImage(const CoefImage& image, const WriteOptions& options) {
   std::vector<uint8_t> out;
   putMarker(out, 0xD8);
@@ -329,8 +365,10 @@ std::vector<uint8_t> writeCoefImage(const CoefImage& image, const WriteOptions& 
     sof.push_back(static_cast<uint8_t>(c.quantTableNo));
   }
   putSegment(out, options.sofMarker, sof);
-  putDht(out, 0x00, testDcTable());
-  putDht(out, 0x10, testAcTable());
+  if (options.writeDht) {
+    putDht(out, 0x00 | options.tableNo, options.dcSpec);
+    putDht(out, 0x10 | options.tableNo, options.acSpec);
+  }
   if (options.restartInterval != 0) {
     std::vector<uint8_t> dri;
     put16(dri, options.restartInterval);
@@ -343,7 +381,7 @@ std::vector<uint8_t> writeCoefImage(const CoefImage& image, const WriteOptions& 
     all.Se = image.blockSize * image.blockSize - 1;
     scans.push_back(all);
   }
-  for (const ScanSpec& scan : scans) writeScan(image, scan, options.sofMarker == 0xC2, options.restartInterval, out);
+  for (const ScanSpec& scan : scans) writeScan(image, scan, options, out);
   putMarker(out, 0xD9);
   return out;
 }

@@ -53,6 +53,10 @@ struct WriteOptions {
   int sofMarker = 0xC0;               // 0xC0, 0xC1 or 0xC2
   int restartInterval = 0;            // MCUs per interval, 0 for none
   std::vector<ScanSpec> scans;        // empty: one interleaved sequential scan
+  HuffSpec dcSpec = testDcTable();    // tables the data is coded with
+  HuffSpec acSpec = testAcTable();
+  int tableNo = 0;                    // DHT slot named by every scan component
+  bool writeDht = true;               // false: no DHT (the decoder's defaults apply)
 };
 
 // Zig-zag sequence of an n x n block as row * 8 + column positions (T.81 Figure A.6).
@@ -60,6 +64,10 @@ std::vector<int> zigzagPositions(int n);
 // A full progressive script: DC with one bit of approximation, spectral bands,
 // and two AC refinement passes.
 std::vector<ScanSpec> progressiveScript(int componentCount);
+
+// A synthetic image with block size n: random coefficients in the n x n corner
+// (at most 8 x 8), grey or 4:2:0 colour; quantization steps 1.
+CoefImage randomCoefImage(int n, uint32_t width, uint32_t height, bool color, unsigned seed);
 
 std::vector<uint8_t> writeCoefImage(const CoefImage& image, const WriteOptions& options);
 

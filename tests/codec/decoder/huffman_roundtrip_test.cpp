@@ -126,47 +126,11 @@ TEST(HuffmanRoundTrip, SequentialScanPerComponent) {
   }
 }
 
-// A synthetic image with block size n: random coefficients in the n x n corner.
-CoefImage syntheticImage(int n, uint32_t width, uint32_t height, bool color, unsigned seed) {
-  std::mt19937 random(seed);
-  CoefImage image;
-  image.width = width;
-  image.height = height;
-  image.blockSize = n;
-  int used = std::min(n, 8);
-  std::vector<std::pair<int, int>> sampling = color ? std::vector<std::pair<int, int>>{{2, 2}, {1, 1}, {1, 1}}
-                                                    : std::vector<std::pair<int, int>>{{1, 1}};
-  int maxH = sampling[0].first, maxV = sampling[0].second;
-  for (size_t ci = 0; ci < sampling.size(); ci++) {
-    testsupport::CoefComponent c;
-    c.id = static_cast<int>(ci) + 1;
-    c.hSampling = sampling[ci].first;
-    c.vSampling = sampling[ci].second;
-    c.quant.fill(1);
-    c.widthInBlocks = (width * c.hSampling + maxH * n - 1) / (maxH * n);
-    c.heightInBlocks = (height * c.vSampling + maxV * n - 1) / (maxV * n);
-    c.arrayWidth = (c.widthInBlocks + c.hSampling - 1) / c.hSampling * c.hSampling;
-    c.arrayHeight = (c.heightInBlocks + c.vSampling - 1) / c.vSampling * c.vSampling;
-    c.blocks.resize(c.arrayWidth * c.arrayHeight);
-    for (auto& block : c.blocks) {
-      for (int r = 0; r < used; r++) {
-        for (int col = 0; col < used; col++) {
-          int v = static_cast<int>(random() % 41) - 20;
-          block[static_cast<size_t>(r * 8 + col)] = static_cast<int16_t>(random() % 3 == 0 ? v : 0);
-        }
-      }
-      block[0] = static_cast<int16_t>(static_cast<int>(random() % 2001) - 1000);
-    }
-    image.components.push_back(std::move(c));
-  }
-  return image;
-}
-
 TEST(HuffmanRoundTrip, BlockSizesOneToSixteen) {
   for (int n = 1; n <= 16; n++) {
     for (bool color : {false, true}) {
       SCOPED_TRACE("block size " + std::to_string(n) + (color ? " colour" : " grey"));
-      CoefImage image = syntheticImage(n, 37, 23, color, static_cast<unsigned>(n));
+      CoefImage image = testsupport::randomCoefImage(n, 37, 23, color, static_cast<unsigned>(n));
       WriteOptions options;
       options.sofMarker = 0xC1;
       options.restartInterval = 2;
