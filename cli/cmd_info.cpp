@@ -1,5 +1,5 @@
 // quiltkit-cli info FILE [--trace LEVEL]: what a JPEG file holds, read
-// through the codec's header reader.
+// through the codec (header, then every scan's coefficients).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +9,6 @@
 
 #include "cli/codec_errors.h"
 #include "cli/commands.h"
-#include "cli/scan_counter.h"
 #include "codec/decoder/decompress_session.h"
 
 namespace cli {
@@ -171,7 +170,9 @@ int runInfo(int argc, char** argv) {
     codec::saveMarkers(s, codec::kCOM, kKeepWholeMarker);
     for (int n = 0; n < kNumAppMarkers; ++n) codec::saveMarkers(s, codec::kAPP0 + n, kKeepWholeMarker);
     codec::readHeader(s, true);
-    const int scans = countScans(s);
+    // Reading every scan counts them and reports damaged data as warnings.
+    codec::readCoefficients(s);
+    const int scans = s->inputScanNumber;
     printInfo(options.path, s, scans);
   } catch (const CodecFailure& failure) {
     std::fflush(stdout);

@@ -80,24 +80,24 @@ TEST_F(InfoCommand, ScansMarkersAndRestarts) {
                            .adobe(1)
                            .com("made by hand")
                            .dqt(0, std::vector<int>(64, 1))
-                           .dri(3)
+                           .dri(12)
                            .sof(0xC2, 8, 24, 16, {{1, 2, 2, 0}, {2, 1, 1, 0}, {3, 1, 1, 0}})
                            .flatHuffmanTables()
+                           // Under the flat tables every DC value and every AC band costs one 0 bit.
                            .sos({{1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, 0, 0)
-                           .raw({0x12, 0xFF, 0x00, 0x34})
-                           .marker(0xD0)
-                           .raw({0x56})
-                           .sos({}, 0, 63) // pseudo scan: not counted
+                           .flatScanData(6) // 2 MCUs of 6 blocks
+                           .sos({}, 0, 63)  // pseudo scan: not counted
                            .sos({{1, 0, 0}}, 1, 63)
-                           .raw({0xFF, 0x00, 0x77})
+                           .flatScanData(3) // 6 luminance blocks
                            .com("between scans")
                            .sos({{2, 0, 0}}, 1, 63)
+                           .flatScanData(1) // 2 chrominance blocks
                            .eoi()
                            .bytes();
   CliResult r = run(write("progressive.jpg", stream).string());
   EXPECT_EQ(r.status, 0) << r.err;
   for (const char* line : {"process:          progressive, Huffman coding, 8x8 blocks", "iMCU size:        16 x 16",
-                           "restart interval: 3 MCUs", "scans:            3", "markers:          7",
+                           "restart interval: 12 MCUs", "scans:            3", "markers:          7",
                            "  APP0  (0xFFE0)  length 14  JFIF 1.02, density 300x300 dots per inch",
                            "  APP1  (0xFFE1)  length 5  Exif", "  APP2  (0xFFE2)  length 16  ICC profile",
                            "  APP1  (0xFFE1)  length 29  XMP", "  APP14 (0xFFEE)  length 12  Adobe, transform 1",
