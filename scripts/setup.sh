@@ -23,10 +23,16 @@ qk_install_packages() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >&2
 }
 
-# qk_configure BUILD_DIR [cmake options...]: configure once, later runs reuse it.
+# Options of every build tree: warnings are errors in CI (CI=true).
+if [ "${CI:-}" = "true" ]; then QK_OPTIONS=(-DQK_WERROR=ON); else QK_OPTIONS=(-DQK_WERROR=OFF); fi
+
+# qk_configure BUILD_DIR [cmake options...]: configures on the first run and
+# whenever the options change; otherwise leaves the tree to the incremental build.
 qk_configure() {
   local dir=$1; shift
-  if [ ! -f "$dir/build.ninja" ]; then
+  local wanted="$*"
+  if [ ! -f "$dir/build.ninja" ] || [ "$(cat "$dir/.qk-options" 2>/dev/null)" != "$wanted" ]; then
     cmake -S "$QK_ROOT" -B "$dir" -G Ninja "$@" >&2
+    printf '%s' "$wanted" >"$dir/.qk-options"
   fi
 }
