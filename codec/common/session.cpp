@@ -42,16 +42,18 @@ void destroySession(SessionCommon* session) {
   session->state = kStateDestroyed;
 }
 
+// Tables start all zero (and so unsent): a caller that fills only part of one
+// never leaves undefined values behind.
 QuantTable* allocQuantTable(SessionCommon* session) {
-  auto* table = static_cast<QuantTable*>(session->memory->allocSmall(session, kPoolPermanent, sizeof(QuantTable)));
-  table->sentTable = false;
-  return table;
+  void* table = session->memory->allocSmall(session, kPoolPermanent, sizeof(QuantTable));
+  std::memset(table, 0, sizeof(QuantTable));
+  return static_cast<QuantTable*>(table);
 }
 
 HuffTable* allocHuffTable(SessionCommon* session) {
-  auto* table = static_cast<HuffTable*>(session->memory->allocSmall(session, kPoolPermanent, sizeof(HuffTable)));
-  table->sentTable = false;
-  return table;
+  void* table = session->memory->allocSmall(session, kPoolPermanent, sizeof(HuffTable));
+  std::memset(table, 0, sizeof(HuffTable));
+  return static_cast<HuffTable*>(table);
 }
 
 int32_t divRoundUp(int32_t a, int32_t b) { return (a + b - 1) / b; }

@@ -108,12 +108,17 @@ TEST(Session, AbortFreesTheImagePoolAndResetsState) {
   EXPECT_EQ(s->state, kDStateReady);
 }
 
-TEST(Session, TablesComeFromThePermanentPoolUnsent) {
+TEST(Session, TablesComeFromThePermanentPoolUnsentAndZero) {
   EncoderSession e;
+  std::memset(e.session.memory->allocSmall(&e.session, kPoolPermanent, 1500), 0xee, 1500); // dirty the pool
+  e.session.memory->freePool(&e.session, kPoolPermanent);
   QuantTable* q = allocQuantTable(&e.session);
   HuffTable* h = allocHuffTable(&e.session);
   EXPECT_FALSE(q->sentTable);
   EXPECT_FALSE(h->sentTable);
+  EXPECT_EQ(q->quantValues[63], 0);
+  EXPECT_EQ(h->codeCounts[16], 0);
+  EXPECT_EQ(h->symbols[255], 0);
   e.session.memory->freePool(&e.session, kPoolImage);
   h->codeCounts[16] = 3; // still owned
 }
