@@ -84,6 +84,7 @@ HuffmanHarness::HuffmanHarness(const std::vector<HarnessComponent>& components, 
     c.vSampling = components[i].vSampling;
     c.dcTableNo = components[i].dcTableNo;
     c.acTableNo = components[i].acTableNo;
+    c.quantTableNo = components[i].quantTableNo;
   }
   session.blockSize = blockSize;
   order = zigzagOrder(blockSize >= 8 || blockSize == 1 ? 8 : blockSize);
@@ -152,10 +153,20 @@ void HuffmanHarness::encodeScan(const std::vector<std::vector<codec::CoefBlock*>
 }
 
 std::vector<uint8_t> HuffmanHarness::file(int width, int height) const {
-  std::vector<uint8_t> out = {0xFF, 0xD8, 0xFF, 0xDB};
-  put16(out, 2 + 65);
-  out.push_back(0);
-  out.insert(out.end(), 64, 1);
+  std::vector<uint8_t> out = {0xFF, 0xD8};
+  std::vector<std::array<uint16_t, 64>> tables = quantTables;
+  if (tables.empty()) tables.push_back({});
+  const std::vector<int> zigzag = zigzagOrder(8);
+  for (size_t slot = 0; slot < tables.size(); ++slot) {
+    out.push_back(0xFF);
+    out.push_back(0xDB);
+    put16(out, 2 + 65);
+    out.push_back(static_cast<uint8_t>(slot));
+    for (int k = 0; k < 64; ++k) {
+      const uint16_t step = tables[slot][zigzag[k]];
+      out.push_back(static_cast<uint8_t>(step == 0 ? 1 : step));
+    }
+  }
   out.push_back(0xFF);
   out.push_back(session.progressiveMode ? 0xC2 : 0xC0);
   put16(out, 8 + 3 * session.componentCount);
@@ -167,7 +178,7 @@ std::vector<uint8_t> HuffmanHarness::file(int width, int height) const {
     const codec::ComponentInfo& c = session.components[i];
     out.push_back(static_cast<uint8_t>(c.componentId));
     out.push_back(static_cast<uint8_t>(c.hSampling << 4 | c.vSampling));
-    out.push_back(0);
+    out.push_back(static_cast<uint8_t>(c.quantTableNo));
   }
   for (const CodedScan& scan : scans) {
     for (const auto& [slot, table] : scan.dcTables) putDht(out, 0, slot, table);

@@ -4,6 +4,7 @@
 // decoders can judge the entropy-coded data, and bit strings for expected data.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ struct HarnessComponent {
   int vSampling = 1;
   int dcTableNo = 0;  // entropy table slots
   int acTableNo = 0;
+  int quantTableNo = 0; // DQT slot written for it by file()
 };
 
 // A coded scan: its parameters, tables and data, for assembling a file.
@@ -62,7 +64,8 @@ struct HuffmanHarness {
   std::vector<uint8_t> encode(const std::vector<std::vector<codec::CoefBlock*>>& mcus, bool optimize = false);
   // encode() for the current scan, recorded for file().
   void encodeScan(const std::vector<std::vector<codec::CoefBlock*>>& mcus, bool optimize);
-  // SOI, DQT (all steps 1), SOF0 or SOF2, the recorded scans with their DHTs, EOI.
+  // SOI, DQT (quantTables, or slot 0 with all steps 1 when empty), SOF0 or SOF2,
+  // the recorded scans with their DHTs, EOI.
   std::vector<uint8_t> file(int width, int height) const;
 
   EncoderSession encoder;                 // the session and its throwing error manager
@@ -70,6 +73,7 @@ struct HuffmanHarness {
   VectorDestination destination;          // where the bytes go
   std::vector<int> order;                 // naturalOrder storage
   std::vector<CodedScan> scans;           // scans recorded by encodeScan
+  std::vector<std::array<uint16_t, 64>> quantTables; // DQT slots 0.. in natural order, for file()
 };
 
 // Bits written most significant first, given as strings of '0' and '1'
