@@ -2,6 +2,9 @@
 // unstuffing and marker detection (T.81 F.2.2.5, B.1.1.5), slow code search
 // (T.81 F.2.2.3, Figure F.16), restart intervals (T.81 F.2.2.4), and the
 // commit of one MCU's state.
+#include <bit>
+#include <cstring>
+
 #include "codec/common/error_manager.h"
 #include "codec/decoder/huffman_decoder_private.h"
 
@@ -19,6 +22,14 @@ constexpr uint64_t kHighBits = 0x8080808080808080ULL; // 0x80 in every byte
 inline bool hasMarkerByte(uint64_t word) {
   uint64_t inverted = ~word;
   return ((inverted - kLowBits) & ~inverted & kHighBits) != 0;
+}
+
+// Eight bytes as a big-endian number.
+inline uint64_t loadBigEndian(const uint8_t* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  return word;
 }
 
 // Next source byte into `byte`; false when the source suspends.
@@ -73,8 +84,7 @@ bool fillBits(DecompressSession* session, McuState& st, int need) {
     }
     // Bulk path: whole bytes from a stretch of the buffer holding no 0xFF.
     if (st.bytesLeft >= kWordBytes) {
-      uint64_t word = 0;
-      for (int i = 0; i < kWordBytes; i++) word = (word << 8) | st.nextByte[i];
+      uint64_t word = loadBigEndian(st.nextByte);
       if (!hasMarkerByte(word)) {
         int taken = (kBufferBits - st.bitsLeft) / 8;
         uint64_t kept = taken == kWordBytes ? word : word & ~(~uint64_t{0} >> (8 * taken));

@@ -17,6 +17,12 @@ constexpr int kBufferBits = 64;         // width of the bit buffer
 constexpr int kFillLimit = kBufferBits - 8; // a fill stops once more bits than this are held
 constexpr int kMaxDcSymbol = 15;        // largest DC magnitude category
 constexpr int kMaxMcuBits = 32;         // one symbol (<= 17 bits) plus its extra bits (<= 15)
+constexpr int kFastAcBits = 9;          // bits resolved by one AC coefficient lookup
+constexpr int kFastAcSize = 1 << kFastAcBits; // entries of the AC coefficient table
+constexpr int kFastLengthMask = 0xFF;   // fastAc entry: bits consumed (code + extra bits)
+constexpr int kFastRunShift = 8;        // fastAc entry: zero run, 4 bits
+constexpr int kFastRunMask = 0x0F;
+constexpr int kFastValueShift = 16;     // fastAc entry: the coefficient value, signed
 
 // Decoding tables derived from one HuffTable (T.81 F.2.2.3, Figure F.15).
 struct DerivedHuffTable {
@@ -25,6 +31,8 @@ struct DerivedHuffTable {
   const HuffTable* table;                // the table these were built from
   int lookNbits[kLookaheadSize];         // code length starting with each 8-bit value, 0 if longer
   uint8_t lookSym[kLookaheadSize];       // symbol of that code
+  int32_t fastAc[kFastAcSize];           // AC use: a whole coefficient (code, run, value) starting with
+                                         // each 9-bit value when code and extra bits fit, else 0
 };
 
 // The decoder record: the public operations followed by the private state.

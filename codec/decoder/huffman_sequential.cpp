@@ -53,6 +53,15 @@ bool decodeSequential(DecompressSession* session, CoefBlock** blocks) {
         bool ended = false;
         for (; k < limit; k++) {
           if (!ensureBits(session, st, kMaxMcuBits)) return false;
+          int32_t fast = ac->fastAc[st.buffer >> (kBufferBits - kFastAcBits)];
+          if (fast != 0) {
+            int bits = fast & kFastLengthMask;
+            st.buffer <<= bits;
+            st.bitsLeft -= bits;
+            k += (fast >> kFastRunShift) & kFastRunMask;
+            block[order[k]] = static_cast<Coef>(fast >> kFastValueShift);
+            continue;
+          }
           int symbol = decodeSymbol(session, st, ac);
           int run = symbol >> kRunShift;
           int size = symbol & kSizeMask;

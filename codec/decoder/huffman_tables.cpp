@@ -19,6 +19,24 @@ const HuffTable* tableForSlot(DecompressSession* session, bool isDc, int tableNo
   return table;
 }
 
+// Whole-coefficient lookups for AC use: symbol, zero run and value of every
+// non-zero coefficient whose code and extra bits fit in kFastAcBits.
+void buildFastAc(DerivedHuffTable* derived) {
+  constexpr int kExtraBits = kFastAcBits - kLookaheadBits;
+  for (int look = 0; look < kFastAcSize; look++) {
+    derived->fastAc[look] = 0;
+    int prefix = look >> kExtraBits;
+    int length = derived->lookNbits[prefix];
+    if (length == 0) continue;
+    int symbol = derived->lookSym[prefix];
+    int size = symbol & 0x0F;
+    if (size == 0 || length + size > kFastAcBits) continue;
+    auto extra = static_cast<uint32_t>(look >> (kFastAcBits - length - size)) & ((1u << size) - 1);
+    int value = extendValue(extra, size);
+    derived->fastAc[look] = value * (1 << kFastValueShift) | (symbol >> 4) << kFastRunShift | (length + size);
+  }
+}
+
 } // namespace
 
 // T.81 C.1 (Figure C.1), C.2 (Figure C.2), F.2.2.3 (Figure F.15).
@@ -69,6 +87,8 @@ DerivedHuffTable* buildDerivedTable(DecompressSession* session, bool isDc, int t
     code <<= 1;
   }
   derived->maxCode[kMaxCodeLength + 1] = kMaxCodeSentinel;
+
+  buildFastAc(derived);
 
   // DC symbols are magnitude categories (T.81 F.1.2.1).
   if (isDc) {
