@@ -138,9 +138,9 @@ void printInfo(const char* path, codec::DecompressSession* s, int scans) {
 
 // The session and the file, released in every case.
 struct Reader {
-  CliErrorManager errors;
-  codec::DecompressSession session{};
-  std::FILE* file = nullptr;
+  CliErrorManager errors;             // the session's error manager
+  codec::DecompressSession session{}; // the decoder
+  std::FILE* file = nullptr;          // the open file, or null
   ~Reader() {
     codec::decompressDestroy(&session);
     if (file != nullptr) std::fclose(file);
