@@ -59,10 +59,6 @@ int consumeDataFull(DecompressSession* session) {
 // Single-pass mode: input is driven by the output side.
 int consumeDataNone(DecompressSession*) { return kSuspended; }
 
-// The output side (inverse DCT feeding, block smoothing, single-pass decoding)
-// is installed by the pixel path; until then output is refused.
-void startOutputPassMissing(DecompressSession* session) { fatal(session, kNotImplementedYet); }
-int decompressDataMissing(DecompressSession* session, SampleRows*) { fatal(session, kNotImplementedYet); }
 
 // Requests the whole-image arrays: sizes rounded up to whole MCUs so the dummy
 // blocks of edge MCUs have storage; progressive frames access three iMCU rows.
@@ -99,8 +95,6 @@ void initDecoderCoefController(DecompressSession* session, bool needFullBuffer) 
   void* memory = session->memory->allocSmall(session, kPoolImage, sizeof(CoefController));
   auto* c = new (memory) CoefController{};
   c->startInputPass = startInputPass;
-  c->startOutputPass = startOutputPassMissing;
-  c->decompressData = decompressDataMissing;
   c->coefBitsLatch = nullptr;
   session->coefController = c;
   if (needFullBuffer) {
@@ -118,6 +112,7 @@ void initDecoderCoefController(DecompressSession* session, bool needFullBuffer) 
     c->consumeData = consumeDataNone;
     c->coefArrays = nullptr;
   }
+  initCoefOutputSide(session, needFullBuffer); // startOutputPass and decompressData (coef_output.cpp)
 }
 
 } // namespace codec

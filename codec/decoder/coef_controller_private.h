@@ -29,4 +29,7 @@ inline CoefController* coefControllerOf(DecompressSession* session) {
 // Resets the per-row counters at the start of an input iMCU row.
 void startInputIMCURow(DecompressSession* session);
 
+// Installs the output side: startOutputPass and decompressData (coef_output.cpp).
+void initCoefOutputSide(DecompressSession* session, bool needFullBuffer);
+
 } // namespace codec
