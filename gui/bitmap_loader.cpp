@@ -1,0 +1,178 @@
+// The JPEG-to-bitmap loader: the program's only decoding to pixels.
+#include "gui/bitmap_loader.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "codec/common/error_manager.h"
+#include "codec/common/memory_manager.h"
+#include "codec/decoder/decompress_session.h"
+#include "platform/message_box.h"
+
+namespace {
+
+constexpr const char* kErrorCaption = "JPEG Error";
+constexpr const char* kUnsupportedSpace = "Unsupported output color space";
+constexpr const char* kNoBitmap = "Failed to create a DIB Handle";
+constexpr int kGreyLevels = 256;  // entries of the grey palette
+constexpr int kFullColorBits = 24; // bits per pixel of colour bitmaps
+constexpr int kGreyBits = 8;      // bits per pixel of grey bitmaps
+constexpr int kCmykComponents = 4; // samples per decoded CMYK pixel
+constexpr int kInkScale = 255;    // full scale of an ink value
+
+// Thrown by the loader's errorExit back to LoadJpegBitmap.
+struct LoaderAbort {};
+
+// The loader's error record; the recovery point is the catch in LoadJpegBitmap.
+struct LoaderErrorManager : codec::ErrorManager {};
+
+[[noreturn]] void loaderErrorExit(codec::SessionCommon* session) {
+  session->errorManager->outputMessage(session);
+  throw LoaderAbort{};
+}
+
+void put16(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+
+void put32(uint8_t* p, uint32_t v) {
+  put16(p, v & 0xFFFF);
+  put16(p + 2, v >> 16);
+}
+
+int roundDepth(int bits) { return bits <= 1 ? 1 : bits <= 4 ? 4 : bits <= 8 ? 8 : kFullColorBits; }
+
+int colorEntries(int bits) { return bits == 1 ? 2 : bits == 4 ? 16 : bits == 8 ? kGreyLevels : 0; }
+
+// Bitmap bits per pixel for an output colour space; 0 when the loader cannot show it.
+int bitsFor(codec::ColorSpace space) {
+  switch (space) {
+    case codec::Grayscale: return kGreyBits;
+    case codec::RGB: case codec::CMYK: return kFullColorBits;
+    default: return 0;
+  }
+}
+
+// Converts one decoded CMYK row (inverted inks, as stored by Adobe files) to blue, green, red.
+void cmykRowToBgr(const uint8_t* cmyk, uint8_t* bgr, uint32_t width) {
+  for (uint32_t x = 0; x < width; ++x, cmyk += kCmykComponents, bgr += 3) {
+    const int k = cmyk[3];
+    bgr[0] = uint8_t(cmyk[2] * k / kInkScale);
+    bgr[1] = uint8_t(cmyk[1] * k / kInkScale);
+    bgr[2] = uint8_t(cmyk[0] * k / kInkScale);
+  }
+}
+
+void swapRedBlue(uint8_t* row, uint32_t width) {
+  for (uint32_t x = 0; x < width; ++x, row += 3) std::swap(row[0], row[2]);
+}
+
+// Decodes every scanline into the locked bitmap, bottom row first in memory.
+void decodeRows(codec::DecompressSession* session, uint8_t* pixels, long stride) {
+  uint8_t* cmykRow = nullptr;
+  if (session->outputComponents == kCmykComponents)
+    cmykRow = static_cast<uint8_t*>(session->memory->allocLarge(
+        session, codec::kPoolImage, size_t(session->outputWidth) * kCmykComponents));
+  uint8_t* dest = pixels + stride * long(session->outputHeight - 1);
+  while (session->outputScanline < session->outputHeight) {
+    codec::SampleRow row = cmykRow != nullptr ? cmykRow : dest;
+    if (codec::readScanlines(session, &row, 1) == 0) break; // a suspending source: nothing more comes
+    if (cmykRow != nullptr)
+      cmykRowToBgr(cmykRow, dest, session->outputWidth);
+    else if (session->outputComponents == 3)
+      swapRedBlue(dest, session->outputWidth);
+    dest -= stride;
+  }
+}
+
+} // namespace
+
+platform::GlobalHandle CreateBitmapBlock(long width, long height, int bits) {
+  bits = roundDepth(bits);
+  const int entries = colorEntries(bits);
+  const long stride = BitmapStride(width, bits);
+  const size_t imageSize = size_t(stride) * size_t(height);
+  platform::GlobalHandle handle =
+      platform::globalAllocZeroed(kBitmapHeaderSize + size_t(entries) * kBitmapColorEntrySize + imageSize);
+  auto* header = static_cast<uint8_t*>(platform::globalLock(handle));
+  if (header == nullptr) {
+    platform::globalFree(handle);
+    return nullptr;
+  }
+  put32(header, kBitmapHeaderSize);
+  put32(header + 4, uint32_t(width));
+  put32(header + 8, uint32_t(height)); // positive: rows bottom-up
+  put16(header + 12, 1);               // planes
+  put16(header + 14, uint32_t(bits));
+  put32(header + 16, 0);               // uncompressed
+  put32(header + 20, uint32_t(imageSize));
+  // Resolutions, colours used and important colours stay 0.
+  platform::globalUnlock(handle);
+  return handle;
+}
+
+platform::GlobalHandle LoadJpegBitmap(const char* path, int* blockWidth, int* blockHeight) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return nullptr;
+
+  LoaderErrorManager errors;
+  codec::initErrorManager(&errors);
+  errors.errorExit = loaderErrorExit;
+  codec::DecompressSession session{};
+  session.errorManager = &errors;
+  platform::GlobalHandle bitmap = nullptr;
+  try {
+    codec::decompressCreate(&session, codec::kLibVersion, sizeof session);
+    codec::stdioSource(&session, file);
+    codec::readHeader(&session, true);
+    codec::startDecompress(&session);
+    *blockWidth = int(session.scaleDenom) * session.maxHSampling;
+    *blockHeight = int(session.scaleDenom) * session.maxVSampling;
+
+    const int bits = bitsFor(session.outColorSpace);
+    if (bits == 0) {
+      codec::decompressDestroy(&session);
+      std::fclose(file);
+      platform::messageBox(kUnsupportedSpace, kErrorCaption, platform::MessageIcon::Warning);
+      return nullptr;
+    }
+    bitmap = CreateBitmapBlock(long(session.outputWidth), long(session.outputHeight), bits);
+    auto* base = static_cast<uint8_t*>(platform::globalLock(bitmap));
+    if (base == nullptr) {
+      platform::globalFree(bitmap);
+      codec::decompressDestroy(&session);
+      std::fclose(file);
+      platform::messageBox(kNoBitmap, kErrorCaption, platform::MessageIcon::Warning);
+      return nullptr;
+    }
+    uint8_t* pixels = base + kBitmapHeaderSize;
+    if (bits == kGreyBits) {
+      *blockWidth = *blockHeight = int(session.scaleDenom);
+      for (int i = 0; i < kGreyLevels; ++i, pixels += kBitmapColorEntrySize)
+        pixels[0] = pixels[1] = pixels[2] = uint8_t(i);
+    }
+    decodeRows(&session, pixels, BitmapStride(long(session.outputWidth), bits));
+    if (session.outputScanline < session.outputHeight) { // the source gave out before the last row
+      platform::globalUnlock(bitmap);
+      platform::globalFree(bitmap);
+      bitmap = nullptr;
+    } else {
+      codec::finishDecompress(&session);
+      platform::globalUnlock(bitmap);
+    }
+  } catch (const LoaderAbort&) {
+    if (bitmap != nullptr) {
+      platform::globalUnlock(bitmap);
+      if (session.outputScanline < session.outputHeight) {
+        platform::globalFree(bitmap);
+        bitmap = nullptr;
+      }
+    }
+  }
+  codec::decompressDestroy(&session);
+  std::fclose(file);
+  return bitmap;
+}
