@@ -24,8 +24,8 @@ inline BlockContext blockContext(CompressSession* session) {
 }
 
 // Writes a symbol's code followed by `extraSize` extra bits.
-[[gnu::always_inline]] inline bool putSymbol(CompressSession* session, BitSink& sink, const DerivedHuffTable* table, int symbol,
-                      uint32_t extra, int extraSize) {
+[[gnu::always_inline]] inline bool putSymbol(CompressSession* session, BitSink& sink, const DerivedHuffTable* table,
+                                             int symbol, uint32_t extra, int extraSize) {
   const int size = table->size[symbol];
   if (size == 0) fatal(session, kHuffMissingCode);
   return putBits(session, sink, (table->code[symbol] << extraSize) | extra, size + extraSize);
@@ -130,7 +130,8 @@ bool encodeMcuSequentialStats(CompressSession* session, CoefBlock** blocks) {
     const int ci = session->mcuMembership[b];
     const ComponentInfo* comp = session->curCompInfo[ci];
     const Coef* block = *blocks[b];
-    countBlock(session, context, block, enc->lastDcVal[ci], enc->dcCounts[comp->dcTableNo], enc->acCounts[comp->acTableNo]);
+    countBlock(session, context, block, enc->lastDcVal[ci], enc->dcCounts[comp->dcTableNo],
+               enc->acCounts[comp->acTableNo]);
     enc->lastDcVal[ci] = block[0];
   }
   countRestart(session, enc);

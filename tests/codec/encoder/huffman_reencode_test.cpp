@@ -25,7 +25,8 @@ std::vector<uint8_t> reencode(const CoefImage& image, Mode mode) {
   std::vector<HarnessComponent> components;
   for (size_t c = 0; c < image.components.size(); ++c) {
     const int slot = c == 0 ? 0 : 1;
-    components.push_back({image.components[c].hSampling, image.components[c].vSampling, slot, slot, static_cast<int>(c)});
+    const CoefComponent& comp = image.components[c];
+    components.push_back({comp.hSampling, comp.vSampling, slot, slot, static_cast<int>(c)});
   }
   HuffmanHarness h(components);
   std::vector<std::vector<codec::CoefBlock>> storage;
