@@ -12,6 +12,8 @@
 #include <iterator>
 #include <random>
 
+// A private copy: static functions cannot clash with another copy in the program.
+#define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_JPEG
 #include <stb/stb_image.h>
