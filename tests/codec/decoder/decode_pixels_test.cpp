@@ -3,6 +3,7 @@
 // without block smoothing, and the decoded planes against ffmpeg's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -201,6 +202,49 @@ TEST(DecodePixels, PlanesMatchFfmpeg) {
           worst = std::max(worst, std::abs(int(ours.pixels[(size_t(y) * w + x) * n + c]) - int(ref)));
         }
     EXPECT_LE(worst, 2) << name;
+  }
+}
+
+// Without fancy upsampling, 2x1 and 2x2 files go through the merged upsampler;
+// its pixels must match ffmpeg's planes, chroma replicated, converted with the
+// JFIF equations in double precision. Grey output of a colour file is its luminance.
+TEST(DecodePixels, MergedUpsamplingAndGreyOutputAgainstFfmpeg) {
+  if (!testsupport::haveFfmpeg()) GTEST_SKIP() << "ffmpeg not available";
+  for (const char* name : {"ff420_100x75_q2.jpg", "ff422_33x7_q4.jpg", "stb420_17x17_q90.jpg", "ff420_1x1_q3.jpg"}) {
+    const std::string path = testsupport::fixturePath(name);
+    const std::vector<uint8_t> file = testsupport::readFileBytes(path);
+    int ratioH = 1, ratioV = 1;
+    const Decoded merged = decodePixels(file, [&](DecompressSession* s) {
+      s->fancyUpsampling = false;
+      ratioH = s->components[0].hSampling / s->components[1].hSampling;
+      ratioV = s->components[0].vSampling / s->components[1].vSampling;
+    });
+    ASSERT_EQ(merged.recOutbufHeight, ratioV) << name; // merged upsampling in use
+    const uint32_t w = merged.width, h = merged.height;
+    const uint32_t cw = (w + uint32_t(ratioH) - 1) / uint32_t(ratioH);
+    const uint32_t ch = (h + uint32_t(ratioV) - 1) / uint32_t(ratioV);
+    const std::vector<std::vector<uint8_t>> planes = testsupport::ffmpegPlanes(path, {{w, h}, {cw, ch}, {cw, ch}});
+    ASSERT_EQ(planes.size(), 3u) << name;
+    const auto clampRound = [](double v) { return int(std::lround(std::clamp(v, 0.0, 255.0))); };
+    int worst = 0;
+    for (uint32_t y = 0; y < h; ++y)
+      for (uint32_t x = 0; x < w; ++x) {
+        const double luma = planes[0][y * w + x];
+        const size_t c = (y / uint32_t(ratioV)) * cw + x / uint32_t(ratioH);
+        const double cb = planes[1][c] - 128.0, cr = planes[2][c] - 128.0;
+        const int expected[3] = {clampRound(luma + 1.402 * cr), clampRound(luma - 0.344136286 * cb - 0.714136286 * cr),
+                                 clampRound(luma + 1.772 * cb)};
+        for (int k = 0; k < 3; ++k)
+          worst = std::max(worst, std::abs(expected[k] - int(merged.pixels[(size_t(y) * w + x) * 3 + k])));
+      }
+    EXPECT_LE(worst, 3) << name;
+
+    const Decoded grey = decodePixels(file, [](DecompressSession* s) { s->outColorSpace = Grayscale; });
+    ASSERT_EQ(grey.components, 1);
+    int worstGrey = 0;
+    for (size_t i = 0; i < grey.pixels.size(); ++i)
+      worstGrey = std::max(worstGrey, std::abs(int(grey.pixels[i]) - int(planes[0][i])));
+    EXPECT_LE(worstGrey, 2) << name;
   }
 }
 
