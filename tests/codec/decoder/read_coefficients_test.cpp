@@ -110,3 +110,40 @@ TEST(ReadCoefficientsFixtures, SeventeenSquare420Geometry) {
 }
 
 } // namespace
+
+namespace {
+
+struct ProgressCount : codec::ProgressMonitor {
+  int calls = 0; // progressMonitor calls
+};
+
+void countProgress(codec::SessionCommon* session) { static_cast<ProgressCount*>(session->progress)->calls++; }
+
+TEST(ReadCoefficientsStates, RepeatedCallGivesTheSameArraysAndWrongStateIsRefused) {
+  auto bytes = testsupport::readFileBytes(testsupport::fixturePath("ff420_100x75_q2.jpg"));
+  testsupport::DecoderSession holder;
+  codec::DecompressSession* s = &holder.session;
+  codec::decompressDestroy(s);
+  s->errorManager = &holder.errors;
+  codec::decompressCreate(s, codec::kLibVersion, sizeof *s);
+  codec::memorySource(s, bytes.data(), bytes.size());
+  EXPECT_EQ(testsupport::fatalCode([&] { codec::readCoefficients(s); }), codec::kBadState);
+
+  ProgressCount progress;
+  progress.progressMonitor = countProgress;
+  s->progress = &progress;
+  ASSERT_EQ(codec::readHeader(s, true), codec::kHeaderOk);
+  codec::BlockArray* first = codec::readCoefficients(s);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(s->state, codec::kDStateStopping);
+  // One iMCU row of 16 lines counted per completed row but the scan's last.
+  EXPECT_EQ(progress.passLimit, static_cast<int32_t>(s->totalIMCURows));
+  EXPECT_EQ(progress.passCounter, static_cast<int32_t>(s->totalIMCURows) - 1);
+  EXPECT_GT(progress.calls, 0);
+  int calls = progress.calls;
+  EXPECT_EQ(codec::readCoefficients(s), first);
+  EXPECT_EQ(progress.calls, calls); // nothing read again
+  EXPECT_TRUE(codec::finishDecompress(s));
+}
+
+} // namespace
