@@ -344,5 +344,36 @@ TEST(DecodePixels, DamagedFilesDecodeOrFailCleanly) {
   }
 }
 
+// The estimates of T.81 K.8 in numbers: one row of three DC-only blocks
+// (DC 100, 0, -100, all steps 1). Left and right edges repeat the block's own
+// DC, and one block row has itself above and below.
+TEST(DecodePixels, BlockSmoothingEstimates) {
+  CoefImage image = testsupport::randomCoefImage(8, 24, 8, false, 1);
+  const int16_t dcs[3] = {100, 0, -100};
+  for (int b = 0; b < 3; ++b) {
+    image.components[0].at(0, uint32_t(b)).fill(0);
+    image.components[0].at(0, uint32_t(b))[0] = dcs[b];
+  }
+  testsupport::WriteOptions options;
+  options.sofMarker = 0xC2;
+  options.scans = {{{0}, 0, 0, 0, 0}};
+  const Decoded d = decodePixels(testsupport::writeCoefImage(image, options));
+  // position 1: (128 + 36 (DC4 - DC6)) / 256; position 2: 9 (DC4 + DC6 - 2 DC5), rounded the same way.
+  const int expected[3][2] = {{14, -4}, {28, 0}, {14, 4}};
+  const UnclampedTransform transform = findUnclampedTransform(8, 8);
+  std::vector<int32_t> ones(64, 1), samples(64);
+  for (int b = 0; b < 3; ++b) {
+    Coef block[64] = {};
+    block[0] = dcs[b];
+    block[1] = Coef(expected[b][0]);
+    block[2] = Coef(expected[b][1]);
+    transform(block, ones.data(), samples.data());
+    for (uint32_t y = 0; y < 8; ++y)
+      for (uint32_t x = 0; x < 8; ++x)
+        ASSERT_EQ(int(d.pixels[y * 24 + uint32_t(b) * 8 + x]), std::clamp(samples[y * 8 + x] + 128, 0, 255))
+            << "block " << b << " at " << x << "," << y;
+  }
+}
+
 } // namespace
 } // namespace codec
