@@ -1,0 +1,321 @@
+// The JPEG-to-bitmap loader: bitmap layout, palette, block grid, failures,
+// and every fixture's pixels against ffmpeg's.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "gui/bitmap_loader.h"
+#include "codec/decoder/decompress_session.h"
+#include "support/codec_errors.h"
+#include "support/coef_file.h"
+#include "support/jpeg_writer.h"
+
+namespace {
+
+const std::string kData = QK_TEST_DATA;
+
+std::vector<uint8_t> readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+uint32_t get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+uint16_t get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+
+// A loaded bitmap with its header fields and top-down pixels (R, G, B or grey).
+struct Loaded {
+  bool ok = false;
+  int blockWidth = 0;
+  int blockHeight = 0;
+  size_t blockSize = 0;      // bytes of the global block
+  uint32_t headerSize = 0, width = 0, height = 0, imageSize = 0, compression = 0;
+  uint16_t planes = 0, bits = 0;
+  uint32_t stride = 0;
+  std::vector<uint8_t> palette;   // 256 * 4 bytes for grey bitmaps
+  std::vector<uint8_t> pixels;    // top-down, R G B or grey
+  std::vector<uint8_t> rowPadding; // every padding byte of every row
+};
+
+Loaded load(const std::string& path) {
+  Loaded r;
+  platform::GlobalHandle handle = LoadJpegBitmap(path.c_str(), &r.blockWidth, &r.blockHeight);
+  if (handle == nullptr) return r;
+  r.ok = true;
+  r.blockSize = platform::globalSize(handle);
+  const auto* base = static_cast<const uint8_t*>(platform::globalLock(handle));
+  r.headerSize = get32(base);
+  r.width = get32(base + 4);
+  r.height = get32(base + 8);
+  r.planes = get16(base + 12);
+  r.bits = get16(base + 14);
+  r.compression = get32(base + 16);
+  r.imageSize = get32(base + 20);
+  r.stride = uint32_t(BitmapStride(long(r.width), r.bits));
+  const uint8_t* pixels = base + 40;
+  if (r.bits == 8) {
+    r.palette.assign(pixels, pixels + 1024);
+    pixels += 1024;
+  }
+  const int channels = r.bits / 8;
+  for (uint32_t y = 0; y < r.height; ++y) {
+    const uint8_t* row = pixels + size_t(r.stride) * (r.height - 1 - y);
+    for (uint32_t x = 0; x < r.width; ++x)
+      for (int c = channels - 1; c >= 0; --c) r.pixels.push_back(row[x * channels + (channels == 3 ? c : 0)]);
+    r.rowPadding.insert(r.rowPadding.end(), row + r.width * channels, row + r.stride);
+  }
+  platform::globalUnlock(handle);
+  platform::globalFree(handle);
+  return r;
+}
+
+struct Comparison {
+  int maxDifference = 0;
+  double psnr = 0; // dB; 99 for identical
+};
+
+Comparison compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  Comparison c;
+  if (a.size() != b.size() || a.empty()) return c;
+  double squared = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const int d = std::abs(int(a[i]) - int(b[i]));
+    c.maxDifference = std::max(c.maxDifference, d);
+    squared += double(d) * d;
+  }
+  const double mse = squared / double(a.size());
+  c.psnr = mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+  return c;
+}
+
+std::vector<std::string> fixtures() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(kData))
+    if (entry.path().extension() == ".jpg") names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Chroma subsampling of a file relative to its luminance (1 x 1 for grey and 4:4:4).
+std::pair<int, int> chromaRatio(const std::vector<uint8_t>& file) {
+  testsupport::ThrowingErrorManager errors;
+  codec::DecompressSession session{};
+  session.errorManager = &errors;
+  codec::decompressCreate(&session, codec::kLibVersion, sizeof session);
+  codec::memorySource(&session, file.data(), file.size());
+  codec::readHeader(&session, true);
+  std::pair<int, int> ratio{1, 1};
+  if (session.componentCount > 1)
+    ratio = {session.components[0].hSampling / session.components[1].hSampling,
+             session.components[0].vSampling / session.components[1].vSampling};
+  codec::decompressDestroy(&session);
+  return ratio;
+}
+
+uint8_t clampRound(double v) { return uint8_t(std::lround(std::clamp(v, 0.0, 255.0))); }
+
+// ffmpeg's decode as R, G, B (or grey): its own planes, chroma replicated,
+// converted with the JFIF equations in double precision.
+std::vector<uint8_t> ffmpegPixels(const std::string& path, int channels, std::pair<int, int> ratio, uint32_t w,
+                                  uint32_t h) {
+  const uint32_t rh = uint32_t(ratio.first), rv = uint32_t(ratio.second);
+  const uint32_t cw = (w + rh - 1) / rh, ch = (h + rv - 1) / rv;
+  std::vector<std::pair<uint32_t, uint32_t>> sizes = {{w, h}};
+  if (channels == 3) sizes.insert(sizes.end(), {{cw, ch}, {cw, ch}});
+  const std::vector<std::vector<uint8_t>> planes = testsupport::ffmpegPlanes(path, sizes);
+  if (planes.size() != sizes.size()) return {};
+  if (channels == 1) return planes[0];
+  std::vector<uint8_t> rgb;
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      const double luma = planes[0][size_t(y) * w + x];
+      const size_t c = (y / rv) * cw + x / rh;
+      const double cb = planes[1][c] - 128.0, cr = planes[2][c] - 128.0;
+      rgb.insert(rgb.end(), {clampRound(luma + 1.402 * cr), clampRound(luma - 0.344136286 * cb - 0.714136286 * cr),
+                             clampRound(luma + 1.772 * cb)});
+    }
+  return rgb;
+}
+
+// Greyscale and 4:4:4 files must agree sample for sample up to inverse-DCT
+// rounding. Subsampled chroma is enlarged differently by every decoder (here
+// by the inverse DCT itself): on the photograph-like fixture the results stay
+// within 40 dB; the small fixtures carry full-resolution colour noise and
+// sharp colour edges in their chroma, where only a loose floor is meaningful
+// (their decoding is checked exactly plane by plane in the decoder's tests).
+TEST(BitmapLoader, FixturesAgreeWithOutsideDecoders) {
+  const std::vector<std::string> names = fixtures();
+  ASSERT_FALSE(names.empty());
+  for (const std::string& name : names) {
+    const std::string path = kData + "/" + name;
+    const std::vector<uint8_t> file = readFile(path);
+    const Loaded ours = load(path);
+    ASSERT_TRUE(ours.ok) << name;
+    const int channels = ours.bits / 8;
+    const std::pair<int, int> ratio = chromaRatio(file);
+    const std::vector<uint8_t> ffmpeg = ffmpegPixels(path, channels, ratio, ours.width, ours.height);
+    ASSERT_EQ(ffmpeg.size(), ours.pixels.size()) << name;
+    const Comparison withFfmpeg = compare(ours.pixels, ffmpeg);
+    std::printf("%-28s %dx%d  ffmpeg: max %3d psnr %6.2f\n", name.c_str(), ratio.first, ratio.second,
+                withFfmpeg.maxDifference, withFfmpeg.psnr);
+    if (ratio == std::pair<int, int>{1, 1}) {
+      // ffmpeg's planes themselves agree within 2 (decoder tests); a one-level
+      // chroma difference grows by up to 1.772 in the colour conversion.
+      EXPECT_LE(withFfmpeg.maxDifference, channels == 1 ? 2 : 3) << name;
+    } else {
+      EXPECT_GE(withFfmpeg.psnr, name.find("photo") != std::string::npos ? 40.0 : 18.0) << name;
+    }
+  }
+}
+
+TEST(BitmapLoader, GreyBitmapLayout) {
+  const Loaded grey = load(kData + "/gray_33x7_rst1.jpg");
+  ASSERT_TRUE(grey.ok);
+  EXPECT_EQ(grey.headerSize, 40u);
+  EXPECT_EQ(grey.width, 33u);
+  EXPECT_EQ(grey.height, 7u);
+  EXPECT_EQ(grey.planes, 1);
+  EXPECT_EQ(grey.bits, 8);
+  EXPECT_EQ(grey.compression, 0u);
+  EXPECT_EQ(grey.stride, 36u);
+  EXPECT_EQ(grey.imageSize, 36u * 7);
+  EXPECT_EQ(grey.blockSize, 40u + 1024 + 36 * 7);
+  EXPECT_EQ(grey.blockWidth, 8);
+  EXPECT_EQ(grey.blockHeight, 8);
+  for (int i = 0; i < 256; ++i) {
+    const uint8_t* entry = &grey.palette[size_t(i) * 4];
+    ASSERT_EQ(std::vector<int>(entry, entry + 4), (std::vector<int>{i, i, i, 0})) << "entry " << i;
+  }
+  for (uint8_t pad : grey.rowPadding) EXPECT_EQ(pad, 0);
+
+  // Width a multiple of 4: no padding at all.
+  const Loaded wide = load(kData + "/gray_100x75.jpg");
+  ASSERT_TRUE(wide.ok);
+  EXPECT_EQ(wide.stride, 100u);
+  EXPECT_TRUE(wide.rowPadding.empty());
+}
+
+TEST(BitmapLoader, ColourBitmapLayoutAndBlockGrid) {
+  struct Case {
+    const char* file;
+    uint32_t width, height, stride;
+    int blockWidth, blockHeight;
+  };
+  for (const Case c : {Case{"ff420_17x17_q5.jpg", 17, 17, 52, 16, 16}, Case{"stb444_33x7_q95.jpg", 33, 7, 100, 8, 8},
+                       // ffmpeg doubles every vertical factor: 4:2:2 as 2x2/1x2, 4:4:4 as 1x2 throughout
+                       Case{"ff422_33x7_q4.jpg", 33, 7, 100, 16, 16}, Case{"ff444_17x17_q2.jpg", 17, 17, 52, 8, 16},
+                       Case{"h411_64x32.jpg", 64, 32, 192, 32, 8}}) {
+    const Loaded r = load(kData + "/" + c.file);
+    ASSERT_TRUE(r.ok) << c.file;
+    EXPECT_EQ(r.bits, 24) << c.file;
+    EXPECT_EQ(r.width, c.width) << c.file;
+    EXPECT_EQ(r.height, c.height) << c.file;
+    EXPECT_EQ(r.stride, c.stride) << c.file;
+    EXPECT_EQ(r.imageSize, c.stride * c.height) << c.file;
+    EXPECT_EQ(r.blockSize, 40u + c.stride * c.height) << c.file;
+    EXPECT_EQ(r.blockWidth, c.blockWidth) << c.file;
+    EXPECT_EQ(r.blockHeight, c.blockHeight) << c.file;
+    for (uint8_t pad : r.rowPadding) EXPECT_EQ(pad, 0) << c.file;
+  }
+}
+
+TEST(BitmapLoader, CreateBitmapBlockRoundsDepth) {
+  struct Case {
+    int bits, depth, entries;
+  };
+  for (const Case c : {Case{1, 1, 2}, Case{3, 4, 16}, Case{8, 8, 256}, Case{16, 24, 0}, Case{24, 24, 0}}) {
+    platform::GlobalHandle h = CreateBitmapBlock(10, 3, c.bits);
+    ASSERT_NE(h, nullptr);
+    const auto* p = static_cast<const uint8_t*>(platform::globalLock(h));
+    const long stride = BitmapStride(10, c.depth);
+    EXPECT_EQ(get16(p + 14), c.depth);
+    EXPECT_EQ(get32(p + 20), uint32_t(stride * 3));
+    EXPECT_EQ(platform::globalSize(h), size_t(40 + c.entries * 4 + stride * 3));
+    platform::globalUnlock(h);
+    platform::globalFree(h);
+  }
+}
+
+TEST(BitmapLoader, FailuresGiveNoBitmap) {
+  int w = 0, h = 0;
+  EXPECT_EQ(LoadJpegBitmap((kData + "/no_such_file.jpg").c_str(), &w, &h), nullptr);
+  const std::string notJpeg = testing::TempDir() + "not_a_jpeg.jpg";
+  { std::ofstream(notJpeg, std::ios::binary) << "this is not a JPEG file"; }
+  EXPECT_EQ(LoadJpegBitmap(notJpeg.c_str(), &w, &h), nullptr);
+  std::remove(notJpeg.c_str());
+}
+
+TEST(BitmapLoader, TruncatedFileIsShown) {
+  std::vector<uint8_t> bytes = readFile(kData + "/ff444_100x75_q10.jpg");
+  bytes.resize(bytes.size() * 2 / 3);
+  const std::string path = testing::TempDir() + "truncated.jpg";
+  { std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size())); }
+  const Loaded r = load(path);
+  std::remove(path.c_str());
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.width, 100u);
+  EXPECT_EQ(r.height, 75u);
+}
+
+// An 8x8 file whose components (with the given identifiers) are flat at the given samples.
+std::string flatFile(const std::vector<int>& ids, const std::vector<int>& samples, const std::string& name) {
+  testsupport::CoefImage image;
+  image.width = image.height = 8;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    testsupport::CoefComponent c;
+    c.id = ids[i];
+    c.widthInBlocks = c.heightInBlocks = c.arrayWidth = c.arrayHeight = 1;
+    c.quant.fill(1);
+    c.blocks.resize(1);
+    c.blocks[0][0] = int16_t((samples[i] - 128) * 8); // DC only: every sample is DC / 8 + 128
+    image.components.push_back(c);
+  }
+  const std::string path = testing::TempDir() + name;
+  testsupport::writeFileBytes(path, testsupport::writeCoefImage(image, {}));
+  return path;
+}
+
+TEST(BitmapLoader, FourComponentFilesUseTheInkFormula) {
+  struct Case {
+    std::vector<int> ids;
+    std::vector<int> samples;
+    std::vector<int> rgb; // expected bitmap pixel as red, green, blue
+  };
+  const std::vector<Case> cases = {
+      {{'C', 'M', 'Y', 'K'}, {255, 128, 0, 255}, {255, 128, 0}},
+      {{'C', 'M', 'Y', 'K'}, {255, 128, 0, 0}, {0, 0, 0}},
+      {{'C', 'M', 'Y', 'K'}, {200, 100, 50, 128}, {200 * 128 / 255, 100 * 128 / 255, 50 * 128 / 255}},
+      {{1, 2, 3, 4}, {128, 128, 128, 200}, {127 * 200 / 255, 127 * 200 / 255, 127 * 200 / 255}}, // YCCK
+  };
+  for (const Case& c : cases) {
+    const Loaded r = load(flatFile(c.ids, c.samples, "four.jpg"));
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.bits, 24);
+    EXPECT_EQ(r.blockWidth, 8);
+    for (size_t i = 0; i < r.pixels.size(); i += 3)
+      ASSERT_EQ(std::vector<int>(r.pixels.begin() + long(i), r.pixels.begin() + long(i) + 3), c.rgb)
+          << "pixel " << i / 3 << " of " << c.samples[0] << "," << c.samples[1] << "," << c.samples[2] << ","
+          << c.samples[3];
+  }
+}
+
+TEST(BitmapLoader, RefusedColourLayouts) {
+  int w = 0, h = 0;
+  // Two components: the default output colour space is unknown.
+  EXPECT_EQ(LoadJpegBitmap(flatFile({1, 2}, {10, 20}, "two.jpg").c_str(), &w, &h), nullptr);
+  // Big-gamut RGB (identifiers r, g, b) cannot be delivered as RGB.
+  EXPECT_EQ(LoadJpegBitmap(flatFile({'r', 'g', 'b'}, {10, 20, 30}, "rgb2.jpg").c_str(), &w, &h), nullptr);
+  // Plain RGB identifiers are delivered unconverted.
+  const Loaded rgb = load(flatFile({'R', 'G', 'B'}, {10, 20, 30}, "rgb.jpg"));
+  ASSERT_TRUE(rgb.ok);
+  EXPECT_EQ(std::vector<int>(rgb.pixels.begin(), rgb.pixels.begin() + 3), (std::vector<int>{10, 20, 30}));
+}
+
+} // namespace
