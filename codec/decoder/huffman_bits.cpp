@@ -129,7 +129,7 @@ int decodeSlow(DecompressSession* session, McuState& st, const DerivedHuffTable*
     warn(session, kWarnHuffBadCode);
     return 0;
   }
-  return table->table->symbols[(code + table->valOffset[length]) & 0xFF];
+  return table->table->symbols[(code + table->valOffset[length]) & kSymbolIndexMask];
 }
 
 void discardBuffer(DecompressSession* session) {

@@ -17,6 +17,10 @@ constexpr int kBufferBits = 64;         // width of the bit buffer
 constexpr int kFillLimit = kBufferBits - 8; // a fill stops once more bits than this are held
 constexpr int kMaxDcSymbol = 15;        // largest DC magnitude category
 constexpr int kMaxMcuBits = 32;         // one symbol (<= 17 bits) plus its extra bits (<= 15)
+constexpr int kRunShift = 4;            // an AC symbol's high nibble is the zero run (or EOB run class)
+constexpr int kSizeMask = 0x0F;         // its low nibble the magnitude category
+constexpr int kZeroRun = 15;            // run 15 with size 0: sixteen zeros (ZRL)
+constexpr int kSymbolIndexMask = 0xFF;  // keeps a corrupt code's symbol index inside the table
 constexpr int kFastAcBits = 9;          // bits resolved by one AC coefficient lookup
 constexpr int kFastAcSize = 1 << kFastAcBits; // entries of the AC coefficient table
 constexpr int kFastLengthMask = 0xFF;   // fastAc entry: bits consumed (code + extra bits)

@@ -6,10 +6,6 @@ namespace codec::huffman {
 
 namespace {
 
-constexpr int kRunShift = 4;    // an AC symbol's high nibble is the zero run / EOB run class
-constexpr int kSizeMask = 0x0F; // its low nibble the magnitude category
-constexpr int kZeroRun = 15;    // run 15 with size 0: sixteen zeros (ZRL)
-
 // T.81 G.1.2.2: the EOBn symbol of class r starts a run of 2^r + (r extra bits) blocks.
 uint32_t readEobRun(McuState& st, int r) {
   uint32_t run = uint32_t{1} << r;

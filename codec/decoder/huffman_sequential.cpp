@@ -6,10 +6,6 @@ namespace codec::huffman {
 
 namespace {
 
-constexpr int kRunShift = 4;    // an AC symbol's high nibble is the zero run
-constexpr int kSizeMask = 0x0F; // its low nibble the magnitude category
-constexpr int kZeroRun = 15;    // run 15 with size 0: sixteen zeros (ZRL)
-
 // Decodes and drops the AC coefficients of zig-zag positions k..lastK. False = suspended.
 bool skipAc(DecompressSession* session, McuState& st, const DerivedHuffTable* table, int k, int lastK) {
   for (; k <= lastK; k++) {

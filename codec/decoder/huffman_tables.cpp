@@ -29,11 +29,11 @@ void buildFastAc(DerivedHuffTable* derived) {
     int length = derived->lookNbits[prefix];
     if (length == 0) continue;
     int symbol = derived->lookSym[prefix];
-    int size = symbol & 0x0F;
+    int size = symbol & kSizeMask;
     if (size == 0 || length + size > kFastAcBits) continue;
     auto extra = static_cast<uint32_t>(look >> (kFastAcBits - length - size)) & ((1u << size) - 1);
     int value = extendValue(extra, size);
-    derived->fastAc[look] = value * (1 << kFastValueShift) | (symbol >> 4) << kFastRunShift | (length + size);
+    derived->fastAc[look] = value * (1 << kFastValueShift) | (symbol >> kRunShift) << kFastRunShift | (length + size);
   }
 }
 
