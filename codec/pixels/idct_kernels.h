@@ -146,8 +146,8 @@ inline void kernel<8>(const Acc* in, Acc bias, Acc* out) {
 }
 
 // ---- two-dimensional members ----
-// Each calls sink(y, x, v) with v = round(g / 8) + 512, the range-limit index
-// before masking. F(u, v) = block[v * 8 + u] * multiplier[v * 8 + u].
+// Each calls sink(y, v) once per output row, v[x] = round(g / 8) + 512 being
+// the range-limit indexes before masking. F(u, v) = block[v * 8 + u] * multiplier[v * 8 + u].
 
 // Class A: at least 3 points both ways; work array with 2 extra fraction bits.
 template <int W, int H, class Sink>
@@ -165,7 +165,8 @@ inline void transformScaled(const Coef* block, const int32_t* mult, Sink&& sink)
   for (int y = 0; y < H; ++y) {
     Acc out[W];
     kernel<W>(&work[y * cols], kPass2Bias * kOne, out);
-    for (int x = 0; x < W; ++x) sink(y, x, out[x] >> kFinalShift);
+    for (int x = 0; x < W; ++x) out[x] >>= kFinalShift;
+    sink(y, out);
   }
 }
 
@@ -182,7 +183,8 @@ inline void transform4x2(const Coef* block, const int32_t* mult, Sink&& sink) {
   for (int y = 0; y < 2; ++y) {
     Acc out[4];
     kernel<4>(work[y], kUnscaledBias * kOne, out);
-    for (int x = 0; x < 4; ++x) sink(y, x, out[x] >> kScaledShift);
+    for (int x = 0; x < 4; ++x) out[x] >>= kScaledShift;
+    sink(y, out);
   }
 }
 
@@ -199,8 +201,8 @@ inline void transform2x4(const Coef* block, const int32_t* mult, Sink&& sink) {
   }
   for (int y = 0; y < 4; ++y) {
     const Acc base = work[y][0] + kUnscaledBias * kOne;
-    sink(y, 0, (base + work[y][1]) >> kScaledShift);
-    sink(y, 1, (base - work[y][1]) >> kScaledShift);
+    const Acc out[2] = {(base + work[y][1]) >> kScaledShift, (base - work[y][1]) >> kScaledShift};
+    sink(y, out);
   }
 }
 
@@ -213,10 +215,12 @@ inline void transformTiny(const Coef* block, const int32_t* mult, Sink&& sink) {
   const Acc both = W == 2 && H == 2 ? Acc{block[kDctSize + 1]} * mult[kDctSize + 1] : 0; // F(1, 1)
   for (int y = 0; y < H; ++y) {
     const Acc sy = y == 0 ? 1 : -1;
+    Acc out[W];
     for (int x = 0; x < W; ++x) {
       const Acc sx = x == 0 ? 1 : -1;
-      sink(y, x, (dc + sx * right + sy * down + sx * sy * both) >> kUnscaledShift);
+      out[x] = (dc + sx * right + sy * down + sx * sy * both) >> kUnscaledShift;
     }
+    sink(y, out);
   }
 }
 

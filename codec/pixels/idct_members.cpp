@@ -33,16 +33,18 @@ void member(DecompressSession* session, ComponentInfo* component, const Coef* bl
             uint32_t outputColumn) {
   const Sample* base = session->sampleRangeLimit - idct::kRangeBaseOffset;
   const auto* mult = static_cast<const int32_t*>(component->dctTable);
-  idct::transformBlock<W, H>(block, mult, [&](int y, int x, idct::Acc v) {
-    outputRows[y][outputColumn + x] = base[v & idct::kRangeMask];
+  idct::transformBlock<W, H>(block, mult, [base, outputRows, outputColumn](int y, const idct::Acc* values) {
+    const Sample* limit = base; // locals: the byte stores below may alias anything in memory
+    Sample* out = outputRows[y] + outputColumn;
+    for (int x = 0; x < W; ++x) out[x] = limit[values[x] & idct::kRangeMask];
   });
 }
 
 // The same member without clamping, for accuracy measurements.
 template <int W, int H>
 void unclampedMember(const Coef* block, const int32_t* multipliers, int32_t* output) {
-  idct::transformBlock<W, H>(block, multipliers, [&](int y, int x, idct::Acc v) {
-    output[y * W + x] = int32_t(v - idct::kRangeCenter);
+  idct::transformBlock<W, H>(block, multipliers, [output](int y, const idct::Acc* values) {
+    for (int x = 0; x < W; ++x) output[y * W + x] = int32_t(values[x] - idct::kRangeCenter);
   });
 }
 
