@@ -1,5 +1,5 @@
 // The JPEG-to-bitmap loader: bitmap layout, palette, block grid, failures,
-// and every fixture's pixels against ffmpeg's.
+// and every fixture's pixels against stb_image's and ffmpeg's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,18 @@
 #include <vector>
 
 #include "gui/bitmap_loader.h"
+
+// stb_image, an outside decoder, as a judge; a private copy in this test program.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_JPEG
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
 #include "codec/decoder/decompress_session.h"
 #include "support/codec_errors.h"
 #include "support/coef_file.h"
@@ -145,7 +157,7 @@ std::vector<uint8_t> ffmpegPixels(const std::string& path, int channels, std::pa
 }
 
 // Greyscale and 4:4:4 files must agree sample for sample up to inverse-DCT
-// rounding. Subsampled chroma is enlarged differently by every decoder (here
+// rounding (stb_image within 2). Subsampled chroma is enlarged differently by every decoder (here
 // by the inverse DCT itself): on the photograph-like fixture the results stay
 // within 40 dB; the small fixtures carry full-resolution colour noise and
 // sharp colour edges in their chroma, where only a loose floor is meaningful
@@ -163,14 +175,26 @@ TEST(BitmapLoader, FixturesAgreeWithOutsideDecoders) {
     const std::vector<uint8_t> ffmpeg = ffmpegPixels(path, channels, ratio, ours.width, ours.height);
     ASSERT_EQ(ffmpeg.size(), ours.pixels.size()) << name;
     const Comparison withFfmpeg = compare(ours.pixels, ffmpeg);
-    std::printf("%-28s %dx%d  ffmpeg: max %3d psnr %6.2f\n", name.c_str(), ratio.first, ratio.second,
-                withFfmpeg.maxDifference, withFfmpeg.psnr);
+    int stbWidth = 0, stbHeight = 0, stbChannels = 0;
+    stbi_uc* stbPixels =
+        stbi_load_from_memory(file.data(), int(file.size()), &stbWidth, &stbHeight, &stbChannels, channels);
+    ASSERT_NE(stbPixels, nullptr) << name;
+    const std::vector<uint8_t> stb(stbPixels, stbPixels + size_t(stbWidth) * size_t(stbHeight) * size_t(channels));
+    stbi_image_free(stbPixels);
+    ASSERT_EQ(stb.size(), ours.pixels.size()) << name;
+    const Comparison withStb = compare(ours.pixels, stb);
+    std::printf("%-28s %dx%d  stb_image: max %3d psnr %6.2f   ffmpeg: max %3d psnr %6.2f\n", name.c_str(),
+                ratio.first, ratio.second, withStb.maxDifference, withStb.psnr, withFfmpeg.maxDifference,
+                withFfmpeg.psnr);
     if (ratio == std::pair<int, int>{1, 1}) {
+      EXPECT_LE(withStb.maxDifference, 2) << name;
       // ffmpeg's planes themselves agree within 2 (decoder tests); a one-level
       // chroma difference grows by up to 1.772 in the colour conversion.
       EXPECT_LE(withFfmpeg.maxDifference, channels == 1 ? 2 : 3) << name;
     } else {
-      EXPECT_GE(withFfmpeg.psnr, name.find("photo") != std::string::npos ? 40.0 : 18.0) << name;
+      const double floor = name.find("photo") != std::string::npos ? 40.0 : 18.0;
+      EXPECT_GE(withStb.psnr, floor) << name;
+      EXPECT_GE(withFfmpeg.psnr, floor) << name;
     }
   }
 }
