@@ -145,5 +145,7 @@ void initCompressMaster(CompressSession* session, bool transcodeOnly);
 void initMarkerWriter(CompressSession* session);
 void initHuffmanEncoder(CompressSession* session);
 void initArithEncoder(CompressSession* session);
+// Coefficient controller over the caller's whole-image arrays (indexed by component).
+void initTranscodeCoefController(CompressSession* session, BlockArray* coefArrays);
 
 } // namespace codec
