@@ -1,0 +1,29 @@
+// Outside JPEG decoders used as judges: ffmpeg (raw Y/Cb/Cr planes) and
+// stb_image (RGB or grey pixels). Black boxes only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qktest {
+
+// ffmpeg's decode of a JPEG file as raw planes in `pixFmt` (e.g. "yuvj420p",
+// "gray"); empty when ffmpeg fails.
+std::vector<uint8_t> ffmpegRawPlanes(const std::string& path, const std::string& pixFmt);
+
+// The ffmpeg pixel format that keeps a file's own layout, from its sampling
+// factors (luma first); empty when there is none.
+std::string ffmpegPixFmtFor(int componentCount, int lumaH, int lumaV, int chromaH, int chromaV);
+
+struct StbImage {
+  int width = 0;               // pixels across
+  int height = 0;              // pixels down
+  int channels = 0;            // channels in the file (1 grey, 3 colour)
+  std::vector<uint8_t> pixels; // rows of width * channels bytes; empty when decoding failed
+};
+
+// stb_image's decode of JPEG data, in the file's own channel count.
+StbImage stbDecode(const std::vector<uint8_t>& jpeg);
+
+} // namespace qktest
