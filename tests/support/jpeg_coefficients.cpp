@@ -139,6 +139,7 @@ JpegCoefficients readCoefficientsOf(const std::vector<uint8_t>& jpeg) {
 std::vector<uint8_t> transcodeInMemory(const std::vector<uint8_t>& jpeg, const TranscodeSettings& settings) {
   Decoder d(jpeg);
   codec::BlockArray* arrays = codec::readCoefficients(&d.session);
+  if (settings.editSource) settings.editSource(&d.session, arrays);
   Encoder e;
   codec::CompressSession* c = &e.session;
   codec::copyCriticalParameters(&d.session, c);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "codec/common/types.h"
+
 namespace codec {
 struct CompressSession;
 struct DecompressSession;
@@ -55,6 +57,9 @@ struct TranscodeSettings {
   bool optimize = false;     // Huffman tables from the statistics
   bool arithmetic = false;   // arithmetic coding
   bool progressive = false;  // the standard progressive script
+  // Called after the source's coefficients were read, before they are copied
+  // (may change the decoder's records or its coefficient arrays).
+  std::function<void(codec::DecompressSession*, codec::BlockArray*)> editSource;
   // Called after copyCriticalParameters and the settings above, before writing.
   std::function<void(codec::CompressSession*)> adjust;
   // Called right after writeCoefficients (e.g. to write markers).
