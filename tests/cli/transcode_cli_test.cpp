@@ -1,0 +1,112 @@
+// quiltkit-cli transcode: lossless rewrites, exit codes, and no partial output.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cli_runner.h"
+#include "jpeg_coefficients.h"
+#include "jpeg_segments.h"
+
+namespace {
+
+using namespace qktest;
+namespace fs = std::filesystem;
+
+const std::string kSource = std::string(QK_TEST_DATA) + "/ff422_100x75_q8.jpg";
+
+// A fresh empty directory for one test.
+std::string freshDirectory() {
+  const std::string dir = tempPath("-dir");
+  fs::create_directories(dir);
+  return dir;
+}
+
+size_t entriesIn(const std::string& dir) {
+  return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+TEST(TranscodeCli, WritesTheSameCoefficientsWithEachCoding) {
+  const std::string dir = freshDirectory();
+  const JpegCoefficients original = readCoefficientsOf(readFileBytes(kSource));
+  const struct {
+    std::vector<std::string> options;
+    int frameMarker;
+  } cases[] = {
+      {{}, 0xC0}, // optimized tables by default
+      {{"--coding", "huffman"}, 0xC0},
+      {{"--coding", "optimized"}, 0xC0},
+      {{"--progressive"}, 0xC2},
+  };
+  for (const auto& c : cases) {
+    const std::string out = dir + "/out.jpg";
+    std::vector<std::string> args = {"transcode", kSource, out};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const CliResult r = runCli(args);
+    ASSERT_EQ(r.exitCode, 0) << r.standardErr;
+    const std::vector<uint8_t> written = readFileBytes(out);
+    EXPECT_TRUE(sameCoefficients(original, readCoefficientsOf(written)));
+    int frame = 0;
+    for (int code : markerCodes(written))
+      if (code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xCC && frame == 0) frame = code;
+    EXPECT_EQ(frame, c.frameMarker);
+    EXPECT_EQ(entriesIn(dir), 1u) << "a temporary file was left behind";
+  }
+  // The default coding is the optimized one: byte for byte the same file.
+  runCli({"transcode", kSource, dir + "/a.jpg"});
+  runCli({"transcode", kSource, dir + "/b.jpg", "--coding", "optimized"});
+  EXPECT_EQ(readFileBytes(dir + "/a.jpg"), readFileBytes(dir + "/b.jpg"));
+  fs::remove_all(dir);
+}
+
+TEST(TranscodeCli, UsageErrorsExitWithTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"transcode"},
+      {"transcode", kSource},
+      {"transcode", kSource, "out.jpg", "extra.jpg"},
+      {"transcode", kSource, "out.jpg", "--coding"},
+      {"transcode", kSource, "out.jpg", "--coding", "lzw"},
+      {"transcode", kSource, "out.jpg", "--fast"},
+  };
+  for (const auto& args : cases) {
+    const CliResult r = runCli(args);
+    EXPECT_EQ(r.exitCode, 2) << args.size();
+    EXPECT_NE(r.standardErr.find("usage"), std::string::npos);
+  }
+}
+
+TEST(TranscodeCli, FailuresLeaveNoOutputBehind) {
+  const std::string dir = freshDirectory();
+  const std::string notJpeg = dir + "/text.jpg";
+  writeFileBytes(notJpeg, {'h', 'e', 'l', 'l', 'o', '\n'});
+  // A truncated source: its header reads, its data end early (a warning).
+  std::vector<uint8_t> truncated = readFileBytes(kSource);
+  truncated.resize(truncated.size() / 2);
+  const std::string cut = dir + "/cut.jpg";
+  writeFileBytes(cut, truncated);
+  const struct {
+    std::string in, out, message;
+  } cases[] = {
+      {notJpeg, dir + "/out1.jpg", "Not a JPEG file: starts with 0x68 0x65"},
+      {dir + "/missing.jpg", dir + "/out2.jpg", "cannot open"},
+      {kSource, dir + "/no/such/dir/out3.jpg", "cannot create"},
+      {cut, dir + "/out4.jpg", "Premature end of JPEG file"},
+  };
+  for (const auto& c : cases) {
+    const CliResult r = runCli({"transcode", c.in, c.out});
+    EXPECT_EQ(r.exitCode, 1) << c.in;
+    EXPECT_NE(r.standardErr.find(c.message), std::string::npos) << r.standardErr;
+    EXPECT_FALSE(fs::exists(c.out));
+  }
+  EXPECT_EQ(entriesIn(dir), 2u) << "a temporary file was left behind";
+
+  // An existing output is kept as it was when the transcoding fails.
+  const std::string existing = dir + "/keep.jpg";
+  writeFileBytes(existing, {1, 2, 3});
+  EXPECT_EQ(runCli({"transcode", notJpeg, existing}).exitCode, 1);
+  EXPECT_EQ(readFileBytes(existing), (std::vector<uint8_t>{1, 2, 3}));
+  fs::remove_all(dir);
+}
+
+} // namespace

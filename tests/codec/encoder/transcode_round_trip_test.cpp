@@ -1,0 +1,119 @@
+// Every fixture written again from its coefficients with each coding: our
+// decoder must read back the same coefficients, and the outside judges
+// (ffmpeg, stb_image) must decode the output exactly as they decode the source.
+#include <cctype>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "jpeg_coefficients.h"
+#include "jpeg_judges.h"
+#include "jpeg_segments.h"
+
+namespace {
+
+using namespace qktest;
+
+enum class Coding { Standard, Optimized, Progressive };
+
+const char* codingName(Coding c) {
+  switch (c) {
+    case Coding::Standard: return "standard";
+    case Coding::Optimized: return "optimized";
+    case Coding::Progressive: return "progressive";
+  }
+  return "?";
+}
+
+TranscodeSettings settingsFor(Coding c) {
+  TranscodeSettings s;
+  s.optimize = c == Coding::Optimized;
+  s.progressive = c == Coding::Progressive;
+  return s;
+}
+
+std::string fixturePath(const std::string& name) { return std::string(QK_TEST_DATA) + "/" + name; }
+
+std::string pixFmtOf(const JpegCoefficients& image) {
+  const auto& c = image.components;
+  if (c.size() == 1) return "gray";
+  if (c.size() != 3) return "";
+  return ffmpegPixFmtFor(3, c[0].hSampling, c[0].vSampling, c[1].hSampling, c[1].vSampling);
+}
+
+// ffmpeg's planes of a source fixture, decoded once per test program.
+const std::vector<uint8_t>& sourcePlanes(const std::string& name, const std::string& pixFmt) {
+  static std::map<std::string, std::vector<uint8_t>> cache;
+  auto it = cache.find(name);
+  if (it == cache.end()) it = cache.emplace(name, ffmpegRawPlanes(fixturePath(name), pixFmt)).first;
+  return it->second;
+}
+
+class RoundTrip : public ::testing::TestWithParam<std::tuple<std::string, Coding>> {};
+
+TEST_P(RoundTrip, SameCoefficientsAndSameDecodeByOutsideJudges) {
+  const auto& [name, coding] = GetParam();
+  const std::vector<uint8_t> source = readFileBytes(fixturePath(name));
+  const JpegCoefficients original = readCoefficientsOf(source);
+  const std::vector<uint8_t> output = transcodeInMemory(source, settingsFor(coding));
+  const JpegCoefficients copy = readCoefficientsOf(output);
+  EXPECT_TRUE(sameCoefficients(original, copy));
+  EXPECT_EQ(copy.progressive, coding == Coding::Progressive);
+  EXPECT_EQ(copy.baseline, coding != Coding::Progressive); // fixtures: 8-bit data and tables
+
+  const std::string pixFmt = pixFmtOf(original);
+  ASSERT_FALSE(pixFmt.empty()) << "no ffmpeg layout for " << name;
+  const std::string path = tempPath(".jpg");
+  writeFileBytes(path, output);
+  const std::vector<uint8_t>& expected = sourcePlanes(name, pixFmt);
+  ASSERT_FALSE(expected.empty()) << "ffmpeg cannot decode " << name;
+  EXPECT_TRUE(ffmpegRawPlanes(path, pixFmt) == expected) << "ffmpeg decodes the output differently";
+  std::remove(path.c_str());
+
+  const StbImage stbSource = stbDecode(source);
+  const StbImage stbOutput = stbDecode(output);
+  ASSERT_FALSE(stbSource.pixels.empty());
+  EXPECT_EQ(stbOutput.width, stbSource.width);
+  EXPECT_EQ(stbOutput.height, stbSource.height);
+  EXPECT_TRUE(stbOutput.pixels == stbSource.pixels) << "stb_image decodes the output differently";
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, RoundTrip,
+                         ::testing::Combine(::testing::ValuesIn(fixtureNames()),
+                                            ::testing::Values(Coding::Standard, Coding::Optimized,
+                                                              Coding::Progressive)),
+                         [](const auto& info) {
+                           std::string name = std::get<0>(info.param);
+                           name = name.substr(0, name.size() - 4) + "_" + codingName(std::get<1>(info.param));
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
+// Tables computed from the image never code it in more bytes than the standard tables.
+TEST(OptimizedTables, NeverLargerThanStandardTables) {
+  for (const std::string& name : fixtureNames()) {
+    const std::vector<uint8_t> source = readFileBytes(fixturePath(name));
+    const size_t standard = transcodeInMemory(source, settingsFor(Coding::Standard)).size();
+    const size_t optimized = transcodeInMemory(source, settingsFor(Coding::Optimized)).size();
+    EXPECT_LE(optimized, standard) << name;
+  }
+}
+
+// The progressive output read by our progressive decoder equals the baseline source.
+TEST(ProgressiveOutput, HasTheScansOfTheStandardProgression) {
+  const std::vector<uint8_t> source = readFileBytes(fixturePath("ff420_100x75_q2.jpg"));
+  const std::vector<uint8_t> output = transcodeInMemory(source, settingsFor(Coding::Progressive));
+  int sos = 0, sof2 = 0;
+  for (int code : markerCodes(output)) {
+    sos += code == 0xDA;
+    sof2 += code == 0xC2;
+  }
+  EXPECT_EQ(sof2, 1);
+  EXPECT_EQ(sos, 10);
+  EXPECT_TRUE(sameCoefficients(readCoefficientsOf(source), readCoefficientsOf(output)));
+}
+
+} // namespace
