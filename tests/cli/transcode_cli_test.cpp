@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "cli_runner.h"
-#include "jpeg_coefficients.h"
-#include "jpeg_segments.h"
+#include "support/cli_runner.h"
+#include "support/jpeg_coefficients.h"
+#include "support/jpeg_segments.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "codec/encoder/compress_session.h"
-#include "jpeg_coefficients.h"
+#include "support/jpeg_coefficients.h"
 
 namespace {
 

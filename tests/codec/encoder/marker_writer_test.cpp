@@ -9,9 +9,9 @@
 #include "codec/common/error_exception.h"
 #include "codec/decoder/decompress_session.h"
 #include "codec/encoder/compress_params.h"
-#include "jpeg_coefficients.h"
-#include "jpeg_judges.h"
-#include "jpeg_segments.h"
+#include "support/jpeg_coefficients.h"
+#include "support/jpeg_judges.h"
+#include "support/jpeg_segments.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "jpeg_coefficients.h"
-#include "jpeg_judges.h"
-#include "jpeg_segments.h"
+#include "support/jpeg_coefficients.h"
+#include "support/jpeg_judges.h"
+#include "support/jpeg_segments.h"
 
 namespace {
 
