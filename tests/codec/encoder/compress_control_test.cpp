@@ -61,7 +61,7 @@ TEST(CompressControl, QuantizationTableFaultsOfTheSource) {
   redefinedSlot.editSource = [](codec::DecompressSession* d, codec::BlockArray*) {
     d->quantTables[1]->quantValues[5]++;
   };
-  EXPECT_EQ(errorOf([&] { transcodeInMemory(fixture("ff420_17x17_q5.jpg"), redefinedSlot); }),
+  EXPECT_EQ(errorOf([&] { transcodeInMemory(fixture("stb420_17x17_q90.jpg"), redefinedSlot); }),
             std::make_pair(int{codec::kMismatchedQuantTable},
                            std::string("Cannot transcode due to multiple use of quantization table 1")));
 }
@@ -77,7 +77,8 @@ codec::ScanInfo scan(std::initializer_list<int> comps, int Ss, int Se, int Ah, i
   codec::ScanInfo s{};
   s.compsInScan = static_cast<int>(comps.size());
   int i = 0;
-  for (int c : comps) s.componentIndex[i++] = c;
+  for (int c : comps)
+    if (i < codec::kMaxCompsInScan) s.componentIndex[i++] = c;
   s.Ss = Ss;
   s.Se = Se;
   s.Ah = Ah;

@@ -65,7 +65,7 @@ TEST_F(Encoder, QuantTableClampsToBaselineOrSixteenBits) {
   addQuantTable(&session, 2, kStdLuminanceQuantTable, 5000, true);
   for (uint16_t v : session.quantTables[2]->quantValues) EXPECT_EQ(v, 255);
   addQuantTable(&session, 2, kStdLuminanceQuantTable, 5000, false);
-  EXPECT_EQ(session.quantTables[2]->quantValues[54], 6050); // Table K.1's 121
+  EXPECT_EQ(session.quantTables[2]->quantValues[53], 6050); // Table K.1's 121
   setLinearQuality(&session, 0, false);
   for (uint16_t v : session.quantTables[0]->quantValues) EXPECT_EQ(v, 1);
   EXPECT_EQ(codeOf([&] { addQuantTable(&session, 4, kStdLuminanceQuantTable, 50, true); }), kDqtIndex);

@@ -50,10 +50,14 @@ TEST(MarkerWriter, SegmentOrderOfStandardTables) {
     std::vector<int> codes;
     std::vector<int> tableIds;
   } cases[] = {
-      {"ff420_100x75_q2.jpg",
+      {"stb420_100x75_q50.jpg",
        {0xD8, 0xE0, 0xDB, 0xDB, 0xC0, 0xC4, 0xC4, 0xC4, 0xC4, 0xDA},
        {0x00, 0x01, 0x00, 0x10, 0x01, 0x11}},
       {"gray_17x17.jpg", {0xD8, 0xE0, 0xDB, 0xC0, 0xC4, 0xC4, 0xDA}, {0x00, 0x00, 0x10}},
+      // One quantization table for all three components: one DQT.
+      {"ff420_100x75_q2.jpg",
+       {0xD8, 0xE0, 0xDB, 0xC0, 0xC4, 0xC4, 0xC4, 0xC4, 0xDA},
+       {0x00, 0x00, 0x10, 0x01, 0x11}},
   };
   for (const auto& c : cases) {
     const std::vector<uint8_t> output = transcodeInMemory(fixture(c.fixture));
@@ -99,11 +103,11 @@ TEST(MarkerWriter, SixteenBitTableGivesSof1AndCaution) {
   TranscodeSettings settings;
   settings.editSource = [](codec::DecompressSession* d, codec::BlockArray*) {
     d->quantTables[0]->quantValues[63] = 256; // last zig-zag position
-    d->components[0].quantTable->quantValues[63] = 256;
+    d->components[0].quantTable->quantValues[63] = 256; // luma alone uses slot 0
   };
   settings.adjust = [](codec::CompressSession* c) { c->errorManager->outputMessage = recordOutput; };
   outputCodes.clear();
-  const std::vector<uint8_t> output = transcodeInMemory(fixture("ff420_100x75_q2.jpg"), settings);
+  const std::vector<uint8_t> output = transcodeInMemory(fixture("stb420_100x75_q50.jpg"), settings);
   EXPECT_EQ(outputCodes, std::vector<int>{codec::kCaution16BitTables});
   const std::vector<Segment> segments = listSegments(output);
   ASSERT_EQ(segments.at(2).marker, 0xDB);
