@@ -7,8 +7,8 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/codec_errors.h"
 #include "cli/output_file.h"
-#include "codec/common/error_exception.h"
 #include "codec/decoder/decompress_session.h"
 #include "codec/encoder/compress_params.h"
 #include "codec/encoder/compress_session.h"
@@ -75,15 +75,15 @@ int parseOptions(int argc, char** argv, Options& options) {
 
 // Both codec sessions of one transcoding; destroyed on every way out.
 struct Sessions {
-  codec::ErrorManager decoderErrors{};
-  codec::ErrorManager encoderErrors{};
+  CliErrorManager decoderErrors;
+  CliErrorManager encoderErrors;
   codec::DecompressSession decoder{};
   codec::CompressSession encoder{};
   std::FILE* source = nullptr;
 
   Sessions() {
-    decoder.errorManager = codec::initThrowingErrorManager(&decoderErrors);
-    encoder.errorManager = codec::initThrowingErrorManager(&encoderErrors);
+    decoder.errorManager = &decoderErrors;
+    encoder.errorManager = &encoderErrors;
   }
   ~Sessions() {
     codec::compressDestroy(&encoder);
@@ -127,7 +127,7 @@ int runTranscode(int argc, char** argv) {
   if (const int status = parseOptions(argc, argv, options); status >= 0) return status;
   try {
     return transcode(options);
-  } catch (const codec::CodecError& e) {
+  } catch (const CodecFailure& e) {
     return failure(e.what());
   }
 }

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "codec/common/error_exception.h"
+#include "codec_errors.h"
 #include "codec/common/memory_manager.h"
 #include "codec/decoder/decompress_session.h"
 #include "codec/encoder/compress_params.h"
@@ -47,11 +47,11 @@ namespace {
 
 // A decoder session on a memory buffer, destroyed with the object.
 struct Decoder {
-  codec::ErrorManager errors{};
+  testsupport::ThrowingErrorManager errors;
   codec::DecompressSession session{};
 
   explicit Decoder(const std::vector<uint8_t>& jpeg) {
-    session.errorManager = codec::initThrowingErrorManager(&errors);
+    session.errorManager = &errors;
     codec::decompressCreate(&session, codec::kLibVersion, sizeof(session));
     codec::memorySource(&session, jpeg.data(), jpeg.size());
     codec::readHeader(&session, true);
@@ -60,13 +60,13 @@ struct Decoder {
 };
 
 struct Encoder {
-  codec::ErrorManager errors{};
+  testsupport::ThrowingErrorManager errors;
   codec::CompressSession session{};
   uint8_t* buffer = nullptr;
   size_t size = 0;
 
   Encoder() {
-    session.errorManager = codec::initThrowingErrorManager(&errors);
+    session.errorManager = &errors;
     codec::compressCreate(&session, codec::kLibVersion, sizeof(session));
   }
   ~Encoder() {

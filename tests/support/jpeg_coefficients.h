@@ -47,7 +47,7 @@ std::string tempPath(const std::string& suffix);
 // Names of the .jpg files in tests/data, sorted.
 std::vector<std::string> fixtureNames();
 
-// Our decoder's reading of JPEG data; throws codec::CodecError on a fatal error.
+// Our decoder's reading of JPEG data; throws testsupport::CodecError on a fatal error.
 JpegCoefficients readCoefficientsOf(const std::vector<uint8_t>& jpeg);
 
 // Same geometry, component ids, sampling, quantization tables and coefficients.
@@ -67,7 +67,7 @@ struct TranscodeSettings {
 };
 
 // Reads `jpeg`'s coefficients and writes them again with our encoder, in
-// memory; throws codec::CodecError on a fatal error.
+// memory; throws testsupport::CodecError on a fatal error.
 std::vector<uint8_t> transcodeInMemory(const std::vector<uint8_t>& jpeg, const TranscodeSettings& settings = {});
 
 } // namespace qktest

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "codec/common/error_exception.h"
+#include "support/codec_errors.h"
 #include "codec/decoder/decompress_session.h"
 #include "codec/encoder/compress_params.h"
 #include "support/jpeg_coefficients.h"
@@ -24,16 +24,16 @@ std::vector<uint8_t> fixture(const std::string& name) { return readFileBytes(std
 std::pair<int, std::string> errorOf(const std::function<void()>& call) {
   try {
     call();
-  } catch (const codec::CodecError& e) {
-    return {e.code(), e.what()};
+  } catch (const testsupport::CodecError& e) {
+    return {e.code, e.what()};
   }
   return {0, ""};
 }
 
 TEST(CompressControl, CallsOutOfOrderRaiseBadState) {
-  codec::ErrorManager errors{};
+  testsupport::ThrowingErrorManager errors;
   codec::CompressSession session{};
-  session.errorManager = codec::initThrowingErrorManager(&errors);
+  session.errorManager = &errors;
   codec::compressCreate(&session, codec::kLibVersion, sizeof(session));
   const uint8_t byte = 0;
   EXPECT_EQ(errorOf([&] { codec::writeMarker(&session, 0xFE, &byte, 1); }),

@@ -2,7 +2,7 @@
 // the standard progressive script.
 #include <gtest/gtest.h>
 
-#include "codec/common/error_exception.h"
+#include "support/codec_errors.h"
 #include "codec/encoder/compress_params.h"
 
 namespace {
@@ -13,7 +13,7 @@ using namespace codec;
 class Encoder : public ::testing::Test {
  protected:
   void SetUp() override {
-    session.errorManager = initThrowingErrorManager(&errors);
+    session.errorManager = &errors;
     compressCreate(&session, kLibVersion, sizeof(session));
     session.inColorSpace = YCbCr; // an Unknown input of 0 components is refused
   }
@@ -22,13 +22,13 @@ class Encoder : public ::testing::Test {
   int codeOf(const std::function<void()>& call) {
     try {
       call();
-    } catch (const CodecError& e) {
-      return e.code();
+    } catch (const testsupport::CodecError& e) {
+      return e.code;
     }
     return 0;
   }
 
-  ErrorManager errors{};
+  testsupport::ThrowingErrorManager errors;
   CompressSession session{};
 };
 

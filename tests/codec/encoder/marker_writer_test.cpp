@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "codec/common/error_exception.h"
+#include "support/codec_errors.h"
 #include "codec/decoder/decompress_session.h"
 #include "codec/encoder/compress_params.h"
 #include "support/jpeg_coefficients.h"
@@ -22,8 +22,8 @@ std::vector<uint8_t> fixture(const std::string& name) { return readFileBytes(std
 int codeOf(const std::function<void()>& call) {
   try {
     call();
-  } catch (const codec::CodecError& e) {
-    return e.code();
+  } catch (const testsupport::CodecError& e) {
+    return e.code;
   }
   return 0;
 }
