@@ -23,12 +23,13 @@ std::vector<uint8_t> ffmpegRawPlanes(const std::string& path, const std::string&
 
 std::string ffmpegPixFmtFor(int componentCount, int lumaH, int lumaV, int chromaH, int chromaV) {
   if (componentCount == 1) return "gray";
-  if (componentCount != 3 || chromaH != 1 || chromaV != 1) return "";
-  if (lumaH == 1 && lumaV == 1) return "yuvj444p";
-  if (lumaH == 2 && lumaV == 1) return "yuvj422p";
-  if (lumaH == 2 && lumaV == 2) return "yuvj420p";
-  if (lumaH == 4 && lumaV == 1) return "yuvj411p";
-  if (lumaH == 1 && lumaV == 2) return "yuvj440p";
+  if (componentCount != 3 || lumaH % chromaH != 0 || lumaV % chromaV != 0) return "";
+  const int h = lumaH / chromaH, v = lumaV / chromaV; // chroma subsampling ratios
+  if (h == 1 && v == 1) return "yuvj444p";
+  if (h == 2 && v == 1) return "yuvj422p";
+  if (h == 2 && v == 2) return "yuvj420p";
+  if (h == 4 && v == 1) return "yuvj411p";
+  if (h == 1 && v == 2) return "yuvj440p";
   return "";
 }
 

@@ -12,8 +12,8 @@ namespace qktest {
 // "gray"); empty when ffmpeg fails.
 std::vector<uint8_t> ffmpegRawPlanes(const std::string& path, const std::string& pixFmt);
 
-// The ffmpeg pixel format that keeps a file's own layout, from its sampling
-// factors (luma first); empty when there is none.
+// The ffmpeg pixel format that keeps a file's own layout, from the sampling
+// factors of luma and chroma (their ratios count); empty when there is none.
 std::string ffmpegPixFmtFor(int componentCount, int lumaH, int lumaV, int chromaH, int chromaV);
 
 struct StbImage {

@@ -112,8 +112,9 @@ TEST(CompressControl, ScanScriptValidation) {
   const JpegCoefficients original = readCoefficientsOf(source);
   for (const ScriptCase& c : cases) {
     TranscodeSettings settings;
+    static const codec::ScanInfo kNoEntries[1] = {}; // a script of length 0 that is still a script
     settings.adjust = [&](codec::CompressSession* s) {
-      s->scanScript = c.script.data();
+      s->scanScript = c.script.empty() ? kNoEntries : c.script.data();
       s->scriptScanCount = static_cast<int>(c.script.size());
     };
     std::vector<uint8_t> output;
