@@ -38,6 +38,8 @@ TEST(TranscodeCli, WritesTheSameCoefficientsWithEachCoding) {
       {{"--coding", "huffman"}, 0xC0},
       {{"--coding", "optimized"}, 0xC0},
       {{"--progressive"}, 0xC2},
+      {{"--coding", "arithmetic"}, 0xC9},
+      {{"--coding", "arithmetic", "--progressive"}, 0xCA},
   };
   for (const auto& c : cases) {
     const std::string out = dir + "/out.jpg";

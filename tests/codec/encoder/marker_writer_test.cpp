@@ -119,6 +119,14 @@ TEST(MarkerWriter, SixteenBitTableGivesSof1AndCaution) {
   const JpegCoefficients copy = readCoefficientsOf(output);
   EXPECT_EQ(copy.components[0].quant[63], 256);
   EXPECT_FALSE(copy.baseline);
+
+  // Arithmetic coding is never baseline: SOF9 and no caution.
+  settings.arithmetic = true;
+  outputCodes.clear();
+  const std::vector<uint8_t> arithmetic = transcodeInMemory(fixture("stb420_100x75_q50.jpg"), settings);
+  EXPECT_TRUE(outputCodes.empty());
+  EXPECT_EQ(listSegments(arithmetic).at(4).marker, 0xC9);
+  EXPECT_EQ(readCoefficientsOf(arithmetic).components[0].quant[63], 256);
 }
 
 TEST(MarkerWriter, CallerMarkersFollowTheFileHeader) {

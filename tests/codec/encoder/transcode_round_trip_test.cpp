@@ -117,3 +117,35 @@ TEST(ProgressiveOutput, HasTheScansOfTheStandardProgression) {
 }
 
 } // namespace
+
+namespace {
+
+// Arithmetic coding (T.81 Annex D): no outside judge here decodes it, so the
+// proof is our decoder reading back every coefficient, sequential and progressive.
+TEST(ArithmeticOutput, EveryFixtureKeepsItsCoefficients) {
+  for (const std::string& name : fixtureNames()) {
+    const std::vector<uint8_t> source = readFileBytes(fixturePath(name));
+    const JpegCoefficients original = readCoefficientsOf(source);
+    for (bool progressive : {false, true}) {
+      TranscodeSettings settings;
+      settings.arithmetic = true;
+      settings.progressive = progressive;
+      const std::vector<uint8_t> output = transcodeInMemory(source, settings);
+      const JpegCoefficients copy = readCoefficientsOf(output);
+      EXPECT_TRUE(copy.arithmetic) << name;
+      EXPECT_EQ(copy.progressive, progressive) << name;
+      EXPECT_TRUE(sameCoefficients(original, copy)) << name << (progressive ? " progressive" : "");
+      int dac = 0, dht = 0;
+      for (int code : markerCodes(output)) {
+        dac += code == 0xCC;
+        dht += code == 0xC4;
+      }
+      EXPECT_EQ(dht, 0) << name;
+      // One DAC per scan, none for the DC refinement scan, which uses no table.
+      const int progressiveDacs = original.components.size() == 3 ? 9 : 5;
+      EXPECT_EQ(dac, progressive ? progressiveDacs : 1) << name;
+    }
+  }
+}
+
+} // namespace
