@@ -1,0 +1,147 @@
+// Whole files through arithmetic coding: every fixture goes Huffman ->
+// arithmetic -> Huffman without changing a coefficient, and ffmpeg decodes
+// the final Huffman file to the source's planes.
+#include <gtest/gtest.h>
+
+#include "codec/decoder/decompress_session.h"
+#include "codec/encoder/compress_session.h"
+#include "support/codec_errors.h"
+#include "support/jpeg_coefficients.h"
+#include "support/jpeg_judges.h"
+
+namespace codec {
+namespace {
+
+using qktest::JpegCoefficients;
+using qktest::TranscodeSettings;
+
+constexpr uint8_t kDacCode = 0xCC;
+
+// Warnings our decoder counts while reading all of a file's coefficients.
+int decodingWarnings(const std::vector<uint8_t>& jpeg) {
+  testsupport::ThrowingErrorManager errors;
+  DecompressSession session{};
+  session.errorManager = &errors;
+  decompressCreate(&session, kLibVersion, sizeof(session));
+  memorySource(&session, jpeg.data(), jpeg.size());
+  readHeader(&session, true);
+  readCoefficients(&session);
+  finishDecompress(&session);
+  const int warnings = errors.numWarnings;
+  decompressDestroy(&session);
+  return warnings;
+}
+
+std::vector<uint8_t> fixture(const std::string& name) { return qktest::readFileBytes(std::string(QK_TEST_DATA) + "/" + name); }
+
+std::string pixFmtOf(const JpegCoefficients& c) {
+  const auto& luma = c.components[0];
+  const int chromaH = c.components.size() > 1 ? c.components[1].hSampling : 1;
+  const int chromaV = c.components.size() > 1 ? c.components[1].vSampling : 1;
+  return qktest::ffmpegPixFmtFor(static_cast<int>(c.components.size()), luma.hSampling, luma.vSampling, chromaH,
+                                 chromaV);
+}
+
+std::vector<uint8_t> ffmpegPlanes(const std::vector<uint8_t>& jpeg, const std::string& pixFmt) {
+  const std::string path = qktest::tempPath(".jpg");
+  qktest::writeFileBytes(path, jpeg);
+  std::vector<uint8_t> planes = qktest::ffmpegRawPlanes(path, pixFmt);
+  std::remove(path.c_str());
+  return planes;
+}
+
+TEST(ArithTranscode, EveryFixtureSurvivesArithmeticCoding) {
+  struct Route {
+    const char* name;
+    bool progressive;       // progressive arithmetic file (SOF10)
+    uint32_t restartInterval; // MCUs per restart interval in the arithmetic file
+  } routes[] = {
+      {"sequential", false, 0}, {"progressive", true, 0}, {"restart 1", false, 1},
+      {"restart 7", false, 7},  {"progressive restart 3", true, 3},
+  };
+  size_t judged = 0; // ffmpeg judges the sequential route and, in turn, one other
+  for (const std::string& name : qktest::fixtureNames()) {
+    const Route& judgedRoute = routes[1 + judged++ % (std::size(routes) - 1)];
+    const std::vector<uint8_t> source = fixture(name);
+    const JpegCoefficients original = qktest::readCoefficientsOf(source);
+    const std::string pixFmt = pixFmtOf(original);
+    const std::vector<uint8_t> sourcePlanes = pixFmt.empty() ? std::vector<uint8_t>{} : ffmpegPlanes(source, pixFmt);
+    for (const Route& route : routes) {
+      SCOPED_TRACE(name + " / " + route.name);
+      TranscodeSettings toArith;
+      toArith.arithmetic = true;
+      toArith.progressive = route.progressive;
+      const uint32_t interval = route.restartInterval;
+      toArith.adjust = [interval](CompressSession* s) { s->restartInterval = interval; };
+      const std::vector<uint8_t> arith = qktest::transcodeInMemory(source, toArith);
+      const JpegCoefficients viaArith = qktest::readCoefficientsOf(arith);
+      EXPECT_TRUE(viaArith.arithmetic);
+      EXPECT_EQ(viaArith.progressive, route.progressive);
+      EXPECT_EQ(decodingWarnings(arith), 0);
+      EXPECT_TRUE(qktest::sameCoefficients(original, viaArith));
+
+      TranscodeSettings toHuffman;
+      toHuffman.optimize = true;
+      const std::vector<uint8_t> back = qktest::transcodeInMemory(arith, toHuffman);
+      EXPECT_TRUE(qktest::sameCoefficients(original, qktest::readCoefficientsOf(back)));
+      if (!sourcePlanes.empty() && (&route == &routes[0] || &route == &judgedRoute)) {
+        EXPECT_TRUE(ffmpegPlanes(back, pixFmt) == sourcePlanes);
+      }
+    }
+  }
+}
+
+// Finds the DAC segment of a file: offset of its 0xFF and its total size.
+std::pair<size_t, size_t> findDac(const std::vector<uint8_t>& jpeg) {
+  for (size_t i = 2; i + 3 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == kDacCode) {
+      return {i, 2 + (static_cast<size_t>(jpeg[i + 2]) << 8 | jpeg[i + 3])};
+    }
+  }
+  return {0, 0};
+}
+
+// Without a DAC the decoder uses the defaults L = 0, U = 1, Kx = 5, which are
+// what the encoder wrote: removing the segment changes nothing.
+TEST(ArithTranscode, DefaultConditioningNeedsNoDac) {
+  for (const char* name : {"gray_100x75.jpg", "ff420_100x75_q2.jpg"}) {
+    const std::vector<uint8_t> source = fixture(name);
+    TranscodeSettings settings;
+    settings.arithmetic = true;
+    std::vector<uint8_t> arith = qktest::transcodeInMemory(source, settings);
+    const auto [at, size] = findDac(arith);
+    ASSERT_NE(size, 0u) << name;
+    arith.erase(arith.begin() + static_cast<long>(at), arith.begin() + static_cast<long>(at + size));
+    EXPECT_EQ(decodingWarnings(arith), 0) << name;
+    EXPECT_TRUE(qktest::sameCoefficients(qktest::readCoefficientsOf(source), qktest::readCoefficientsOf(arith))) << name;
+  }
+}
+
+// A DAC with L = U = 2 is written, and the decoder codes with it: the same
+// data read with the default conditioning come out different.
+TEST(ArithTranscode, DacBoundsTwoTwoAreWrittenAndUsed) {
+  const std::vector<uint8_t> source = fixture("gray_100x75.jpg");
+  TranscodeSettings settings;
+  settings.arithmetic = true;
+  settings.adjust = [](CompressSession* s) {
+    s->arithDcL[0] = 2;
+    s->arithDcU[0] = 2;
+  };
+  std::vector<uint8_t> arith = qktest::transcodeInMemory(source, settings);
+  const auto [at, size] = findDac(arith);
+  ASSERT_GE(size, 6u);
+  EXPECT_EQ(arith[at + 4], 0x00); // DC table 0
+  EXPECT_EQ(arith[at + 5], 0x22); // U = 2, L = 2
+  EXPECT_EQ(decodingWarnings(arith), 0);
+  const JpegCoefficients original = qktest::readCoefficientsOf(source);
+  EXPECT_TRUE(qktest::sameCoefficients(original, qktest::readCoefficientsOf(arith)));
+  arith[at + 5] = 0x10; // the defaults
+  bool differs = decodingWarnings(arith) != 0;
+  if (!differs) {
+    differs = !qktest::sameCoefficients(original, qktest::readCoefficientsOf(arith));
+  }
+  EXPECT_TRUE(differs);
+}
+
+} // namespace
+} // namespace codec
