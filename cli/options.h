@@ -1,0 +1,50 @@
+// Option parsing shared by the commands that write JPEG files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "transform/drivers.h"
+
+namespace cli {
+
+// Options of every command that writes a JPEG file.
+struct WriteOptions {
+  int coding = transform::CodingOptimized; // entropy coding of the output
+  int copy = transform::CopyAll;           // markers carried over from the source
+  std::string comment;                     // written first, when not empty
+  transform::DriverOptions driver;         // progressive output, verification
+};
+
+// A frame rectangle given as WxH or WxH+X+Y.
+struct Geometry {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint32_t x = 0;
+  uint32_t y = 0;
+};
+
+// Result of offering one argument to a parser.
+enum class Take {
+  No,     // not an option of this parser
+  Done,   // taken (with its value, if it has one)
+  Error,  // a usage error, already reported
+};
+
+// Takes argv[*i] (and the value after it) when it is a common write
+// option; advances *i past what it took.
+Take takeWriteOption(const char* command, int argc, char** argv, int* i, WriteOptions* options);
+
+// The value of option argv[*i]: argv[*i + 1], with *i advanced; null (after a usage message) when missing.
+const char* optionValue(const char* command, int argc, char** argv, int* i);
+
+bool parseUnsigned(const char* text, uint32_t* value);
+bool parseGeometry(const char* text, Geometry* geometry);
+
+// Reports a usage error of a command and returns the exit status 2.
+int usageError(const char* command, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Reports a failure of a command and returns the exit status 1.
+int failure(const char* command, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+} // namespace cli

@@ -1,0 +1,76 @@
+// Saving a project: every frame of the frame list is cut losslessly out of
+// its source, gets its logo and legend, and is placed into a grid of cells
+// on a mid-grey canvas made from the first frame.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "transform/drivers.h"
+
+namespace project {
+
+constexpr int kLegendCount = 3;   // legends 1..3 (0 means none)
+constexpr int kDropPathCount = 4; // logo and the three legends
+
+// One frame of the project.
+struct JoinFrame {
+  std::string path;     // source JPEG file
+  int x = 0;            // frame rectangle in pixels of the source
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  int blockWidth = 8;   // iMCU size of the source, for the drop files' size tags
+  int blockHeight = 8;
+  bool dropLogo = false; // drop the logo into the frame's bottom-left corner
+  int legend = 0;        // legend 1..3 to drop into the bottom-right corner, 0 for none
+};
+
+// The grid.
+struct JoinLayout {
+  int columns = 5;     // cells per row
+  int rows = 2;        // rows of cells
+  int spacingH = 16;   // horizontal gap between cells, pixels
+  int spacingV = 16;   // vertical gap between cells, pixels
+  std::string comment; // written into the joined file
+};
+
+// Drop file bases: index 0 the logo, 1..3 the legends, each without the
+// "_NxM.jpg" ending that names the block size the file is made for.
+using DropFileBases = std::array<std::string, kDropPathCount>;
+
+// Cell and canvas sizes of a layout.
+struct JoinGeometry {
+  int64_t cellWidth;    // widest frame + horizontal spacing
+  int64_t cellHeight;   // tallest frame + vertical spacing
+  int64_t canvasWidth;  // columns x cell width - horizontal spacing
+  int64_t canvasHeight; // rows x cell height - vertical spacing
+};
+
+enum class JoinResult {
+  Done,          // every step ran (single steps may have failed; see failedSteps)
+  NoFrames,      // nothing to join; nothing written
+  InvalidLayout, // fewer than one column or row, or an empty or oversized canvas; nothing written
+  NoTempFile,    // the intermediate file cannot be created; nothing written
+};
+
+struct JoinReport {
+  JoinResult result = JoinResult::Done; // outcome of the whole save
+  int failedSteps = 0;                  // driver calls that returned 0 (failure or warnings)
+};
+
+JoinGeometry joinGeometry(const std::vector<JoinFrame>& frames, const JoinLayout& layout);
+
+// The drop file made for a block size: base + "_" + digit + "x" + digit + ".jpg".
+std::string dropFilePath(const std::string& base, int blockWidth, int blockHeight);
+
+// Joins the frames into outputPath (which may be a frame's own source). A
+// failing step leaves its cell grey and the loop goes on; the project
+// comment is written in the last placing step.
+JoinReport joinFrames(const std::vector<JoinFrame>& frames, const JoinLayout& layout, const std::string& outputPath,
+                      int codingMethod, int copyMode, const DropFileBases& dropFiles,
+                      const transform::DriverOptions& options = {});
+
+} // namespace project

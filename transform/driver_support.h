@@ -1,0 +1,84 @@
+// What the crop and drop drivers share: error managers that turn fatal
+// codec errors into a failure result, the sessions and files of one call
+// (released on every exit path), and the common steps.
+#pragma once
+
+#include <cstdio>
+
+#include "codec/common/error_manager.h"
+#include "transform/drivers.h"
+#include "transform/pending_output.h"
+
+namespace transform {
+
+// The drivers' own messages, an addon table of the error managers.
+enum DriverMessage : int {
+  kCannotOpenInput = 1000,    // the input file cannot be opened
+  kCannotCreateOutput,        // the output file cannot be created
+  kCannotReplaceOutput,       // the finished output cannot replace the destination
+  kVerifyLayoutDiffers,       // verification: frame geometry differs
+  kVerifyTableDiffers,        // verification: a quantization table differs
+  kVerifyBlockDiffers,        // verification: a block differs
+  kVerifyWarned,              // verification: reading the output gave warnings
+  kDriverMessageEnd           // one past the last
+};
+
+// Error manager of one session of a driver call. Its errorExit writes the
+// message and throws DriverFailure, which the driver catches; its messages
+// name the file the session concerns.
+struct DriverErrorManager {
+  codec::ErrorManager manager; // first: the session points here
+  const char* fileName;        // file named ahead of every message
+};
+
+// Thrown by a driver error manager's errorExit; the message is already written.
+struct DriverFailure {};
+
+void initDriverErrorManager(DriverErrorManager* errors, const char* fileName);
+
+// The sessions, files and output of one driver call. The destructor
+// destroys the sessions (encoder, drop, base: the drop image's arrays live in
+// the base session), closes the inputs and removes an unfinished output.
+struct DriverCall {
+  DriverErrorManager baseErrors;    // the source or base decoder's
+  DriverErrorManager dropErrors;    // the drop decoder's
+  DriverErrorManager encoderErrors; // the encoder's
+  codec::DecompressSession base{};  // source (crop) or base (drop) image
+  codec::DecompressSession drop{};  // drop image (drop only)
+  codec::CompressSession encoder{}; // the output
+  std::FILE* baseFile = nullptr;    // open source or base file
+  std::FILE* dropFile = nullptr;    // open drop file
+  PendingOutput output;             // the output being written
+  bool usesDrop = false;            // whether the drop session was created
+
+  DriverCall(const char* basePath, const char* dropPath, const char* destinationPath);
+  ~DriverCall();
+  DriverCall(const DriverCall&) = delete;
+  DriverCall& operator=(const DriverCall&) = delete;
+
+  // Warnings counted by all sessions of the call.
+  int warnings() const;
+};
+
+// Opens an input file for binary reading, or fails through the session.
+std::FILE* openInput(codec::DecompressSession* session, const char* path);
+
+// Encoder choices after the parameters are fitted: coding method and progression.
+void chooseCoding(codec::CompressSession* encoder, int codingMethod, const DriverOptions& options);
+
+// Creates the output file and writes everything up to the blocks: the file
+// header, the comment and the copied markers.
+void startOutput(DriverCall& call, const char* destinationPath, codec::BlockArray* outputArrays,
+                 const char* comment);
+
+// Closes the finished output and puts it in place of the destination, or
+// fails through the encoder session.
+void commitOutput(DriverCall& call);
+
+// Re-reads the written output and checks that its frame, tables and every
+// block are those of `arrays` (owned by `owner`); fails through an error
+// manager naming `displayName` when they are not.
+void verifyOutput(const char* path, const char* displayName, codec::CompressSession* encoder,
+                  codec::DecompressSession* owner, codec::BlockArray* arrays);
+
+} // namespace transform

@@ -1,0 +1,42 @@
+// An output file that replaces its destination only once it is complete:
+// written to a new, uniquely named file beside the destination and renamed
+// over it at the end; removed again if the work fails.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace transform {
+
+class PendingOutput {
+ public:
+  PendingOutput() = default;
+  PendingOutput(const PendingOutput&) = delete;
+  PendingOutput& operator=(const PendingOutput&) = delete;
+  ~PendingOutput() { discard(); }
+
+  // Creates the temporary file for `destinationPath`; null (errno set) on failure.
+  std::FILE* create(const char* destinationPath);
+  // Closes the temporary file, gives it the destination's permissions and
+  // renames it over the destination; false (errno set, file removed) on failure.
+  bool commit();
+  // Closes and removes the temporary file, if any; the destination is untouched.
+  void discard();
+
+  std::FILE* file() const { return file_; }
+  const std::string& temporaryPath() const { return temporaryPath_; }
+
+ private:
+  std::string target_;        // path that is replaced at commit
+  std::string temporaryPath_; // the file being written, empty when none
+  std::FILE* file_ = nullptr; // open handle of the temporary file
+};
+
+// A new, empty, uniquely named file in `directory` whose name ends in
+// `suffix`; its path, or an empty text (errno set) on failure.
+std::string createUniqueFile(const std::string& directory, const char* prefix, const char* suffix);
+
+// The directory part of a path ("." when it has none).
+std::string directoryOf(const std::string& path);
+
+} // namespace transform
