@@ -1,0 +1,81 @@
+// Cell and canvas sizes of a project layout, and the layouts refused
+// before anything is written.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "project/join_layout.h"
+
+namespace {
+
+project::JoinFrame frame(int width, int height) {
+  project::JoinFrame f;
+  f.path = "/nonexistent/frame.jpg";
+  f.width = width;
+  f.height = height;
+  return f;
+}
+
+TEST(JoinGeometry, CellsTakeTheWidestAndTallestFrame) {
+  struct Case {
+    std::vector<project::JoinFrame> frames;
+    int columns, rows, spacingH, spacingV;
+    int64_t cellW, cellH, canvasW, canvasH;
+  };
+  const Case cases[] = {
+      {{frame(100, 80)}, 5, 2, 16, 16, 116, 96, 564, 176},
+      {{frame(96, 64), frame(64, 48), frame(96, 64)}, 2, 2, 16, 16, 112, 80, 208, 144},
+      {{frame(96, 32), frame(40, 72)}, 3, 1, 4, 0, 100, 72, 296, 72},
+  };
+  for (const Case& c : cases) {
+    project::JoinLayout layout;
+    layout.columns = c.columns;
+    layout.rows = c.rows;
+    layout.spacingH = c.spacingH;
+    layout.spacingV = c.spacingV;
+    project::JoinGeometry g = project::joinGeometry(c.frames, layout);
+    EXPECT_EQ(g.cellWidth, c.cellW);
+    EXPECT_EQ(g.cellHeight, c.cellH);
+    EXPECT_EQ(g.canvasWidth, c.canvasW);
+    EXPECT_EQ(g.canvasHeight, c.canvasH);
+  }
+}
+
+TEST(JoinGeometry, RefusesLayoutsWithoutACanvasBeforeWritingAnything) {
+  struct Case {
+    const char* name;
+    int columns, rows, spacingH, spacingV;
+  };
+  const Case cases[] = {
+      {"no columns", 0, 2, 16, 16},
+      {"negative columns", -3, 2, 16, 16},
+      {"no rows", 5, 0, 16, 16},
+      {"spacing eats the cell", 5, 2, -200, 16},
+      {"canvas beyond the largest image", 1000, 2, 16, 16},
+      {"huge spacing", 2, 2, 2147483000, 16},
+  };
+  char dir[] = "/tmp/qk-join-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string out = std::string(dir) + "/out.jpg";
+  for (const Case& c : cases) {
+    project::JoinLayout layout;
+    layout.columns = c.columns;
+    layout.rows = c.rows;
+    layout.spacingH = c.spacingH;
+    layout.spacingV = c.spacingV;
+    project::JoinReport report =
+        project::joinFrames({frame(100, 80), frame(100, 80)}, layout, out, 1, 2, {});
+    EXPECT_EQ(report.result, project::JoinResult::InvalidLayout) << c.name;
+    EXPECT_NE(access(out.c_str(), F_OK), 0) << c.name;
+  }
+  EXPECT_EQ(project::joinFrames({}, project::JoinLayout{}, out, 1, 2, {}).result, project::JoinResult::NoFrames);
+  EXPECT_EQ(rmdir(dir), 0) << "nothing may be left behind";
+}
+
+TEST(JoinGeometry, DropFilesAreNamedAfterTheBlockSize) {
+  EXPECT_EQ(project::dropFilePath("drop/logo", 16, 16), "drop/logo_2x2.jpg");
+  EXPECT_EQ(project::dropFilePath("drop/logo", 8, 8), "drop/logo_1x1.jpg");
+  EXPECT_EQ(project::dropFilePath("drop/legend1", 16, 8), "drop/legend1_2x1.jpg");
+}
+
+} // namespace
