@@ -1,0 +1,141 @@
+// Judging images through ffmpeg's planes.
+#include "image_planes.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "jpeg_coefficients.h"
+#include "jpeg_judges.h"
+#include "jpeg_segments.h"
+
+namespace qktest {
+
+namespace {
+
+constexpr int kSof0 = 0xC0, kSof1 = 0xC1, kSof2 = 0xC2;
+
+int shiftOf(int ratio) { return ratio == 4 ? 2 : ratio == 2 ? 1 : 0; }
+
+// The planes' sample range [first, end) for a luma range, with a shift.
+void chromaRange(int x, int w, int shift, int* first, int* count) {
+  *first = x >> shift;
+  int end = (x + w + (1 << shift) - 1) >> shift;
+  *count = end - *first;
+}
+
+} // namespace
+
+ImagePlanes judgePlanes(const std::string& path) {
+  ImagePlanes image;
+  std::vector<uint8_t> bytes = readFileBytes(path);
+  const Segment* sof = nullptr;
+  std::vector<Segment> segments = listSegments(bytes);
+  for (const Segment& s : segments)
+    if (s.marker == kSof0 || s.marker == kSof1 || s.marker == kSof2) sof = &s;
+  if (sof == nullptr || sof->data.size() < 6) {
+    ADD_FAILURE() << path << ": no frame header";
+    return image;
+  }
+  const std::vector<uint8_t>& d = sof->data;
+  image.height = d[1] << 8 | d[2];
+  image.width = d[3] << 8 | d[4];
+  int count = d[5];
+  int lumaH = d[7] >> 4, lumaV = d[7] & 15;
+  int chromaH = count > 1 ? d[10] >> 4 : 1, chromaV = count > 1 ? d[10] & 15 : 1;
+  std::string format = ffmpegPixFmtFor(count, lumaH, lumaV, chromaH, chromaV);
+  if (format.empty()) {
+    ADD_FAILURE() << path << ": no ffmpeg format for its sampling";
+    return image;
+  }
+  if (count == 3) {
+    image.shiftX = shiftOf(lumaH / chromaH);
+    image.shiftY = shiftOf(lumaV / chromaV);
+  }
+  std::vector<uint8_t> raw = ffmpegRawPlanes(path, format);
+  size_t at = 0;
+  for (int p = 0; p < count; p++) {
+    Plane plane;
+    int sx = p == 0 ? 0 : image.shiftX, sy = p == 0 ? 0 : image.shiftY;
+    plane.width = (image.width + (1 << sx) - 1) >> sx;
+    plane.height = (image.height + (1 << sy) - 1) >> sy;
+    size_t size = static_cast<size_t>(plane.width) * plane.height;
+    if (raw.size() < at + size) {
+      ADD_FAILURE() << path << ": ffmpeg gave " << raw.size() << " bytes";
+      image.planes.clear();
+      return image;
+    }
+    plane.samples.assign(raw.begin() + static_cast<long>(at), raw.begin() + static_cast<long>(at + size));
+    at += size;
+    image.planes.push_back(std::move(plane));
+  }
+  return image;
+}
+
+::testing::AssertionResult sameRegion(const ImagePlanes& a, int ax, int ay, const ImagePlanes& b, int bx, int by,
+                                      int w, int h) {
+  if (a.planes.size() != b.planes.size() || a.planes.empty())
+    return ::testing::AssertionFailure() << "plane counts " << a.planes.size() << " and " << b.planes.size();
+  for (size_t p = 0; p < a.planes.size(); p++) {
+    int sx = p == 0 ? 0 : a.shiftX, sy = p == 0 ? 0 : a.shiftY;
+    int x0, y0, x1, y1, cw, ch, unused;
+    chromaRange(ax, w, sx, &x0, &cw);
+    chromaRange(ay, h, sy, &y0, &ch);
+    chromaRange(bx, w, sx, &x1, &unused);
+    chromaRange(by, h, sy, &y1, &unused);
+    const Plane& pa = a.planes[p];
+    const Plane& pb = b.planes[p];
+    if (x0 + cw > pa.width || y0 + ch > pa.height || x1 + cw > pb.width || y1 + ch > pb.height)
+      return ::testing::AssertionFailure() << "region outside plane " << p;
+    for (int y = 0; y < ch; y++)
+      for (int x = 0; x < cw; x++)
+        if (pa.at(x0 + x, y0 + y) != pb.at(x1 + x, y1 + y))
+          return ::testing::AssertionFailure() << "plane " << p << " differs at (" << x0 + x << "," << y0 + y
+                                               << "): " << int(pa.at(x0 + x, y0 + y)) << " vs "
+                                               << int(pb.at(x1 + x, y1 + y));
+  }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult uniformRegion(const ImagePlanes& a, int x, int y, int w, int h, int level) {
+  if (a.planes.empty()) return ::testing::AssertionFailure() << "no planes";
+  for (size_t p = 0; p < a.planes.size(); p++) {
+    int sx = p == 0 ? 0 : a.shiftX, sy = p == 0 ? 0 : a.shiftY;
+    int x0, y0, cw, ch;
+    chromaRange(x, w, sx, &x0, &cw);
+    chromaRange(y, h, sy, &y0, &ch);
+    const Plane& plane = a.planes[p];
+    for (int j = y0; j < std::min(y0 + ch, plane.height); j++)
+      for (int i = x0; i < std::min(x0 + cw, plane.width); i++)
+        if (plane.at(i, j) != level)
+          return ::testing::AssertionFailure() << "plane " << p << " at (" << i << "," << j << ") is "
+                                               << int(plane.at(i, j));
+  }
+  return ::testing::AssertionSuccess();
+}
+
+ScratchDir::ScratchDir() {
+  std::string pattern = tempPath("-dir-XXXXXX");
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  dir = mkdtemp(name.data());
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+std::vector<std::string> ScratchDir::entries() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void copyFixture(const std::string& fixture, const std::string& path) {
+  writeFileBytes(path, readFileBytes(std::string(QK_TEST_DATA) + "/" + fixture));
+}
+
+} // namespace qktest

@@ -1,0 +1,57 @@
+// A JPEG file decoded by ffmpeg (the outside judge) into its own planes,
+// and checks of regions of them: equal to another image's, or uniform.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace qktest {
+
+struct Plane {
+  int width = 0;                // samples across
+  int height = 0;               // samples down
+  std::vector<uint8_t> samples; // rows of `width` samples
+  uint8_t at(int x, int y) const { return samples[static_cast<size_t>(y) * width + x]; }
+};
+
+// The planes of a file in its own sampling (Y, or Y Cb Cr with chroma at
+// its subsampled size); `shiftX`/`shiftY` = log2 of the chroma subsampling.
+struct ImagePlanes {
+  int width = 0;  // image size in pixels
+  int height = 0;
+  int shiftX = 0; // chroma subsampling across, as a shift
+  int shiftY = 0; // chroma subsampling down, as a shift
+  std::vector<Plane> planes;
+};
+
+// Decodes `path` with ffmpeg; fails the test (empty planes) when it cannot.
+ImagePlanes judgePlanes(const std::string& path);
+
+// The w x h region (luma pixels) at (ax, ay) of `a` equals the one at
+// (bx, by) of `b`, in every plane. Chroma is compared over the samples
+// that the region covers; offsets must lie on the chroma grid.
+::testing::AssertionResult sameRegion(const ImagePlanes& a, int ax, int ay, const ImagePlanes& b, int bx, int by,
+                                      int w, int h);
+
+// Every sample of the region, in every plane, is `level`.
+::testing::AssertionResult uniformRegion(const ImagePlanes& a, int x, int y, int w, int h, int level);
+
+// A fresh directory for one test; removed with its contents at the end.
+struct ScratchDir {
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  std::string path(const std::string& name) const { return dir + "/" + name; }
+  // Names of the files in the directory, sorted.
+  std::vector<std::string> entries() const;
+  std::string dir; // the directory
+};
+
+// Copies a fixture of tests/data into `path`.
+void copyFixture(const std::string& fixture, const std::string& path);
+
+} // namespace qktest

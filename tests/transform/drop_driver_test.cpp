@@ -1,0 +1,122 @@
+// The drop driver judged by ffmpeg: inside the dropped area the output's
+// planes are the drop image's, elsewhere the base's, also when the two
+// were quantized differently.
+#include <gtest/gtest.h>
+
+#include "support/image_planes.h"
+#include "transform/drivers.h"
+
+namespace {
+
+using qktest::ImagePlanes;
+
+constexpr int kMidGrey = 128;
+
+std::string fixture(const char* name) { return std::string(QK_TEST_DATA) + "/" + name; }
+
+struct DropCase {
+  const char* name;
+  const char* base;      // fixture
+  const char* dropFrom;  // fixture the drop image is cut from (its top-left part)
+  uint32_t dropWidth, dropHeight;
+  int xMode;
+  uint32_t x;
+  int yMode;
+  uint32_t y;
+  int areaX, areaY, areaWidth, areaHeight; // where the drop image's blocks land
+  bool greyChroma;                         // a greyscale drop: neutral chroma in the area
+};
+
+TEST(DropDriver, DroppedAreaIsTheDropImageAndTheRestTheBase) {
+  const DropCase cases[] = {
+      // Different quantization (q31 base, q2 drop): the tables are merged.
+      {"aligned, merged tables", "ff420_227x149_q31.jpg", "ff420_100x75_q2.jpg", 48, 32, 1, 32, 1, 48, 32, 48, 48, 32,
+       false},
+      // x 40 moves right to 48; only the two whole iMCUs left of the region's end are copied.
+      {"unaligned moves right", "ff420_227x149_q31.jpg", "ff420_100x75_q2.jpg", 48, 32, 1, 40, 1, 16, 48, 16, 32, 32,
+       false},
+      // From the right and bottom edges, taking the base's partial last iMCU column and row.
+      {"bottom-right with partial iMCUs", "ff420_100x75_q2.jpg", "ff420_227x149_q31.jpg", 36, 27, 2, 0, 2, 0, 64, 48,
+       36, 27, false},
+      {"4:2:2 bottom-left", "ff422_100x75_q8.jpg", "ff422_100x75_q8.jpg", 40, 20, 1, 0, 2, 0, 0, 56, 32, 19, false},
+      {"greyscale into colour", "ff420_227x149_q31.jpg", "gray_100x75.jpg", 32, 32, 1, 16, 1, 16, 16, 16, 32, 32,
+       true},
+      // The drop image lacks the blocks of the last iMCU column and row there: they become grey.
+      {"greyscale at the bottom-right edge", "ff420_227x149_q31.jpg", "gray_100x75.jpg", 35, 21, 2, 0, 2, 0, 192, 128,
+       35, 21, true},
+  };
+  for (const DropCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    qktest::ScratchDir dir;
+    std::string drop = dir.path("drop.jpg"), out = dir.path("out.jpg");
+    ASSERT_EQ(transform::cropJpegFile(fixture(c.dropFrom).c_str(), drop.c_str(), 0, 0, c.dropWidth, c.dropHeight,
+                                      "", transform::CodingOptimized, transform::CopyAll),
+              1);
+    ASSERT_EQ(transform::dropJpegFile(fixture(c.base).c_str(), drop.c_str(), out.c_str(), c.xMode, c.x, c.yMode,
+                                      c.y, "", transform::CodingOptimized, transform::CopyAll),
+              1);
+    ImagePlanes base = qktest::judgePlanes(fixture(c.base));
+    ImagePlanes dropped = qktest::judgePlanes(drop);
+    ImagePlanes output = qktest::judgePlanes(out);
+    ASSERT_EQ(output.width, base.width);
+    ASSERT_EQ(output.height, base.height);
+    if (c.greyChroma) {
+      // Luminance from the drop image, neutral chrominance.
+      ImagePlanes lumaOut = output, lumaDrop = dropped;
+      lumaOut.planes.resize(1);
+      EXPECT_TRUE(qktest::sameRegion(lumaOut, c.areaX, c.areaY, lumaDrop, 0, 0, c.areaWidth, c.areaHeight));
+      ImagePlanes chromaOut = output;
+      chromaOut.planes.erase(chromaOut.planes.begin());
+      chromaOut.shiftX = chromaOut.shiftY = 0;
+      int sx = output.shiftX, sy = output.shiftY;
+      EXPECT_TRUE(qktest::uniformRegion(chromaOut, c.areaX >> sx, c.areaY >> sy, (c.areaWidth + (1 << sx) - 1) >> sx,
+                                        (c.areaHeight + (1 << sy) - 1) >> sy, kMidGrey));
+    } else {
+      EXPECT_TRUE(qktest::sameRegion(output, c.areaX, c.areaY, dropped, 0, 0, c.areaWidth, c.areaHeight));
+    }
+    // Outside the area: the base, band by band around it.
+    int right = c.areaX + c.areaWidth, bottom = c.areaY + c.areaHeight;
+    EXPECT_TRUE(qktest::sameRegion(output, 0, 0, base, 0, 0, base.width, c.areaY)) << "above";
+    EXPECT_TRUE(qktest::sameRegion(output, 0, bottom, base, 0, bottom, base.width, base.height - bottom)) << "below";
+    EXPECT_TRUE(qktest::sameRegion(output, 0, c.areaY, base, 0, c.areaY, c.areaX, c.areaHeight)) << "left";
+    EXPECT_TRUE(qktest::sameRegion(output, right, c.areaY, base, right, c.areaY, base.width - right, c.areaHeight))
+        << "right";
+  }
+}
+
+TEST(DropDriver, NothingDroppedLeavesTheBaseUnchanged) {
+  // A drop narrower than the padding to the next grid line, with other
+  // sampling ratios (4:4:4 into 4:2:0): nothing is copied and nothing checked.
+  qktest::ScratchDir dir;
+  std::string drop = dir.path("drop.jpg"), out = dir.path("out.jpg");
+  ASSERT_EQ(transform::cropJpegFile(fixture("ff444_100x75_q10.jpg").c_str(), drop.c_str(), 0, 0, 10, 40, "",
+                                    transform::CodingOptimized, transform::CopyAll),
+            1);
+  ASSERT_EQ(transform::dropJpegFile(fixture("ff420_227x149_q31.jpg").c_str(), drop.c_str(), out.c_str(), 1, 1, 1, 0,
+                                    "", transform::CodingOptimized, transform::CopyAll),
+            1);
+  ImagePlanes base = qktest::judgePlanes(fixture("ff420_227x149_q31.jpg"));
+  ImagePlanes output = qktest::judgePlanes(out);
+  EXPECT_TRUE(qktest::sameRegion(output, 0, 0, base, 0, 0, base.width, base.height));
+}
+
+TEST(DropDriver, InPlaceRewritesTheBase) {
+  qktest::ScratchDir dir;
+  std::string base = dir.path("base.jpg"), drop = dir.path("drop.jpg");
+  qktest::copyFixture("ff444_100x75_q10.jpg", base);
+  ASSERT_EQ(transform::cropJpegFile(fixture("stb444_33x7_q95.jpg").c_str(), drop.c_str(), 0, 0, 33, 7, "",
+                                    transform::CodingHuffman, transform::CopyAll),
+            1);
+  ASSERT_EQ(transform::dropJpegFile(base.c_str(), drop.c_str(), base.c_str(), 2, 0, 2, 0, "",
+                                    transform::CodingOptimized, transform::CopyAll),
+            1);
+  ImagePlanes output = qktest::judgePlanes(base);
+  ImagePlanes dropped = qktest::judgePlanes(drop);
+  ImagePlanes original = qktest::judgePlanes(fixture("ff444_100x75_q10.jpg"));
+  // 33 x 7 from the bottom-right: x 67 and y 68 round up to 72; the area ends at the edges.
+  EXPECT_TRUE(qktest::sameRegion(output, 72, 72, dropped, 0, 0, 28, 3));
+  EXPECT_TRUE(qktest::sameRegion(output, 0, 0, original, 0, 0, 100, 72));
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"base.jpg", "drop.jpg"})) << "no temporary file left";
+}
+
+} // namespace
