@@ -21,6 +21,10 @@ int shiftOf(int ratio) { return ratio == 4 ? 2 : ratio == 2 ? 1 : 0; }
 // The planes' sample range [first, end) for a luma range, with a shift.
 void chromaRange(int x, int w, int shift, int* first, int* count) {
   *first = x >> shift;
+  if (w <= 0) {
+    *count = 0;
+    return;
+  }
   int end = (x + w + (1 << shift) - 1) >> shift;
   *count = end - *first;
 }
@@ -44,13 +48,16 @@ ImagePlanes judgePlanes(const std::string& path) {
   int count = d[5];
   int lumaH = d[7] >> 4, lumaV = d[7] & 15;
   int chromaH = count > 1 ? d[10] >> 4 : 1, chromaV = count > 1 ? d[10] & 15 : 1;
-  std::string format = ffmpegPixFmtFor(count, lumaH, lumaV, chromaH, chromaV);
+  // Only the ratios matter (some encoders write 2x2 for every component of 4:4:4).
+  std::string format = chromaH > 0 && chromaV > 0 && lumaH % chromaH == 0 && lumaV % chromaV == 0
+                           ? ffmpegPixFmtFor(count, lumaH / chromaH, lumaV / chromaV, 1, 1)
+                           : "";
   if (format.empty()) {
     ADD_FAILURE() << path << ": no ffmpeg format for its sampling";
     return image;
   }
   if (count == 3) {
-    image.shiftX = shiftOf(lumaH / chromaH);
+    image.shiftX = shiftOf(lumaH / chromaH); // chroma factors divide luma's (checked above)
     image.shiftY = shiftOf(lumaV / chromaV);
   }
   std::vector<uint8_t> raw = ffmpegRawPlanes(path, format);

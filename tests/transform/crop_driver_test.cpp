@@ -46,8 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CropCase{"ff420_227x149_q31.jpg", 16, 16, 32, 48, 100, 64},    // aligned, no workspace needed below
                       CropCase{"ff420_227x149_q31.jpg", 16, 16, 0, 0, 101, 77},      // top-left part
                       CropCase{"ff420_227x149_q31.jpg", 16, 16, 37, 21, 190, 128},   // unaligned, to the right edge
-                      CropCase{"ff422_100x75_q8.jpg", 16, 8, 16, 8, 84, 67},         // to both edges
-                      CropCase{"ff444_100x75_q10.jpg", 8, 8, 13, 3, 50, 40},         // unaligned 8x8 grid
+                      CropCase{"ff422_100x75_q8.jpg", 16, 16, 16, 8, 84, 67},        // to both edges (ffmpeg writes 2x2 luma)
+                      CropCase{"ff444_100x75_q10.jpg", 8, 16, 13, 3, 50, 40},        // 4:4:4 written with 1x2 factors
+                      CropCase{"h444_24x16_rst2.jpg", 8, 8, 5, 3, 15, 10},           // unaligned on an 8x8 grid, restarts
                       CropCase{"gray_100x75.jpg", 8, 8, 24, 16, 33, 59},             // greyscale
                       CropCase{"h411_64x32.jpg", 32, 8, 32, 8, 32, 24},              // 4:1:1
                       CropCase{"stb420_100x75_q50.jpg", 16, 16, 48, 32, 52, 43}));   // stb's encoder
@@ -67,7 +68,7 @@ TEST(CropExtend, SourceSitsInAnExactlyMidGreyCanvas) {
       // An offset of 10 rounds down to the 16-pixel grid: the image stays at 0.
       {"wider, offset 10", "ff420_100x75_q2.jpg", 10, 0, 110, 75, 0, 0, 96, 75},
       {"taller only", "ff420_100x75_q2.jpg", 0, 40, 100, 200, 0, 32, 100, 64},
-      {"both, offset 32,16", "ff444_100x75_q10.jpg", 32, 16, 180, 120, 32, 16, 96, 72},
+      {"both, offset 32,16", "ff444_100x75_q10.jpg", 32, 16, 180, 120, 32, 16, 96, 64},
       {"greyscale canvas", "gray_100x75.jpg", 8, 8, 120, 90, 8, 8, 96, 72},
   };
   for (const ExtendCase& c : cases) {

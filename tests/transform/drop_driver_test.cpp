@@ -38,7 +38,7 @@ TEST(DropDriver, DroppedAreaIsTheDropImageAndTheRestTheBase) {
       // From the right and bottom edges, taking the base's partial last iMCU column and row.
       {"bottom-right with partial iMCUs", "ff420_100x75_q2.jpg", "ff420_227x149_q31.jpg", 36, 27, 2, 0, 2, 0, 64, 48,
        36, 27, false},
-      {"4:2:2 bottom-left", "ff422_100x75_q8.jpg", "ff422_100x75_q8.jpg", 40, 20, 1, 0, 2, 0, 0, 56, 32, 19, false},
+      {"4:2:2 bottom-left", "ff422_100x75_q8.jpg", "ff422_100x75_q8.jpg", 40, 20, 1, 0, 2, 0, 0, 64, 32, 11, false},
       {"greyscale into colour", "ff420_227x149_q31.jpg", "gray_100x75.jpg", 32, 32, 1, 16, 1, 16, 16, 16, 32, 32,
        true},
       // The drop image lacks the blocks of the last iMCU column and row there: they become grey.
@@ -103,8 +103,8 @@ TEST(DropDriver, NothingDroppedLeavesTheBaseUnchanged) {
 TEST(DropDriver, InPlaceRewritesTheBase) {
   qktest::ScratchDir dir;
   std::string base = dir.path("base.jpg"), drop = dir.path("drop.jpg");
-  qktest::copyFixture("ff444_100x75_q10.jpg", base);
-  ASSERT_EQ(transform::cropJpegFile(fixture("stb444_33x7_q95.jpg").c_str(), drop.c_str(), 0, 0, 33, 7, "",
+  qktest::copyFixture("ff420_227x149_q31.jpg", base);
+  ASSERT_EQ(transform::cropJpegFile(fixture("ff420_100x75_q2.jpg").c_str(), drop.c_str(), 0, 0, 36, 27, "",
                                     transform::CodingHuffman, transform::CopyAll),
             1);
   ASSERT_EQ(transform::dropJpegFile(base.c_str(), drop.c_str(), base.c_str(), 2, 0, 2, 0, "",
@@ -112,10 +112,10 @@ TEST(DropDriver, InPlaceRewritesTheBase) {
             1);
   ImagePlanes output = qktest::judgePlanes(base);
   ImagePlanes dropped = qktest::judgePlanes(drop);
-  ImagePlanes original = qktest::judgePlanes(fixture("ff444_100x75_q10.jpg"));
-  // 33 x 7 from the bottom-right: x 67 and y 68 round up to 72; the area ends at the edges.
-  EXPECT_TRUE(qktest::sameRegion(output, 72, 72, dropped, 0, 0, 28, 3));
-  EXPECT_TRUE(qktest::sameRegion(output, 0, 0, original, 0, 0, 100, 72));
+  ImagePlanes original = qktest::judgePlanes(fixture("ff420_227x149_q31.jpg"));
+  // 36 x 27 from the bottom-right: x 191 and y 122 round up to 192 and 128; the area ends at the edges.
+  EXPECT_TRUE(qktest::sameRegion(output, 192, 128, dropped, 0, 0, 35, 21));
+  EXPECT_TRUE(qktest::sameRegion(output, 0, 0, original, 0, 0, 227, 128));
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"base.jpg", "drop.jpg"})) << "no temporary file left";
 }
 

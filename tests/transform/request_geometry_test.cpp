@@ -176,7 +176,7 @@ TEST(RequestGeometry, MismatchedSamplingIsMessage8WithItsParameters) {
   };
   const Case cases[] = {
       {"ff420_100x75_q2.jpg", "ff444_17x17_q2.jpg", "Component index 1: mismatching sampling ratio 1:1, 1:2, h"},
-      {"ff420_100x75_q2.jpg", "ff422_100x75_q8.jpg", "Component index 1: mismatching sampling ratio 1:1, 1:2, v"},
+      {"ff420_100x75_q2.jpg", "ff422_100x75_q8.jpg", "Component index 1: mismatching sampling ratio 2:2, 1:2, v"},
       {"ff444_100x75_q10.jpg", "ff420_17x17_q5.jpg", "Component index 1: mismatching sampling ratio 1:2, 1:1, h"},
   };
   for (const Case& c : cases) {
