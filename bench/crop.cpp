@@ -1,0 +1,160 @@
+// Whole-image lossless crop against a full pixel decode by stb_image, on
+// 24-megapixel photo-like images made by ffmpeg at start: the crop with
+// standard tables should take at most 0.5 of stb_image's decode time, with
+// optimized tables at most 0.7, and peak memory at most 2.5 times the
+// coefficient arrays.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_JPEG
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
+#include "transform/drivers.h"
+
+namespace {
+
+constexpr int kWidth = 6000, kHeight = 4000; // 24 megapixels
+constexpr int kRepeats = 3;                  // timed runs of the summary, median taken
+constexpr double kStandardTarget = 0.5;      // crop with standard tables / stb decode
+constexpr double kOptimizedTarget = 0.7;     // crop with optimized tables / stb decode
+constexpr double kMemoryTarget = 2.5;        // peak memory / coefficient arrays
+constexpr size_t kBlockBytes = 128;          // one coefficient block
+
+struct TestImage {
+  const char* name;   // label
+  const char* format; // ffmpeg pixel format
+  int chromaShift;    // log2 of the horizontal and vertical chroma subsampling
+  std::string path;   // made at start
+};
+
+std::vector<TestImage> gImages = {{"4:2:0", "yuvj420p", 1, ""}, {"4:4:4", "yuvj444p", 0, ""}};
+std::string gDir;
+
+// A photo-like picture: test pattern with grain, blurred a little.
+bool makeImage(TestImage& image) {
+  image.path = gDir + "/photo-" + (image.chromaShift ? "420" : "444") + ".jpg";
+  std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=" +
+                        std::to_string(kWidth) + "x" + std::to_string(kHeight) +
+                        " -frames:v 1 -vf noise=alls=12:allf=u,gblur=sigma=0.6 -pix_fmt " + image.format +
+                        " -q:v 3 '" + image.path + "'";
+  return std::system(command.c_str()) == 0;
+}
+
+size_t coefficientBytes(const TestImage& image) {
+  size_t lumaBlocks = static_cast<size_t>((kWidth + 7) / 8) * ((kHeight + 7) / 8);
+  int sub = 1 << image.chromaShift;
+  size_t chromaBlocks = static_cast<size_t>((kWidth / sub + 7) / 8) * ((kHeight / sub + 7) / 8);
+  return (lumaBlocks + 2 * chromaBlocks) * kBlockBytes;
+}
+
+void stbDecode(const TestImage& image) {
+  int w, h, n;
+  unsigned char* pixels = stbi_load(image.path.c_str(), &w, &h, &n, 0);
+  if (pixels == nullptr) std::abort();
+  benchmark::DoNotOptimize(pixels);
+  stbi_image_free(pixels);
+}
+
+void crop(const TestImage& image, int coding) {
+  std::string out = gDir + "/out.jpg";
+  if (!transform::cropJpegFile(image.path.c_str(), out.c_str(), 0, 0, kWidth, kHeight, "", coding,
+                               transform::CopyAll))
+    std::abort();
+}
+
+void BM_StbDecode(benchmark::State& state) {
+  for (auto _ : state) stbDecode(gImages[state.range(0)]);
+  state.SetLabel(gImages[state.range(0)].name);
+}
+void BM_CropStandardTables(benchmark::State& state) {
+  for (auto _ : state) crop(gImages[state.range(0)], transform::CodingHuffman);
+  state.SetLabel(gImages[state.range(0)].name);
+}
+void BM_CropOptimizedTables(benchmark::State& state) {
+  for (auto _ : state) crop(gImages[state.range(0)], transform::CodingOptimized);
+  state.SetLabel(gImages[state.range(0)].name);
+}
+BENCHMARK(BM_StbDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CropStandardTables)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CropOptimizedTables)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Median processor time of the process (the machine may be shared, so wall time would mislead).
+template <typename F>
+double medianSeconds(F&& f) {
+  std::vector<double> times;
+  for (int i = 0; i < kRepeats; i++) {
+    std::clock_t start = std::clock();
+    f();
+    times.push_back(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
+  }
+  std::sort(times.begin(), times.end());
+  return times[kRepeats / 2];
+}
+
+// Peak resident memory of a child process that only runs the crop, less
+// that of a child that does nothing.
+double peakBytes(const TestImage* image) {
+  pid_t child = fork();
+  if (child == 0) {
+    if (image != nullptr) crop(*image, transform::CodingOptimized);
+    _exit(0);
+  }
+  int status;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  return usage.ru_maxrss * 1024.0;
+}
+
+bool summary() {
+  bool met = true;
+  double idle = peakBytes(nullptr);
+  std::printf("\n%-6s %10s %12s %8s %12s %8s %14s %8s\n", "image", "stb (cpu ms)", "std", "ratio", "opt",
+              "ratio", "peak/arrays", "verdict");
+  for (const TestImage& image : gImages) {
+    double stb = medianSeconds([&] { stbDecode(image); });
+    double standard = medianSeconds([&] { crop(image, transform::CodingHuffman); });
+    double optimized = medianSeconds([&] { crop(image, transform::CodingOptimized); });
+    double memory = (peakBytes(&image) - idle) / static_cast<double>(coefficientBytes(image));
+    bool ok = standard / stb <= kStandardTarget && optimized / stb <= kOptimizedTarget && memory <= kMemoryTarget;
+    met = met && ok;
+    std::printf("%-6s %10.1f %12.1f %8.2f %12.1f %8.2f %14.2f %8s\n", image.name, stb * 1e3, standard * 1e3,
+                standard / stb, optimized * 1e3, optimized / stb, memory, ok ? "met" : "MISSED");
+  }
+  std::printf("targets: standard <= %.1f, optimized <= %.1f of stb_image's decode; peak <= %.1f x arrays\n",
+              kStandardTarget, kOptimizedTarget, kMemoryTarget);
+  return met;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  char dir[] = "/tmp/qk-bench-crop-XXXXXX";
+  if (mkdtemp(dir) == nullptr) return 1;
+  gDir = dir;
+  for (TestImage& image : gImages) {
+    if (!makeImage(image)) {
+      std::fprintf(stderr, "bench_crop: ffmpeg could not make the test images\n");
+      return 1;
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  bool met = summary();
+  std::system(("rm -rf '" + gDir + "'").c_str());
+  return met ? 0 : 1;
+}
