@@ -4,11 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "codec/encoder/compress_params.h"
 #include "transform/marker_copy.h"
-
-namespace codec {
-void simpleProgression(CompressSession* session); // PENDING: include compress_params.h
-}
 
 namespace transform {
 

@@ -51,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CropCase{"h444_24x16_rst2.jpg", 8, 8, 5, 3, 15, 10},           // unaligned on an 8x8 grid, restarts
                       CropCase{"gray_100x75.jpg", 8, 8, 24, 16, 33, 59},             // greyscale
                       CropCase{"h411_64x32.jpg", 32, 8, 32, 8, 32, 24},              // 4:1:1
-                      CropCase{"stb420_100x75_q50.jpg", 16, 16, 48, 32, 52, 43}));   // stb's encoder
+                      CropCase{"stb420_100x75_q50.jpg", 16, 16, 48, 32, 52, 43}),    // stb's encoder
+    [](const ::testing::TestParamInfo<CropCase>& info) { return "case" + std::to_string(info.index); });
 
 struct ExtendCase {
   const char* name;
