@@ -12,6 +12,7 @@
 #include "codec/decoder/decompress_session.h"
 #include "codec/encoder/compress_params.h"
 #include "codec/encoder/compress_session.h"
+#include "transform/marker_copy.h"
 
 namespace cli {
 
@@ -20,8 +21,11 @@ namespace {
 constexpr int kExitOk = 0;      // output written
 constexpr int kExitFailed = 1;  // codec or file failure, message on stderr
 constexpr int kExitUsage = 2;   // bad command line
+constexpr size_t kMaxCommentLength = 65533; // data bytes a COM segment holds
+constexpr int kComMarker = 0xFE;            // comment segment
 constexpr const char* kUsage =
-    "usage: quiltkit-cli transcode IN OUT [--coding huffman|optimized|arithmetic] [--progressive]\n";
+    "usage: quiltkit-cli transcode IN OUT [--coding huffman|optimized|arithmetic] [--progressive] "
+    "[--copy none|comments|all] [--comment TEXT]\n";
 
 enum class Coding { Huffman, Optimized, Arithmetic };
 
@@ -30,6 +34,8 @@ struct Options {
   std::string out;                 // destination file
   Coding coding = Coding::Optimized; // entropy coding of the output
   bool progressive = false;        // write the scans of the standard progression
+  transform::MarkerCopyMode copy = transform::CopyAll; // source markers carried over
+  std::string comment;             // written ahead of the copied markers, when not empty
 };
 
 int usage(const char* problem) {
@@ -55,8 +61,16 @@ int parseOptions(int argc, char** argv, Options& options) {
       else return usage("--coding takes huffman, optimized or arithmetic");
     } else if (std::strcmp(arg, "--progressive") == 0) {
       options.progressive = true;
-    } else if (std::strcmp(arg, "--copy") == 0 || std::strcmp(arg, "--comment") == 0) {
-      return notAvailable("transcode --copy/--comment");
+    } else if (std::strcmp(arg, "--copy") == 0) {
+      if (++i >= argc) return usage("--copy needs a value");
+      if (std::strcmp(argv[i], "none") == 0) options.copy = transform::CopyNone;
+      else if (std::strcmp(argv[i], "comments") == 0) options.copy = transform::CopyComments;
+      else if (std::strcmp(argv[i], "all") == 0) options.copy = transform::CopyAll;
+      else return usage("--copy takes none, comments or all");
+    } else if (std::strcmp(arg, "--comment") == 0) {
+      if (++i >= argc) return usage("--comment needs a value");
+      if (std::strlen(argv[i]) > kMaxCommentLength) return usage("--comment is too long for a COM segment");
+      options.comment = argv[i];
     } else if (arg[0] == '-' && arg[1] != '\0') {
       return usage((std::string("unknown option ") + arg).c_str());
     } else if (positional == 0) {
@@ -99,6 +113,7 @@ int transcode(const Options& options) {
   codec::decompressCreate(&s->decoder, codec::kLibVersion, sizeof(codec::DecompressSession));
   codec::compressCreate(&s->encoder, codec::kLibVersion, sizeof(codec::CompressSession));
   codec::stdioSource(&s->decoder, s->source);
+  transform::copyMarkersSetup(&s->decoder, options.copy);
   codec::readHeader(&s->decoder, true);
   codec::BlockArray* arrays = codec::readCoefficients(&s->decoder);
   codec::copyCriticalParameters(&s->decoder, &s->encoder);
@@ -112,6 +127,10 @@ int transcode(const Options& options) {
   if (!out.open(options.out)) return failure(out.errorText());
   codec::stdioDestination(&s->encoder, out.file());
   codec::writeCoefficients(&s->encoder, arrays);
+  if (!options.comment.empty())
+    codec::writeMarker(&s->encoder, kComMarker, reinterpret_cast<const uint8_t*>(options.comment.data()),
+                       static_cast<uint32_t>(options.comment.size()));
+  transform::copyMarkersExecute(&s->decoder, &s->encoder);
   codec::finishCompress(&s->encoder);
   codec::finishDecompress(&s->decoder);
   if (s->decoderErrors.numWarnings + s->encoderErrors.numWarnings > 0)

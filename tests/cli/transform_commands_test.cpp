@@ -107,3 +107,26 @@ TEST(TransformCommands, JoinReportsFramesThatCouldNotBePlaced) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TransformCommands, TranscodeCopiesMarkersAndWritesTheComment) {
+  qktest::ScratchDir dir;
+  std::string out = dir.path("out.jpg");
+  auto comments = [&out] {
+    std::vector<std::string> found;
+    for (const qktest::Segment& s : qktest::listSegments(qktest::readFileBytes(out)))
+      if (s.marker == 0xFE) found.emplace_back(s.data.begin(), s.data.end());
+    return found;
+  };
+  ASSERT_EQ(runCli({"transcode", fixture("ff420_100x75_q2.jpg"), out, "--comment", "first"}).exitCode, 0);
+  std::vector<std::string> found = comments();
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0], "first");
+  EXPECT_EQ(found[1].rfind("Lavc", 0), 0u);
+  ASSERT_EQ(runCli({"transcode", fixture("ff420_100x75_q2.jpg"), out, "--copy", "none"}).exitCode, 0);
+  EXPECT_TRUE(comments().empty());
+  EXPECT_EQ(runCli({"transcode", fixture("ff420_100x75_q2.jpg"), out, "--copy", "some"}).exitCode, 2);
+}
+
+} // namespace
