@@ -78,7 +78,7 @@ TEST(TranscodeCli, UsageErrorsExitWithTwo) {
   }
 }
 
-TEST(TranscodeCli, FailuresLeaveNoOutputBehind) {
+TEST(TranscodeCli, FailuresLeaveNoOutputBehindWarningsDoNot) {
   const std::string dir = freshDirectory();
   const std::string notJpeg = dir + "/text.jpg";
   writeFileBytes(notJpeg, {'h', 'e', 'l', 'l', 'o', '\n'});
@@ -93,7 +93,6 @@ TEST(TranscodeCli, FailuresLeaveNoOutputBehind) {
       {notJpeg, dir + "/out1.jpg", "Not a JPEG file: starts with 0x68 0x65"},
       {dir + "/missing.jpg", dir + "/out2.jpg", "cannot open"},
       {kSource, dir + "/no/such/dir/out3.jpg", "cannot create"},
-      {cut, dir + "/out4.jpg", "Premature end of JPEG file"},
   };
   for (const auto& c : cases) {
     const CliResult r = runCli({"transcode", c.in, c.out});
@@ -102,6 +101,14 @@ TEST(TranscodeCli, FailuresLeaveNoOutputBehind) {
     EXPECT_FALSE(fs::exists(c.out));
   }
   EXPECT_EQ(entriesIn(dir), 2u) << "a temporary file was left behind";
+
+  // Damaged data is a warning, as in info: the complete file is written
+  // (the missing blocks read as zeros) and the exit status stays 0.
+  const CliResult damaged = runCli({"transcode", cut, dir + "/out4.jpg"});
+  EXPECT_EQ(damaged.exitCode, 0);
+  EXPECT_NE(damaged.standardErr.find("Premature end of JPEG file"), std::string::npos) << damaged.standardErr;
+  EXPECT_TRUE(fs::exists(dir + "/out4.jpg"));
+  fs::remove(dir + "/out4.jpg");
 
   // An existing output is kept as it was when the transcoding fails.
   const std::string existing = dir + "/keep.jpg";
