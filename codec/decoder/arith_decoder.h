@@ -5,13 +5,11 @@
 
 #include <cstdint>
 
+#include "codec/common/arith_statistics.h"
 #include "codec/decoder/arith_coder_core.h"
 #include "codec/decoder/decompress_session.h"
 
 namespace codec {
-
-constexpr int kArithDcStatBins = 64;  // statistics bins of one DC conditioning table
-constexpr int kArithAcStatBins = 256; // statistics bins of one AC conditioning table
 
 struct ArithDecoder : EntropyDecoder {
   ArithDecoderCore coder;                 // C and A registers, bit counter, byte input

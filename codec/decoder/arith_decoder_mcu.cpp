@@ -2,23 +2,14 @@
 // T.81 F.1.4.4 (sequential) and G.1.3 (progressive), decoded per F.2.4 and G.2.
 #include <cstdint>
 
+#include "codec/common/arith_statistics.h"
 #include "codec/decoder/arith_decoder.h"
 
 namespace codec {
 
 namespace {
 
-constexpr int kDcSignOffset = 1;      // DC bins: S0 + 1 holds the sign
-constexpr int kDcCategoryOffset = 2;  // DC bins: S0 + 2 (+1 when negative) start the category
-constexpr int kDcCategoryBins = 20;   // DC bins 20, 21, ...: further category decisions
-constexpr int kMagnitudeBitsOffset = 14; // magnitude bits: 14 bins above where the category ended
-constexpr int kAcLowCategoryBins = 189;  // AC category bins for positions up to Kx
-constexpr int kAcHighCategoryBins = 217; // AC category bins for positions above Kx
 constexpr int kBadMagnitude = 0x8000;    // a category this large cannot occur in valid data
-constexpr int kContextZero = 0;          // DC conditioning categories (T.81 F.1.4.4.1.2)
-constexpr int kContextSmall = 4;         // + 4 when negative
-constexpr int kContextLarge = 12;        // + 4 when negative
-constexpr int kContextSignStep = 4;
 
 ArithDecoder* decoderOf(DecompressSession* session) {
   return static_cast<ArithDecoder*>(session->entropyDecoder);

@@ -46,12 +46,12 @@ void resetScanState(CompressSession* session, ArithEncoder* encoder) {
   for (int ci = 0; ci < session->compsInScan; ++ci) {
     const ComponentInfo* comp = session->curCompInfo[ci];
     if (scanCodesDc(session)) {
-      zeroStats(session, encoder->dcStats[comp->dcTableNo], kArithEncDcStatBins);
+      zeroStats(session, encoder->dcStats[comp->dcTableNo], kArithDcStatBins);
       encoder->lastDcVal[ci] = 0;
       encoder->dcContext[ci] = 0;
     }
     if (scanCodesAc(session)) {
-      zeroStats(session, encoder->acStats[comp->acTableNo], kArithEncAcStatBins);
+      zeroStats(session, encoder->acStats[comp->acTableNo], kArithAcStatBins);
     }
   }
   arithEncoderReset(&encoder->coder);

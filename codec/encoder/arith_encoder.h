@@ -5,13 +5,11 @@
 
 #include <cstdint>
 
+#include "codec/common/arith_statistics.h"
 #include "codec/encoder/arith_coder_core.h"
 #include "codec/encoder/compress_session.h"
 
 namespace codec {
-
-constexpr int kArithEncDcStatBins = 64;  // statistics bins of one DC conditioning table
-constexpr int kArithEncAcStatBins = 256; // statistics bins of one AC conditioning table
 
 struct ArithEncoder : EntropyEncoder {
   ArithEncoderCore coder;             // C and A registers, byte buffering, output

@@ -2,22 +2,13 @@
 // T.81 F.1.4 (sequential) and G.1.3 (progressive).
 #include <cstdlib>
 
+#include "codec/common/arith_statistics.h"
 #include "codec/encoder/arith_encoder.h"
 
 namespace codec {
 
 namespace {
 
-constexpr int kDcSignOffset = 1;         // DC bins: S0 + 1 holds the sign
-constexpr int kDcCategoryOffset = 2;     // DC bins: S0 + 2 (+1 when negative) start the category
-constexpr int kDcCategoryBins = 20;      // DC bins 20, 21, ...: further category decisions
-constexpr int kMagnitudeBitsOffset = 14; // magnitude bits: 14 bins above where the category ended
-constexpr int kAcLowCategoryBins = 189;  // AC category bins for positions up to Kx
-constexpr int kAcHighCategoryBins = 217; // AC category bins for positions above Kx
-constexpr int kContextZero = 0;          // DC conditioning categories (T.81 F.1.4.4.1.2)
-constexpr int kContextSmall = 4;         // + 4 when negative
-constexpr int kContextLargeStep = 8;     // small -> large
-constexpr int kContextSignStep = 4;
 
 ArithEncoder* encoderOf(CompressSession* session) {
   return static_cast<ArithEncoder*>(session->entropyEncoder);
@@ -79,7 +70,7 @@ void encodeDcDiff(CompressSession* session, ArithEncoder* encoder, int ci, int v
   } else {
     encoder->dcContext[ci] = kContextSmall + kContextSignStep * sign;
     if (m > (1 << session->arithDcU[table]) >> 1) {
-      encoder->dcContext[ci] += kContextLargeStep;
+      encoder->dcContext[ci] += kContextLarge - kContextSmall;
     }
   }
 }

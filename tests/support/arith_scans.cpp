@@ -68,7 +68,7 @@ std::vector<uint8_t> arithEncodeScan(const ArithScan& scan, const std::vector<Bl
   }
   const uint8_t* acStats = static_cast<codec::ArithEncoder*>(session.entropyEncoder)->acStats[0];
   if (trace != nullptr && acStats != nullptr) {
-    trace->acBins.assign(acStats, acStats + codec::kArithEncAcStatBins);
+    trace->acBins.assign(acStats, acStats + codec::kArithAcStatBins);
   }
   session.entropyEncoder->finishPass(&session);
   session.destination->termDestination(&session);
