@@ -1,8 +1,8 @@
 // Whole-image lossless crop against a full pixel decode by stb_image, on
 // 24-megapixel photo-like images made by ffmpeg at start: the crop with
 // standard tables should take at most 0.5 of stb_image's decode time, with
-// optimized tables at most 0.7, and peak memory at most 2.5 times the
-// coefficient arrays.
+// optimized tables at most 0.7, with arithmetic coding at most 0.9, and peak
+// memory at most 2.5 times the coefficient arrays.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -31,6 +31,7 @@ constexpr int kWidth = 6000, kHeight = 4000; // 24 megapixels
 constexpr int kRepeats = 3;                  // timed runs of the summary, median taken
 constexpr double kStandardTarget = 0.5;      // crop with standard tables / stb decode
 constexpr double kOptimizedTarget = 0.7;     // crop with optimized tables / stb decode
+constexpr double kArithmeticTarget = 0.9;    // crop with arithmetic coding / stb decode
 constexpr double kMemoryTarget = 2.5;        // peak memory / coefficient arrays
 constexpr size_t kBlockBytes = 128;          // one coefficient block
 
@@ -88,9 +89,14 @@ void BM_CropOptimizedTables(benchmark::State& state) {
   for (auto _ : state) crop(gImages[state.range(0)], transform::CodingOptimized);
   state.SetLabel(gImages[state.range(0)].name);
 }
+void BM_CropArithmetic(benchmark::State& state) {
+  for (auto _ : state) crop(gImages[state.range(0)], transform::CodingArithmetic);
+  state.SetLabel(gImages[state.range(0)].name);
+}
 BENCHMARK(BM_StbDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CropStandardTables)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CropOptimizedTables)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CropArithmetic)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // Median processor time of the process (the machine may be shared, so wall time would mislead).
 template <typename F>
@@ -122,20 +128,24 @@ double peakBytes(const TestImage* image) {
 bool summary() {
   bool met = true;
   double idle = peakBytes(nullptr);
-  std::printf("\n%-6s %10s %12s %8s %12s %8s %14s %8s\n", "image", "stb (cpu ms)", "std", "ratio", "opt",
-              "ratio", "peak/arrays", "verdict");
+  std::printf("\n%-6s %10s %10s %6s %10s %6s %10s %6s %12s %8s\n", "image", "stb (cpu ms)", "std", "ratio",
+              "opt", "ratio", "arith", "ratio", "peak/arrays", "verdict");
   for (const TestImage& image : gImages) {
     double stb = medianSeconds([&] { stbDecode(image); });
     double standard = medianSeconds([&] { crop(image, transform::CodingHuffman); });
     double optimized = medianSeconds([&] { crop(image, transform::CodingOptimized); });
+    double arithmetic = medianSeconds([&] { crop(image, transform::CodingArithmetic); });
     double memory = (peakBytes(&image) - idle) / static_cast<double>(coefficientBytes(image));
-    bool ok = standard / stb <= kStandardTarget && optimized / stb <= kOptimizedTarget && memory <= kMemoryTarget;
+    bool ok = standard / stb <= kStandardTarget && optimized / stb <= kOptimizedTarget &&
+              arithmetic / stb <= kArithmeticTarget && memory <= kMemoryTarget;
     met = met && ok;
-    std::printf("%-6s %10.1f %12.1f %8.2f %12.1f %8.2f %14.2f %8s\n", image.name, stb * 1e3, standard * 1e3,
-                standard / stb, optimized * 1e3, optimized / stb, memory, ok ? "met" : "MISSED");
+    std::printf("%-6s %12.1f %10.1f %6.2f %10.1f %6.2f %10.1f %6.2f %12.2f %8s\n", image.name, stb * 1e3,
+                standard * 1e3, standard / stb, optimized * 1e3, optimized / stb, arithmetic * 1e3, arithmetic / stb,
+                memory, ok ? "met" : "MISSED");
   }
-  std::printf("targets: standard <= %.1f, optimized <= %.1f of stb_image's decode; peak <= %.1f x arrays\n",
-              kStandardTarget, kOptimizedTarget, kMemoryTarget);
+  std::printf("targets: standard <= %.1f, optimized <= %.1f, arithmetic <= %.1f of stb_image's decode; "
+              "peak <= %.1f x arrays\n",
+              kStandardTarget, kOptimizedTarget, kArithmeticTarget, kMemoryTarget);
   return met;
 }
 

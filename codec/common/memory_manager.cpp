@@ -57,12 +57,14 @@ void* allocSmall(SessionCommon* session, int pool, size_t size) {
   return object;
 }
 
-void* allocLarge(SessionCommon* session, int pool, size_t size) {
+// A large object, zero-filled when `zeroed`.
+void* allocLargeObject(SessionCommon* session, int pool, size_t size, bool zeroed) {
   MemoryManagerImpl* mem = managerOf(session);
   if (size > kMaxObjectSize) fatal(session, kOutOfMemory, {3});
   size = alignUp(size);
   checkPool(session, pool);
-  auto* object = static_cast<LargeBlockHeader*>(getLarge(session, size + kHeaderSize));
+  auto* object = static_cast<LargeBlockHeader*>(zeroed ? getLargeZeroed(session, size + kHeaderSize)
+                                                       : getLarge(session, size + kHeaderSize));
   if (object == nullptr) fatal(session, kOutOfMemory, {4});
   mem->totalSpaceAllocated += static_cast<long>(size + kHeaderSize);
   object->next = mem->largeList[pool];
@@ -72,10 +74,12 @@ void* allocLarge(SessionCommon* session, int pool, size_t size) {
   return reinterpret_cast<char*>(object) + kHeaderSize;
 }
 
+void* allocLarge(SessionCommon* session, int pool, size_t size) { return allocLargeObject(session, pool, size, false); }
+
 // A table of rowCount row pointers over chunks of rows of rowBytes each,
-// every chunk as large as the largest object allows.
+// every chunk as large as the largest object allows; zero-filled when `zeroed`.
 template <typename Row>
-Row* allocRows(SessionCommon* session, int pool, size_t rowBytes, uint32_t rowCount) {
+Row* allocRows(SessionCommon* session, int pool, size_t rowBytes, uint32_t rowCount, bool zeroed) {
   MemoryManagerImpl* mem = managerOf(session);
   size_t rowsPerChunk = rowBytes == 0 ? SIZE_MAX : kMaxObjectSize / rowBytes;
   if (rowsPerChunk == 0) fatal(session, kWidthOverflow);
@@ -85,18 +89,18 @@ Row* allocRows(SessionCommon* session, int pool, size_t rowBytes, uint32_t rowCo
   auto* table = static_cast<Row*>(allocSmall(session, pool, rowCount * sizeof(Row)));
   for (uint32_t row = 0; row < rowCount;) {
     size_t rows = rowsPerChunk < rowCount - row ? rowsPerChunk : rowCount - row;
-    auto* chunk = static_cast<char*>(allocLarge(session, pool, rows * rowBytes));
+    auto* chunk = static_cast<char*>(allocLargeObject(session, pool, rows * rowBytes, zeroed));
     for (size_t i = 0; i < rows; ++i, ++row) table[row] = reinterpret_cast<Row>(chunk + i * rowBytes);
   }
   return table;
 }
 
 SampleRows allocSampleArray(SessionCommon* session, int pool, uint32_t samplesPerRow, uint32_t rowCount) {
-  return allocRows<SampleRow>(session, pool, samplesPerRow * sizeof(Sample), rowCount);
+  return allocRows<SampleRow>(session, pool, samplesPerRow * sizeof(Sample), rowCount, false);
 }
 
 BlockRows allocBlockArray(SessionCommon* session, int pool, uint32_t blocksPerRow, uint32_t rowCount) {
-  return allocRows<BlockRow>(session, pool, blocksPerRow * kBlockBytes, rowCount);
+  return allocRows<BlockRow>(session, pool, blocksPerRow * kBlockBytes, rowCount, false);
 }
 
 void freePool(SessionCommon* session, int pool) {
@@ -183,6 +187,14 @@ void initMemoryManager(SessionCommon* session) {
   mem->totalSpaceAllocated = sizeof(MemoryManagerImpl);
   session->memory = mem;
   readMemoryLimit(mem);
+}
+
+SampleRows allocZeroedSampleArray(SessionCommon* session, int pool, uint32_t samplesPerRow, uint32_t rowCount) {
+  return allocRows<SampleRow>(session, pool, samplesPerRow * sizeof(Sample), rowCount, true);
+}
+
+BlockRows allocZeroedBlockArray(SessionCommon* session, int pool, uint32_t blocksPerRow, uint32_t rowCount) {
+  return allocRows<BlockRow>(session, pool, blocksPerRow * kBlockBytes, rowCount, true);
 }
 
 long memorySpaceAllocated(SessionCommon* session) { return managerOf(session)->totalSpaceAllocated; }

@@ -48,6 +48,7 @@ struct VirtArrayControl {
   uint32_t curStartRow;         // first row held in memory
   uint32_t firstUndefRow;       // first row never written
   bool preZero;                 // rows read before being written are zero
+  bool zeroFilled;              // the storage came zero-filled: rows never written need no clearing
   bool dirty;                   // memory rows were written since they were loaded
   bool bStoreOpen;              // a backing store is open (never in this system)
   Self* next;                   // next array of the same kind
@@ -70,6 +71,10 @@ struct MemoryManagerImpl : MemoryManager {
 inline MemoryManagerImpl* managerOf(SessionCommon* session) {
   return static_cast<MemoryManagerImpl*>(session->memory);
 }
+
+// allocSampleArray and allocBlockArray over zero-filled storage (memory_manager.cpp).
+SampleRows allocZeroedSampleArray(SessionCommon* session, int pool, uint32_t samplesPerRow, uint32_t rowCount);
+BlockRows allocZeroedBlockArray(SessionCommon* session, int pool, uint32_t blocksPerRow, uint32_t rowCount);
 
 // Virtual-array operations (virtual_arrays.cpp).
 SampleArray requestVirtSampleArray(SessionCommon* session, int pool, bool preZero, uint32_t samplesPerRow,

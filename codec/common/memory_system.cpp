@@ -15,6 +15,9 @@ void freeSmall(SessionCommon*, void* object, size_t) { std::free(object); }
 
 void* getLarge(SessionCommon*, size_t size) { return std::malloc(size); }
 
+// calloc: large blocks come as fresh pages that the system zeroes only when first touched.
+void* getLargeZeroed(SessionCommon*, size_t size) { return std::calloc(1, size); }
+
 void freeLarge(SessionCommon*, void* object, size_t) { std::free(object); }
 
 long memAvailable(SessionCommon* session, long, long maxNeeded, long alreadyAllocated) {

@@ -21,6 +21,7 @@ struct BackingStoreInfo {
 void* getSmall(SessionCommon* session, size_t size);                 // heap block, null on failure
 void freeSmall(SessionCommon* session, void* object, size_t size);   // releases a getSmall block
 void* getLarge(SessionCommon* session, size_t size);                 // heap block, null on failure
+void* getLargeZeroed(SessionCommon* session, size_t size);           // zero-filled heap block, null on failure
 void freeLarge(SessionCommon* session, void* object, size_t size);   // releases a getLarge block
 // Bytes that virtual arrays may still take: the limit less what is held, or maxNeeded without a limit.
 long memAvailable(SessionCommon* session, long minNeeded, long maxNeeded, long alreadyAllocated);

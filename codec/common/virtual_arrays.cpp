@@ -51,8 +51,10 @@ void addSpace(const Control* list, long& perMinHeight, long& maximum) {
 }
 
 // Step 3: storage for every array of one list that has none yet.
+// Pre-zeroed arrays take zero-filled storage, so that the rows need no
+// clearing when first accessed.
 template <typename Control, typename Alloc>
-void realizeList(SessionCommon* session, Control* list, long allowedHeights, Alloc alloc) {
+void realizeList(SessionCommon* session, Control* list, long allowedHeights, Alloc alloc, Alloc allocZeroed) {
   for (Control* a = list; a != nullptr; a = a->next) {
     if (a->memBuffer != nullptr) continue;
     uint32_t step = a->maxAccess == 0 ? 1 : a->maxAccess;
@@ -62,7 +64,8 @@ void realizeList(SessionCommon* session, Control* list, long allowedHeights, All
       openBackingStore(session, &a->bStoreInfo, total);
     }
     a->rowsInMem = a->rowsInArray;
-    a->memBuffer = alloc(session, kPoolImage, a->unitsPerRow, a->rowsInMem);
+    a->zeroFilled = a->preZero;
+    a->memBuffer = (a->zeroFilled ? allocZeroed : alloc)(session, kPoolImage, a->unitsPerRow, a->rowsInMem);
     a->rowsPerChunk = managerOf(session)->lastRowsPerChunk;
     a->curStartRow = 0;
     a->firstUndefRow = 0;
@@ -87,8 +90,9 @@ auto accessArray(SessionCommon* session, Control* a, uint32_t startRow, uint32_t
     }
     if (writable) a->firstUndefRow = static_cast<uint32_t>(endRow);
     if (a->preZero) {
-      for (uint64_t row = undefRow; row < endRow; ++row)
-        std::memset(a->memBuffer[row - a->curStartRow], 0, rowBytes(a));
+      if (!a->zeroFilled)
+        for (uint64_t row = undefRow; row < endRow; ++row)
+          std::memset(a->memBuffer[row - a->curStartRow], 0, rowBytes(a));
     } else if (!writable) {
       fatal(session, kBadVirtualAccess); // rows never written
     }
@@ -124,8 +128,8 @@ void realizeVirtArrays(SessionCommon* session) {
     allowedHeights = available / perMinHeight;
     if (allowedHeights <= 0) allowedHeights = 1;
   }
-  realizeList(session, mem->virtSampleList, allowedHeights, mem->allocSampleArray);
-  realizeList(session, mem->virtBlockList, allowedHeights, mem->allocBlockArray);
+  realizeList(session, mem->virtSampleList, allowedHeights, mem->allocSampleArray, &allocZeroedSampleArray);
+  realizeList(session, mem->virtBlockList, allowedHeights, mem->allocBlockArray, &allocZeroedBlockArray);
 }
 
 SampleRows accessVirtSampleArray(SessionCommon* session, SampleArray array, uint32_t startRow, uint32_t rowCount,

@@ -8,7 +8,6 @@ namespace codec {
 namespace {
 
 constexpr int32_t kFullInterval = 0x10000;   // A after initialisation (T.81 D.1.7)
-constexpr int32_t kMinInterval = 0x8000;     // renormalise while A is below this
 constexpr int kFirstByteShifts = 11;         // CT after initialisation: byte bits start at bit 19
 constexpr int kByteShift = 19;               // C >> 19 is the next byte, with the carry above it
 constexpr int32_t kAfterByteMask = 0x7FFFF;  // C keeps bits 0..18 once a byte is out
@@ -60,9 +59,11 @@ void releaseBuffered(ArithEncoderCore* core) {
   }
 }
 
+} // namespace
+
 // T.81 D.1.6 Byte_out with carry propagation over stacked 0xFF bytes.
-void byteOut(ArithEncoderCore* core) {
-  int32_t t = core->c >> kByteShift;
+int32_t arithByteOut(ArithEncoderCore* core, int32_t c) {
+  int32_t t = c >> kByteShift;
   if (t > 0xFF) {
     resolveCarry(core);
     core->buffer = t & 0xFF;
@@ -72,11 +73,8 @@ void byteOut(ArithEncoderCore* core) {
     releaseBuffered(core);
     core->buffer = t;
   }
-  core->c &= kAfterByteMask;
-  core->ct += 8;
+  return c & kAfterByteMask;
 }
-
-} // namespace
 
 void arithEncoderReset(ArithEncoderCore* core) {
   core->c = 0;
@@ -85,39 +83,6 @@ void arithEncoderReset(ArithEncoderCore* core) {
   core->pendingZeros = 0;
   core->ct = kFirstByteShifts;
   core->buffer = -1;
-}
-
-void arithEncode(ArithEncoderCore* core, uint8_t* bin, int decision) {
-  uint32_t entry = kArithQeTable[*bin & kArithStateMask];
-  int32_t qe = arithQe(entry);
-  int mps = *bin >> 7;
-  core->a -= qe;
-  if (decision != mps) {
-    // T.81 D.1.4 Code_LPS, with conditional exchange.
-    if (core->a >= qe) {
-      core->c += core->a;
-      core->a = qe;
-    }
-    *bin = static_cast<uint8_t>((*bin & kArithMpsBit) ^ (entry & 0xFF));
-  } else {
-    // T.81 D.1.4 Code_MPS.
-    if (core->a >= kMinInterval) {
-      return;
-    }
-    if (core->a < qe) {
-      core->c += core->a;
-      core->a = qe;
-    }
-    *bin = static_cast<uint8_t>((*bin & kArithMpsBit) | arithNextMps(entry));
-  }
-  // T.81 D.1.6 Renorm_e.
-  do {
-    core->a <<= 1;
-    core->c <<= 1;
-    if (--core->ct == 0) {
-      byteOut(core);
-    }
-  } while (core->a < kMinInterval);
 }
 
 void arithEncoderFlush(ArithEncoderCore* core) {

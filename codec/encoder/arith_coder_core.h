@@ -4,7 +4,11 @@
 // through a callback, so the coder can be driven on its own.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+
+#include "codec/common/arith_qe_table.h"
 
 namespace codec {
 
@@ -25,8 +29,83 @@ struct ArithEncoderCore {
 
 // T.81 D.1.7 (INITENC): empty coder with the full interval.
 void arithEncoderReset(ArithEncoderCore* core);
+// The registers the coding of a decision changes, held apart from the core
+// so that a run of decisions can keep them in machine registers.
+struct ArithCodeRegisters {
+  int32_t c; // code register C
+  int32_t a; // interval size register A
+  int ct;    // shifts left until the next byte is complete
+};
+
+inline ArithCodeRegisters arithLoadRegisters(const ArithEncoderCore* core) { return {core->c, core->a, core->ct}; }
+inline void arithStoreRegisters(ArithEncoderCore* core, const ArithCodeRegisters& r) {
+  core->c = r.c;
+  core->a = r.a;
+  core->ct = r.ct;
+}
+
+// T.81 D.1.6 Byte_out: takes the completed byte out of C (CT has reached
+// zero) and returns what C keeps; the caller adds 8 to CT.
+int32_t arithByteOut(ArithEncoderCore* core, int32_t c);
+
+constexpr int kArithBitsPerByte = 8; // CT gained by every byte out
+
+// T.81 D.1.6 Renorm_e: doubles A and C until A is at least 0x8000, several
+// shifts at once; a byte leaves whenever CT reaches zero on the way.
+[[gnu::always_inline]] inline void arithRenormalize(ArithEncoderCore* core, ArithCodeRegisters& r) {
+  constexpr int kIntervalBits = 16; // A < 0x10000 always
+  int shifts = std::countl_zero(static_cast<uint32_t>(r.a)) - (32 - kIntervalBits);
+  while (shifts > 0) {
+    const int step = std::min(shifts, r.ct);
+    r.a <<= step;
+    r.c = static_cast<int32_t>(static_cast<uint32_t>(r.c) << step);
+    r.ct -= step;
+    shifts -= step;
+    if (r.ct == 0) {
+      r.c = arithByteOut(core, r.c);
+      r.ct = kArithBitsPerByte;
+    }
+  }
+}
+
+// T.81 D.1.4-D.1.6: codes one decision (0 or 1) in a bin (bit 7 MPS, bits
+// 0..6 state) with the registers in `r`.
+[[gnu::always_inline]] inline void arithEncodeWith(ArithEncoderCore* core, ArithCodeRegisters& r, uint8_t* bin,
+                                                   int decision) {
+  constexpr int32_t kMinInterval = 0x8000; // renormalise while A is below this
+  const uint8_t value = *bin;
+  const uint32_t entry = kArithQeTable[value & kArithStateMask];
+  const int32_t qe = arithQe(entry);
+  const int32_t a = r.a - qe;
+  if (decision == (value >> 7)) {
+    // T.81 D.1.4 Code_MPS.
+    r.a = a;
+    if (a >= kMinInterval) return;
+    if (a < qe) {
+      r.c += a;
+      r.a = qe;
+    }
+    *bin = static_cast<uint8_t>((value & kArithMpsBit) | arithNextMps(entry));
+  } else {
+    // T.81 D.1.4 Code_LPS, with conditional exchange.
+    if (a >= qe) {
+      r.c += a;
+      r.a = qe;
+    } else {
+      r.a = a;
+    }
+    *bin = static_cast<uint8_t>((value & kArithMpsBit) ^ (entry & 0xFF));
+  }
+  arithRenormalize(core, r);
+}
+
 // T.81 D.1.4-D.1.6: codes one decision (0 or 1) in a bin (bit 7 MPS, bits 0..6 state).
-void arithEncode(ArithEncoderCore* core, uint8_t* bin, int decision);
+inline void arithEncode(ArithEncoderCore* core, uint8_t* bin, int decision) {
+  ArithCodeRegisters r = arithLoadRegisters(core);
+  arithEncodeWith(core, r, bin, decision);
+  arithStoreRegisters(core, r);
+}
+
 // T.81 D.1.8 (FLUSH): writes the shortest tail that identifies the final interval;
 // zero bytes at the very end are left out.
 void arithEncoderFlush(ArithEncoderCore* core);

@@ -7,6 +7,7 @@
 
 #include "codec/common/arith_qe_table.h"
 #include "codec/common/memory_manager.h"
+#include "codec/encoder/huffman_block_scan.h"
 
 namespace codec {
 
@@ -83,6 +84,13 @@ void startPass(CompressSession* session, bool gatherStatistics) {
     if (scanCodesAc(session) && (comp->acTableNo < 0 || comp->acTableNo >= kNumArithTables)) {
       fatal(session, kNoArithTable, {comp->acTableNo});
     }
+  }
+  if (!session->progressiveMode) {
+    if (encoder->zigzagMasks == nullptr) {
+      encoder->zigzagMasks = static_cast<huffenc::ZigzagMaskTable*>(
+          session->memory->allocSmall(session, kPoolImage, sizeof(huffenc::ZigzagMaskTable)));
+    }
+    huffenc::fillZigzagMasks(*encoder->zigzagMasks, session->naturalOrder, session->limSe);
   }
   resetScanState(session, encoder);
   encoder->nextRestartNum = 0;

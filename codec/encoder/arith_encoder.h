@@ -8,6 +8,7 @@
 #include "codec/common/arith_statistics.h"
 #include "codec/encoder/arith_coder_core.h"
 #include "codec/encoder/compress_session.h"
+#include "codec/encoder/huffman_encoder_internal.h"
 
 namespace codec {
 
@@ -20,6 +21,7 @@ struct ArithEncoder : EntropyEncoder {
   uint8_t* dcStats[kNumArithTables];  // DC bins per conditioning table, or null
   uint8_t* acStats[kNumArithTables];  // AC bins per conditioning table, or null
   uint8_t fixedBin[4];                // [0] = the fixed state: signs and DC refinement
+  huffenc::ZigzagMaskTable* zigzagMasks; // sequential: non-zero maps for the block size, made per pass
 };
 
 // Ends the restart interval when it is due (termination, RSTn, fresh

@@ -1,9 +1,12 @@
 // Arithmetic entropy encoder: the encodeMcu variants and the value models of
 // T.81 F.1.4 (sequential) and G.1.3 (progressive).
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 
 #include "codec/common/arith_statistics.h"
 #include "codec/encoder/arith_encoder.h"
+#include "codec/encoder/huffman_block_scan.h"
 
 namespace codec {
 
@@ -14,20 +17,23 @@ ArithEncoder* encoderOf(CompressSession* session) {
   return static_cast<ArithEncoder*>(session->entropyEncoder);
 }
 
-void encode(ArithEncoder* encoder, uint8_t* bin, int decision) { arithEncode(&encoder->coder, bin, decision); }
+// Codes one decision with the MCU's working registers.
+[[gnu::always_inline]] inline void encode(ArithEncoder* encoder, ArithCodeRegisters& r, uint8_t* bin, int decision) {
+  arithEncodeWith(&encoder->coder, r, bin, decision);
+}
 
 // Codes the rest of a magnitude category that has reached m at `bin`
 // (a 0 there ends it), then the bits of u below the category (T.81 F.1.4.4.1.3).
-void encodeMagnitude(ArithEncoder* encoder, uint8_t* bin, int m, int u) {
+[[gnu::always_inline]] inline void encodeMagnitude(ArithEncoder* encoder, ArithCodeRegisters& r, uint8_t* bin, int m, int u) {
   while ((m << 1) <= u) {
-    encode(encoder, bin, 1);
+    encode(encoder, r, bin, 1);
     m <<= 1;
     ++bin;
   }
-  encode(encoder, bin, 0);
+  encode(encoder, r, bin, 0);
   bin += kMagnitudeBitsOffset;
   for (int bit = m >> 1; bit != 0; bit >>= 1) {
-    encode(encoder, bin, (u & bit) != 0 ? 1 : 0);
+    encode(encoder, r, bin, (u & bit) != 0 ? 1 : 0);
   }
 }
 
@@ -44,25 +50,25 @@ int categoryOf(int u) {
 }
 
 // One DC difference with its conditioning (T.81 F.1.4.1, Figure F.4).
-void encodeDcDiff(CompressSession* session, ArithEncoder* encoder, int ci, int v) {
+[[gnu::always_inline]] inline void encodeDcDiff(CompressSession* session, ArithEncoder* encoder, ArithCodeRegisters& r, int ci, int v) {
   const int table = session->curCompInfo[ci]->dcTableNo;
   uint8_t* stats = encoder->dcStats[table];
   uint8_t* s0 = stats + encoder->dcContext[ci];
   if (v == 0) {
-    encode(encoder, s0, 0);
+    encode(encoder, r, s0, 0);
     encoder->dcContext[ci] = kContextZero;
     return;
   }
-  encode(encoder, s0, 1);
+  encode(encoder, r, s0, 1);
   const int sign = v < 0 ? 1 : 0;
-  encode(encoder, s0 + kDcSignOffset, sign);
+  encode(encoder, r, s0 + kDcSignOffset, sign);
   const int u = std::abs(v) - 1;
   uint8_t* first = s0 + kDcCategoryOffset + sign;
   if (u == 0) {
-    encode(encoder, first, 0);
+    encode(encoder, r, first, 0);
   } else {
-    encode(encoder, first, 1);
-    encodeMagnitude(encoder, stats + kDcCategoryBins, 1, u);
+    encode(encoder, r, first, 1);
+    encodeMagnitude(encoder, r, stats + kDcCategoryBins, 1, u);
   }
   const int m = categoryOf(u);
   if (m < (1 << session->arithDcL[table]) >> 1) {
@@ -78,47 +84,50 @@ void encodeDcDiff(CompressSession* session, ArithEncoder* encoder, int ci, int v
 // Magnitude of a coefficient at the current stage of successive approximation.
 int stageMagnitude(Coef value, int al) { return std::abs(static_cast<int>(value)) >> al; }
 
-// AC values of zig-zag positions first..last, scaled down by 2^al
-// (T.81 F.1.4.2, Figure F.5; G.1.3.2).
-void encodeAcBand(CompressSession* session, ArithEncoder* encoder, const CoefBlock& block, int table, int first,
-                  int last, int al) {
+// Bit k set for every position first..last with a non-zero value at this stage.
+uint64_t bandNonZeroMask(const CompressSession* session, const CoefBlock& block, int first, int last, int al) {
+  uint64_t nonZero = 0;
+  for (int k = first; k <= last; ++k) {
+    nonZero |= static_cast<uint64_t>(stageMagnitude(block[session->naturalOrder[k]], al) != 0) << k;
+  }
+  return nonZero;
+}
+
+// AC values of zig-zag positions first..last, scaled down by 2^al, whose
+// non-zero positions are the bits of `nonZero` (T.81 F.1.4.2, Figure F.5; G.1.3.2).
+[[gnu::always_inline]] inline void encodeAcBand(CompressSession* session, ArithEncoder* encoder, ArithCodeRegisters& r, const CoefBlock& block, int table, int first,
+                  int last, int al, uint64_t nonZero) {
   uint8_t* stats = encoder->acStats[table];
   const int kx = session->arithAcK[table];
   const int* natural = session->naturalOrder;
-  int ke = last; // last position with a non-zero value, first - 1 when none
-  while (ke >= first && stageMagnitude(block[natural[ke]], al) == 0) {
-    --ke;
-  }
-  for (int k = first - 1; k < ke;) { // k: the last position done
-    uint8_t* bin = stats + 3 * k;
-    encode(encoder, bin, 0); // not the end of the block
-    int magnitude = 0;
-    for (;;) {
-      ++k;
-      magnitude = stageMagnitude(block[natural[k]], al);
-      if (magnitude != 0) {
-        encode(encoder, bin + 1, 1);
-        break;
-      }
-      encode(encoder, bin + 1, 0);
+  int ke = first - 1; // the last position done; at the end, the last non-zero one
+  while (nonZero != 0) {
+    const int next = std::countr_zero(nonZero); // next position with a non-zero value
+    nonZero &= nonZero - 1;
+    uint8_t* bin = stats + 3 * ke;
+    encode(encoder, r, bin, 0); // not the end of the block
+    for (++ke; ke < next; ++ke) {
+      encode(encoder, r, bin + 1, 0); // position ke is zero
       bin += 3;
     }
-    encode(encoder, encoder->fixedBin, block[natural[k]] < 0 ? 1 : 0);
+    encode(encoder, r, bin + 1, 1);
+    const int value = block[natural[ke]];
+    encode(encoder, r, encoder->fixedBin, value < 0 ? 1 : 0);
     bin += 2;
-    const int u = magnitude - 1;
+    const int u = stageMagnitude(value, al) - 1;
     if (u == 0) {
-      encode(encoder, bin, 0);
+      encode(encoder, r, bin, 0);
     } else if (u == 1) {
-      encode(encoder, bin, 1);
-      encode(encoder, bin, 0);
+      encode(encoder, r, bin, 1);
+      encode(encoder, r, bin, 0);
     } else {
-      encode(encoder, bin, 1);
-      encode(encoder, bin, 1);
-      encodeMagnitude(encoder, stats + (k <= kx ? kAcLowCategoryBins : kAcHighCategoryBins), 2, u);
+      encode(encoder, r, bin, 1);
+      encode(encoder, r, bin, 1);
+      encodeMagnitude(encoder, r, stats + (ke <= kx ? kAcLowCategoryBins : kAcHighCategoryBins), 2, u);
     }
   }
   if (ke < last) {
-    encode(encoder, stats + 3 * ke, 1); // end of block
+    encode(encoder, r, stats + 3 * ke, 1); // end of block
   }
 }
 
@@ -127,44 +136,53 @@ void encodeAcBand(CompressSession* session, ArithEncoder* encoder, const CoefBlo
 bool arithEncodeMcuSequential(CompressSession* session, CoefBlock** blocks) {
   ArithEncoder* encoder = encoderOf(session);
   arithEncoderBeginMcu(session, encoder);
+  ArithCodeRegisters r = arithLoadRegisters(&encoder->coder);
   for (int n = 0; n < session->blocksInMcu; ++n) {
     const CoefBlock& block = *blocks[n];
     const int ci = session->mcuMembership[n];
-    encodeDcDiff(session, encoder, ci, block[0] - encoder->lastDcVal[ci]);
+    encodeDcDiff(session, encoder, r, ci, block[0] - encoder->lastDcVal[ci]);
     encoder->lastDcVal[ci] = block[0];
     if (session->limSe > 0) {
-      encodeAcBand(session, encoder, block, session->curCompInfo[ci]->acTableNo, 1, session->limSe, 0);
+      encodeAcBand(session, encoder, r, block, session->curCompInfo[ci]->acTableNo, 1, session->limSe, 0,
+                   huffenc::zigzagNonZeroMask(*encoder->zigzagMasks, block));
     }
   }
+  arithStoreRegisters(&encoder->coder, r);
   return true;
 }
 
 bool arithEncodeMcuDcFirst(CompressSession* session, CoefBlock** blocks) {
   ArithEncoder* encoder = encoderOf(session);
   arithEncoderBeginMcu(session, encoder);
+  ArithCodeRegisters r = arithLoadRegisters(&encoder->coder);
   for (int n = 0; n < session->blocksInMcu; ++n) {
     const int ci = session->mcuMembership[n];
     const int value = (*blocks[n])[0] >> session->Al;
-    encodeDcDiff(session, encoder, ci, value - encoder->lastDcVal[ci]);
+    encodeDcDiff(session, encoder, r, ci, value - encoder->lastDcVal[ci]);
     encoder->lastDcVal[ci] = value;
   }
+  arithStoreRegisters(&encoder->coder, r);
   return true;
 }
 
 bool arithEncodeMcuDcRefine(CompressSession* session, CoefBlock** blocks) {
   ArithEncoder* encoder = encoderOf(session);
   arithEncoderBeginMcu(session, encoder);
+  ArithCodeRegisters r = arithLoadRegisters(&encoder->coder);
   for (int n = 0; n < session->blocksInMcu; ++n) {
-    encode(encoder, encoder->fixedBin, ((*blocks[n])[0] >> session->Al) & 1);
+    encode(encoder, r, encoder->fixedBin, ((*blocks[n])[0] >> session->Al) & 1);
   }
+  arithStoreRegisters(&encoder->coder, r);
   return true;
 }
 
 bool arithEncodeMcuAcFirst(CompressSession* session, CoefBlock** blocks) {
   ArithEncoder* encoder = encoderOf(session);
   arithEncoderBeginMcu(session, encoder);
-  encodeAcBand(session, encoder, *blocks[0], session->curCompInfo[0]->acTableNo, session->Ss, session->Se,
-               session->Al);
+  ArithCodeRegisters r = arithLoadRegisters(&encoder->coder);
+  encodeAcBand(session, encoder, r, *blocks[0], session->curCompInfo[0]->acTableNo, session->Ss, session->Se,
+               session->Al, bandNonZeroMask(session, *blocks[0], session->Ss, session->Se, session->Al));
+  arithStoreRegisters(&encoder->coder, r);
   return true;
 }
 
@@ -172,6 +190,7 @@ bool arithEncodeMcuAcFirst(CompressSession* session, CoefBlock** blocks) {
 bool arithEncodeMcuAcRefine(CompressSession* session, CoefBlock** blocks) {
   ArithEncoder* encoder = encoderOf(session);
   arithEncoderBeginMcu(session, encoder);
+  ArithCodeRegisters r = arithLoadRegisters(&encoder->coder);
   const CoefBlock& block = *blocks[0];
   uint8_t* stats = encoder->acStats[session->curCompInfo[0]->acTableNo];
   const int* natural = session->naturalOrder;
@@ -189,26 +208,27 @@ bool arithEncodeMcuAcRefine(CompressSession* session, CoefBlock** blocks) {
   for (int k = ss - 1; k < ke;) { // k: the last position done
     uint8_t* bin = stats + 3 * k;
     if (k >= kex) {
-      encode(encoder, bin, 0); // not the end of band
+      encode(encoder, r, bin, 0); // not the end of band
     }
     for (;;) {
       const Coef value = block[natural[++k]];
       if (stageMagnitude(value, al + 1) != 0) {
-        encode(encoder, bin + 2, stageMagnitude(value, al) & 1); // correction bit
+        encode(encoder, r, bin + 2, stageMagnitude(value, al) & 1); // correction bit
         break;
       }
       if (stageMagnitude(value, al) != 0) {
-        encode(encoder, bin + 1, 1);
-        encode(encoder, encoder->fixedBin, value < 0 ? 1 : 0);
+        encode(encoder, r, bin + 1, 1);
+        encode(encoder, r, encoder->fixedBin, value < 0 ? 1 : 0);
         break;
       }
-      encode(encoder, bin + 1, 0);
+      encode(encoder, r, bin + 1, 0);
       bin += 3;
     }
   }
   if (ke < se) {
-    encode(encoder, stats + 3 * ke, 1); // end of band
+    encode(encoder, r, stats + 3 * ke, 1); // end of band
   }
+  arithStoreRegisters(&encoder->coder, r);
   return true;
 }
 

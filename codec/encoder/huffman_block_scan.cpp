@@ -1,8 +1,9 @@
-// The row-pattern to zig-zag-position table of the sequential Huffman coder.
+// The row-pattern to zig-zag-position table of the sequential Huffman and
+// arithmetic coders.
 #include <cstring>
 
 #include "codec/common/memory_manager.h"
-#include "codec/encoder/huffman_encoder_internal.h"
+#include "codec/encoder/huffman_block_scan.h"
 
 namespace codec::huffenc {
 
@@ -11,10 +12,13 @@ void makeZigzagMasks(CompressSession* session) {
   if (enc->zigzagMasks == nullptr)
     enc->zigzagMasks = static_cast<ZigzagMaskTable*>(
         session->memory->allocSmall(session, kPoolImage, sizeof(ZigzagMaskTable)));
-  ZigzagMaskTable& masks = *enc->zigzagMasks;
+  fillZigzagMasks(*enc->zigzagMasks, session->naturalOrder, session->limSe);
+}
+
+void fillZigzagMasks(ZigzagMaskTable& masks, const int* naturalOrder, int limSe) {
   std::memset(masks, 0, sizeof masks);
-  for (int k = 1; k <= session->limSe; ++k) {
-    const int position = session->naturalOrder[k];
+  for (int k = 1; k <= limSe; ++k) {
+    const int position = naturalOrder[k];
     const int row = position / kDctSize;
     const int columnBit = 1 << (position % kDctSize);
     for (int pattern = 0; pattern < 256; ++pattern)

@@ -33,6 +33,9 @@ inline uint64_t naturalNonZeroMask(const Coef* block) {
 #endif
 }
 
+// Fills `masks` for the zig-zag positions 1..limSe of `naturalOrder`.
+void fillZigzagMasks(ZigzagMaskTable& masks, const int* naturalOrder, int limSe);
+
 // Bit k set for every non-zero coefficient at zig-zag position 1..limSe.
 inline uint64_t zigzagNonZeroMask(const ZigzagMaskTable& masks, const Coef* block) {
   const uint64_t natural = naturalNonZeroMask(block);
