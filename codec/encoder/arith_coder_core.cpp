@@ -10,7 +10,6 @@ namespace {
 constexpr int32_t kFullInterval = 0x10000;   // A after initialisation (T.81 D.1.7)
 constexpr int kFirstByteShifts = 11;         // CT after initialisation: byte bits start at bit 19
 constexpr int kByteShift = 19;               // C >> 19 is the next byte, with the carry above it
-constexpr int32_t kAfterByteMask = 0x7FFFF;  // C keeps bits 0..18 once a byte is out
 constexpr int kTailShift = 11;               // second termination byte: C >> 11
 constexpr int32_t kCarryBits = static_cast<int32_t>(0xF8000000u); // bits 27..31: a final carry
 constexpr int32_t kTailBits = 0x7FFF800;     // bits 11..26: anything left to write
@@ -62,8 +61,9 @@ void releaseBuffered(ArithEncoderCore* core) {
 } // namespace
 
 // T.81 D.1.6 Byte_out with carry propagation over stacked 0xFF bytes.
-int32_t arithByteOut(ArithEncoderCore* core, int32_t c) {
-  int32_t t = c >> kByteShift;
+uint64_t arithByteOut(ArithEncoderCore* core, uint64_t c, int ct) {
+  const int shift = kByteShift - ct; // the byte's lowest bit in C
+  const int t = static_cast<int>(c >> shift); // the byte with its carry: at most 0x1FF
   if (t > 0xFF) {
     resolveCarry(core);
     core->buffer = t & 0xFF;
@@ -73,7 +73,7 @@ int32_t arithByteOut(ArithEncoderCore* core, int32_t c) {
     releaseBuffered(core);
     core->buffer = t;
   }
-  return c & kAfterByteMask;
+  return c & ((uint64_t{1} << shift) - 1);
 }
 
 void arithEncoderReset(ArithEncoderCore* core) {

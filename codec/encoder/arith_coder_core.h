@@ -4,7 +4,6 @@
 // through a callback, so the coder can be driven on its own.
 #pragma once
 
-#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -30,41 +29,42 @@ struct ArithEncoderCore {
 // T.81 D.1.7 (INITENC): empty coder with the full interval.
 void arithEncoderReset(ArithEncoderCore* core);
 // The registers the coding of a decision changes, held apart from the core
-// so that a run of decisions can keep them in machine registers.
+// so that a run of decisions can keep them in machine registers. C is wider
+// here than in the core: renormalization shifts it all at once and CT may go
+// below zero until the completed bytes are taken out.
 struct ArithCodeRegisters {
-  int32_t c; // code register C
-  int32_t a; // interval size register A
-  int ct;    // shifts left until the next byte is complete
+  uint64_t c; // code register C, shifted a further -CT bits left while CT <= 0
+  int32_t a;  // interval size register A
+  int ct;     // shifts left until the next byte is complete
 };
 
-inline ArithCodeRegisters arithLoadRegisters(const ArithEncoderCore* core) { return {core->c, core->a, core->ct}; }
+inline ArithCodeRegisters arithLoadRegisters(const ArithEncoderCore* core) {
+  return {static_cast<uint32_t>(core->c), core->a, core->ct};
+}
 inline void arithStoreRegisters(ArithEncoderCore* core, const ArithCodeRegisters& r) {
-  core->c = r.c;
+  core->c = static_cast<int32_t>(r.c); // CT > 0 between decisions: C fits the core's layout
   core->a = r.a;
   core->ct = r.ct;
 }
 
-// T.81 D.1.6 Byte_out: takes the completed byte out of C (CT has reached
-// zero) and returns what C keeps; the caller adds 8 to CT.
-int32_t arithByteOut(ArithEncoderCore* core, int32_t c);
+// T.81 D.1.6 Byte_out: takes the completed byte out of C, which has been
+// shifted -ct bits past the point where CT reached zero, and returns what C
+// keeps; the caller adds 8 to CT.
+uint64_t arithByteOut(ArithEncoderCore* core, uint64_t c, int ct);
 
 constexpr int kArithBitsPerByte = 8; // CT gained by every byte out
 
-// T.81 D.1.6 Renorm_e: doubles A and C until A is at least 0x8000, several
-// shifts at once; a byte leaves whenever CT reaches zero on the way.
+// T.81 D.1.6 Renorm_e: doubles A and C until A is at least 0x8000 in one
+// shift; the bytes completed on the way leave afterwards, in order.
 [[gnu::always_inline]] inline void arithRenormalize(ArithEncoderCore* core, ArithCodeRegisters& r) {
   constexpr int kIntervalBits = 16; // A < 0x10000 always
-  int shifts = std::countl_zero(static_cast<uint32_t>(r.a)) - (32 - kIntervalBits);
-  while (shifts > 0) {
-    const int step = std::min(shifts, r.ct);
-    r.a <<= step;
-    r.c = static_cast<int32_t>(static_cast<uint32_t>(r.c) << step);
-    r.ct -= step;
-    shifts -= step;
-    if (r.ct == 0) {
-      r.c = arithByteOut(core, r.c);
-      r.ct = kArithBitsPerByte;
-    }
+  const int shifts = std::countl_zero(static_cast<uint32_t>(r.a)) - (32 - kIntervalBits);
+  r.a <<= shifts;
+  r.c <<= shifts;
+  r.ct -= shifts;
+  while (r.ct <= 0) [[unlikely]] {
+    r.c = arithByteOut(core, r.c, r.ct);
+    r.ct += kArithBitsPerByte;
   }
 }
 
@@ -86,16 +86,23 @@ constexpr int kArithBitsPerByte = 8; // CT gained by every byte out
       r.a = qe;
     }
     *bin = static_cast<uint8_t>((value & kArithMpsBit) | arithNextMps(entry));
-  } else {
-    // T.81 D.1.4 Code_LPS, with conditional exchange.
-    if (a >= qe) {
-      r.c += a;
-      r.a = qe;
-    } else {
-      r.a = a;
+    // A was at least 0x8000 and is now at least half of that: one shift.
+    r.a <<= 1;
+    r.c <<= 1;
+    if (--r.ct == 0) [[unlikely]] {
+      r.c = arithByteOut(core, r.c, 0);
+      r.ct = kArithBitsPerByte;
     }
-    *bin = static_cast<uint8_t>((value & kArithMpsBit) ^ (entry & 0xFF));
+    return;
   }
+  // T.81 D.1.4 Code_LPS, with conditional exchange.
+  if (a >= qe) {
+    r.c += a;
+    r.a = qe;
+  } else {
+    r.a = a;
+  }
+  *bin = static_cast<uint8_t>((value & kArithMpsBit) ^ (entry & 0xFF));
   arithRenormalize(core, r);
 }
 
