@@ -58,7 +58,7 @@ constexpr int kArithBitsPerByte = 8; // CT gained by every byte out
 // shift; the bytes completed on the way leave afterwards, in order.
 [[gnu::always_inline]] inline void arithRenormalize(ArithEncoderCore* core, ArithCodeRegisters& r) {
   constexpr int kIntervalBits = 16; // A < 0x10000 always
-  const int shifts = std::countl_zero(static_cast<uint32_t>(r.a)) - (32 - kIntervalBits);
+  const int shifts = std::countl_zero(static_cast<uint32_t>(r.a) | 1u) - (32 - kIntervalBits);
   r.a <<= shifts;
   r.c <<= shifts;
   r.ct -= shifts;
@@ -68,11 +68,24 @@ constexpr int kArithBitsPerByte = 8; // CT gained by every byte out
   }
 }
 
+constexpr int32_t kArithMinInterval = 0x8000; // renormalise while A is below this
+constexpr int32_t kArithFixedQe = 0x5A1D;     // Qe of the fixed state, which never moves on (MPS 0)
+
+// T.81 D.1.6 Renorm_e after an MPS: A was at least 0x8000 and is now at
+// least half of that, so one shift is all it takes.
+[[gnu::always_inline]] inline void arithShiftOnce(ArithEncoderCore* core, ArithCodeRegisters& r) {
+  r.a <<= 1;
+  r.c <<= 1;
+  if (--r.ct == 0) [[unlikely]] {
+    r.c = arithByteOut(core, r.c, 0);
+    r.ct = kArithBitsPerByte;
+  }
+}
+
 // T.81 D.1.4-D.1.6: codes one decision (0 or 1) in a bin (bit 7 MPS, bits
 // 0..6 state) with the registers in `r`.
 [[gnu::always_inline]] inline void arithEncodeWith(ArithEncoderCore* core, ArithCodeRegisters& r, uint8_t* bin,
                                                    int decision) {
-  constexpr int32_t kMinInterval = 0x8000; // renormalise while A is below this
   const uint8_t value = *bin;
   const uint32_t entry = kArithQeTable[value & kArithStateMask];
   const int32_t qe = arithQe(entry);
@@ -80,29 +93,48 @@ constexpr int kArithBitsPerByte = 8; // CT gained by every byte out
   if (decision == (value >> 7)) {
     // T.81 D.1.4 Code_MPS.
     r.a = a;
-    if (a >= kMinInterval) return;
+    if (a >= kArithMinInterval) return;
     if (a < qe) {
-      r.c += a;
+      r.c += static_cast<uint32_t>(a);
       r.a = qe;
     }
     *bin = static_cast<uint8_t>((value & kArithMpsBit) | arithNextMps(entry));
-    // A was at least 0x8000 and is now at least half of that: one shift.
-    r.a <<= 1;
-    r.c <<= 1;
-    if (--r.ct == 0) [[unlikely]] {
-      r.c = arithByteOut(core, r.c, 0);
-      r.ct = kArithBitsPerByte;
-    }
+    arithShiftOnce(core, r);
     return;
   }
   // T.81 D.1.4 Code_LPS, with conditional exchange.
   if (a >= qe) {
-    r.c += a;
+    r.c += static_cast<uint32_t>(a);
     r.a = qe;
   } else {
     r.a = a;
   }
   *bin = static_cast<uint8_t>((value & kArithMpsBit) ^ (entry & 0xFF));
+  arithRenormalize(core, r);
+}
+
+// T.81 D.1.4-D.1.6 for a bin in the fixed state (signs, DC refinement bits):
+// Qe and the MPS are known and the bin never changes.
+[[gnu::always_inline]] inline void arithEncodeFixedWith(ArithEncoderCore* core, ArithCodeRegisters& r, int decision) {
+  const int32_t a = r.a - kArithFixedQe;
+  if (decision == 0) {
+    // T.81 D.1.4 Code_MPS.
+    r.a = a;
+    if (a >= kArithMinInterval) return;
+    if (a < kArithFixedQe) {
+      r.c += static_cast<uint32_t>(a);
+      r.a = kArithFixedQe;
+    }
+    arithShiftOnce(core, r);
+    return;
+  }
+  // T.81 D.1.4 Code_LPS, with conditional exchange.
+  if (a >= kArithFixedQe) {
+    r.c += static_cast<uint32_t>(a);
+    r.a = kArithFixedQe;
+  } else {
+    r.a = a;
+  }
   arithRenormalize(core, r);
 }
 

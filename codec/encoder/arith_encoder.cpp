@@ -124,7 +124,6 @@ void initArithEncoder(CompressSession* session) {
   encoder->finishPass = finishPass;
   encoder->coder.sink = emitByte;
   encoder->coder.sinkContext = session;
-  encoder->fixedBin[0] = kArithFixedState;
 }
 
 } // namespace codec

@@ -20,7 +20,6 @@ struct ArithEncoder : EntropyEncoder {
   int nextRestartNum;                 // number 0..7 of the next RSTn marker
   uint8_t* dcStats[kNumArithTables];  // DC bins per conditioning table, or null
   uint8_t* acStats[kNumArithTables];  // AC bins per conditioning table, or null
-  uint8_t fixedBin[4];                // [0] = the fixed state: signs and DC refinement
   huffenc::ZigzagMaskTable* zigzagMasks; // sequential: non-zero maps for the block size, made per pass
 };
 

@@ -112,7 +112,7 @@ uint64_t bandNonZeroMask(const CompressSession* session, const CoefBlock& block,
     }
     encode(encoder, r, bin + 1, 1);
     const int value = block[natural[ke]];
-    encode(encoder, r, encoder->fixedBin, value < 0 ? 1 : 0);
+    arithEncodeFixedWith(&encoder->coder, r, value < 0 ? 1 : 0);
     bin += 2;
     const int u = stageMagnitude(value, al) - 1;
     if (u == 0) {
@@ -170,7 +170,7 @@ bool arithEncodeMcuDcRefine(CompressSession* session, CoefBlock** blocks) {
   arithEncoderBeginMcu(session, encoder);
   ArithCodeRegisters r = arithLoadRegisters(&encoder->coder);
   for (int n = 0; n < session->blocksInMcu; ++n) {
-    encode(encoder, r, encoder->fixedBin, ((*blocks[n])[0] >> session->Al) & 1);
+    arithEncodeFixedWith(&encoder->coder, r, ((*blocks[n])[0] >> session->Al) & 1);
   }
   arithStoreRegisters(&encoder->coder, r);
   return true;
@@ -218,7 +218,7 @@ bool arithEncodeMcuAcRefine(CompressSession* session, CoefBlock** blocks) {
       }
       if (stageMagnitude(value, al) != 0) {
         encode(encoder, r, bin + 1, 1);
-        encode(encoder, r, encoder->fixedBin, value < 0 ? 1 : 0);
+        arithEncodeFixedWith(&encoder->coder, r, value < 0 ? 1 : 0);
         break;
       }
       encode(encoder, r, bin + 1, 0);

@@ -80,5 +80,35 @@ TEST(ArithEncoderCore, OutputIsStuffedAndHasNoTrailingZero) {
   }
 }
 
+// Coding in the fixed state without a bin gives the same bytes as coding in a
+// bin that holds the fixed state, mixed with decisions in adapting bins.
+TEST(ArithEncoderCore, FixedStateCodingMatchesTheFixedBin) {
+  for (int run = 0; run < 16; ++run) {
+    VectorArithEncoder viaBin;
+    VectorArithEncoder viaFixed;
+    uint8_t binsA[2] = {};
+    uint8_t binsB[2] = {};
+    uint8_t fixedBin = kArithFixedState;
+    unsigned seed = 99u + static_cast<unsigned>(run);
+    for (int i = 0; i < 200 + run * 50; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      const int decision = ((seed >> 16) % 100) < static_cast<unsigned>(run % 2 == 0 ? 50 : 10) ? 1 : 0;
+      if (i % 3 == 0) {
+        arithEncode(&viaBin.core, &fixedBin, decision);
+        ArithCodeRegisters r = arithLoadRegisters(&viaFixed.core);
+        arithEncodeFixedWith(&viaFixed.core, r, decision);
+        arithStoreRegisters(&viaFixed.core, r);
+      } else {
+        arithEncode(&viaBin.core, &binsA[i % 2], decision);
+        arithEncode(&viaFixed.core, &binsB[i % 2], decision);
+      }
+    }
+    arithEncoderFlush(&viaBin.core);
+    arithEncoderFlush(&viaFixed.core);
+    EXPECT_EQ(fixedBin, kArithFixedState) << run;
+    EXPECT_EQ(viaFixed.bytes, viaBin.bytes) << run;
+  }
+}
+
 } // namespace
 } // namespace codec
