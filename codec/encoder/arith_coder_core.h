@@ -4,6 +4,7 @@
 // through a callback, so the coder can be driven on its own.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -94,21 +95,16 @@ constexpr int32_t kArithFixedQe = 0x5A1D;     // Qe of the fixed state, which ne
     // T.81 D.1.4 Code_MPS.
     r.a = a;
     if (a >= kArithMinInterval) return;
-    if (a < qe) {
-      r.c += static_cast<uint32_t>(a);
-      r.a = qe;
-    }
+    // Conditional exchange without a branch: the MPS takes the larger part.
+    r.c += static_cast<uint32_t>(a & -static_cast<int32_t>(a < qe));
+    r.a = std::max(a, qe);
     *bin = static_cast<uint8_t>((value & kArithMpsBit) | arithNextMps(entry));
     arithShiftOnce(core, r);
     return;
   }
-  // T.81 D.1.4 Code_LPS, with conditional exchange.
-  if (a >= qe) {
-    r.c += static_cast<uint32_t>(a);
-    r.a = qe;
-  } else {
-    r.a = a;
-  }
+  // T.81 D.1.4 Code_LPS, with conditional exchange: the LPS takes the smaller part.
+  r.c += static_cast<uint32_t>(a & -static_cast<int32_t>(a >= qe));
+  r.a = std::min(a, qe);
   *bin = static_cast<uint8_t>((value & kArithMpsBit) ^ (entry & 0xFF));
   arithRenormalize(core, r);
 }
@@ -121,20 +117,14 @@ constexpr int32_t kArithFixedQe = 0x5A1D;     // Qe of the fixed state, which ne
     // T.81 D.1.4 Code_MPS.
     r.a = a;
     if (a >= kArithMinInterval) return;
-    if (a < kArithFixedQe) {
-      r.c += static_cast<uint32_t>(a);
-      r.a = kArithFixedQe;
-    }
+    r.c += static_cast<uint32_t>(a & -static_cast<int32_t>(a < kArithFixedQe));
+    r.a = std::max(a, kArithFixedQe);
     arithShiftOnce(core, r);
     return;
   }
   // T.81 D.1.4 Code_LPS, with conditional exchange.
-  if (a >= kArithFixedQe) {
-    r.c += static_cast<uint32_t>(a);
-    r.a = kArithFixedQe;
-  } else {
-    r.a = a;
-  }
+  r.c += static_cast<uint32_t>(a & -static_cast<int32_t>(a >= kArithFixedQe));
+  r.a = std::min(a, kArithFixedQe);
   arithRenormalize(core, r);
 }
 
