@@ -59,6 +59,7 @@ constexpr int kArithBitsPerByte = 8; // CT gained by every byte out
 // shift; the bytes completed on the way leave afterwards, in order.
 [[gnu::always_inline]] inline void arithRenormalize(ArithEncoderCore* core, ArithCodeRegisters& r) {
   constexpr int kIntervalBits = 16; // A < 0x10000 always
+  // A is never zero: the low bit only spares the zero test of the count.
   const int shifts = std::countl_zero(static_cast<uint32_t>(r.a) | 1u) - (32 - kIntervalBits);
   r.a <<= shifts;
   r.c <<= shifts;
