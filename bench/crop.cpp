@@ -18,10 +18,7 @@
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_JPEG
-#include <stb_image.h>
-#pragma GCC diagnostic pop
+#include <stb/stb_image.h> // stb_image, an outside decoder, built once in support/stb_image_impl.cpp
 
 #include "transform/drivers.h"
 

@@ -13,15 +13,7 @@
 #include "codec/decoder/decompress_session.h"
 #include "gui/bitmap_loader.h"
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_JPEG
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#include <stb_image.h>
-#pragma GCC diagnostic pop
+#include <stb/stb_image.h> // stb_image, an outside decoder, built once in support/stb_image_impl.cpp
 
 namespace {
 

@@ -13,9 +13,7 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_JPEG
-#include <stb/stb_image.h>
+#include <stb/stb_image.h> // stb_image, an outside decoder, built once in support/stb_image_impl.cpp
 
 #include "codec/common/error_manager.h"
 #include "codec/common/session.h"

@@ -6,19 +6,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "codec/common/error_manager.h"
 #include "codec/common/memory_manager.h"
 #include "codec/decoder/decompress_session.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 
-constexpr long kMemoryLimit = 256L * 1000 * 1000; // keeps huge declared images from exhausting memory
 constexpr uint32_t kMaxPixels = 4u * 1000 * 1000; // larger outputs are skipped after startDecompress
 
-struct FatalError {}; // thrown by errorExit
-
-[[noreturn]] void throwingErrorExit(codec::SessionCommon*) { throw FatalError{}; }
-void silentOutput(codec::SessionCommon*) {}
 
 // Options byte: bits 0-2 scale numerator - 1 (over 8), bit 3 no fancy upsampling,
 // bit 4 no block smoothing, bit 5 grey output.
@@ -35,14 +30,9 @@ void applyOptions(codec::DecompressSession* session, uint8_t options) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   codec::ErrorManager errors;
-  codec::initErrorManager(&errors);
-  errors.errorExit = throwingErrorExit;
-  errors.outputMessage = silentOutput;
   codec::DecompressSession session{};
-  session.errorManager = &errors;
   try {
-    codec::decompressCreate(&session, codec::kLibVersion, sizeof session);
-    session.memory->maxMemoryToUse = kMemoryLimit;
+    fuzzsupport::createQuietDecoder(&errors, &session);
     codec::memorySource(&session, data + 1, size - 1);
     codec::readHeader(&session, true);
     applyOptions(&session, data[0]);
@@ -55,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       codec::finishDecompress(&session);
     }
-  } catch (const FatalError&) {
+  } catch (const fuzzsupport::FatalError&) {
   }
   codec::decompressDestroy(&session);
   return 0;

@@ -4,31 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "codec/common/error_manager.h"
 #include "codec/common/memory_manager.h"
 #include "codec/decoder/decompress_session.h"
-
-namespace {
-
-constexpr long kMemoryLimit = 256L * 1000 * 1000; // keeps huge declared images from exhausting memory
-
-struct FatalError {}; // thrown by errorExit
-
-[[noreturn]] void throwingErrorExit(codec::SessionCommon*) { throw FatalError{}; }
-void silentOutput(codec::SessionCommon*) {}
-
-} // namespace
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   codec::ErrorManager errors;
-  codec::initErrorManager(&errors);
-  errors.errorExit = throwingErrorExit;
-  errors.outputMessage = silentOutput;
   codec::DecompressSession session{};
-  session.errorManager = &errors;
   try {
-    codec::decompressCreate(&session, codec::kLibVersion, sizeof session);
-    session.memory->maxMemoryToUse = kMemoryLimit;
+    fuzzsupport::createQuietDecoder(&errors, &session);
     codec::memorySource(&session, data, size);
     codec::readHeader(&session, true);
     codec::BlockArray* arrays = codec::readCoefficients(&session);
@@ -41,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
     codec::finishDecompress(&session);
-  } catch (const FatalError&) {
+  } catch (const fuzzsupport::FatalError&) {
   }
   codec::decompressDestroy(&session);
   return 0;

@@ -12,19 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "gui/bitmap_loader.h"
+#include <stb/stb_image.h> // stb_image, an outside decoder, built once in support/stb_image_impl.cpp
 
-// stb_image, an outside decoder, as a judge; a private copy in this test program.
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_JPEG
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
+#include "gui/bitmap_loader.h"
 #include "codec/decoder/decompress_session.h"
 #include "support/codec_errors.h"
 #include "support/coef_file.h"

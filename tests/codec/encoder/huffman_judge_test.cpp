@@ -12,11 +12,7 @@
 #include <iterator>
 #include <random>
 
-// A private copy: static functions cannot clash with another copy in the program.
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_JPEG
-#include <stb/stb_image.h>
+#include <stb/stb_image.h> // stb_image, an outside decoder, built once in support/stb_image_impl.cpp
 
 #include "support/huffman_harness.h"
 
