@@ -17,6 +17,7 @@ constexpr int kArithStateMask = 0x7F;  // bin bits holding the state index
 extern const uint32_t kArithQeTable[kArithStateCount];
 
 constexpr int32_t arithQe(uint32_t entry) { return static_cast<int32_t>(entry >> 16); }
+constexpr uint32_t arithQeInTopHalf(uint32_t entry) { return entry & 0xFFFF0000u; } // Qe << 16
 constexpr int arithNextMps(uint32_t entry) { return static_cast<int>((entry >> 8) & 0xFF); }
 constexpr int arithNextLps(uint32_t entry) { return static_cast<int>(entry & kArithStateMask); }
 constexpr bool arithSwitchMps(uint32_t entry) { return (entry & kArithMpsBit) != 0; }

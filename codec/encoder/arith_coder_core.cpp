@@ -17,17 +17,26 @@ constexpr int32_t kSecondTailByteBits = 0x7F800; // bits 11..18
 constexpr int32_t kFinalBitsMask = static_cast<int32_t>(0xFFFF0000u); // T.81 D.1.8 Clear_final_bits
 constexpr int32_t kFinalHalf = 0x8000;
 
+// Writes one byte into the output window.
+inline void putRawByte(ArithEncoderCore* core, int value) {
+  DataDestination* output = core->output;
+  *output->nextOutputByte++ = static_cast<uint8_t>(value);
+  if (--output->freeInBuffer == 0) {
+    core->windowFull(core->outputContext);
+  }
+}
+
 // Writes one byte, stuffing a 0x00 after 0xFF (T.81 D.1.6).
 void putByte(ArithEncoderCore* core, int value) {
-  core->sink(core->sinkContext, value);
+  putRawByte(core, value);
   if (value == 0xFF) {
-    core->sink(core->sinkContext, 0);
+    putRawByte(core, 0);
   }
 }
 
 void putPendingZeros(ArithEncoderCore* core) {
   for (; core->pendingZeros > 0; --core->pendingZeros) {
-    core->sink(core->sinkContext, 0);
+    putRawByte(core, 0);
   }
 }
 
@@ -64,7 +73,12 @@ void releaseBuffered(ArithEncoderCore* core) {
 uint64_t arithByteOut(ArithEncoderCore* core, uint64_t c, int ct) {
   const int shift = kByteShift - ct; // the byte's lowest bit in C
   const int t = static_cast<int>(c >> shift); // the byte with its carry: at most 0x1FF
-  if (t > 0xFF) {
+  constexpr unsigned kPlainBytes = 0xFE;      // buffered bytes 1..0xFE need neither stuffing nor holding back
+  if (t < 0xFF && core->stackedFF == 0 && core->pendingZeros == 0 &&
+      static_cast<unsigned>(core->buffer - 1) < kPlainBytes) [[likely]] {
+    putRawByte(core, core->buffer); // the common case: the buffered byte is final
+    core->buffer = t;
+  } else if (t > 0xFF) {
     resolveCarry(core);
     core->buffer = t & 0xFF;
   } else if (t == 0xFF) {

@@ -1,7 +1,8 @@
 // The binary arithmetic encoder (QM coder) of T.81 Annex D.1: coding of single
 // decisions in statistics bins, byte output with carry resolution and 0xFF
-// stuffing, and termination. It knows nothing about sessions: bytes leave
-// through a callback, so the coder can be driven on its own.
+// stuffing, and termination. It knows nothing about sessions: bytes go into
+// an output window that a callback refills, so the coder can be driven on
+// its own.
 #pragma once
 
 #include <algorithm>
@@ -9,12 +10,12 @@
 #include <cstdint>
 
 #include "codec/common/arith_qe_table.h"
+#include "codec/common/data_source.h"
 
 namespace codec {
 
-// Called for every finished output byte (0xFF is followed by its stuffed 0x00
-// in a separate call).
-using ArithByteSink = void (*)(void* context, int value);
+// Called when the output window is full; returns only with room in it.
+using ArithWindowFull = void (*)(void* context);
 
 struct ArithEncoderCore {
   int32_t c;            // code register C, T.81 D.1.3 layout (carry bit 27, byte bits 19..26, spacer bits 16..18)
@@ -23,28 +24,36 @@ struct ArithEncoderCore {
   int32_t pendingZeros; // 0x00 bytes held back: written only when a non-zero byte follows
   int ct;               // shifts left until the next byte is complete
   int buffer;           // last complete byte not yet written, -1 when none
-  ArithByteSink sink;   // receives the output bytes
-  void* sinkContext;    // passed to sink
+  DataDestination* output;   // window for the output bytes: its nextOutputByte and freeInBuffer
+  ArithWindowFull windowFull; // makes room in the window
+  void* outputContext;        // passed to windowFull
 };
 
 // T.81 D.1.7 (INITENC): empty coder with the full interval.
 void arithEncoderReset(ArithEncoderCore* core);
+
+constexpr int kArithIntervalBits = 16; // A < 0x10000 after every decision
+constexpr int kArithAlignShift = 32 - kArithIntervalBits; // A's place in the working register
+
 // The registers the coding of a decision changes, held apart from the core
 // so that a run of decisions can keep them in machine registers. C is wider
 // here than in the core: renormalization shifts it all at once and CT may go
-// below zero until the completed bytes are taken out.
+// below zero until the completed bytes are taken out. A sits in the top half
+// of its register, so that the renormalization count is its count of leading
+// zeros; the full interval 0x10000 of a fresh coder wraps to 0 there, which
+// the subtraction of the first Qe turns back into the right value.
 struct ArithCodeRegisters {
   uint64_t c; // code register C, shifted a further -CT bits left while CT <= 0
-  int32_t a;  // interval size register A
+  uint32_t a; // interval size register A, shifted left by 16
   int ct;     // shifts left until the next byte is complete
 };
 
 inline ArithCodeRegisters arithLoadRegisters(const ArithEncoderCore* core) {
-  return {static_cast<uint32_t>(core->c), core->a, core->ct};
+  return {static_cast<uint32_t>(core->c), static_cast<uint32_t>(core->a) << kArithAlignShift, core->ct};
 }
 inline void arithStoreRegisters(ArithEncoderCore* core, const ArithCodeRegisters& r) {
   core->c = static_cast<int32_t>(r.c); // CT > 0 between decisions: C fits the core's layout
-  core->a = r.a;
+  core->a = static_cast<int32_t>(((r.a - 1) >> kArithAlignShift) + 1); // 0 (untouched full interval) gives 0x10000
   core->ct = r.ct;
 }
 
@@ -53,80 +62,53 @@ inline void arithStoreRegisters(ArithEncoderCore* core, const ArithCodeRegisters
 // keeps; the caller adds 8 to CT.
 uint64_t arithByteOut(ArithEncoderCore* core, uint64_t c, int ct);
 
-constexpr int kArithBitsPerByte = 8; // CT gained by every byte out
+constexpr int kArithBitsPerByte = 8;       // CT gained by every byte out
+constexpr uint32_t kArithFixedQe = 0x5A1D; // Qe of the fixed state, which never moves on (MPS 0)
 
-// T.81 D.1.6 Renorm_e: doubles A and C until A is at least 0x8000 in one
-// shift; the bytes completed on the way leave afterwards, in order.
-[[gnu::always_inline]] inline void arithRenormalize(ArithEncoderCore* core, ArithCodeRegisters& r) {
-  constexpr int kIntervalBits = 16; // A < 0x10000 always
-  // A is never zero: the low bit only spares the zero test of the count.
-  const int shifts = std::countl_zero(static_cast<uint32_t>(r.a) | 1u) - (32 - kIntervalBits);
-  r.a <<= shifts;
+// T.81 D.1.4 Code_MPS / Code_LPS and D.1.6 Renorm_e in one path without a
+// branch on the decision, whose outcome no predictor can guess. After
+// A - Qe, the coder takes the upper part (C += A - Qe, A = Qe) exactly when
+// "the decision is the LPS" and "A - Qe < Qe" (the conditional exchange)
+// differ; it renormalizes until A is at least 0x8000, which an MPS leaving
+// A - Qe >= 0x8000 needs no shift for. `qe` is aligned like r.a; `lps` is
+// 1 for an LPS. Returns whether it renormalized: only then the bin's state
+// moves on (D.1.5).
+[[gnu::always_inline]] inline bool arithCodeInterval(ArithEncoderCore* core, ArithCodeRegisters& r, uint32_t qe,
+                                                     uint32_t lps) {
+  const uint32_t lower = r.a - qe;                          // A - Qe: never below 0x25E3 (aligned)
+  const uint32_t upperMask = 0u - (lps ^ static_cast<uint32_t>(lower < qe));
+  const int lowerShifts = std::countl_zero(lower);          // counted before the choice: a shorter chain
+  const int qeShifts = std::countl_zero(qe);
+  const int shifts = lowerShifts ^ ((lowerShifts ^ qeShifts) & static_cast<int>(upperMask));
+  r.c += (lower & upperMask) >> kArithAlignShift;
+  r.a = (lower ^ ((lower ^ qe) & upperMask)) << shifts;
   r.c <<= shifts;
   r.ct -= shifts;
   while (r.ct <= 0) [[unlikely]] {
     r.c = arithByteOut(core, r.c, r.ct);
     r.ct += kArithBitsPerByte;
   }
-}
-
-constexpr int32_t kArithMinInterval = 0x8000; // renormalise while A is below this
-constexpr int32_t kArithFixedQe = 0x5A1D;     // Qe of the fixed state, which never moves on (MPS 0)
-
-// T.81 D.1.6 Renorm_e after an MPS: A was at least 0x8000 and is now at
-// least half of that, so one shift is all it takes.
-[[gnu::always_inline]] inline void arithShiftOnce(ArithEncoderCore* core, ArithCodeRegisters& r) {
-  r.a <<= 1;
-  r.c <<= 1;
-  if (--r.ct == 0) [[unlikely]] {
-    r.c = arithByteOut(core, r.c, 0);
-    r.ct = kArithBitsPerByte;
-  }
+  return shifts != 0;
 }
 
 // T.81 D.1.4-D.1.6: codes one decision (0 or 1) in a bin (bit 7 MPS, bits
 // 0..6 state) with the registers in `r`.
 [[gnu::always_inline]] inline void arithEncodeWith(ArithEncoderCore* core, ArithCodeRegisters& r, uint8_t* bin,
                                                    int decision) {
-  const uint8_t value = *bin;
+  const uint32_t value = *bin;
   const uint32_t entry = kArithQeTable[value & kArithStateMask];
-  const int32_t qe = arithQe(entry);
-  const int32_t a = r.a - qe;
-  if (decision == (value >> 7)) {
-    // T.81 D.1.4 Code_MPS.
-    r.a = a;
-    if (a >= kArithMinInterval) return;
-    // Conditional exchange without a branch: the MPS takes the larger part.
-    r.c += static_cast<uint32_t>(a & -static_cast<int32_t>(a < qe));
-    r.a = std::max(a, qe);
-    *bin = static_cast<uint8_t>((value & kArithMpsBit) | arithNextMps(entry));
-    arithShiftOnce(core, r);
-    return;
-  }
-  // T.81 D.1.4 Code_LPS, with conditional exchange: the LPS takes the smaller part.
-  r.c += static_cast<uint32_t>(a & -static_cast<int32_t>(a >= qe));
-  r.a = std::min(a, qe);
-  *bin = static_cast<uint8_t>((value & kArithMpsBit) ^ (entry & 0xFF));
-  arithRenormalize(core, r);
+  const uint32_t lps = static_cast<uint32_t>(decision) ^ (value >> 7);
+  // Next state after the decision (T.81 D.1.5): after an LPS the entry's low
+  // byte, whose bit 7 switches the MPS; after an MPS the next MPS state.
+  const uint32_t moved = (value & kArithMpsBit) ^ (lps != 0 ? entry & 0xFF : static_cast<uint32_t>(arithNextMps(entry)));
+  const bool renormalized = arithCodeInterval(core, r, arithQeInTopHalf(entry), lps);
+  *bin = static_cast<uint8_t>(renormalized ? moved : value);
 }
 
 // T.81 D.1.4-D.1.6 for a bin in the fixed state (signs, DC refinement bits):
 // Qe and the MPS are known and the bin never changes.
 [[gnu::always_inline]] inline void arithEncodeFixedWith(ArithEncoderCore* core, ArithCodeRegisters& r, int decision) {
-  const int32_t a = r.a - kArithFixedQe;
-  if (decision == 0) {
-    // T.81 D.1.4 Code_MPS.
-    r.a = a;
-    if (a >= kArithMinInterval) return;
-    r.c += static_cast<uint32_t>(a & -static_cast<int32_t>(a < kArithFixedQe));
-    r.a = std::max(a, kArithFixedQe);
-    arithShiftOnce(core, r);
-    return;
-  }
-  // T.81 D.1.4 Code_LPS, with conditional exchange.
-  r.c += static_cast<uint32_t>(a & -static_cast<int32_t>(a >= kArithFixedQe));
-  r.a = std::min(a, kArithFixedQe);
-  arithRenormalize(core, r);
+  arithCodeInterval(core, r, kArithFixedQe << kArithAlignShift, static_cast<uint32_t>(decision));
 }
 
 // T.81 D.1.4-D.1.6: codes one decision (0 or 1) in a bin (bit 7 MPS, bits 0..6 state).

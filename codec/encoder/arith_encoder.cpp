@@ -21,13 +21,20 @@ ArithEncoder* encoderOf(CompressSession* session) {
   return static_cast<ArithEncoder*>(session->entropyEncoder);
 }
 
-// Output of the coder core: straight into the destination window.
-void emitByte(void* context, int value) {
+// The destination's window is full: the destination empties it.
+void emptyWindow(void* context) {
   auto* session = static_cast<CompressSession*>(context);
+  if (!session->destination->emptyOutputBuffer(session)) {
+    fatal(session, kCantSuspend);
+  }
+}
+
+// A marker byte straight into the destination's window.
+void emitByte(CompressSession* session, int value) {
   DataDestination* destination = session->destination;
   *destination->nextOutputByte++ = static_cast<uint8_t>(value);
-  if (--destination->freeInBuffer == 0 && !destination->emptyOutputBuffer(session)) {
-    fatal(session, kCantSuspend);
+  if (--destination->freeInBuffer == 0) {
+    emptyWindow(session);
   }
 }
 
@@ -92,6 +99,7 @@ void startPass(CompressSession* session, bool gatherStatistics) {
     }
     huffenc::fillZigzagMasks(*encoder->zigzagMasks, session->naturalOrder, session->limSe);
   }
+  encoder->coder.output = session->destination;
   resetScanState(session, encoder);
   encoder->nextRestartNum = 0;
 }
@@ -122,8 +130,8 @@ void initArithEncoder(CompressSession* session) {
   encoder->startPass = startPass;
   encoder->encodeMcu = arithEncodeMcuSequential;
   encoder->finishPass = finishPass;
-  encoder->coder.sink = emitByte;
-  encoder->coder.sinkContext = session;
+  encoder->coder.windowFull = emptyWindow;
+  encoder->coder.outputContext = session;
 }
 
 } // namespace codec

@@ -6,8 +6,12 @@ namespace testsupport {
 
 namespace {
 
-void appendByte(void* context, int value) {
-  static_cast<VectorArithEncoder*>(context)->bytes.push_back(static_cast<uint8_t>(value));
+// The one-byte window is full: the byte joins the output.
+void appendByte(void* context) {
+  auto* encoder = static_cast<VectorArithEncoder*>(context);
+  encoder->bytes.push_back(encoder->last);
+  encoder->window.nextOutputByte = &encoder->last;
+  encoder->window.freeInBuffer = 1;
 }
 
 int nextByte(void* context) {
@@ -21,8 +25,11 @@ int nextByte(void* context) {
 } // namespace
 
 VectorArithEncoder::VectorArithEncoder() {
-  core.sink = appendByte;
-  core.sinkContext = this;
+  window.nextOutputByte = &last;
+  window.freeInBuffer = 1;
+  core.output = &window;
+  core.windowFull = appendByte;
+  core.outputContext = this;
   codec::arithEncoderReset(&core);
 }
 

@@ -13,6 +13,8 @@ namespace testsupport {
 // An encoder core writing into a vector.
 struct VectorArithEncoder {
   std::vector<uint8_t> bytes; // output so far
+  uint8_t last = 0;           // a window of one byte, moved to `bytes` when full
+  codec::DataDestination window{};
   codec::ArithEncoderCore core{};
   VectorArithEncoder();
 };
