@@ -67,10 +67,10 @@ void releaseBuffered(ArithEncoderCore* core) {
   }
 }
 
-} // namespace
-
-// T.81 D.1.6 Byte_out with carry propagation over stacked 0xFF bytes.
-uint64_t arithByteOut(ArithEncoderCore* core, uint64_t c, int ct) {
+// T.81 D.1.6 Byte_out with carry propagation over stacked 0xFF bytes: takes
+// the completed byte out of C, which has been shifted -ct bits past the
+// point where CT reached zero, and returns what C keeps.
+uint64_t byteOut(ArithEncoderCore* core, uint64_t c, int ct) {
   const int shift = kByteShift - ct; // the byte's lowest bit in C
   const int t = static_cast<int>(c >> shift); // the byte with its carry: at most 0x1FF
   constexpr unsigned kPlainBytes = 0xFE;      // buffered bytes 1..0xFE need neither stuffing nor holding back
@@ -88,6 +88,14 @@ uint64_t arithByteOut(ArithEncoderCore* core, uint64_t c, int ct) {
     core->buffer = t;
   }
   return c & ((uint64_t{1} << shift) - 1);
+}
+
+} // namespace
+
+void arithTakeBytesOut(ArithEncoderCore* core, ArithCodeRegisters& r) {
+  for (; r.ct <= 0; r.ct += kArithBitsPerByte) {
+    r.c = byteOut(core, r.c, r.ct);
+  }
 }
 
 void arithEncoderReset(ArithEncoderCore* core) {

@@ -48,21 +48,29 @@ struct ArithCodeRegisters {
   int ct;     // shifts left until the next byte is complete
 };
 
+constexpr int kArithBitsPerByte = 8; // CT gained by every byte out
+// Completed bytes wait in the wide C until CT falls this far below zero, so
+// that they leave a few at a time. C + A never grows in coding (D.1.4), so k
+// shifts after a byte out C stays below (2^19 + 2^16) * 2^k: at most
+// 8 + 16 + 15 shifts keep it below 2^58, and the oldest byte waiting carries
+// at most one carry bit, as in D.1.6.
+constexpr int kArithDeferredBits = 2 * kArithBitsPerByte;
+
+// T.81 D.1.6 Byte_out for every completed byte waiting in C: CT is above zero afterwards.
+void arithTakeBytesOut(ArithEncoderCore* core, ArithCodeRegisters& r);
+
 inline ArithCodeRegisters arithLoadRegisters(const ArithEncoderCore* core) {
   return {static_cast<uint32_t>(core->c), static_cast<uint32_t>(core->a) << kArithAlignShift, core->ct};
 }
-inline void arithStoreRegisters(ArithEncoderCore* core, const ArithCodeRegisters& r) {
-  core->c = static_cast<int32_t>(r.c); // CT > 0 between decisions: C fits the core's layout
+inline void arithStoreRegisters(ArithEncoderCore* core, ArithCodeRegisters& r) {
+  if (r.ct <= 0) {
+    arithTakeBytesOut(core, r); // then C fits the core's layout again
+  }
+  core->c = static_cast<int32_t>(r.c);
   core->a = static_cast<int32_t>(((r.a - 1) >> kArithAlignShift) + 1); // 0 (untouched full interval) gives 0x10000
   core->ct = r.ct;
 }
 
-// T.81 D.1.6 Byte_out: takes the completed byte out of C, which has been
-// shifted -ct bits past the point where CT reached zero, and returns what C
-// keeps; the caller adds 8 to CT.
-uint64_t arithByteOut(ArithEncoderCore* core, uint64_t c, int ct);
-
-constexpr int kArithBitsPerByte = 8;       // CT gained by every byte out
 constexpr uint32_t kArithFixedQe = 0x5A1D; // Qe of the fixed state, which never moves on (MPS 0)
 
 // T.81 D.1.4 Code_MPS / Code_LPS and D.1.6 Renorm_e in one path without a
@@ -84,9 +92,8 @@ constexpr uint32_t kArithFixedQe = 0x5A1D; // Qe of the fixed state, which never
   r.a = (lower ^ ((lower ^ qe) & upperMask)) << shifts;
   r.c <<= shifts;
   r.ct -= shifts;
-  while (r.ct <= 0) [[unlikely]] {
-    r.c = arithByteOut(core, r.c, r.ct);
-    r.ct += kArithBitsPerByte;
+  if (r.ct <= -kArithDeferredBits) [[unlikely]] {
+    arithTakeBytesOut(core, r);
   }
   return shifts != 0;
 }

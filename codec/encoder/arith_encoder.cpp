@@ -66,15 +66,15 @@ void resetScanState(CompressSession* session, ArithEncoder* encoder) {
   encoder->restartsToGo = session->restartInterval;
 }
 
-using EncodeMcuFn = bool (*)(CompressSession*, CoefBlock**);
-EncodeMcuFn chooseVariant(const CompressSession* session) {
+ArithEncodeMcuFn chooseVariant(const CompressSession* session) {
+  const ArithMcuVariants& variants = arithMcuVariants();
   if (!session->progressiveMode) {
-    return arithEncodeMcuSequential;
+    return variants.sequential;
   }
   if (session->Ss == 0) {
-    return session->Ah == 0 ? arithEncodeMcuDcFirst : arithEncodeMcuDcRefine;
+    return session->Ah == 0 ? variants.dcFirst : variants.dcRefine;
   }
-  return session->Ah == 0 ? arithEncodeMcuAcFirst : arithEncodeMcuAcRefine;
+  return session->Ah == 0 ? variants.acFirst : variants.acRefine;
 }
 
 void startPass(CompressSession* session, bool gatherStatistics) {
@@ -128,7 +128,7 @@ void initArithEncoder(CompressSession* session) {
   *encoder = ArithEncoder{};
   session->entropyEncoder = encoder;
   encoder->startPass = startPass;
-  encoder->encodeMcu = arithEncodeMcuSequential;
+  encoder->encodeMcu = arithMcuVariants().sequential;
   encoder->finishPass = finishPass;
   encoder->coder.windowFull = emptyWindow;
   encoder->coder.outputContext = session;

@@ -27,11 +27,18 @@ struct ArithEncoder : EntropyEncoder {
 // statistics) and counts the MCU about to be coded.
 void arithEncoderBeginMcu(CompressSession* session, ArithEncoder* encoder);
 
-// encodeMcu variants (T.81 F.1.4 sequential, G.1.3 progressive).
-bool arithEncodeMcuSequential(CompressSession* session, CoefBlock** blocks);
-bool arithEncodeMcuDcFirst(CompressSession* session, CoefBlock** blocks);
-bool arithEncodeMcuDcRefine(CompressSession* session, CoefBlock** blocks);
-bool arithEncodeMcuAcFirst(CompressSession* session, CoefBlock** blocks);
-bool arithEncodeMcuAcRefine(CompressSession* session, CoefBlock** blocks);
+using ArithEncodeMcuFn = bool (*)(CompressSession* session, CoefBlock** blocks);
+
+// The encodeMcu variants (T.81 F.1.4 sequential, G.1.3 progressive).
+struct ArithMcuVariants {
+  ArithEncodeMcuFn sequential; // sequential scans
+  ArithEncodeMcuFn dcFirst;    // progressive: first DC scan
+  ArithEncodeMcuFn dcRefine;   // progressive: DC refinement
+  ArithEncodeMcuFn acFirst;    // progressive: first scan of an AC band
+  ArithEncodeMcuFn acRefine;   // progressive: AC refinement
+};
+
+// The variants built for this processor.
+const ArithMcuVariants& arithMcuVariants();
 
 } // namespace codec

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "codec/common/arith_statistics.h"
+#include "codec/common/cpu_features.h"
 #include "codec/encoder/arith_encoder.h"
 #include "codec/encoder/huffman_block_scan.h"
 
@@ -131,9 +132,8 @@ uint64_t bandNonZeroMask(const CompressSession* session, const CoefBlock& block,
   }
 }
 
-} // namespace
-
-bool arithEncodeMcuSequential(CompressSession* session, CoefBlock** blocks) {
+// The variants' bodies, built into each set below.
+[[gnu::always_inline]] inline bool sequentialMcu(CompressSession* session, CoefBlock** blocks) {
   ArithEncoder* encoder = encoderOf(session);
   arithEncoderBeginMcu(session, encoder);
   ArithCodeRegisters r = arithLoadRegisters(&encoder->coder);
@@ -151,7 +151,7 @@ bool arithEncodeMcuSequential(CompressSession* session, CoefBlock** blocks) {
   return true;
 }
 
-bool arithEncodeMcuDcFirst(CompressSession* session, CoefBlock** blocks) {
+[[gnu::always_inline]] inline bool dcFirstMcu(CompressSession* session, CoefBlock** blocks) {
   ArithEncoder* encoder = encoderOf(session);
   arithEncoderBeginMcu(session, encoder);
   ArithCodeRegisters r = arithLoadRegisters(&encoder->coder);
@@ -165,7 +165,7 @@ bool arithEncodeMcuDcFirst(CompressSession* session, CoefBlock** blocks) {
   return true;
 }
 
-bool arithEncodeMcuDcRefine(CompressSession* session, CoefBlock** blocks) {
+[[gnu::always_inline]] inline bool dcRefineMcu(CompressSession* session, CoefBlock** blocks) {
   ArithEncoder* encoder = encoderOf(session);
   arithEncoderBeginMcu(session, encoder);
   ArithCodeRegisters r = arithLoadRegisters(&encoder->coder);
@@ -176,7 +176,7 @@ bool arithEncodeMcuDcRefine(CompressSession* session, CoefBlock** blocks) {
   return true;
 }
 
-bool arithEncodeMcuAcFirst(CompressSession* session, CoefBlock** blocks) {
+[[gnu::always_inline]] inline bool acFirstMcu(CompressSession* session, CoefBlock** blocks) {
   ArithEncoder* encoder = encoderOf(session);
   arithEncoderBeginMcu(session, encoder);
   ArithCodeRegisters r = arithLoadRegisters(&encoder->coder);
@@ -187,7 +187,7 @@ bool arithEncodeMcuAcFirst(CompressSession* session, CoefBlock** blocks) {
 }
 
 // T.81 G.1.3.3: correction bits of known coefficients and newly non-zero ones.
-bool arithEncodeMcuAcRefine(CompressSession* session, CoefBlock** blocks) {
+[[gnu::always_inline]] inline bool acRefineMcu(CompressSession* session, CoefBlock** blocks) {
   ArithEncoder* encoder = encoderOf(session);
   arithEncoderBeginMcu(session, encoder);
   ArithCodeRegisters r = arithLoadRegisters(&encoder->coder);
@@ -230,6 +230,37 @@ bool arithEncodeMcuAcRefine(CompressSession* session, CoefBlock** blocks) {
   }
   arithStoreRegisters(&encoder->coder, r);
   return true;
+}
+
+// Built for any processor.
+bool portableSequential(CompressSession* s, CoefBlock** b) { return sequentialMcu(s, b); }
+bool portableDcFirst(CompressSession* s, CoefBlock** b) { return dcFirstMcu(s, b); }
+bool portableDcRefine(CompressSession* s, CoefBlock** b) { return dcRefineMcu(s, b); }
+bool portableAcFirst(CompressSession* s, CoefBlock** b) { return acFirstMcu(s, b); }
+bool portableAcRefine(CompressSession* s, CoefBlock** b) { return acRefineMcu(s, b); }
+constexpr ArithMcuVariants kPortable = {portableSequential, portableDcFirst, portableDcRefine, portableAcFirst,
+                                        portableAcRefine};
+
+#if QK_HAVE_BIT_MANIPULATION_BUILD
+// Built for processors with BMI2 and LZCNT: their one-cycle leading-zero
+// count and variable shifts shorten the chain from one decision to the next.
+QK_BIT_MANIPULATION_BUILD bool fastSequential(CompressSession* s, CoefBlock** b) { return sequentialMcu(s, b); }
+QK_BIT_MANIPULATION_BUILD bool fastDcFirst(CompressSession* s, CoefBlock** b) { return dcFirstMcu(s, b); }
+QK_BIT_MANIPULATION_BUILD bool fastDcRefine(CompressSession* s, CoefBlock** b) { return dcRefineMcu(s, b); }
+QK_BIT_MANIPULATION_BUILD bool fastAcFirst(CompressSession* s, CoefBlock** b) { return acFirstMcu(s, b); }
+QK_BIT_MANIPULATION_BUILD bool fastAcRefine(CompressSession* s, CoefBlock** b) { return acRefineMcu(s, b); }
+constexpr ArithMcuVariants kFast = {fastSequential, fastDcFirst, fastDcRefine, fastAcFirst, fastAcRefine};
+#endif
+
+} // namespace
+
+const ArithMcuVariants& arithMcuVariants() {
+#if QK_HAVE_BIT_MANIPULATION_BUILD
+  if (cpuHasBitManipulation()) {
+    return kFast;
+  }
+#endif
+  return kPortable;
 }
 
 } // namespace codec

@@ -62,6 +62,26 @@ TEST(TranscodeCli, WritesTheSameCoefficientsWithEachCoding) {
   fs::remove_all(dir);
 }
 
+// The arithmetic encoder has a build for processors with BMI2 and LZCNT and
+// a portable one; both write the same bytes.
+TEST(TranscodeCli, ArithmeticCodingIsTheSameWithThePortableBuild) {
+  const std::string dir = freshDirectory();
+  const char* sources[] = {"ff444_100x75_q10.jpg", "ff420_227x149_q31.jpg", "gray_33x7_rst1.jpg",
+                           "h420_48x40_rst5.jpg"};
+  for (const char* name : sources) {
+    for (bool progressive : {false, true}) {
+      std::vector<std::string> args = {"transcode", std::string(QK_TEST_DATA) + "/" + name, dir + "/fast.jpg",
+                                       "--coding", "arithmetic"};
+      if (progressive) args.push_back("--progressive");
+      ASSERT_EQ(runCli(args).exitCode, 0) << name;
+      args[2] = dir + "/portable.jpg";
+      ASSERT_EQ(runCli(args, {"QUILTKIT_PORTABLE_CODE=1"}).exitCode, 0) << name;
+      EXPECT_EQ(readFileBytes(dir + "/fast.jpg"), readFileBytes(dir + "/portable.jpg")) << name << progressive;
+    }
+  }
+  fs::remove_all(dir);
+}
+
 TEST(TranscodeCli, UsageErrorsExitWithTwo) {
   const std::vector<std::vector<std::string>> cases = {
       {"transcode"},

@@ -28,9 +28,15 @@ std::string slurp(const std::string& path) {
 
 } // namespace
 
-CliResult runCli(const std::vector<std::string>& args) {
+CliResult runCli(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
   const std::string out = tempPath(".out"), err = tempPath(".err");
-  std::string command = quoted(QK_CLI_PATH);
+  std::string command;
+  if (!environment.empty()) {
+    command = "env";
+    for (const std::string& setting : environment) command += " " + quoted(setting);
+    command += " ";
+  }
+  command += quoted(QK_CLI_PATH);
   for (const std::string& a : args) command += " " + quoted(a);
   command += " </dev/null >" + quoted(out) + " 2>" + quoted(err);
   const int status = std::system(command.c_str());

@@ -12,7 +12,8 @@ struct CliResult {
   std::string standardErr; // what it wrote to stderr
 };
 
-// Runs QK_CLI_PATH with the arguments (each quoted for the shell).
-CliResult runCli(const std::vector<std::string>& args);
+// Runs QK_CLI_PATH with the arguments (each quoted for the shell) and, when
+// given, extra environment variables ("NAME=value").
+CliResult runCli(const std::vector<std::string>& args, const std::vector<std::string>& environment = {});
 
 } // namespace qktest

@@ -110,5 +110,29 @@ TEST(ArithEncoderCore, FixedStateCodingMatchesTheFixedBin) {
   }
 }
 
+// A long run of decisions in one set of working registers, where completed
+// bytes wait in C and leave a few at a time, gives the same bytes as the same
+// decisions coded one by one. Even odds make carries and 0xFF runs common.
+TEST(ArithEncoderCore, BytesWaitingInTheRegistersMatchSingleDecisions) {
+  for (int run = 0; run < 16; ++run) {
+    VectorArithEncoder single;
+    VectorArithEncoder batched;
+    uint8_t binsA[3] = {0, 0, kArithFixedState};
+    uint8_t binsB[3] = {0, 0, kArithFixedState};
+    ArithCodeRegisters r = arithLoadRegisters(&batched.core);
+    unsigned seed = 7u + static_cast<unsigned>(run);
+    for (int i = 0; i < 5000; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      const int decision = ((seed >> 16) % 100) < static_cast<unsigned>(run % 2 == 0 ? 50 : 5) ? 1 : 0;
+      arithEncode(&single.core, &binsA[i % 3], decision);
+      arithEncodeWith(&batched.core, r, &binsB[i % 3], decision);
+    }
+    arithStoreRegisters(&batched.core, r);
+    arithEncoderFlush(&single.core);
+    arithEncoderFlush(&batched.core);
+    EXPECT_EQ(batched.bytes, single.bytes) << run;
+  }
+}
+
 } // namespace
 } // namespace codec

@@ -1,0 +1,45 @@
+// Processor feature checks through CPUID.
+#include "codec/common/cpu_features.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#if QK_HAVE_BIT_MANIPULATION_BUILD
+#include <cpuid.h>
+#endif
+
+namespace codec {
+
+namespace {
+
+#if QK_HAVE_BIT_MANIPULATION_BUILD
+constexpr unsigned kExtendedFeatures = 7;           // CPUID leaf: BMI1 and BMI2 in EBX
+constexpr unsigned kExtendedProcessorInfo = 0x80000001; // CPUID leaf: LZCNT in ECX
+
+bool portableCodeWanted() {
+  const char* value = std::getenv("QUILTKIT_PORTABLE_CODE");
+  return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
+}
+
+bool detectBitManipulation() {
+  if (portableCodeWanted()) return false;
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (__get_cpuid_count(kExtendedFeatures, 0, &a, &b, &c, &d) == 0) return false;
+  const bool bmi = (b & bit_BMI) != 0 && (b & bit_BMI2) != 0;
+  if (__get_cpuid(kExtendedProcessorInfo, &a, &b, &c, &d) == 0) return false;
+  return bmi && (c & bit_LZCNT) != 0;
+}
+#endif
+
+} // namespace
+
+bool cpuHasBitManipulation() {
+#if QK_HAVE_BIT_MANIPULATION_BUILD
+  static const bool has = detectBitManipulation();
+  return has;
+#else
+  return false;
+#endif
+}
+
+} // namespace codec
