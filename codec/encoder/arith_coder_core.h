@@ -5,7 +5,6 @@
 // its own.
 #pragma once
 
-#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -51,9 +50,10 @@ struct ArithCodeRegisters {
 constexpr int kArithBitsPerByte = 8; // CT gained by every byte out
 // Completed bytes wait in the wide C until CT falls this far below zero, so
 // that they leave a few at a time. C + A never grows in coding (D.1.4), so k
-// shifts after a byte out C stays below (2^19 + 2^16) * 2^k: at most
-// 8 + 16 + 15 shifts keep it below 2^58, and the oldest byte waiting carries
-// at most one carry bit, as in D.1.6.
+// shifts after a byte out C stays below (2^19 + 2^16) * 2^k. CT never falls
+// below -30 (one decision shifts at most 15 times), so k is at most 38: C
+// stays below 2^58, and the oldest byte waiting carries at most one carry
+// bit, as in D.1.6.
 constexpr int kArithDeferredBits = 2 * kArithBitsPerByte;
 
 // T.81 D.1.6 Byte_out for every completed byte waiting in C: CT is above zero afterwards.
