@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gui/bitmap_loader.h"
-#include "support/coef_file.h"
+#include "support/test_files.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/jpeg_builder.h"
+#include "support/test_files.h"
 
 namespace testsupport {
 namespace {
@@ -53,10 +54,9 @@ class InfoCommand : public ::testing::Test {
   fs::path dir_; // scratch directory of the test
 };
 
-std::string data(const char* name) { return std::string(QK_TEST_DATA) + "/" + name; }
 
 TEST_F(InfoCommand, DescribesAFile) {
-  CliResult r = run(data("ff420_100x75_q2.jpg"));
+  CliResult r = run(fixturePath("ff420_100x75_q2.jpg"));
   EXPECT_EQ(r.status, 0) << r.err;
   for (const char* line : {"image size:       100 x 75", "precision:        8 bits",
                            "process:          baseline sequential, Huffman coding, 8x8 blocks",
@@ -110,14 +110,14 @@ TEST_F(InfoCommand, ScansMarkersAndRestarts) {
 }
 
 TEST_F(InfoCommand, TraceShowsCodecMessagesUpToTheLevel) {
-  CliResult plain = run(data("gray_17x17.jpg"));
+  CliResult plain = run(fixturePath("gray_17x17.jpg"));
   EXPECT_EQ(plain.err, "");
-  CliResult traced = run(data("gray_17x17.jpg") + " --trace 1");
+  CliResult traced = run(fixturePath("gray_17x17.jpg") + " --trace 1");
   EXPECT_EQ(traced.status, 0);
   EXPECT_NE(traced.err.find("Start Of Frame 0xc0: width=17, height=17, components=1"), std::string::npos) << traced.err;
   EXPECT_NE(traced.err.find("Start of Image"), std::string::npos);
   EXPECT_EQ(traced.err.find("        "), std::string::npos); // level-2 table lines stay hidden
-  CliResult deeper = run("--trace 2 " + data("gray_17x17.jpg"));
+  CliResult deeper = run("--trace 2 " + fixturePath("gray_17x17.jpg"));
   EXPECT_NE(deeper.err.find("        "), std::string::npos);
   EXPECT_EQ(deeper.out, plain.out);
 }
@@ -173,7 +173,7 @@ TEST_F(InfoCommand, RepeatedWarningsOfATruncatedFileAreShownOnce) {
 }
 
 TEST_F(InfoCommand, UsageErrors) {
-  const std::string file = data("gray_17x17.jpg");
+  const std::string file = fixturePath("gray_17x17.jpg");
   for (const std::string& args : {std::string(""), file + " --trace", file + " --trace x", file + " --trace -1",
                                   file + " " + file, file + " --bogus"}) {
     EXPECT_EQ(run(args).status, 2) << args;

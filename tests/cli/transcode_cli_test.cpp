@@ -8,13 +8,14 @@
 #include "support/cli_runner.h"
 #include "support/jpeg_coefficients.h"
 #include "support/jpeg_segments.h"
+#include "support/test_files.h"
 
 namespace {
 
-using namespace qktest;
+using namespace testsupport;
 namespace fs = std::filesystem;
 
-const std::string kSource = std::string(QK_TEST_DATA) + "/ff422_100x75_q8.jpg";
+const std::string kSource = fixturePath("ff422_100x75_q8.jpg");
 
 // A fresh empty directory for one test.
 std::string freshDirectory() {
@@ -70,7 +71,7 @@ TEST(TranscodeCli, ArithmeticCodingIsTheSameWithThePortableBuild) {
                            "h420_48x40_rst5.jpg"};
   for (const char* name : sources) {
     for (bool progressive : {false, true}) {
-      std::vector<std::string> args = {"transcode", std::string(QK_TEST_DATA) + "/" + name, dir + "/fast.jpg",
+      std::vector<std::string> args = {"transcode", fixturePath(name), dir + "/fast.jpg",
                                        "--coding", "arithmetic"};
       if (progressive) args.push_back("--progressive");
       ASSERT_EQ(runCli(args).exitCode, 0) << name;

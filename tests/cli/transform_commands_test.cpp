@@ -4,14 +4,13 @@
 
 #include "support/cli_runner.h"
 #include "support/image_planes.h"
-#include "support/jpeg_coefficients.h"
 #include "support/jpeg_segments.h"
+#include "support/test_files.h"
 
 namespace {
 
-using qktest::runCli;
-
-std::string fixture(const char* name) { return std::string(QK_TEST_DATA) + "/" + name; }
+using testsupport::runCli;
+using testsupport::fixturePath;
 
 TEST(TransformCommands, UsageErrorsExitWith2) {
   const std::vector<std::vector<std::string>> calls = {
@@ -29,81 +28,81 @@ TEST(TransformCommands, UsageErrorsExitWith2) {
       {"join", "out.jpg", "a.jpg", "--spacing", "16"},
   };
   for (const auto& call : calls) {
-    qktest::CliResult r = runCli(call);
+    testsupport::CliResult r = runCli(call);
     EXPECT_EQ(r.exitCode, 2) << call.back() << ": " << r.standardErr;
     EXPECT_FALSE(r.standardErr.empty());
   }
 }
 
 TEST(TransformCommands, CropWritesTheFrameAndVerifies) {
-  qktest::ScratchDir dir;
+  testsupport::ScratchDir dir;
   std::string out = dir.path("frame.jpg");
-  qktest::CliResult r = runCli({"crop", fixture("ff420_227x149_q31.jpg"), out, "64x48+35+18", "--coding", "huffman",
+  testsupport::CliResult r = runCli({"crop", fixturePath("ff420_227x149_q31.jpg"), out, "64x48+35+18", "--coding", "huffman",
                                 "--copy", "none", "--comment", "hello", "--verify"});
   ASSERT_EQ(r.exitCode, 0) << r.standardErr;
-  qktest::ImagePlanes frame = qktest::judgePlanes(out), source = qktest::judgePlanes(fixture("ff420_227x149_q31.jpg"));
+  testsupport::ImagePlanes frame = testsupport::judgePlanes(out), source = testsupport::judgePlanes(fixturePath("ff420_227x149_q31.jpg"));
   EXPECT_EQ(frame.width, 64 + 3);
   EXPECT_EQ(frame.height, 48 + 2);
-  EXPECT_TRUE(qktest::sameRegion(frame, 0, 0, source, 32, 16, 67, 50));
+  EXPECT_TRUE(testsupport::sameRegion(frame, 0, 0, source, 32, 16, 67, 50));
   std::vector<std::string> comments;
-  for (const qktest::Segment& s : qktest::listSegments(qktest::readFileBytes(out)))
+  for (const testsupport::Segment& s : testsupport::listSegments(testsupport::readFileBytes(out)))
     if (s.marker == 0xFE) comments.emplace_back(s.data.begin(), s.data.end());
   EXPECT_EQ(comments, std::vector<std::string>{"hello"});
 
   // Larger than the image: the grey canvas.
-  r = runCli({"crop", fixture("gray_17x17.jpg"), out, "40x30", "--coding", "optimized"});
+  r = runCli({"crop", fixturePath("gray_17x17.jpg"), out, "40x30", "--coding", "optimized"});
   ASSERT_EQ(r.exitCode, 0) << r.standardErr;
-  EXPECT_EQ(qktest::judgePlanes(out).width, 40);
-  r = runCli({"crop", fixture("gray_17x17.jpg"), out, "16x16", "--progressive", "--verify"});
+  EXPECT_EQ(testsupport::judgePlanes(out).width, 40);
+  r = runCli({"crop", fixturePath("gray_17x17.jpg"), out, "16x16", "--progressive", "--verify"});
   ASSERT_EQ(r.exitCode, 0) << r.standardErr;
-  EXPECT_EQ(qktest::judgePlanes(out).width, 16);
+  EXPECT_EQ(testsupport::judgePlanes(out).width, 16);
 }
 
 TEST(TransformCommands, FailuresExitWith1AndNameTheFile) {
-  qktest::ScratchDir dir;
+  testsupport::ScratchDir dir;
   std::string missing = dir.path("missing.jpg"), out = dir.path("out.jpg");
-  qktest::CliResult r = runCli({"crop", missing, out, "16x16"});
+  testsupport::CliResult r = runCli({"crop", missing, out, "16x16"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.standardErr.rfind(missing + ": ", 0), 0u) << r.standardErr;
-  r = runCli({"crop", fixture("ff420_100x75_q2.jpg"), out, "16x16+90+0"});
+  r = runCli({"crop", fixturePath("ff420_100x75_q2.jpg"), out, "16x16+90+0"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.standardErr.find("Invalid crop request"), std::string::npos) << r.standardErr;
   EXPECT_TRUE(dir.entries().empty());
 }
 
 TEST(TransformCommands, DropInPlaceFromTheBottomRight) {
-  qktest::ScratchDir dir;
+  testsupport::ScratchDir dir;
   std::string base = dir.path("base.jpg"), logo = dir.path("logo.jpg");
-  qktest::copyFixture("ff420_227x149_q31.jpg", base);
-  ASSERT_EQ(runCli({"crop", fixture("ff420_100x75_q2.jpg"), logo, "32x32"}).exitCode, 0);
-  qktest::CliResult r = runCli({"drop", base, logo, base, "--from-right", "--from-bottom", "--x", "3", "--y", "5",
+  testsupport::copyFixture("ff420_227x149_q31.jpg", base);
+  ASSERT_EQ(runCli({"crop", fixturePath("ff420_100x75_q2.jpg"), logo, "32x32"}).exitCode, 0);
+  testsupport::CliResult r = runCli({"drop", base, logo, base, "--from-right", "--from-bottom", "--x", "3", "--y", "5",
                                 "--verify"});
   ASSERT_EQ(r.exitCode, 0) << r.standardErr;
   // x = 227 - 3 - 32 = 192, y = 149 - 5 - 32 = 112: both on the grid.
-  EXPECT_TRUE(qktest::sameRegion(qktest::judgePlanes(base), 192, 112, qktest::judgePlanes(logo), 0, 0, 32, 32));
-  r = runCli({"drop", base, fixture("ff444_17x17_q2.jpg"), base});
+  EXPECT_TRUE(testsupport::sameRegion(testsupport::judgePlanes(base), 192, 112, testsupport::judgePlanes(logo), 0, 0, 32, 32));
+  r = runCli({"drop", base, fixturePath("ff444_17x17_q2.jpg"), base});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.standardErr.find(base + ": Component index 1: mismatching sampling ratio"), std::string::npos)
       << r.standardErr;
 }
 
 TEST(TransformCommands, JoinReportsFramesThatCouldNotBePlaced) {
-  qktest::ScratchDir dir;
-  std::string out = dir.path("grid.jpg"), gray = fixture("gray_100x75.jpg");
-  qktest::CliResult r = runCli({"join", out, gray + "@32x32+0+0", gray + "@32x32+8+8", gray + "@32x32+16+16",
+  testsupport::ScratchDir dir;
+  std::string out = dir.path("grid.jpg"), gray = fixturePath("gray_100x75.jpg");
+  testsupport::CliResult r = runCli({"join", out, gray + "@32x32+0+0", gray + "@32x32+8+8", gray + "@32x32+16+16",
                                 "--columns", "2", "--rows", "2", "--spacing", "8,0", "--comment", "grid"});
   ASSERT_EQ(r.exitCode, 0) << r.standardErr;
-  qktest::ImagePlanes grid = qktest::judgePlanes(out), source = qktest::judgePlanes(gray);
+  testsupport::ImagePlanes grid = testsupport::judgePlanes(out), source = testsupport::judgePlanes(gray);
   EXPECT_EQ(grid.width, 72);
   EXPECT_EQ(grid.height, 64);
-  EXPECT_TRUE(qktest::sameRegion(grid, 40, 0, source, 8, 8, 32, 32));
-  EXPECT_TRUE(qktest::sameRegion(grid, 0, 32, source, 16, 16, 32, 32));
+  EXPECT_TRUE(testsupport::sameRegion(grid, 40, 0, source, 8, 8, 32, 32));
+  EXPECT_TRUE(testsupport::sameRegion(grid, 0, 32, source, 16, 16, 32, 32));
 
   // A whole file as a frame, and one frame too many for a 1 x 1 grid.
   r = runCli({"join", out, gray, gray, "--columns", "1", "--rows", "1"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.standardErr.find("1 step(s) failed"), std::string::npos) << r.standardErr;
-  EXPECT_EQ(qktest::judgePlanes(out).width, 100);
+  EXPECT_EQ(testsupport::judgePlanes(out).width, 100);
 }
 
 } // namespace
@@ -111,22 +110,22 @@ TEST(TransformCommands, JoinReportsFramesThatCouldNotBePlaced) {
 namespace {
 
 TEST(TransformCommands, TranscodeCopiesMarkersAndWritesTheComment) {
-  qktest::ScratchDir dir;
+  testsupport::ScratchDir dir;
   std::string out = dir.path("out.jpg");
   auto comments = [&out] {
     std::vector<std::string> found;
-    for (const qktest::Segment& s : qktest::listSegments(qktest::readFileBytes(out)))
+    for (const testsupport::Segment& s : testsupport::listSegments(testsupport::readFileBytes(out)))
       if (s.marker == 0xFE) found.emplace_back(s.data.begin(), s.data.end());
     return found;
   };
-  ASSERT_EQ(runCli({"transcode", fixture("ff420_100x75_q2.jpg"), out, "--comment", "first"}).exitCode, 0);
+  ASSERT_EQ(runCli({"transcode", fixturePath("ff420_100x75_q2.jpg"), out, "--comment", "first"}).exitCode, 0);
   std::vector<std::string> found = comments();
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0], "first");
   EXPECT_EQ(found[1].rfind("Lavc", 0), 0u);
-  ASSERT_EQ(runCli({"transcode", fixture("ff420_100x75_q2.jpg"), out, "--copy", "none"}).exitCode, 0);
+  ASSERT_EQ(runCli({"transcode", fixturePath("ff420_100x75_q2.jpg"), out, "--copy", "none"}).exitCode, 0);
   EXPECT_TRUE(comments().empty());
-  EXPECT_EQ(runCli({"transcode", fixture("ff420_100x75_q2.jpg"), out, "--copy", "some"}).exitCode, 2);
+  EXPECT_EQ(runCli({"transcode", fixturePath("ff420_100x75_q2.jpg"), out, "--copy", "some"}).exitCode, 2);
 }
 
 } // namespace

@@ -6,9 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,17 +15,12 @@
 #include "gui/bitmap_loader.h"
 #include "codec/decoder/decompress_session.h"
 #include "support/codec_errors.h"
-#include "support/coef_file.h"
+#include "support/jpeg_coefficients.h"
+#include "support/jpeg_judges.h"
 #include "support/jpeg_writer.h"
+#include "support/test_files.h"
 
 namespace {
-
-const std::string kData = QK_TEST_DATA;
-
-std::vector<uint8_t> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 uint32_t get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 uint16_t get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
@@ -97,14 +90,6 @@ Comparison compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
   return c;
 }
 
-std::vector<std::string> fixtures() {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(kData))
-    if (entry.path().extension() == ".jpg") names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // Chroma subsampling of a file relative to its luminance (1 x 1 for grey and 4:4:4).
 std::pair<int, int> chromaRatio(const std::vector<uint8_t>& file) {
   testsupport::ThrowingErrorManager errors;
@@ -153,11 +138,11 @@ std::vector<uint8_t> ffmpegPixels(const std::string& path, int channels, std::pa
 // sharp colour edges in their chroma, where only a loose floor is meaningful
 // (their decoding is checked exactly plane by plane in the decoder's tests).
 TEST(BitmapLoader, FixturesAgreeWithOutsideDecoders) {
-  const std::vector<std::string> names = fixtures();
+  const std::vector<std::string> names = testsupport::fixtureNames();
   ASSERT_FALSE(names.empty());
   for (const std::string& name : names) {
-    const std::string path = kData + "/" + name;
-    const std::vector<uint8_t> file = readFile(path);
+    const std::string path = testsupport::fixturePath(name);
+    const std::vector<uint8_t> file = testsupport::readFileBytes(path);
     const Loaded ours = load(path);
     ASSERT_TRUE(ours.ok) << name;
     const int channels = ours.bits / 8;
@@ -190,7 +175,7 @@ TEST(BitmapLoader, FixturesAgreeWithOutsideDecoders) {
 }
 
 TEST(BitmapLoader, GreyBitmapLayout) {
-  const Loaded grey = load(kData + "/gray_33x7_rst1.jpg");
+  const Loaded grey = load(testsupport::fixturePath("gray_33x7_rst1.jpg"));
   ASSERT_TRUE(grey.ok);
   EXPECT_EQ(grey.headerSize, 40u);
   EXPECT_EQ(grey.width, 33u);
@@ -210,7 +195,7 @@ TEST(BitmapLoader, GreyBitmapLayout) {
   for (uint8_t pad : grey.rowPadding) EXPECT_EQ(pad, 0);
 
   // Width a multiple of 4: no padding at all.
-  const Loaded wide = load(kData + "/gray_100x75.jpg");
+  const Loaded wide = load(testsupport::fixturePath("gray_100x75.jpg"));
   ASSERT_TRUE(wide.ok);
   EXPECT_EQ(wide.stride, 100u);
   EXPECT_TRUE(wide.rowPadding.empty());
@@ -226,7 +211,7 @@ TEST(BitmapLoader, ColourBitmapLayoutAndBlockGrid) {
                        // ffmpeg doubles every vertical factor: 4:2:2 as 2x2/1x2, 4:4:4 as 1x2 throughout
                        Case{"ff422_33x7_q4.jpg", 33, 7, 100, 16, 16}, Case{"ff444_17x17_q2.jpg", 17, 17, 52, 8, 16},
                        Case{"h411_64x32.jpg", 64, 32, 192, 32, 8}}) {
-    const Loaded r = load(kData + "/" + c.file);
+    const Loaded r = load(testsupport::fixturePath(c.file));
     ASSERT_TRUE(r.ok) << c.file;
     EXPECT_EQ(r.bits, 24) << c.file;
     EXPECT_EQ(r.width, c.width) << c.file;
@@ -259,7 +244,7 @@ TEST(BitmapLoader, CreateBitmapBlockRoundsDepth) {
 
 TEST(BitmapLoader, FailuresGiveNoBitmap) {
   int w = 0, h = 0;
-  EXPECT_EQ(LoadJpegBitmap((kData + "/no_such_file.jpg").c_str(), &w, &h), nullptr);
+  EXPECT_EQ(LoadJpegBitmap((testsupport::fixturePath("no_such_file.jpg")).c_str(), &w, &h), nullptr);
   const std::string notJpeg = testing::TempDir() + "not_a_jpeg.jpg";
   { std::ofstream(notJpeg, std::ios::binary) << "this is not a JPEG file"; }
   EXPECT_EQ(LoadJpegBitmap(notJpeg.c_str(), &w, &h), nullptr);
@@ -267,10 +252,10 @@ TEST(BitmapLoader, FailuresGiveNoBitmap) {
 }
 
 TEST(BitmapLoader, TruncatedFileIsShown) {
-  std::vector<uint8_t> bytes = readFile(kData + "/ff444_100x75_q10.jpg");
+  std::vector<uint8_t> bytes = testsupport::readFileBytes(testsupport::fixturePath("ff444_100x75_q10.jpg"));
   bytes.resize(bytes.size() * 2 / 3);
   const std::string path = testing::TempDir() + "truncated.jpg";
-  { std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size())); }
+  testsupport::writeFileBytes(path, bytes);
   const Loaded r = load(path);
   std::remove(path.c_str());
   EXPECT_TRUE(r.ok);

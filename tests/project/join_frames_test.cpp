@@ -5,17 +5,17 @@
 
 #include "project/join_layout.h"
 #include "support/image_planes.h"
-#include "support/jpeg_coefficients.h"
 #include "support/jpeg_segments.h"
+#include "support/test_files.h"
 
 namespace {
 
-using qktest::ImagePlanes;
+using testsupport::ImagePlanes;
+using testsupport::fixturePath;
 
 constexpr int kMidGrey = 128;
 constexpr int kCom = 0xFE;
 
-std::string fixture(const char* name) { return std::string(QK_TEST_DATA) + "/" + name; }
 
 project::JoinFrame frame(const std::string& path, int x, int y, int w, int h) {
   project::JoinFrame f;
@@ -29,36 +29,36 @@ project::JoinFrame frame(const std::string& path, int x, int y, int w, int h) {
 
 std::vector<std::string> comments(const std::string& path) {
   std::vector<std::string> found;
-  for (const qktest::Segment& s : qktest::listSegments(qktest::readFileBytes(path)))
+  for (const testsupport::Segment& s : testsupport::listSegments(testsupport::readFileBytes(path)))
     if (s.marker == kCom) found.emplace_back(s.data.begin(), s.data.end());
   return found;
 }
 
 TEST(JoinFrames, OneFrameMakesTheCanvasWithTheComment) {
-  qktest::ScratchDir dir;
+  testsupport::ScratchDir dir;
   std::string out = dir.path("joined.jpg");
   project::JoinLayout layout; // 5 columns, 2 rows, spacing 16
   layout.comment = "project note";
-  project::JoinReport report = project::joinFrames({frame(fixture("ff420_227x149_q31.jpg"), 16, 16, 100, 80)},
+  project::JoinReport report = project::joinFrames({frame(fixturePath("ff420_227x149_q31.jpg"), 16, 16, 100, 80)},
                                                    layout, out, 1, 0, {});
   EXPECT_EQ(report.result, project::JoinResult::Done);
   EXPECT_EQ(report.failedSteps, 0);
-  ImagePlanes joined = qktest::judgePlanes(out);
-  ImagePlanes source = qktest::judgePlanes(fixture("ff420_227x149_q31.jpg"));
+  ImagePlanes joined = testsupport::judgePlanes(out);
+  ImagePlanes source = testsupport::judgePlanes(fixturePath("ff420_227x149_q31.jpg"));
   EXPECT_EQ(joined.width, 564);
   EXPECT_EQ(joined.height, 176);
   // The frame's partial last iMCU column (x 96..99) is grey on the larger canvas.
-  EXPECT_TRUE(qktest::sameRegion(joined, 0, 0, source, 16, 16, 96, 80));
-  EXPECT_TRUE(qktest::uniformRegion(joined, 96, 0, 564 - 96, 176, kMidGrey));
-  EXPECT_TRUE(qktest::uniformRegion(joined, 0, 80, 96, 176 - 80, kMidGrey));
+  EXPECT_TRUE(testsupport::sameRegion(joined, 0, 0, source, 16, 16, 96, 80));
+  EXPECT_TRUE(testsupport::uniformRegion(joined, 96, 0, 564 - 96, 176, kMidGrey));
+  EXPECT_TRUE(testsupport::uniformRegion(joined, 0, 80, 96, 176 - 80, kMidGrey));
   EXPECT_EQ(comments(out), std::vector<std::string>{"project note"});
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"joined.jpg"}) << "no intermediate file left";
 }
 
 TEST(JoinFrames, ThreeFramesOnTheSixteenPixelGrid) {
-  qktest::ScratchDir dir;
+  testsupport::ScratchDir dir;
   std::string out = dir.path("joined.jpg");
-  std::string a = fixture("ff420_227x149_q31.jpg"), b = fixture("ff420_100x75_q2.jpg");
+  std::string a = fixturePath("ff420_227x149_q31.jpg"), b = fixturePath("ff420_100x75_q2.jpg");
   project::JoinLayout layout;
   layout.columns = 2;
   layout.comment = "three";
@@ -66,15 +66,15 @@ TEST(JoinFrames, ThreeFramesOnTheSixteenPixelGrid) {
       project::joinFrames({frame(a, 0, 0, 96, 64), frame(b, 16, 16, 64, 48), frame(a, 112, 64, 96, 64)}, layout,
                           out, 1, 2, {});
   EXPECT_EQ(report.failedSteps, 0);
-  ImagePlanes joined = qktest::judgePlanes(out);
-  ImagePlanes pa = qktest::judgePlanes(a), pb = qktest::judgePlanes(b);
+  ImagePlanes joined = testsupport::judgePlanes(out);
+  ImagePlanes pa = testsupport::judgePlanes(a), pb = testsupport::judgePlanes(b);
   EXPECT_EQ(joined.width, 208);
   EXPECT_EQ(joined.height, 144);
-  EXPECT_TRUE(qktest::sameRegion(joined, 0, 0, pa, 0, 0, 96, 64));
-  EXPECT_TRUE(qktest::sameRegion(joined, 112, 0, pb, 16, 16, 64, 48)); // tables merged (q31 canvas, q2 frame)
-  EXPECT_TRUE(qktest::sameRegion(joined, 0, 80, pa, 112, 64, 96, 64));
-  EXPECT_TRUE(qktest::uniformRegion(joined, 96, 0, 16, 144, kMidGrey));
-  EXPECT_TRUE(qktest::uniformRegion(joined, 112, 80, 96, 64, kMidGrey)) << "the fourth cell stays grey";
+  EXPECT_TRUE(testsupport::sameRegion(joined, 0, 0, pa, 0, 0, 96, 64));
+  EXPECT_TRUE(testsupport::sameRegion(joined, 112, 0, pb, 16, 16, 64, 48)); // tables merged (q31 canvas, q2 frame)
+  EXPECT_TRUE(testsupport::sameRegion(joined, 0, 80, pa, 112, 64, 96, 64));
+  EXPECT_TRUE(testsupport::uniformRegion(joined, 96, 0, 16, 144, kMidGrey));
+  EXPECT_TRUE(testsupport::uniformRegion(joined, 112, 80, 96, 64, kMidGrey)) << "the fourth cell stays grey";
   // The project comment first, then the first source's own comment (copied through every step).
   std::vector<std::string> found = comments(out);
   ASSERT_EQ(found.size(), 2u);
@@ -83,9 +83,9 @@ TEST(JoinFrames, ThreeFramesOnTheSixteenPixelGrid) {
 }
 
 TEST(JoinFrames, SpacingOffTheGridMovesTheFrameToTheNextGridLine) {
-  qktest::ScratchDir dir;
+  testsupport::ScratchDir dir;
   std::string out = dir.path("joined.jpg");
-  std::string source = fixture("gray_100x75.jpg"); // 8 x 8 blocks
+  std::string source = fixturePath("gray_100x75.jpg"); // 8 x 8 blocks
   project::JoinLayout layout;
   layout.columns = 2;
   layout.rows = 1;
@@ -93,53 +93,53 @@ TEST(JoinFrames, SpacingOffTheGridMovesTheFrameToTheNextGridLine) {
   project::JoinReport report =
       project::joinFrames({frame(source, 0, 0, 96, 64), frame(source, 0, 8, 96, 64)}, layout, out, 0, 2, {});
   EXPECT_EQ(report.failedSteps, 0);
-  ImagePlanes joined = qktest::judgePlanes(out), planes = qktest::judgePlanes(source);
+  ImagePlanes joined = testsupport::judgePlanes(out), planes = testsupport::judgePlanes(source);
   EXPECT_EQ(joined.width, 196);
   // Asked for at x 100, the second frame lands at 104 and keeps what fits (92 columns, to the edge).
-  EXPECT_TRUE(qktest::sameRegion(joined, 104, 0, planes, 0, 8, 92, 64));
-  EXPECT_TRUE(qktest::uniformRegion(joined, 96, 0, 8, 64, kMidGrey));
+  EXPECT_TRUE(testsupport::sameRegion(joined, 104, 0, planes, 0, 8, 92, 64));
+  EXPECT_TRUE(testsupport::uniformRegion(joined, 96, 0, 8, 64, kMidGrey));
 }
 
 TEST(JoinFrames, ElevenFramesInTenCellsLoseTheLast) {
-  qktest::ScratchDir dir;
+  testsupport::ScratchDir dir;
   std::string out = dir.path("joined.jpg");
-  std::string source = fixture("gray_100x75.jpg");
+  std::string source = fixturePath("gray_100x75.jpg");
   std::vector<project::JoinFrame> frames;
   for (int i = 0; i < 11; i++) frames.push_back(frame(source, 8 * (i % 8), 8 * (i % 5), 32, 32));
   project::JoinReport report = project::joinFrames(frames, project::JoinLayout{}, out, 1, 2, {});
   EXPECT_EQ(report.result, project::JoinResult::Done);
   EXPECT_EQ(report.failedSteps, 1);
-  ImagePlanes joined = qktest::judgePlanes(out), planes = qktest::judgePlanes(source);
+  ImagePlanes joined = testsupport::judgePlanes(out), planes = testsupport::judgePlanes(source);
   EXPECT_EQ(joined.width, 5 * 48 - 16);
   EXPECT_EQ(joined.height, 2 * 48 - 16);
   for (int i = 0; i < 10; i++)
-    EXPECT_TRUE(qktest::sameRegion(joined, 48 * (i % 5), 48 * (i / 5), planes, 8 * (i % 8), 8 * (i % 5), 32, 32))
+    EXPECT_TRUE(testsupport::sameRegion(joined, 48 * (i % 5), 48 * (i / 5), planes, 8 * (i % 8), 8 * (i % 5), 32, 32))
         << "frame " << i;
 }
 
 TEST(JoinFrames, OutputMayBeTheFirstFramesSource) {
-  qktest::ScratchDir dir;
+  testsupport::ScratchDir dir;
   std::string path = dir.path("photo.jpg");
-  qktest::copyFixture("ff420_227x149_q31.jpg", path);
-  ImagePlanes before = qktest::judgePlanes(path);
+  testsupport::copyFixture("ff420_227x149_q31.jpg", path);
+  ImagePlanes before = testsupport::judgePlanes(path);
   project::JoinLayout layout;
   layout.columns = 1;
   layout.rows = 1;
   project::JoinReport report = project::joinFrames({frame(path, 32, 32, 64, 64)}, layout, path, 1, 2, {});
   EXPECT_EQ(report.failedSteps, 0);
-  ImagePlanes after = qktest::judgePlanes(path);
+  ImagePlanes after = testsupport::judgePlanes(path);
   EXPECT_EQ(after.width, 64);
-  EXPECT_TRUE(qktest::sameRegion(after, 0, 0, before, 32, 32, 64, 64));
+  EXPECT_TRUE(testsupport::sameRegion(after, 0, 0, before, 32, 32, 64, 64));
 }
 
 TEST(JoinFrames, LogoAndLegendGoIntoTheFrameCorners) {
-  qktest::ScratchDir dir;
+  testsupport::ScratchDir dir;
   std::string out = dir.path("joined.jpg");
-  std::string source = fixture("ff420_227x149_q31.jpg");
+  std::string source = fixturePath("ff420_227x149_q31.jpg");
   // Drop files for 16 x 16 blocks: logo_2x2.jpg and legend2_2x2.jpg.
   std::string logo = dir.path("logo_2x2.jpg"), legend = dir.path("legend2_2x2.jpg");
-  ASSERT_EQ(transform::cropJpegFile(fixture("ff420_100x75_q2.jpg").c_str(), logo.c_str(), 0, 0, 32, 16, "", 1, 0), 1);
-  ASSERT_EQ(transform::cropJpegFile(fixture("ff420_100x75_q2.jpg").c_str(), legend.c_str(), 48, 32, 48, 32, "", 1, 0),
+  ASSERT_EQ(transform::cropJpegFile(fixturePath("ff420_100x75_q2.jpg").c_str(), logo.c_str(), 0, 0, 32, 16, "", 1, 0), 1);
+  ASSERT_EQ(transform::cropJpegFile(fixturePath("ff420_100x75_q2.jpg").c_str(), legend.c_str(), 48, 32, 48, 32, "", 1, 0),
             1);
   project::JoinFrame f = frame(source, 0, 0, 128, 96);
   f.blockWidth = f.blockHeight = 16;
@@ -150,11 +150,11 @@ TEST(JoinFrames, LogoAndLegendGoIntoTheFrameCorners) {
   project::DropFileBases bases = {dir.path("logo"), dir.path("legend1"), dir.path("legend2"), dir.path("legend3")};
   project::JoinReport report = project::joinFrames({f}, layout, out, 1, 2, bases);
   EXPECT_EQ(report.failedSteps, 0);
-  ImagePlanes joined = qktest::judgePlanes(out), logoPlanes = qktest::judgePlanes(logo),
-              legendPlanes = qktest::judgePlanes(legend), sourcePlanes = qktest::judgePlanes(source);
-  EXPECT_TRUE(qktest::sameRegion(joined, 0, 80, logoPlanes, 0, 0, 32, 16));
-  EXPECT_TRUE(qktest::sameRegion(joined, 80, 64, legendPlanes, 0, 0, 48, 32));
-  EXPECT_TRUE(qktest::sameRegion(joined, 0, 0, sourcePlanes, 0, 0, 128, 64));
+  ImagePlanes joined = testsupport::judgePlanes(out), logoPlanes = testsupport::judgePlanes(logo),
+              legendPlanes = testsupport::judgePlanes(legend), sourcePlanes = testsupport::judgePlanes(source);
+  EXPECT_TRUE(testsupport::sameRegion(joined, 0, 80, logoPlanes, 0, 0, 32, 16));
+  EXPECT_TRUE(testsupport::sameRegion(joined, 80, 64, legendPlanes, 0, 0, 48, 32));
+  EXPECT_TRUE(testsupport::sameRegion(joined, 0, 0, sourcePlanes, 0, 0, 128, 64));
 }
 
 } // namespace

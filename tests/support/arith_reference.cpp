@@ -5,12 +5,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/test_files.h"
+
 namespace testsupport {
 
 namespace {
 
 std::ifstream openData(const char* name) {
-  std::ifstream in(std::string(QK_TEST_DATA) + "/" + name);
+  std::ifstream in(fixturePath(name));
   if (!in) {
     throw std::runtime_error(std::string("cannot open ") + name);
   }

@@ -4,12 +4,10 @@
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
-#include "jpeg_coefficients.h"
+#include "test_files.h"
 
-namespace qktest {
+namespace testsupport {
 
 namespace {
 
@@ -20,10 +18,8 @@ std::string quoted(const std::string& arg) {
 }
 
 std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  const std::vector<uint8_t> bytes = readFileBytes(path);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 } // namespace
@@ -49,4 +45,4 @@ CliResult runCli(const std::vector<std::string>& args, const std::vector<std::st
   return result;
 }
 
-} // namespace qktest
+} // namespace testsupport

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace qktest {
+namespace testsupport {
 
 struct CliResult {
   int exitCode = -1;       // the process's exit status
@@ -16,4 +16,4 @@ struct CliResult {
 // given, extra environment variables ("NAME=value").
 CliResult runCli(const std::vector<std::string>& args, const std::vector<std::string>& environment = {});
 
-} // namespace qktest
+} // namespace testsupport

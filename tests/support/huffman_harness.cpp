@@ -1,11 +1,5 @@
 #include "huffman_harness.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-
-#include <unistd.h>
-
 #include "codec/common/memory_manager.h"
 
 namespace testsupport {
@@ -249,14 +243,6 @@ std::string codeOf(const codec::HuffTable& table, int symbol) {
     code <<= 1;
   }
   return "";
-}
-
-std::string writeTempFile(const std::vector<uint8_t>& bytes, const std::string& name) {
-  // Unique per process: several test programs and checkouts share the folder.
-  const auto path = std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "_" + name);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
-  return path.string();
 }
 
 } // namespace testsupport

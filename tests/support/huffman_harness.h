@@ -90,7 +90,4 @@ struct BitString {
 // Canonical code of `symbol` in `table` as a bit string (T.81 Annex C), or "" when absent.
 std::string codeOf(const codec::HuffTable& table, int symbol);
 
-// Writes bytes to a temporary file (name prefixed with the process id) and returns its path.
-std::string writeTempFile(const std::vector<uint8_t>& bytes, const std::string& name);
-
 } // namespace testsupport

@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <sstream>
 
-#include "jpeg_coefficients.h"
 #include "jpeg_judges.h"
 #include "jpeg_segments.h"
+#include "test_files.h"
 
-namespace qktest {
+namespace testsupport {
 
 namespace {
 
@@ -142,7 +142,7 @@ std::vector<std::string> ScratchDir::entries() const {
 }
 
 void copyFixture(const std::string& fixture, const std::string& path) {
-  writeFileBytes(path, readFileBytes(std::string(QK_TEST_DATA) + "/" + fixture));
+  writeFileBytes(path, readFixture(fixture));
 }
 
-} // namespace qktest
+} // namespace testsupport

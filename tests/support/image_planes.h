@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace qktest {
+namespace testsupport {
 
 struct Plane {
   int width = 0;                // samples across
@@ -54,4 +54,4 @@ struct ScratchDir {
 // Copies a fixture of tests/data into `path`.
 void copyFixture(const std::string& fixture, const std::string& path);
 
-} // namespace qktest
+} // namespace testsupport

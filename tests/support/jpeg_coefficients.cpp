@@ -1,15 +1,8 @@
 // Our codec driven on memory buffers for tests.
 #include "jpeg_coefficients.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "codec_errors.h"
 #include "codec/common/memory_manager.h"
@@ -17,53 +10,38 @@
 #include "codec/encoder/compress_params.h"
 #include "codec/encoder/compress_session.h"
 
-namespace qktest {
-
-std::vector<uint8_t> readFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFileBytes(const std::string& path, const std::vector<uint8_t>& data) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-}
-
-std::string tempPath(const std::string& suffix) {
-  static std::atomic<int> counter{0};
-  return ::testing::TempDir() + "qk-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + suffix;
-}
-
-std::vector<std::string> fixtureNames() {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(QK_TEST_DATA)) {
-    if (entry.path().extension() == ".jpg") names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
+namespace testsupport {
 namespace {
 
-// A decoder session on a memory buffer, destroyed with the object.
-struct Decoder {
-  testsupport::ThrowingErrorManager errors;
-  codec::DecompressSession session{};
+// A decoder session on a memory buffer whose warnings are recorded; destroyed with the object.
+struct RecordingReader {
+  ThrowingErrorManager errors;        // throws on fatal errors
+  std::vector<int> warnings;          // codes of the warnings raised, in order
+  codec::DecompressSession session{}; // the session record
 
-  explicit Decoder(const std::vector<uint8_t>& jpeg) {
+  explicit RecordingReader(const std::vector<uint8_t>& data) {
+    errors.emitMessage = recordWarning;
     session.errorManager = &errors;
-    codec::decompressCreate(&session, codec::kLibVersion, sizeof(session));
-    codec::memorySource(&session, jpeg.data(), jpeg.size());
+    session.clientData = this;
+    codec::decompressCreate(&session, codec::kLibVersion, sizeof session);
+    codec::memorySource(&session, data.data(), data.size());
     codec::readHeader(&session, true);
   }
-  ~Decoder() { codec::decompressDestroy(&session); }
+  ~RecordingReader() { codec::decompressDestroy(&session); }
+
+  static void recordWarning(codec::SessionCommon* s, int level) {
+    if (level >= 0) return;
+    static_cast<RecordingReader*>(s->clientData)->warnings.push_back(s->errorManager->msgCode);
+    s->errorManager->numWarnings++;
+  }
 };
 
+// An encoder session writing to memory; destroyed with the object.
 struct Encoder {
-  testsupport::ThrowingErrorManager errors;
-  codec::CompressSession session{};
-  uint8_t* buffer = nullptr;
-  size_t size = 0;
+  ThrowingErrorManager errors;      // throws on fatal errors
+  codec::CompressSession session{}; // the session record
+  uint8_t* buffer = nullptr;        // the output, allocated by memoryDestination
+  size_t size = 0;                  // bytes in `buffer`
 
   Encoder() {
     session.errorManager = &errors;
@@ -75,39 +53,83 @@ struct Encoder {
   }
 };
 
+// One component's array, copied whole from the decoder's virtual array.
+CoefComponent copyComponent(codec::DecompressSession* s, int ci, codec::BlockArray array) {
+  const codec::ComponentInfo& comp = s->components[ci];
+  CoefComponent out;
+  out.id = comp.componentId;
+  out.hSampling = comp.hSampling;
+  out.vSampling = comp.vSampling;
+  out.quantTableNo = comp.quantTableNo;
+  out.widthInBlocks = comp.widthInBlocks;
+  out.heightInBlocks = comp.heightInBlocks;
+  out.arrayWidth = (comp.widthInBlocks + comp.hSampling - 1) / comp.hSampling * comp.hSampling;
+  out.arrayHeight = (comp.heightInBlocks + comp.vSampling - 1) / comp.vSampling * comp.vSampling;
+  const bool slotValid = comp.quantTableNo >= 0 && comp.quantTableNo < codec::kNumQuantTables;
+  const codec::QuantTable* table =
+      comp.quantTable != nullptr ? comp.quantTable : slotValid ? s->quantTables[comp.quantTableNo] : nullptr;
+  if (table != nullptr) {
+    std::copy_n(table->quantValues, codec::kDctSize2, out.quant.begin());
+    out.hasQuant = true;
+  }
+  out.blocks.resize(size_t{out.arrayWidth} * out.arrayHeight);
+  for (uint32_t row = 0; row < out.arrayHeight; row++) {
+    codec::BlockRows rows = s->memory->accessVirtBlockArray(s, array, row, 1, false);
+    for (uint32_t col = 0; col < out.arrayWidth; col++)
+      std::copy_n(rows[0][col], codec::kDctSize2, out.at(row, col).begin());
+  }
+  return out;
+}
+
 } // namespace
 
+int CoefImage::countWarnings(int code) const {
+  return static_cast<int>(std::count(warnings.begin(), warnings.end(), code));
+}
+
+CoefImage readCoefImage(const std::vector<uint8_t>& data, const BeforeRead& beforeRead) {
+  RecordingReader reader(data);
+  codec::DecompressSession* s = &reader.session;
+  if (beforeRead) beforeRead(s);
+  codec::BlockArray* arrays = codec::readCoefficients(s);
+  CoefImage image;
+  image.width = s->imageWidth;
+  image.height = s->imageHeight;
+  image.precision = s->dataPrecision;
+  image.blockSize = s->blockSize;
+  image.progressive = s->progressiveMode;
+  image.arithmetic = s->arithCode;
+  image.baseline = s->isBaseline;
+  for (int ci = 0; ci < s->componentCount; ci++) image.components.push_back(copyComponent(s, ci, arrays[ci]));
+  codec::finishDecompress(s);
+  image.warnings = reader.warnings;
+  return image;
+}
+
 JpegCoefficients readCoefficientsOf(const std::vector<uint8_t>& jpeg) {
-  Decoder d(jpeg);
-  codec::DecompressSession& s = d.session;
-  codec::BlockArray* arrays = codec::readCoefficients(&s);
+  const CoefImage padded = readCoefImage(jpeg);
   JpegCoefficients image;
-  image.width = s.imageWidth;
-  image.height = s.imageHeight;
-  image.precision = s.dataPrecision;
-  image.blockSize = s.blockSize;
-  image.progressive = s.progressiveMode;
-  image.arithmetic = s.arithCode;
-  image.baseline = s.isBaseline;
-  for (int ci = 0; ci < s.componentCount; ci++) {
-    const codec::ComponentInfo& comp = s.components[ci];
+  image.width = padded.width;
+  image.height = padded.height;
+  image.precision = padded.precision;
+  image.blockSize = padded.blockSize;
+  image.progressive = padded.progressive;
+  image.arithmetic = padded.arithmetic;
+  image.baseline = padded.baseline;
+  for (const CoefComponent& comp : padded.components) {
     ComponentCoefficients out;
-    out.id = comp.componentId;
+    out.id = comp.id;
     out.hSampling = comp.hSampling;
     out.vSampling = comp.vSampling;
     out.quantSlot = comp.quantTableNo;
-    const codec::QuantTable* table = comp.quantTable != nullptr ? comp.quantTable : s.quantTables[comp.quantTableNo];
-    if (table != nullptr) out.quant.assign(table->quantValues, table->quantValues + codec::kDctSize2);
+    if (comp.hasQuant) out.quant.assign(comp.quant.begin(), comp.quant.end());
     out.widthInBlocks = comp.widthInBlocks;
     out.heightInBlocks = comp.heightInBlocks;
-    for (uint32_t row = 0; row < comp.heightInBlocks; row++) {
-      codec::BlockRows rows = s.memory->accessVirtBlockArray(&s, arrays[ci], row, 1, false);
+    for (uint32_t row = 0; row < comp.heightInBlocks; row++)
       for (uint32_t col = 0; col < comp.widthInBlocks; col++)
-        out.blocks.insert(out.blocks.end(), rows[0][col], rows[0][col] + codec::kDctSize2);
-    }
+        out.blocks.insert(out.blocks.end(), comp.at(row, col).begin(), comp.at(row, col).end());
     image.components.push_back(std::move(out));
   }
-  codec::finishDecompress(&s);
   return image;
 }
 
@@ -137,7 +159,7 @@ JpegCoefficients readCoefficientsOf(const std::vector<uint8_t>& jpeg) {
 }
 
 std::vector<uint8_t> transcodeInMemory(const std::vector<uint8_t>& jpeg, const TranscodeSettings& settings) {
-  Decoder d(jpeg);
+  RecordingReader d(jpeg);
   codec::BlockArray* arrays = codec::readCoefficients(&d.session);
   if (settings.editSource) settings.editSource(&d.session, arrays);
   Encoder e;
@@ -155,4 +177,4 @@ std::vector<uint8_t> transcodeInMemory(const std::vector<uint8_t>& jpeg, const T
   return std::vector<uint8_t>(e.buffer, e.buffer + e.size);
 }
 
-} // namespace qktest
+} // namespace testsupport

@@ -1,10 +1,16 @@
-// Reading a JPEG file's coefficients with our decoder into plain vectors,
-// comparing them, and writing coefficients back with our encoder.
+// Test helpers on the DCT coefficients of JPEG data, as our decoder reads them:
+// - CoefImage: the whole-image arrays exactly as readCoefficients gives them
+//   (padded to whole MCUs), with the warnings raised and a hook to change the
+//   decoding parameters; for decoder tests.
+// - JpegCoefficients: the same reading cut to the blocks that cover each
+//   component, with the frame's flags, and compared by sameCoefficients; for
+//   transform, CLI and encoder tests.
+// transcodeInMemory writes a file's coefficients again with our encoder.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,38 +22,72 @@ struct CompressSession;
 struct DecompressSession;
 } // namespace codec
 
-namespace qktest {
+namespace testsupport {
+
+using Block = std::array<int16_t, 64>; // one block of coefficients, natural order
+
+// One component's whole-image coefficient array as readCoefficients gave it.
+struct CoefComponent {
+  int id = 0;                 // component identifier
+  int hSampling = 1;          // horizontal sampling factor
+  int vSampling = 1;          // vertical sampling factor
+  int quantTableNo = 0;       // DQT slot
+  uint32_t widthInBlocks = 0; // blocks covering the component across
+  uint32_t heightInBlocks = 0; // blocks covering the component down
+  uint32_t arrayWidth = 0;    // array width in blocks, rounded up to whole MCUs
+  uint32_t arrayHeight = 0;   // array height in blocks, rounded up to whole MCUs
+  // Quantization table, natural order: the one latched at the component's first
+  // scan, else (no scan) the slot's table; zeros when there is neither.
+  std::array<uint16_t, 64> quant{};
+  bool hasQuant = false;      // whether `quant` came from a table
+  std::vector<Block> blocks;  // arrayWidth * arrayHeight blocks, row-major
+
+  const Block& at(uint32_t row, uint32_t col) const { return blocks[row * arrayWidth + col]; }
+  Block& at(uint32_t row, uint32_t col) { return blocks[row * arrayWidth + col]; }
+};
+
+struct CoefImage {
+  uint32_t width = 0;        // image width in pixels
+  uint32_t height = 0;       // image height in pixels
+  int precision = 8;         // sample precision
+  int blockSize = 8;         // basic DCT block size
+  bool progressive = false;  // SOF2 (or another progressive frame)
+  bool arithmetic = false;   // arithmetic coded
+  bool baseline = false;     // SOF0
+  std::vector<CoefComponent> components; // the frame's components, in frame order
+  std::vector<int> warnings; // codes of the warnings raised while reading, in order
+
+  int countWarnings(int code) const;
+};
+
+// Called between readHeader and readCoefficients, to change decoding parameters.
+using BeforeRead = std::function<void(codec::DecompressSession*)>;
+// Reads the whole datastream; a fatal error throws CodecError (codec_errors.h).
+CoefImage readCoefImage(const std::vector<uint8_t>& data, const BeforeRead& beforeRead = {});
 
 struct ComponentCoefficients {
   int id = 0;                    // component identifier
-  int hSampling = 0;             // sampling factors
-  int vSampling = 0;
+  int hSampling = 0;             // horizontal sampling factor
+  int vSampling = 0;             // vertical sampling factor
   int quantSlot = 0;             // quantization table slot
-  std::vector<uint16_t> quant;   // the table the data were coded with, natural order
-  uint32_t widthInBlocks = 0;    // blocks across and down
-  uint32_t heightInBlocks = 0;
+  std::vector<uint16_t> quant;   // CoefComponent::quant, natural order; empty when there was no table
+  uint32_t widthInBlocks = 0;    // blocks across
+  uint32_t heightInBlocks = 0;   // blocks down
   std::vector<int16_t> blocks;   // widthInBlocks * heightInBlocks * 64, row by row
 };
 
 struct JpegCoefficients {
-  uint32_t width = 0;            // image size
-  uint32_t height = 0;
+  uint32_t width = 0;            // image width in pixels
+  uint32_t height = 0;           // image height in pixels
   int precision = 0;             // sample precision
   int blockSize = 0;             // DCT block size
   bool progressive = false;      // progressive frame
   bool arithmetic = false;       // arithmetic coded
   bool baseline = false;         // SOF0
-  std::vector<ComponentCoefficients> components;
+  std::vector<ComponentCoefficients> components; // the frame's components, in frame order
 };
 
-std::vector<uint8_t> readFileBytes(const std::string& path);
-void writeFileBytes(const std::string& path, const std::vector<uint8_t>& data);
-// A fresh path in the test temporary directory ending in `suffix`.
-std::string tempPath(const std::string& suffix);
-// Names of the .jpg files in tests/data, sorted.
-std::vector<std::string> fixtureNames();
-
-// Our decoder's reading of JPEG data; throws testsupport::CodecError on a fatal error.
+// readCoefImage without the MCU padding; throws CodecError on a fatal error.
 JpegCoefficients readCoefficientsOf(const std::vector<uint8_t>& jpeg);
 
 // Same geometry, component ids, sampling, quantization tables and coefficients.
@@ -67,7 +107,7 @@ struct TranscodeSettings {
 };
 
 // Reads `jpeg`'s coefficients and writes them again with our encoder, in
-// memory; throws testsupport::CodecError on a fatal error.
+// memory; throws CodecError on a fatal error.
 std::vector<uint8_t> transcodeInMemory(const std::vector<uint8_t>& jpeg, const TranscodeSettings& settings = {});
 
-} // namespace qktest
+} // namespace testsupport

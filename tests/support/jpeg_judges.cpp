@@ -6,11 +6,14 @@
 
 #include <stb/stb_image.h>
 
-namespace qktest {
+namespace testsupport {
+
+bool haveFfmpeg() { return std::system("ffmpeg -version >/dev/null 2>&1") == 0; }
 
 std::vector<uint8_t> ffmpegRawPlanes(const std::string& path, const std::string& pixFmt) {
-  const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -i '" + path +
-                              "' -f rawvideo -pix_fmt " + pixFmt + " - 2>/dev/null";
+  const std::string format = pixFmt.empty() ? "" : " -pix_fmt " + pixFmt;
+  const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -i '" + path + "' -f rawvideo" +
+                              format + " - 2>/dev/null";
   std::FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return {};
   std::vector<uint8_t> data;
@@ -19,6 +22,22 @@ std::vector<uint8_t> ffmpegRawPlanes(const std::string& path, const std::string&
   while ((got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) data.insert(data.end(), buffer, buffer + got);
   if (pclose(pipe) != 0) return {};
   return data;
+}
+
+std::vector<std::vector<uint8_t>> ffmpegPlanes(const std::string& path,
+                                               const std::vector<std::pair<uint32_t, uint32_t>>& sizes) {
+  const std::vector<uint8_t> bytes = ffmpegRawPlanes(path, "");
+  if (bytes.empty()) return {};
+  std::vector<std::vector<uint8_t>> planes;
+  size_t offset = 0;
+  for (auto [w, h] : sizes) {
+    const size_t size = size_t{w} * h;
+    if (offset + size > bytes.size()) return {};
+    planes.emplace_back(bytes.begin() + static_cast<long>(offset), bytes.begin() + static_cast<long>(offset + size));
+    offset += size;
+  }
+  if (offset != bytes.size()) return {};
+  return planes;
 }
 
 std::string ffmpegPixFmtFor(int componentCount, int lumaH, int lumaV, int chromaH, int chromaV) {
@@ -46,4 +65,4 @@ StbImage stbDecode(const std::vector<uint8_t>& jpeg) {
   return image;
 }
 
-} // namespace qktest
+} // namespace testsupport

@@ -4,13 +4,24 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
-namespace qktest {
+namespace testsupport {
+
+// Whether an ffmpeg program can be run.
+bool haveFfmpeg();
 
 // ffmpeg's decode of a JPEG file as raw planes in `pixFmt` (e.g. "yuvj420p",
-// "gray"); empty when ffmpeg fails.
+// "gray"), or in the file's own format when `pixFmt` is empty; empty when
+// ffmpeg fails.
 std::vector<uint8_t> ffmpegRawPlanes(const std::string& path, const std::string& pixFmt);
+
+// ffmpeg's decode of a JPEG file in its own format, split into one plane per
+// component, each of the width x height given in `sizes`; empty when ffmpeg
+// fails or gives another number of bytes.
+std::vector<std::vector<uint8_t>> ffmpegPlanes(const std::string& path,
+                                               const std::vector<std::pair<uint32_t, uint32_t>>& sizes);
 
 // The ffmpeg pixel format that keeps a file's own layout, from the sampling
 // factors of luma and chroma (their ratios count); empty when there is none.
@@ -26,4 +37,4 @@ struct StbImage {
 // stb_image's decode of JPEG data, in the file's own channel count.
 StbImage stbDecode(const std::vector<uint8_t>& jpeg);
 
-} // namespace qktest
+} // namespace testsupport

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace qktest {
+namespace testsupport {
 
 namespace {
 
@@ -40,4 +40,4 @@ std::vector<int> markerCodes(const std::vector<uint8_t>& jpeg) {
   return codes;
 }
 
-} // namespace qktest
+} // namespace testsupport

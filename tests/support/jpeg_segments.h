@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace qktest {
+namespace testsupport {
 
 struct Segment {
   int marker = 0;            // marker code (0xD8 for SOI, ...)
@@ -19,4 +19,4 @@ std::vector<Segment> listSegments(const std::vector<uint8_t>& jpeg);
 // Only the marker codes, in order.
 std::vector<int> markerCodes(const std::vector<uint8_t>& jpeg);
 
-} // namespace qktest
+} // namespace testsupport

@@ -1,4 +1,4 @@
-// Test-side JPEG writer: writes coefficient grids (coef_file.h) as baseline,
+// Test-side JPEG writer: writes coefficient grids (jpeg_coefficients.h) as baseline,
 // extended-sequential (any block size up to 8) or progressive Huffman files, so
 // that decoding can be checked coefficient by coefficient and ffmpeg can judge
 // the streams. Independent of the codec: its own tables, zig-zag and bit output.
@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "coef_file.h"
+#include "jpeg_coefficients.h"
 
 namespace testsupport {
 

@@ -3,7 +3,7 @@
 
 #include <initializer_list>
 
-namespace qktest {
+namespace testsupport {
 
 namespace {
 
@@ -39,4 +39,4 @@ std::vector<uint8_t> flatGrayJpeg(uint16_t width, uint16_t height) {
   return out;
 }
 
-} // namespace qktest
+} // namespace testsupport

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "support/image_planes.h"
+#include "support/test_files.h"
 #include "transform/drivers.h"
 
 namespace {
 
-using qktest::ImagePlanes;
+using testsupport::ImagePlanes;
+using testsupport::fixturePath;
 
 constexpr int kMidGrey = 128;
 
@@ -17,7 +19,6 @@ struct CropCase {
   uint32_t x, y, width, height;
 };
 
-std::string fixture(const char* name) { return std::string(QK_TEST_DATA) + "/" + name; }
 
 class CropInside : public ::testing::TestWithParam<CropCase> {};
 
@@ -25,19 +26,19 @@ class CropInside : public ::testing::TestWithParam<CropCase> {};
 // of (x, y) and keeps the requested right and bottom edges.
 TEST_P(CropInside, OutputIsTheSourceRegionFromTheGridLine) {
   const CropCase& c = GetParam();
-  qktest::ScratchDir dir;
+  testsupport::ScratchDir dir;
   std::string out = dir.path("out.jpg");
   for (int coding : {transform::CodingHuffman, transform::CodingOptimized}) {
-    ASSERT_EQ(transform::cropJpegFile(fixture(c.fixture).c_str(), out.c_str(), c.x, c.y, c.width, c.height, "",
+    ASSERT_EQ(transform::cropJpegFile(fixturePath(c.fixture).c_str(), out.c_str(), c.x, c.y, c.width, c.height, "",
                                       coding, transform::CopyAll),
               1);
-    ImagePlanes source = qktest::judgePlanes(fixture(c.fixture));
-    ImagePlanes output = qktest::judgePlanes(out);
+    ImagePlanes source = testsupport::judgePlanes(fixturePath(c.fixture));
+    ImagePlanes output = testsupport::judgePlanes(out);
     int x0 = static_cast<int>(c.x) / c.iMCUWidth * c.iMCUWidth;
     int y0 = static_cast<int>(c.y) / c.iMCUHeight * c.iMCUHeight;
     EXPECT_EQ(output.width, static_cast<int>(c.x + c.width) - x0);
     EXPECT_EQ(output.height, static_cast<int>(c.y + c.height) - y0);
-    EXPECT_TRUE(qktest::sameRegion(output, 0, 0, source, x0, y0, output.width, output.height));
+    EXPECT_TRUE(testsupport::sameRegion(output, 0, 0, source, x0, y0, output.width, output.height));
   }
 }
 
@@ -74,21 +75,21 @@ TEST(CropExtend, SourceSitsInAnExactlyMidGreyCanvas) {
   };
   for (const ExtendCase& c : cases) {
     SCOPED_TRACE(c.name);
-    qktest::ScratchDir dir;
+    testsupport::ScratchDir dir;
     std::string out = dir.path("out.jpg");
-    ASSERT_EQ(transform::cropJpegFile(fixture(c.fixture).c_str(), out.c_str(), c.x, c.y, c.width, c.height, "",
+    ASSERT_EQ(transform::cropJpegFile(fixturePath(c.fixture).c_str(), out.c_str(), c.x, c.y, c.width, c.height, "",
                                       transform::CodingOptimized, transform::CopyAll),
               1);
-    ImagePlanes source = qktest::judgePlanes(fixture(c.fixture));
-    ImagePlanes output = qktest::judgePlanes(out);
+    ImagePlanes source = testsupport::judgePlanes(fixturePath(c.fixture));
+    ImagePlanes output = testsupport::judgePlanes(out);
     ASSERT_EQ(output.width, static_cast<int>(c.width));
     ASSERT_EQ(output.height, static_cast<int>(c.height));
-    EXPECT_TRUE(qktest::sameRegion(output, c.placedX, c.placedY, source, 0, 0, c.keptWidth, c.keptHeight));
+    EXPECT_TRUE(testsupport::sameRegion(output, c.placedX, c.placedY, source, 0, 0, c.keptWidth, c.keptHeight));
     int right = c.placedX + c.keptWidth, bottom = c.placedY + c.keptHeight;
-    EXPECT_TRUE(qktest::uniformRegion(output, 0, 0, output.width, c.placedY, kMidGrey)) << "above";
-    EXPECT_TRUE(qktest::uniformRegion(output, 0, bottom, output.width, output.height - bottom, kMidGrey)) << "below";
-    EXPECT_TRUE(qktest::uniformRegion(output, 0, 0, c.placedX, output.height, kMidGrey)) << "left";
-    EXPECT_TRUE(qktest::uniformRegion(output, right, 0, output.width - right, output.height, kMidGrey)) << "right";
+    EXPECT_TRUE(testsupport::uniformRegion(output, 0, 0, output.width, c.placedY, kMidGrey)) << "above";
+    EXPECT_TRUE(testsupport::uniformRegion(output, 0, bottom, output.width, output.height - bottom, kMidGrey)) << "below";
+    EXPECT_TRUE(testsupport::uniformRegion(output, 0, 0, c.placedX, output.height, kMidGrey)) << "left";
+    EXPECT_TRUE(testsupport::uniformRegion(output, right, 0, output.width - right, output.height, kMidGrey)) << "right";
   }
 }
 

@@ -10,14 +10,13 @@
 #include <unistd.h>
 
 #include "support/image_planes.h"
-#include "support/jpeg_coefficients.h"
+#include "support/test_files.h"
 #include "transform/drivers.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-std::string fixture(const char* name) { return std::string(QK_TEST_DATA) + "/" + name; }
+using testsupport::fixturePath;
 
 const Bytes kPrevious = {'k', 'e', 'e', 'p', ' ', 'm', 'e'}; // what the destination held before
 
@@ -35,49 +34,49 @@ TEST(DriverFailure, FatalErrorsLeaveTheDestinationAsItWas) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    qktest::ScratchDir dir;
+    testsupport::ScratchDir dir;
     std::string out = dir.path("out.jpg"), textFile = dir.path("text.jpg");
-    qktest::copyFixture("ff420_100x75_q2.jpg", out); // also the base of the in-place drops
-    Bytes previous = qktest::readFileBytes(out);
-    qktest::writeFileBytes(textFile, Bytes(100, 'x'));
-    std::string input = std::string(c.input) == "ff444_100x75_q10.jpg" ? fixture(c.input) : dir.path(c.input);
+    testsupport::copyFixture("ff420_100x75_q2.jpg", out); // also the base of the in-place drops
+    Bytes previous = testsupport::readFileBytes(out);
+    testsupport::writeFileBytes(textFile, Bytes(100, 'x'));
+    std::string input = std::string(c.input) == "ff444_100x75_q10.jpg" ? fixturePath(c.input) : dir.path(c.input);
     int result = c.drop ? transform::dropJpegFile(out.c_str(), input.c_str(), out.c_str(), 1, 0, 1, 0, "", 1, 2)
                         : transform::cropJpegFile(input.c_str(), out.c_str(), 0, 0, 16, 16, "", 1, 2);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(qktest::readFileBytes(out), previous);
+    EXPECT_EQ(testsupport::readFileBytes(out), previous);
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"out.jpg", "text.jpg"}));
   }
 }
 
 TEST(DriverFailure, InvalidDropRegionLeavesAnInPlaceBaseUnchanged) {
-  qktest::ScratchDir dir;
+  testsupport::ScratchDir dir;
   std::string base = dir.path("base.jpg");
-  qktest::copyFixture("ff420_100x75_q2.jpg", base);
-  Bytes before = qktest::readFileBytes(base);
+  testsupport::copyFixture("ff420_100x75_q2.jpg", base);
+  Bytes before = testsupport::readFileBytes(base);
   // The drop image (227 wide) does not fit into the base (100 wide).
-  EXPECT_EQ(transform::dropJpegFile(base.c_str(), fixture("ff420_227x149_q31.jpg").c_str(), base.c_str(), 1, 0, 1, 0,
+  EXPECT_EQ(transform::dropJpegFile(base.c_str(), fixturePath("ff420_227x149_q31.jpg").c_str(), base.c_str(), 1, 0, 1, 0,
                                     "", 1, 2),
             0);
-  EXPECT_EQ(qktest::readFileBytes(base), before);
+  EXPECT_EQ(testsupport::readFileBytes(base), before);
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"base.jpg"});
 }
 
 TEST(DriverFailure, UnwritableDestination) {
-  qktest::ScratchDir dir;
+  testsupport::ScratchDir dir;
   std::string out = dir.path("no/such/directory/out.jpg");
-  EXPECT_EQ(transform::cropJpegFile(fixture("ff420_100x75_q2.jpg").c_str(), out.c_str(), 0, 0, 32, 32, "", 1, 2), 0);
+  EXPECT_EQ(transform::cropJpegFile(fixturePath("ff420_100x75_q2.jpg").c_str(), out.c_str(), 0, 0, 32, 32, "", 1, 2), 0);
   EXPECT_TRUE(dir.entries().empty());
 }
 
 TEST(DriverFailure, RecoverableDataErrorGivesACompleteFileAndResult0) {
-  qktest::ScratchDir dir;
+  testsupport::ScratchDir dir;
   std::string in = dir.path("cut.jpg"), out = dir.path("out.jpg");
-  Bytes data = qktest::readFileBytes(fixture("ff420_227x149_q31.jpg"));
+  Bytes data = testsupport::readFileBytes(fixturePath("ff420_227x149_q31.jpg"));
   data.resize(data.size() * 2 / 3); // cut inside the entropy-coded data
-  qktest::writeFileBytes(in, data);
-  qktest::writeFileBytes(out, kPrevious);
+  testsupport::writeFileBytes(in, data);
+  testsupport::writeFileBytes(out, kPrevious);
   EXPECT_EQ(transform::cropJpegFile(in.c_str(), out.c_str(), 0, 0, 227, 149, "", 1, 2), 0);
-  qktest::ImagePlanes output = qktest::judgePlanes(out);
+  testsupport::ImagePlanes output = testsupport::judgePlanes(out);
   EXPECT_EQ(output.width, 227);
   EXPECT_EQ(output.height, 149);
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"cut.jpg", "out.jpg"}));
@@ -99,40 +98,40 @@ int dropWithFileSizeLimit(const std::string& base, const std::string& drop, rlim
 }
 
 TEST(DriverFailure, WriteErrorAfterTheOutputWasStartedKeepsTheBase) {
-  qktest::ScratchDir dir;
+  testsupport::ScratchDir dir;
   std::string base = dir.path("base.jpg"), drop = dir.path("drop.jpg");
-  qktest::copyFixture("ff420_227x149_q31.jpg", base);
-  ASSERT_EQ(transform::cropJpegFile(fixture("ff420_100x75_q2.jpg").c_str(), drop.c_str(), 0, 0, 32, 32, "", 1, 2), 1);
-  Bytes before = qktest::readFileBytes(base);
+  testsupport::copyFixture("ff420_227x149_q31.jpg", base);
+  ASSERT_EQ(transform::cropJpegFile(fixturePath("ff420_100x75_q2.jpg").c_str(), drop.c_str(), 0, 0, 32, 32, "", 1, 2), 1);
+  Bytes before = testsupport::readFileBytes(base);
   EXPECT_EQ(dropWithFileSizeLimit(base, drop, 1000), 0);
-  EXPECT_EQ(qktest::readFileBytes(base), before) << "the base must be byte-identical";
+  EXPECT_EQ(testsupport::readFileBytes(base), before) << "the base must be byte-identical";
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"base.jpg", "drop.jpg"})) << "no temporary file left";
   // Without the limit the same drop succeeds.
   EXPECT_EQ(dropWithFileSizeLimit(base, drop, RLIM_INFINITY), 1);
-  EXPECT_NE(qktest::readFileBytes(base), before);
+  EXPECT_NE(testsupport::readFileBytes(base), before);
 }
 
 TEST(DriverFailure, ReplacedFileKeepsItsPermissions) {
-  qktest::ScratchDir dir;
+  testsupport::ScratchDir dir;
   std::string out = dir.path("out.jpg");
-  qktest::writeFileBytes(out, kPrevious);
+  testsupport::writeFileBytes(out, kPrevious);
   ASSERT_EQ(chmod(out.c_str(), 0640), 0);
-  ASSERT_EQ(transform::cropJpegFile(fixture("gray_17x17.jpg").c_str(), out.c_str(), 0, 0, 8, 8, "", 1, 2), 1);
+  ASSERT_EQ(transform::cropJpegFile(fixturePath("gray_17x17.jpg").c_str(), out.c_str(), 0, 0, 8, 8, "", 1, 2), 1);
   struct stat info;
   ASSERT_EQ(stat(out.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
 TEST(DriverFailure, VerifiedOutputsPass) {
-  qktest::ScratchDir dir;
+  testsupport::ScratchDir dir;
   std::string out = dir.path("out.jpg"), drop = dir.path("drop.jpg");
   transform::DriverOptions verify;
   verify.verify = true;
   for (int coding : {0, 1}) {
-    EXPECT_EQ(transform::cropJpegFile(fixture("ff420_227x149_q31.jpg").c_str(), out.c_str(), 20, 20, 300, 100, "c",
+    EXPECT_EQ(transform::cropJpegFile(fixturePath("ff420_227x149_q31.jpg").c_str(), out.c_str(), 20, 20, 300, 100, "c",
                                       coding, 2, verify),
               1);
-    EXPECT_EQ(transform::cropJpegFile(fixture("ff420_100x75_q2.jpg").c_str(), drop.c_str(), 0, 0, 40, 40, "", coding,
+    EXPECT_EQ(transform::cropJpegFile(fixturePath("ff420_100x75_q2.jpg").c_str(), drop.c_str(), 0, 0, 40, 40, "", coding,
                                       2, verify),
               1);
     EXPECT_EQ(transform::dropJpegFile(out.c_str(), drop.c_str(), out.c_str(), 2, 0, 2, 0, "", coding, 2, verify), 1);

@@ -4,15 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "support/image_planes.h"
+#include "support/test_files.h"
 #include "transform/drivers.h"
 
 namespace {
 
-using qktest::ImagePlanes;
+using testsupport::ImagePlanes;
+using testsupport::fixturePath;
 
 constexpr int kMidGrey = 128;
 
-std::string fixture(const char* name) { return std::string(QK_TEST_DATA) + "/" + name; }
 
 struct DropCase {
   const char* name;
@@ -47,39 +48,39 @@ TEST(DropDriver, DroppedAreaIsTheDropImageAndTheRestTheBase) {
   };
   for (const DropCase& c : cases) {
     SCOPED_TRACE(c.name);
-    qktest::ScratchDir dir;
+    testsupport::ScratchDir dir;
     std::string drop = dir.path("drop.jpg"), out = dir.path("out.jpg");
-    ASSERT_EQ(transform::cropJpegFile(fixture(c.dropFrom).c_str(), drop.c_str(), 0, 0, c.dropWidth, c.dropHeight,
+    ASSERT_EQ(transform::cropJpegFile(fixturePath(c.dropFrom).c_str(), drop.c_str(), 0, 0, c.dropWidth, c.dropHeight,
                                       "", transform::CodingOptimized, transform::CopyAll),
               1);
-    ASSERT_EQ(transform::dropJpegFile(fixture(c.base).c_str(), drop.c_str(), out.c_str(), c.xMode, c.x, c.yMode,
+    ASSERT_EQ(transform::dropJpegFile(fixturePath(c.base).c_str(), drop.c_str(), out.c_str(), c.xMode, c.x, c.yMode,
                                       c.y, "", transform::CodingOptimized, transform::CopyAll),
               1);
-    ImagePlanes base = qktest::judgePlanes(fixture(c.base));
-    ImagePlanes dropped = qktest::judgePlanes(drop);
-    ImagePlanes output = qktest::judgePlanes(out);
+    ImagePlanes base = testsupport::judgePlanes(fixturePath(c.base));
+    ImagePlanes dropped = testsupport::judgePlanes(drop);
+    ImagePlanes output = testsupport::judgePlanes(out);
     ASSERT_EQ(output.width, base.width);
     ASSERT_EQ(output.height, base.height);
     if (c.greyChroma) {
       // Luminance from the drop image, neutral chrominance.
       ImagePlanes lumaOut = output, lumaDrop = dropped;
       lumaOut.planes.resize(1);
-      EXPECT_TRUE(qktest::sameRegion(lumaOut, c.areaX, c.areaY, lumaDrop, 0, 0, c.areaWidth, c.areaHeight));
+      EXPECT_TRUE(testsupport::sameRegion(lumaOut, c.areaX, c.areaY, lumaDrop, 0, 0, c.areaWidth, c.areaHeight));
       ImagePlanes chromaOut = output;
       chromaOut.planes.erase(chromaOut.planes.begin());
       chromaOut.shiftX = chromaOut.shiftY = 0;
       int sx = output.shiftX, sy = output.shiftY;
-      EXPECT_TRUE(qktest::uniformRegion(chromaOut, c.areaX >> sx, c.areaY >> sy, (c.areaWidth + (1 << sx) - 1) >> sx,
+      EXPECT_TRUE(testsupport::uniformRegion(chromaOut, c.areaX >> sx, c.areaY >> sy, (c.areaWidth + (1 << sx) - 1) >> sx,
                                         (c.areaHeight + (1 << sy) - 1) >> sy, kMidGrey));
     } else {
-      EXPECT_TRUE(qktest::sameRegion(output, c.areaX, c.areaY, dropped, 0, 0, c.areaWidth, c.areaHeight));
+      EXPECT_TRUE(testsupport::sameRegion(output, c.areaX, c.areaY, dropped, 0, 0, c.areaWidth, c.areaHeight));
     }
     // Outside the area: the base, band by band around it.
     int right = c.areaX + c.areaWidth, bottom = c.areaY + c.areaHeight;
-    EXPECT_TRUE(qktest::sameRegion(output, 0, 0, base, 0, 0, base.width, c.areaY)) << "above";
-    EXPECT_TRUE(qktest::sameRegion(output, 0, bottom, base, 0, bottom, base.width, base.height - bottom)) << "below";
-    EXPECT_TRUE(qktest::sameRegion(output, 0, c.areaY, base, 0, c.areaY, c.areaX, c.areaHeight)) << "left";
-    EXPECT_TRUE(qktest::sameRegion(output, right, c.areaY, base, right, c.areaY, base.width - right, c.areaHeight))
+    EXPECT_TRUE(testsupport::sameRegion(output, 0, 0, base, 0, 0, base.width, c.areaY)) << "above";
+    EXPECT_TRUE(testsupport::sameRegion(output, 0, bottom, base, 0, bottom, base.width, base.height - bottom)) << "below";
+    EXPECT_TRUE(testsupport::sameRegion(output, 0, c.areaY, base, 0, c.areaY, c.areaX, c.areaHeight)) << "left";
+    EXPECT_TRUE(testsupport::sameRegion(output, right, c.areaY, base, right, c.areaY, base.width - right, c.areaHeight))
         << "right";
   }
 }
@@ -87,35 +88,35 @@ TEST(DropDriver, DroppedAreaIsTheDropImageAndTheRestTheBase) {
 TEST(DropDriver, NothingDroppedLeavesTheBaseUnchanged) {
   // A drop narrower than the padding to the next grid line, with other
   // sampling ratios (4:4:4 into 4:2:0): nothing is copied and nothing checked.
-  qktest::ScratchDir dir;
+  testsupport::ScratchDir dir;
   std::string drop = dir.path("drop.jpg"), out = dir.path("out.jpg");
-  ASSERT_EQ(transform::cropJpegFile(fixture("ff444_100x75_q10.jpg").c_str(), drop.c_str(), 0, 0, 10, 40, "",
+  ASSERT_EQ(transform::cropJpegFile(fixturePath("ff444_100x75_q10.jpg").c_str(), drop.c_str(), 0, 0, 10, 40, "",
                                     transform::CodingOptimized, transform::CopyAll),
             1);
-  ASSERT_EQ(transform::dropJpegFile(fixture("ff420_227x149_q31.jpg").c_str(), drop.c_str(), out.c_str(), 1, 1, 1, 0,
+  ASSERT_EQ(transform::dropJpegFile(fixturePath("ff420_227x149_q31.jpg").c_str(), drop.c_str(), out.c_str(), 1, 1, 1, 0,
                                     "", transform::CodingOptimized, transform::CopyAll),
             1);
-  ImagePlanes base = qktest::judgePlanes(fixture("ff420_227x149_q31.jpg"));
-  ImagePlanes output = qktest::judgePlanes(out);
-  EXPECT_TRUE(qktest::sameRegion(output, 0, 0, base, 0, 0, base.width, base.height));
+  ImagePlanes base = testsupport::judgePlanes(fixturePath("ff420_227x149_q31.jpg"));
+  ImagePlanes output = testsupport::judgePlanes(out);
+  EXPECT_TRUE(testsupport::sameRegion(output, 0, 0, base, 0, 0, base.width, base.height));
 }
 
 TEST(DropDriver, InPlaceRewritesTheBase) {
-  qktest::ScratchDir dir;
+  testsupport::ScratchDir dir;
   std::string base = dir.path("base.jpg"), drop = dir.path("drop.jpg");
-  qktest::copyFixture("ff420_227x149_q31.jpg", base);
-  ASSERT_EQ(transform::cropJpegFile(fixture("ff420_100x75_q2.jpg").c_str(), drop.c_str(), 0, 0, 36, 27, "",
+  testsupport::copyFixture("ff420_227x149_q31.jpg", base);
+  ASSERT_EQ(transform::cropJpegFile(fixturePath("ff420_100x75_q2.jpg").c_str(), drop.c_str(), 0, 0, 36, 27, "",
                                     transform::CodingHuffman, transform::CopyAll),
             1);
   ASSERT_EQ(transform::dropJpegFile(base.c_str(), drop.c_str(), base.c_str(), 2, 0, 2, 0, "",
                                     transform::CodingOptimized, transform::CopyAll),
             1);
-  ImagePlanes output = qktest::judgePlanes(base);
-  ImagePlanes dropped = qktest::judgePlanes(drop);
-  ImagePlanes original = qktest::judgePlanes(fixture("ff420_227x149_q31.jpg"));
+  ImagePlanes output = testsupport::judgePlanes(base);
+  ImagePlanes dropped = testsupport::judgePlanes(drop);
+  ImagePlanes original = testsupport::judgePlanes(fixturePath("ff420_227x149_q31.jpg"));
   // 36 x 27 from the bottom-right: x 191 and y 122 round up to 192 and 128; the area ends at the edges.
-  EXPECT_TRUE(qktest::sameRegion(output, 192, 128, dropped, 0, 0, 35, 21));
-  EXPECT_TRUE(qktest::sameRegion(output, 0, 0, original, 0, 0, 227, 128));
+  EXPECT_TRUE(testsupport::sameRegion(output, 192, 128, dropped, 0, 0, 35, 21));
+  EXPECT_TRUE(testsupport::sameRegion(output, 0, 0, original, 0, 0, 227, 128));
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"base.jpg", "drop.jpg"})) << "no temporary file left";
 }
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "support/image_planes.h"
-#include "support/jpeg_coefficients.h"
 #include "support/jpeg_segments.h"
+#include "support/test_files.h"
 #include "transform/drivers.h"
 
 namespace {
@@ -39,7 +39,7 @@ Bytes exifBody(uint16_t width, uint16_t height) {
 // stb420_100x75_q50.jpg (which starts with a JFIF APP0) with `before`
 // inserted ahead of its APP0 and `after` behind it.
 Bytes sourceWith(const std::vector<Bytes>& before, const std::vector<Bytes>& after) {
-  Bytes original = qktest::readFileBytes(std::string(QK_TEST_DATA) + "/stb420_100x75_q50.jpg");
+  Bytes original = testsupport::readFixture("stb420_100x75_q50.jpg");
   size_t app0End = 4 + (original[4] << 8 | original[5]);
   Bytes out(original.begin(), original.begin() + 2);
   for (const Bytes& s : before) out.insert(out.end(), s.begin(), s.end());
@@ -50,15 +50,15 @@ Bytes sourceWith(const std::vector<Bytes>& before, const std::vector<Bytes>& aft
 }
 
 // The segments ahead of the first DQT: the file header and copied markers.
-std::vector<qktest::Segment> headerSegments(const std::string& path) {
-  std::vector<qktest::Segment> all = qktest::listSegments(qktest::readFileBytes(path)), head;
+std::vector<testsupport::Segment> headerSegments(const std::string& path) {
+  std::vector<testsupport::Segment> all = testsupport::listSegments(testsupport::readFileBytes(path)), head;
   for (size_t i = 1; i < all.size() && all[i].marker != kDqt; i++) head.push_back(all[i]);
   return head;
 }
 
-std::string describe(const std::vector<qktest::Segment>& segments) {
+std::string describe(const std::vector<testsupport::Segment>& segments) {
   std::string s;
-  for (const qktest::Segment& seg : segments) {
+  for (const testsupport::Segment& seg : segments) {
     char name[16];
     std::snprintf(name, sizeof name, "%02X", seg.marker);
     s += name;
@@ -83,9 +83,9 @@ TEST(MarkerCopy, CopyModesAndTheDriversComment) {
       {transform::CopyAll, "", "E0 FE'source note' E2 "},
       {transform::CopyAll, "driver", "E0 FE'driver' FE'source note' E2 "},
   };
-  qktest::ScratchDir dir;
+  testsupport::ScratchDir dir;
   std::string in = dir.path("in.jpg"), out = dir.path("out.jpg");
-  qktest::writeFileBytes(in, source);
+  testsupport::writeFileBytes(in, source);
   for (const Case& c : cases) {
     ASSERT_EQ(transform::cropJpegFile(in.c_str(), out.c_str(), 0, 0, 100, 75, c.comment, transform::CodingOptimized,
                                       c.mode),
@@ -96,14 +96,14 @@ TEST(MarkerCopy, CopyModesAndTheDriversComment) {
 
 TEST(MarkerCopy, ExifFirstKeepsTheSourcesJfifAndGetsTheNewSize) {
   Bytes source = sourceWith({segment(kApp1, exifBody(100, 75))}, {segment(kCom, text("note"))});
-  qktest::ScratchDir dir;
+  testsupport::ScratchDir dir;
   std::string in = dir.path("in.jpg"), out = dir.path("out.jpg");
-  qktest::writeFileBytes(in, source);
+  testsupport::writeFileBytes(in, source);
 
   ASSERT_EQ(transform::cropJpegFile(in.c_str(), out.c_str(), 16, 16, 40, 30, "", transform::CodingOptimized,
                                     transform::CopyAll),
             1);
-  std::vector<qktest::Segment> head = headerSegments(out);
+  std::vector<testsupport::Segment> head = headerSegments(out);
   ASSERT_EQ(head.size(), 3u) << describe(head);
   EXPECT_EQ(head[0].marker, kApp1) << "no JFIF marker of the encoder's ahead of the Exif segment";
   EXPECT_EQ(head[1].marker, kApp0);

@@ -7,13 +7,13 @@
 
 #include "support/codec_errors.h"
 #include "support/image_planes.h"
+#include "support/test_files.h"
 #include "transform/drivers.h"
 
 namespace {
 
 using transform::TransformRequest;
-
-std::string fixture(const char* name) { return std::string(QK_TEST_DATA) + "/" + name; }
+using testsupport::fixturePath;
 
 // A decoder session with a file's header read.
 struct OpenImage {
@@ -63,7 +63,7 @@ TEST(RequestGeometry, CropsAlignToTheGrid) {
       {"canvas with the image at 32,48", 40, 50, 300, 200, 300, 200, 2, 3, true},
   };
   for (const Case& c : cases) {
-    OpenImage image(fixture("ff420_100x75_q2.jpg"));
+    OpenImage image(fixturePath("ff420_100x75_q2.jpg"));
     TransformRequest r = cropRequest(c.x, c.y, c.w, c.h);
     ASSERT_TRUE(transform::requestTransform(&image.session, &r)) << c.name;
     EXPECT_EQ(r.iMCUWidth, 16u);
@@ -92,7 +92,7 @@ TEST(RequestGeometry, InvalidCropRequests) {
       {"larger than the image for a drop", transform::TransformDrop, 0, 0, 110, 10},
   };
   for (const Case& c : cases) {
-    OpenImage image(fixture("ff420_100x75_q2.jpg"));
+    OpenImage image(fixturePath("ff420_100x75_q2.jpg"));
     TransformRequest r = cropRequest(c.x, c.y, c.w, c.h);
     r.kind = c.kind;
     try {
@@ -147,12 +147,12 @@ TEST(RequestGeometry, DropsAlignInsideTheRegion) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    qktest::ScratchDir dir;
+    testsupport::ScratchDir dir;
     std::string drop = dir.path("drop.jpg");
-    ASSERT_EQ(transform::cropJpegFile(fixture("ff420_227x149_q31.jpg").c_str(), drop.c_str(), 0, 0, c.dropW, c.dropH,
+    ASSERT_EQ(transform::cropJpegFile(fixturePath("ff420_227x149_q31.jpg").c_str(), drop.c_str(), 0, 0, c.dropW, c.dropH,
                                       "", transform::CodingHuffman, transform::CopyNone),
               1);
-    PreparedDrop p(fixture("ff420_100x75_q2.jpg"), drop, c.xMode, c.x, c.yMode, c.y);
+    PreparedDrop p(fixturePath("ff420_100x75_q2.jpg"), drop, c.xMode, c.x, c.yMode, c.y);
     ASSERT_TRUE(transform::requestTransform(&p.base.session, &p.request));
     EXPECT_EQ(p.request.resultWidth, 100u);
     EXPECT_EQ(p.request.resultHeight, 75u);
@@ -180,7 +180,7 @@ TEST(RequestGeometry, MismatchedSamplingIsMessage8WithItsParameters) {
       {"ff444_100x75_q10.jpg", "ff420_17x17_q5.jpg", "Component index 1: mismatching sampling ratio 1:2, 1:1, h"},
   };
   for (const Case& c : cases) {
-    PreparedDrop p(fixture(c.base), fixture(c.drop), 1, 0, 1, 0);
+    PreparedDrop p(fixturePath(c.base), fixturePath(c.drop), 1, 0, 1, 0);
     try {
       transform::requestTransform(&p.base.session, &p.request);
       ADD_FAILURE() << c.drop << ": accepted";
@@ -192,7 +192,7 @@ TEST(RequestGeometry, MismatchedSamplingIsMessage8WithItsParameters) {
 }
 
 TEST(RequestGeometry, GreyscaleDropPassesTheLuminanceRatio) {
-  PreparedDrop p(fixture("ff420_100x75_q2.jpg"), fixture("gray_17x17.jpg"), 1, 0, 1, 0);
+  PreparedDrop p(fixturePath("ff420_100x75_q2.jpg"), fixturePath("gray_17x17.jpg"), 1, 0, 1, 0);
   ASSERT_TRUE(transform::requestTransform(&p.base.session, &p.request));
   EXPECT_EQ(p.request.dropWidthIMCU, 1u);
   EXPECT_EQ(p.request.dropHeightIMCU, 1u);

@@ -13,8 +13,10 @@
 #include "codec/decoder/decompress_session.h"
 #include "codec/pixels/idct_members.h"
 #include "support/codec_errors.h"
-#include "support/coef_file.h"
+#include "support/jpeg_coefficients.h"
+#include "support/jpeg_judges.h"
 #include "support/jpeg_writer.h"
+#include "support/test_files.h"
 
 namespace codec {
 namespace {

@@ -4,21 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 
 #include "codec/common/memory_manager.h"
 #include "support/decoder_harness.h"
+#include "support/test_files.h"
 
 namespace testsupport {
 namespace {
 
 using namespace codec;
-
-Bytes readFixture(const char* name) {
-  std::ifstream in(std::string(QK_TEST_DATA) + "/" + name, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 // Offset just past the first SOS segment: the part the marker reader parses.
 size_t headerEnd(const Bytes& file) {

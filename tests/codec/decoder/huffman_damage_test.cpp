@@ -6,8 +6,9 @@
 
 #include "codec/common/messages.h"
 #include "support/codec_errors.h"
-#include "support/coef_file.h"
+#include "support/jpeg_coefficients.h"
 #include "support/jpeg_writer.h"
+#include "support/test_files.h"
 
 namespace {
 

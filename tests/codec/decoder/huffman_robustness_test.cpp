@@ -7,9 +7,10 @@
 
 #include "codec/common/memory_manager.h"
 #include "support/codec_errors.h"
-#include "support/coef_file.h"
+#include "support/jpeg_coefficients.h"
 #include "support/decoder_harness.h"
 #include "support/jpeg_writer.h"
+#include "support/test_files.h"
 
 namespace {
 

@@ -8,8 +8,10 @@
 #include <random>
 
 #include "support/codec_errors.h"
-#include "support/coef_file.h"
+#include "support/jpeg_coefficients.h"
+#include "support/jpeg_judges.h"
 #include "support/jpeg_writer.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -49,25 +51,15 @@ void expectSameCoefficients(const CoefImage& got, const CoefImage& want) {
   }
 }
 
-// ffmpeg's raw decode of a file; empty on failure.
-std::vector<uint8_t> ffmpegDecode(const std::string& path) {
-  std::string raw = testsupport::tempPath(".raw");
-  std::string cmd = "ffmpeg -hide_banner -loglevel error -y -i '" + path + "' -f rawvideo '" + raw + "'";
-  std::vector<uint8_t> bytes;
-  if (std::system(cmd.c_str()) == 0) bytes = testsupport::readFileBytes(raw);
-  std::remove(raw.c_str());
-  return bytes;
-}
-
 // ffmpeg's decodes of the original fixture and of the rewritten stream agree.
 void expectFfmpegAgrees(const std::string& fixture, const std::vector<uint8_t>& rewritten) {
   if (!testsupport::haveFfmpeg()) return;
   static std::map<std::string, std::vector<uint8_t>> originals;
   auto& want = originals[fixture];
-  if (want.empty()) want = ffmpegDecode(testsupport::fixturePath(fixture));
+  if (want.empty()) want = testsupport::ffmpegRawPlanes(testsupport::fixturePath(fixture), "");
   std::string copy = testsupport::tempPath(".jpg");
   testsupport::writeFileBytes(copy, rewritten);
-  std::vector<uint8_t> got = ffmpegDecode(copy);
+  std::vector<uint8_t> got = testsupport::ffmpegRawPlanes(copy, "");
   std::remove(copy.c_str());
   ASSERT_FALSE(want.empty());
   EXPECT_TRUE(got == want) << "ffmpeg decodes differ";

@@ -4,23 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 
 #include "support/codec_errors.h"
-#include "support/coef_file.h"
+#include "support/jpeg_coefficients.h"
+#include "support/jpeg_judges.h"
+#include "support/test_files.h"
 
 namespace {
 
 using testsupport::CoefImage;
-
-std::vector<std::string> fixtureNames() {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(QK_TEST_DATA)) {
-    if (entry.path().extension() == ".jpg") names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using testsupport::fixtureNames;
 
 uint32_t ceilDiv(uint32_t a, uint32_t b) { return (a + b - 1) / b; }
 

@@ -3,22 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "codec/common/messages.h"
 #include "decoder_streams.h"
 #include "support/decoder_harness.h"
+#include "support/test_files.h"
 
 namespace testsupport {
 namespace {
 
 using namespace codec;
-
-Bytes readFile(const std::string& name) {
-  std::ifstream in(std::string(QK_TEST_DATA) + "/" + name, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 TEST(ReadHeader, GrayBaselineGeometryAndDefaults) {
   TestDecoder d(grayStream(17, 9));
@@ -67,7 +61,7 @@ TEST(ReadHeader, FixturesFromOtherEncoders) {
   };
   for (const Fixture& f : fixtures) {
     SCOPED_TRACE(f.file);
-    Bytes bytes = readFile(f.file);
+    Bytes bytes = readFixture(f.file);
     ASSERT_FALSE(bytes.empty());
     TestDecoder d(bytes);
     ASSERT_EQ(readHeader(d.get(), true), kHeaderOk);

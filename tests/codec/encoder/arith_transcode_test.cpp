@@ -8,12 +8,14 @@
 #include "support/codec_errors.h"
 #include "support/jpeg_coefficients.h"
 #include "support/jpeg_judges.h"
+#include "support/test_files.h"
 
 namespace codec {
 namespace {
 
-using qktest::JpegCoefficients;
-using qktest::TranscodeSettings;
+using testsupport::JpegCoefficients;
+using testsupport::TranscodeSettings;
+using testsupport::readFixture;
 
 constexpr uint8_t kDacCode = 0xCC;
 
@@ -32,20 +34,19 @@ int decodingWarnings(const std::vector<uint8_t>& jpeg) {
   return warnings;
 }
 
-std::vector<uint8_t> fixture(const std::string& name) { return qktest::readFileBytes(std::string(QK_TEST_DATA) + "/" + name); }
 
 std::string pixFmtOf(const JpegCoefficients& c) {
   const auto& luma = c.components[0];
   const int chromaH = c.components.size() > 1 ? c.components[1].hSampling : 1;
   const int chromaV = c.components.size() > 1 ? c.components[1].vSampling : 1;
-  return qktest::ffmpegPixFmtFor(static_cast<int>(c.components.size()), luma.hSampling, luma.vSampling, chromaH,
+  return testsupport::ffmpegPixFmtFor(static_cast<int>(c.components.size()), luma.hSampling, luma.vSampling, chromaH,
                                  chromaV);
 }
 
 std::vector<uint8_t> ffmpegPlanes(const std::vector<uint8_t>& jpeg, const std::string& pixFmt) {
-  const std::string path = qktest::tempPath(".jpg");
-  qktest::writeFileBytes(path, jpeg);
-  std::vector<uint8_t> planes = qktest::ffmpegRawPlanes(path, pixFmt);
+  const std::string path = testsupport::tempPath(".jpg");
+  testsupport::writeFileBytes(path, jpeg);
+  std::vector<uint8_t> planes = testsupport::ffmpegRawPlanes(path, pixFmt);
   std::remove(path.c_str());
   return planes;
 }
@@ -60,10 +61,10 @@ TEST(ArithTranscode, EveryFixtureSurvivesArithmeticCoding) {
       {"restart 7", false, 7},  {"progressive restart 3", true, 3},
   };
   size_t judged = 0; // ffmpeg judges the sequential route and, in turn, one other
-  for (const std::string& name : qktest::fixtureNames()) {
+  for (const std::string& name : testsupport::fixtureNames()) {
     const Route& judgedRoute = routes[1 + judged++ % (std::size(routes) - 1)];
-    const std::vector<uint8_t> source = fixture(name);
-    const JpegCoefficients original = qktest::readCoefficientsOf(source);
+    const std::vector<uint8_t> source = readFixture(name);
+    const JpegCoefficients original = testsupport::readCoefficientsOf(source);
     const std::string pixFmt = pixFmtOf(original);
     const std::vector<uint8_t> sourcePlanes = pixFmt.empty() ? std::vector<uint8_t>{} : ffmpegPlanes(source, pixFmt);
     for (const Route& route : routes) {
@@ -73,17 +74,17 @@ TEST(ArithTranscode, EveryFixtureSurvivesArithmeticCoding) {
       toArith.progressive = route.progressive;
       const uint32_t interval = route.restartInterval;
       toArith.adjust = [interval](CompressSession* s) { s->restartInterval = interval; };
-      const std::vector<uint8_t> arith = qktest::transcodeInMemory(source, toArith);
-      const JpegCoefficients viaArith = qktest::readCoefficientsOf(arith);
+      const std::vector<uint8_t> arith = testsupport::transcodeInMemory(source, toArith);
+      const JpegCoefficients viaArith = testsupport::readCoefficientsOf(arith);
       EXPECT_TRUE(viaArith.arithmetic);
       EXPECT_EQ(viaArith.progressive, route.progressive);
       EXPECT_EQ(decodingWarnings(arith), 0);
-      EXPECT_TRUE(qktest::sameCoefficients(original, viaArith));
+      EXPECT_TRUE(testsupport::sameCoefficients(original, viaArith));
 
       TranscodeSettings toHuffman;
       toHuffman.optimize = true;
-      const std::vector<uint8_t> back = qktest::transcodeInMemory(arith, toHuffman);
-      EXPECT_TRUE(qktest::sameCoefficients(original, qktest::readCoefficientsOf(back)));
+      const std::vector<uint8_t> back = testsupport::transcodeInMemory(arith, toHuffman);
+      EXPECT_TRUE(testsupport::sameCoefficients(original, testsupport::readCoefficientsOf(back)));
       if (!sourcePlanes.empty() && (&route == &routes[0] || &route == &judgedRoute)) {
         EXPECT_TRUE(ffmpegPlanes(back, pixFmt) == sourcePlanes);
       }
@@ -105,40 +106,40 @@ std::pair<size_t, size_t> findDac(const std::vector<uint8_t>& jpeg) {
 // what the encoder wrote: removing the segment changes nothing.
 TEST(ArithTranscode, DefaultConditioningNeedsNoDac) {
   for (const char* name : {"gray_100x75.jpg", "ff420_100x75_q2.jpg"}) {
-    const std::vector<uint8_t> source = fixture(name);
+    const std::vector<uint8_t> source = readFixture(name);
     TranscodeSettings settings;
     settings.arithmetic = true;
-    std::vector<uint8_t> arith = qktest::transcodeInMemory(source, settings);
+    std::vector<uint8_t> arith = testsupport::transcodeInMemory(source, settings);
     const auto [at, size] = findDac(arith);
     ASSERT_NE(size, 0u) << name;
     arith.erase(arith.begin() + static_cast<long>(at), arith.begin() + static_cast<long>(at + size));
     EXPECT_EQ(decodingWarnings(arith), 0) << name;
-    EXPECT_TRUE(qktest::sameCoefficients(qktest::readCoefficientsOf(source), qktest::readCoefficientsOf(arith))) << name;
+    EXPECT_TRUE(testsupport::sameCoefficients(testsupport::readCoefficientsOf(source), testsupport::readCoefficientsOf(arith))) << name;
   }
 }
 
 // A DAC with L = U = 2 is written, and the decoder codes with it: the same
 // data read with the default conditioning come out different.
 TEST(ArithTranscode, DacBoundsTwoTwoAreWrittenAndUsed) {
-  const std::vector<uint8_t> source = fixture("gray_100x75.jpg");
+  const std::vector<uint8_t> source = readFixture("gray_100x75.jpg");
   TranscodeSettings settings;
   settings.arithmetic = true;
   settings.adjust = [](CompressSession* s) {
     s->arithDcL[0] = 2;
     s->arithDcU[0] = 2;
   };
-  std::vector<uint8_t> arith = qktest::transcodeInMemory(source, settings);
+  std::vector<uint8_t> arith = testsupport::transcodeInMemory(source, settings);
   const auto [at, size] = findDac(arith);
   ASSERT_GE(size, 6u);
   EXPECT_EQ(arith[at + 4], 0x00); // DC table 0
   EXPECT_EQ(arith[at + 5], 0x22); // U = 2, L = 2
   EXPECT_EQ(decodingWarnings(arith), 0);
-  const JpegCoefficients original = qktest::readCoefficientsOf(source);
-  EXPECT_TRUE(qktest::sameCoefficients(original, qktest::readCoefficientsOf(arith)));
+  const JpegCoefficients original = testsupport::readCoefficientsOf(source);
+  EXPECT_TRUE(testsupport::sameCoefficients(original, testsupport::readCoefficientsOf(arith)));
   arith[at + 5] = 0x10; // the defaults
   bool differs = decodingWarnings(arith) != 0;
   if (!differs) {
-    differs = !qktest::sameCoefficients(original, qktest::readCoefficientsOf(arith));
+    differs = !testsupport::sameCoefficients(original, testsupport::readCoefficientsOf(arith));
   }
   EXPECT_TRUE(differs);
 }

@@ -9,10 +9,11 @@
 
 #include "codec/encoder/compress_session.h"
 #include "support/jpeg_coefficients.h"
+#include "support/test_files.h"
 
 namespace {
 
-using namespace qktest;
+using namespace testsupport;
 using Block = std::array<int16_t, 64>;
 
 struct Recorded {
@@ -90,7 +91,7 @@ std::vector<std::vector<Block>> expectedMcus(const JpegCoefficients& image, uint
 }
 
 TEST(CoefController, DummyBlocksAtRightAndBottomEdgesOf420Image) {
-  const std::vector<uint8_t> source = readFileBytes(std::string(QK_TEST_DATA) + "/ff420_17x17_q5.jpg");
+  const std::vector<uint8_t> source = readFixture("ff420_17x17_q5.jpg");
   const JpegCoefficients image = readCoefficientsOf(source);
   ASSERT_EQ(image.components[0].widthInBlocks, 3u);
   ASSERT_EQ(image.components[1].widthInBlocks, 2u);
@@ -113,7 +114,7 @@ TEST(CoefController, DummyBlocksAtRightAndBottomEdgesOf420Image) {
 }
 
 TEST(CoefController, GreyscaleIsOneNonInterleavedScanWithoutDummies) {
-  const std::vector<uint8_t> source = readFileBytes(std::string(QK_TEST_DATA) + "/gray_17x17.jpg");
+  const std::vector<uint8_t> source = readFixture("gray_17x17.jpg");
   const JpegCoefficients image = readCoefficientsOf(source);
   const Recorded got = recordMcus(source);
   EXPECT_EQ(got.compsInScan, 1);

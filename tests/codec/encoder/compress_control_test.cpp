@@ -13,12 +13,12 @@
 #include "support/jpeg_judges.h"
 #include "support/jpeg_segments.h"
 #include "support/synthetic_jpeg.h"
+#include "support/test_files.h"
 
 namespace {
 
-using namespace qktest;
+using namespace testsupport;
 
-std::vector<uint8_t> fixture(const std::string& name) { return readFileBytes(std::string(QK_TEST_DATA) + "/" + name); }
 
 // The code and text of the fatal error a call raises (0 and "" for none).
 std::pair<int, std::string> errorOf(const std::function<void()>& call) {
@@ -47,21 +47,21 @@ TEST(CompressControl, CallsOutOfOrderRaiseBadState) {
     codec::finishCompress(c);
     codec::finishCompress(c);
   };
-  EXPECT_EQ(errorOf([&] { transcodeInMemory(fixture("gray_17x17.jpg"), settings); }),
+  EXPECT_EQ(errorOf([&] { transcodeInMemory(readFixture("gray_17x17.jpg"), settings); }),
             std::make_pair(int{codec::kBadState}, std::string("Improper call to JPEG library in state 100")));
 }
 
 TEST(CompressControl, QuantizationTableFaultsOfTheSource) {
   TranscodeSettings undefinedSlot;
   undefinedSlot.editSource = [](codec::DecompressSession* d, codec::BlockArray*) { d->components[1].quantTableNo = 2; };
-  EXPECT_EQ(errorOf([&] { transcodeInMemory(fixture("ff420_17x17_q5.jpg"), undefinedSlot); }),
+  EXPECT_EQ(errorOf([&] { transcodeInMemory(readFixture("ff420_17x17_q5.jpg"), undefinedSlot); }),
             std::make_pair(int{codec::kNoQuantTable}, std::string("Quantization table 0x02 was not defined")));
 
   TranscodeSettings redefinedSlot; // a DQT after the scan changed the slot
   redefinedSlot.editSource = [](codec::DecompressSession* d, codec::BlockArray*) {
     d->quantTables[1]->quantValues[5]++;
   };
-  EXPECT_EQ(errorOf([&] { transcodeInMemory(fixture("stb420_17x17_q90.jpg"), redefinedSlot); }),
+  EXPECT_EQ(errorOf([&] { transcodeInMemory(readFixture("stb420_17x17_q90.jpg"), redefinedSlot); }),
             std::make_pair(int{codec::kMismatchedQuantTable},
                            std::string("Cannot transcode due to multiple use of quantization table 1")));
 }
@@ -108,7 +108,7 @@ TEST(CompressControl, ScanScriptValidation) {
        {scan({0, 1, 2}, 0, 0, 0, 0), scan({2}, 1, 63, 0, 0), scan({0}, 1, 63, 0, 0), scan({1}, 1, 63, 0, 0)},
        0},
   };
-  const std::vector<uint8_t> source = fixture("ff420_227x149_q31.jpg");
+  const std::vector<uint8_t> source = readFixture("ff420_227x149_q31.jpg");
   const JpegCoefficients original = readCoefficientsOf(source);
   for (const ScriptCase& c : cases) {
     TranscodeSettings settings;
@@ -127,7 +127,7 @@ TEST(CompressControl, ScanScriptValidation) {
     const std::string path = tempPath(".jpg");
     writeFileBytes(path, output);
     EXPECT_TRUE(ffmpegRawPlanes(path, "yuvj420p") ==
-                ffmpegRawPlanes(std::string(QK_TEST_DATA) + "/ff420_227x149_q31.jpg", "yuvj420p"))
+                ffmpegRawPlanes(fixturePath("ff420_227x149_q31.jpg"), "yuvj420p"))
         << c.what;
     std::remove(path.c_str());
   }

@@ -8,13 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <random>
 
 #include <stb/stb_image.h> // stb_image, an outside decoder, built once in support/stb_image_impl.cpp
 
 #include "support/huffman_harness.h"
+#include "support/jpeg_judges.h"
+#include "support/test_files.h"
 
 using namespace testsupport;
 using codec::CoefBlock;
@@ -170,20 +170,16 @@ TEST(HuffmanJudgeTest, GrayscaleDecodesInStbImage) {
 }
 
 // Y, Cb, Cr planes of a 4:2:0 file as ffmpeg decodes them.
-std::vector<uint8_t> ffmpegPlanes(const std::vector<uint8_t>& file, const std::string& name) {
-  const std::string in = writeTempFile(file, name + ".jpg");
-  const std::string out = in + ".yuv";
-  const std::string command = "ffmpeg -v error -y -i " + in + " -f rawvideo -pix_fmt yuvj420p " + out;
-  if (std::system(command.c_str()) != 0) return {};
-  std::ifstream stream(out, std::ios::binary);
-  std::vector<uint8_t> planes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+std::vector<uint8_t> ffmpegYuv420(const std::vector<uint8_t>& file, const std::string& name) {
+  const std::string in = tempPath("_" + name + ".jpg");
+  writeFileBytes(in, file);
+  std::vector<uint8_t> planes = ffmpegRawPlanes(in, "yuvj420p");
   if (getenv("KEEP") == nullptr) std::remove(in.c_str());
-  std::remove(out.c_str());
   return planes;
 }
 
 TEST(HuffmanJudgeTest, InterleavedColourDecodesInFfmpeg) {
-  if (std::system("ffmpeg -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg not installed";
+  if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg not installed";
   for (bool progressive : {false, true}) {
     // 32 x 32 pixels, 4:2:0: luma 4 x 4 blocks, chroma 2 x 2 blocks each.
     Plane luma(4, 4, 3), cb(2, 2, 4), cr(2, 2, 5);
@@ -210,7 +206,7 @@ TEST(HuffmanJudgeTest, InterleavedColourDecodesInFfmpeg) {
       const auto pixels = p->pixels();
       expected.insert(expected.end(), pixels.begin(), pixels.end());
     }
-    const auto decoded = ffmpegPlanes(h.file(32, 32), progressive ? "huffenc_judge_prog" : "huffenc_judge_seq");
+    const auto decoded = ffmpegYuv420(h.file(32, 32), progressive ? "huffenc_judge_prog" : "huffenc_judge_seq");
     EXPECT_LE(maxDifference(decoded, expected), kTolerance) << (progressive ? "progressive" : "sequential");
   }
 }

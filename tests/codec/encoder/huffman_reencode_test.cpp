@@ -6,8 +6,10 @@
 
 #include <cstring>
 
-#include "support/coef_file.h"
+#include "support/jpeg_coefficients.h"
 #include "support/huffman_harness.h"
+#include "support/jpeg_judges.h"
+#include "support/test_files.h"
 
 using namespace testsupport;
 

@@ -12,12 +12,12 @@
 #include "support/jpeg_coefficients.h"
 #include "support/jpeg_judges.h"
 #include "support/jpeg_segments.h"
+#include "support/test_files.h"
 
 namespace {
 
-using namespace qktest;
+using namespace testsupport;
 
-std::vector<uint8_t> fixture(const std::string& name) { return readFileBytes(std::string(QK_TEST_DATA) + "/" + name); }
 
 int codeOf(const std::function<void()>& call) {
   try {
@@ -60,7 +60,7 @@ TEST(MarkerWriter, SegmentOrderOfStandardTables) {
        {0x00, 0x00, 0x10, 0x01, 0x11}},
   };
   for (const auto& c : cases) {
-    const std::vector<uint8_t> output = transcodeInMemory(fixture(c.fixture));
+    const std::vector<uint8_t> output = transcodeInMemory(readFixture(c.fixture));
     const Header h = headerOf(output);
     EXPECT_EQ(h.codes, c.codes) << c.fixture;
     EXPECT_EQ(h.tableIds, c.tableIds) << c.fixture;
@@ -69,7 +69,7 @@ TEST(MarkerWriter, SegmentOrderOfStandardTables) {
 }
 
 TEST(MarkerWriter, JfifHeaderCarriesTheSourceVersionAndDensity) {
-  const std::vector<uint8_t> source = fixture("stb420_100x75_q50.jpg");
+  const std::vector<uint8_t> source = readFixture("stb420_100x75_q50.jpg");
   TranscodeSettings settings;
   settings.editSource = [](codec::DecompressSession* d, codec::BlockArray*) {
     d->sawJfifMarker = true;
@@ -88,7 +88,7 @@ TEST(MarkerWriter, JfifHeaderCarriesTheSourceVersionAndDensity) {
 TEST(MarkerWriter, RgbGetsAdobeMarkerWithTransformZeroAndNoJfif) {
   TranscodeSettings settings;
   settings.adjust = [](codec::CompressSession* c) { codec::setColorSpace(c, codec::RGB); };
-  const std::vector<Segment> segments = listSegments(transcodeInMemory(fixture("ff444_17x17_q2.jpg"), settings));
+  const std::vector<Segment> segments = listSegments(transcodeInMemory(readFixture("ff444_17x17_q2.jpg"), settings));
   ASSERT_EQ(segments.at(1).marker, 0xEE);
   const std::vector<uint8_t> want = {'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, 0};
   EXPECT_EQ(segments[1].data, want);
@@ -107,7 +107,7 @@ TEST(MarkerWriter, SixteenBitTableGivesSof1AndCaution) {
   };
   settings.adjust = [](codec::CompressSession* c) { c->errorManager->outputMessage = recordOutput; };
   outputCodes.clear();
-  const std::vector<uint8_t> output = transcodeInMemory(fixture("stb420_100x75_q50.jpg"), settings);
+  const std::vector<uint8_t> output = transcodeInMemory(readFixture("stb420_100x75_q50.jpg"), settings);
   EXPECT_EQ(outputCodes, std::vector<int>{codec::kCaution16BitTables});
   const std::vector<Segment> segments = listSegments(output);
   ASSERT_EQ(segments.at(2).marker, 0xDB);
@@ -123,7 +123,7 @@ TEST(MarkerWriter, SixteenBitTableGivesSof1AndCaution) {
   // Arithmetic coding is never baseline: SOF9 and no caution.
   settings.arithmetic = true;
   outputCodes.clear();
-  const std::vector<uint8_t> arithmetic = transcodeInMemory(fixture("stb420_100x75_q50.jpg"), settings);
+  const std::vector<uint8_t> arithmetic = transcodeInMemory(readFixture("stb420_100x75_q50.jpg"), settings);
   EXPECT_TRUE(outputCodes.empty());
   EXPECT_EQ(listSegments(arithmetic).at(4).marker, 0xC9);
   EXPECT_EQ(readCoefficientsOf(arithmetic).components[0].quant[63], 256);
@@ -137,7 +137,7 @@ TEST(MarkerWriter, CallerMarkersFollowTheFileHeader) {
     std::vector<uint8_t> big(65533, 0x5A);
     codec::writeMarker(c, 0xE3, big.data(), big.size());
   };
-  const std::vector<uint8_t> output = transcodeInMemory(fixture("gray_17x17.jpg"), settings);
+  const std::vector<uint8_t> output = transcodeInMemory(readFixture("gray_17x17.jpg"), settings);
   const std::vector<Segment> segments = listSegments(output);
   ASSERT_EQ(segments.at(2).marker, 0xFE);
   EXPECT_EQ(std::string(segments[2].data.begin(), segments[2].data.end()), comment);
@@ -150,11 +150,11 @@ TEST(MarkerWriter, CallerMarkersFollowTheFileHeader) {
     std::vector<uint8_t> tooBig(65534, 0);
     codec::writeMarker(c, 0xE3, tooBig.data(), tooBig.size());
   };
-  EXPECT_EQ(codeOf([&] { transcodeInMemory(fixture("gray_17x17.jpg"), settings); }), codec::kBadLength);
+  EXPECT_EQ(codeOf([&] { transcodeInMemory(readFixture("gray_17x17.jpg"), settings); }), codec::kBadLength);
 }
 
 TEST(MarkerWriter, RestartIntervalGivesDriAndCyclingRstMarkers) {
-  const std::vector<uint8_t> source = fixture("ff420_100x75_q2.jpg"); // 7 x 5 MCUs
+  const std::vector<uint8_t> source = readFixture("ff420_100x75_q2.jpg"); // 7 x 5 MCUs
   for (bool optimize : {false, true}) {
     TranscodeSettings settings;
     settings.optimize = optimize;
@@ -176,7 +176,7 @@ TEST(MarkerWriter, RestartIntervalGivesDriAndCyclingRstMarkers) {
     const std::vector<uint8_t> planes = ffmpegRawPlanes(path, "yuvj420p");
     std::remove(path.c_str());
     ASSERT_FALSE(planes.empty());
-    EXPECT_TRUE(planes == ffmpegRawPlanes(std::string(QK_TEST_DATA) + "/ff420_100x75_q2.jpg", "yuvj420p"));
+    EXPECT_TRUE(planes == ffmpegRawPlanes(fixturePath("ff420_100x75_q2.jpg"), "yuvj420p"));
   }
 }
 

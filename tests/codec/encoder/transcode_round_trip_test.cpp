@@ -11,10 +11,11 @@
 #include "support/jpeg_coefficients.h"
 #include "support/jpeg_judges.h"
 #include "support/jpeg_segments.h"
+#include "support/test_files.h"
 
 namespace {
 
-using namespace qktest;
+using namespace testsupport;
 
 enum class Coding { Standard, Optimized, Progressive };
 
@@ -34,7 +35,6 @@ TranscodeSettings settingsFor(Coding c) {
   return s;
 }
 
-std::string fixturePath(const std::string& name) { return std::string(QK_TEST_DATA) + "/" + name; }
 
 std::string pixFmtOf(const JpegCoefficients& image) {
   const auto& c = image.components;

@@ -1,0 +1,27 @@
+// Test helpers for files: whole-file reads and writes, the fixtures of
+// tests/data, and fresh paths in the temporary directory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// The whole file; empty when it cannot be read.
+std::vector<uint8_t> readFileBytes(const std::string& path);
+// Replaces the file's contents with `data`.
+void writeFileBytes(const std::string& path, const std::vector<uint8_t>& data);
+
+// Path of a fixture in tests/data.
+std::string fixturePath(const std::string& name);
+// The bytes of a fixture in tests/data.
+std::vector<uint8_t> readFixture(const std::string& name);
+// Names of the .jpg files in tests/data, sorted.
+std::vector<std::string> fixtureNames();
+
+// A fresh path in the temporary directory, ending with `suffix`; unique
+// across the test programs running at the same time.
+std::string tempPath(const std::string& suffix);
+
+} // namespace testsupport
