@@ -1,7 +1,7 @@
 // Transcoding speed: reading a large JPEG file's coefficients and writing
 // them again (what a whole-image crop does), with standard and with
-// optimized Huffman tables, against stb_image's full decode of the same
-// file. The images are made by ffmpeg when the benchmark starts.
+// optimized Huffman tables and with arithmetic coding, against stb_image's
+// full decode of the same file. The images are made by ffmpeg when the benchmark starts.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -24,8 +24,8 @@ namespace {
 
 constexpr const char* kImageSize = "6000x4000"; // large photo-sized frame
 
-enum Layout { k420, k444, k420Grain };
-enum Coding { kStandard, kOptimized, kReadOnly };
+enum Layout { k420, k444, k420Grain, k444Grain };
+enum Coding { kStandard, kOptimized, kArithmetic, kReadOnly };
 
 // Fatal codec errors end the benchmark run with the message.
 void throwingErrorExit(codec::SessionCommon* session) {
@@ -40,10 +40,12 @@ codec::ErrorManager* throwingErrorManager(codec::ErrorManager* err) {
   return err;
 }
 
-const char* pixelFormat(Layout layout) { return layout == k444 ? "yuvj444p" : "yuvj420p"; }
+const char* pixelFormat(Layout layout) { return layout == k444 || layout == k444Grain ? "yuvj444p" : "yuvj420p"; }
 
-// ffmpeg's test pattern; the grain variant has dense coefficients like a photo.
-const char* filter(Layout layout) { return layout == k420Grain ? " -vf noise=alls=12:allf=u" : ""; }
+// ffmpeg's test pattern; the grain variants have dense coefficients like a photo.
+const char* filter(Layout layout) {
+  return layout == k420Grain || layout == k444Grain ? " -vf noise=alls=12:allf=u" : "";
+}
 
 // The test image of a layout, made once per run.
 const std::vector<uint8_t>& image(Layout layout) {
@@ -81,6 +83,7 @@ size_t transcode(const std::vector<uint8_t>& input, Coding coding) {
   if (coding != kReadOnly) {
     codec::copyCriticalParameters(&decoder, &encoder);
     encoder.optimizeCoding = coding == kOptimized;
+    encoder.arithCode = coding == kArithmetic;
     codec::memoryDestination(&encoder, &output, &outputSize);
     codec::writeCoefficients(&encoder, arrays);
     codec::finishCompress(&encoder);
@@ -120,6 +123,7 @@ void BM_Write(benchmark::State& state, Layout layout, Coding coding) {
     codec::compressCreate(&encoder, codec::kLibVersion, sizeof encoder);
     codec::copyCriticalParameters(&decoder, &encoder);
     encoder.optimizeCoding = coding == kOptimized;
+    encoder.arithCode = coding == kArithmetic;
     codec::memoryDestination(&encoder, &output, &outputSize);
     codec::writeCoefficients(&encoder, arrays);
     codec::finishCompress(&encoder);
@@ -159,6 +163,13 @@ BENCHMARK_CAPTURE(BM_Transcode, yuv444_standard, k444, kStandard)->Unit(benchmar
 BENCHMARK_CAPTURE(BM_Transcode, yuv444_optimized, k444, kOptimized)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Write, yuv444_standard, k444, kStandard)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Write, yuv444_optimized, k444, kOptimized)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Transcode, yuv420_grain_arithmetic, k420Grain, kArithmetic)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Write, yuv420_grain_arithmetic, k420Grain, kArithmetic)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StbDecode, yuv444_grain, k444Grain)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Transcode, yuv444_grain_optimized, k444Grain, kOptimized)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Transcode, yuv444_grain_arithmetic, k444Grain, kArithmetic)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Write, yuv444_grain_optimized, k444Grain, kOptimized)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Write, yuv444_grain_arithmetic, k444Grain, kArithmetic)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
