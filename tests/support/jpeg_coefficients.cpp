@@ -19,15 +19,21 @@ struct RecordingReader {
   std::vector<int> warnings;          // codes of the warnings raised, in order
   codec::DecompressSession session{}; // the session record
 
-  explicit RecordingReader(const std::vector<uint8_t>& data) {
+  // Only creates the session: whatever may throw comes after construction,
+  // so that the destructor always runs.
+  RecordingReader() {
     errors.emitMessage = recordWarning;
     session.errorManager = &errors;
     session.clientData = this;
     codec::decompressCreate(&session, codec::kLibVersion, sizeof session);
+  }
+  ~RecordingReader() { codec::decompressDestroy(&session); }
+
+  // Reads the header of `data` (which must outlive the reading).
+  void readHeaderOf(const std::vector<uint8_t>& data) {
     codec::memorySource(&session, data.data(), data.size());
     codec::readHeader(&session, true);
   }
-  ~RecordingReader() { codec::decompressDestroy(&session); }
 
   static void recordWarning(codec::SessionCommon* s, int level) {
     if (level >= 0) return;
@@ -88,7 +94,8 @@ int CoefImage::countWarnings(int code) const {
 }
 
 CoefImage readCoefImage(const std::vector<uint8_t>& data, const BeforeRead& beforeRead) {
-  RecordingReader reader(data);
+  RecordingReader reader;
+  reader.readHeaderOf(data);
   codec::DecompressSession* s = &reader.session;
   if (beforeRead) beforeRead(s);
   codec::BlockArray* arrays = codec::readCoefficients(s);
@@ -159,7 +166,8 @@ JpegCoefficients readCoefficientsOf(const std::vector<uint8_t>& jpeg) {
 }
 
 std::vector<uint8_t> transcodeInMemory(const std::vector<uint8_t>& jpeg, const TranscodeSettings& settings) {
-  RecordingReader d(jpeg);
+  RecordingReader d;
+  d.readHeaderOf(jpeg);
   codec::BlockArray* arrays = codec::readCoefficients(&d.session);
   if (settings.editSource) settings.editSource(&d.session, arrays);
   Encoder e;
