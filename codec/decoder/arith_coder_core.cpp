@@ -1,13 +1,11 @@
-// Binary arithmetic decoder core (T.81 Annex D.2).
+// Binary arithmetic decoder core (T.81 Annex D.2): byte input.
 #include "codec/decoder/arith_coder_core.h"
-
-#include "codec/common/arith_qe_table.h"
 
 namespace codec {
 
 namespace {
 
-constexpr int32_t kMinInterval = 0x8000; // renormalise while A is below this
+constexpr int kBitsPerByte = 8; // data bits of every byte in
 
 // T.81 D.2.6 Byte_in: 0xFF 0x00 is a data 0xFF; 0xFF followed by (fill 0xFF
 // bytes and) a marker code ends the data: the marker is kept and zeros are
@@ -33,51 +31,12 @@ int fetchDataByte(ArithDecoderCore* core) {
 
 } // namespace
 
-void arithDecoderReset(ArithDecoderCore* core) {
-  core->codeRegister = 0;
-  core->intervalRegister = 0;
-  core->bitCounter = kArithSegmentStart;
-}
+void arithDecoderReset(ArithDecoderCore* core) { core->registers = {0, 0, kArithSegmentStart}; }
 
-int arithDecode(ArithDecoderCore* core, uint8_t* bin) {
-  // Renorm_d: keep A at 0x8000 or more, loading bytes below C as bits run out.
-  while (core->intervalRegister < kMinInterval) {
-    if (--core->bitCounter < 0) {
-      core->codeRegister = (core->codeRegister << 8) | fetchDataByte(core);
-      core->bitCounter += 8;
-      if (core->bitCounter < 0) {
-        // Still loading the first two bytes of the segment (INITDEC).
-        if (++core->bitCounter == 0) {
-          core->intervalRegister = kMinInterval;
-        }
-      }
-    }
-    core->intervalRegister <<= 1;
+void arithFillCode(ArithDecoderCore* core, ArithDecodeRegisters& r) {
+  for (; r.bits <= kArithFillLimit; r.bits += kBitsPerByte) {
+    r.c |= static_cast<uint64_t>(fetchDataByte(core)) << (kArithFillLimit - r.bits);
   }
-
-  uint32_t entry = kArithQeTable[*bin & kArithStateMask];
-  int32_t qe = arithQe(entry);
-  int mps = *bin >> 7;
-  core->intervalRegister -= qe;
-  int32_t t = core->intervalRegister << core->bitCounter;
-  bool lps;
-  if (core->codeRegister >= t) {
-    // The code lies in the upper sub-interval of size Qe (T.81 D.2.4/D.2.5).
-    core->codeRegister -= t;
-    lps = core->intervalRegister >= qe; // below Qe the sub-intervals were exchanged
-    core->intervalRegister = qe;
-  } else {
-    if (core->intervalRegister >= kMinInterval) {
-      return mps; // MPS without renormalisation: the state stays
-    }
-    lps = core->intervalRegister < qe; // exchanged
-  }
-  if (lps) {
-    *bin = static_cast<uint8_t>((*bin & kArithMpsBit) ^ (entry & 0xFF));
-    return mps ^ 1;
-  }
-  *bin = static_cast<uint8_t>((*bin & kArithMpsBit) | arithNextMps(entry));
-  return mps;
 }
 
 } // namespace codec

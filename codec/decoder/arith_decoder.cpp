@@ -61,6 +61,7 @@ void resetScanState(DecompressSession* session, ArithDecoder* decoder) {
     }
   }
   arithDecoderReset(&decoder->coder);
+  decoder->dataError = false;
   decoder->restartsToGo = session->restartInterval;
 }
 
@@ -146,12 +147,12 @@ bool arithBeginMcu(DecompressSession* session, ArithDecoder* decoder) {
     }
     --decoder->restartsToGo;
   }
-  return decoder->coder.bitCounter != kArithErrorState;
+  return !decoder->dataError;
 }
 
 void arithDataError(DecompressSession* session, ArithDecoder* decoder) {
   warn(session, kWarnArithBadCode);
-  decoder->coder.bitCounter = kArithErrorState;
+  decoder->dataError = true;
 }
 
 void initArithDecoder(DecompressSession* session) {

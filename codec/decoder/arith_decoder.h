@@ -12,7 +12,8 @@
 namespace codec {
 
 struct ArithDecoder : EntropyDecoder {
-  ArithDecoderCore coder;                 // C and A registers, bit counter, byte input
+  ArithDecoderCore coder;                 // C and A registers, loaded bits, byte input
+  bool dataError;                         // bad data met: nothing more is decoded until a restart
   int lastDcVal[kMaxCompsInScan];         // DC value of each scan component
   int dcContext[kMaxCompsInScan];         // DC conditioning category 0, 4, 8, 12 or 16
   uint32_t restartsToGo;                  // MCUs left before the next restart marker
