@@ -65,33 +65,37 @@ const std::vector<uint8_t>& image(Layout layout) {
   return cache[layout] = std::move(bytes);
 }
 
-// Reads the coefficients and, unless kReadOnly, writes them to memory; returns the output size.
-size_t transcode(const std::vector<uint8_t>& input, Coding coding) {
-  codec::ErrorManager decoderErrors{};
+// Writes the coefficients that `decoder` has read to memory with `coding`; returns the output size.
+size_t writeCoefficients(codec::DecompressSession* decoder, codec::BlockArray* arrays, Coding coding) {
   codec::ErrorManager encoderErrors{};
-  codec::DecompressSession decoder{};
   codec::CompressSession encoder{};
-  decoder.errorManager = throwingErrorManager(&decoderErrors);
   encoder.errorManager = throwingErrorManager(&encoderErrors);
   uint8_t* output = nullptr;
   size_t outputSize = 0;
-  codec::decompressCreate(&decoder, codec::kLibVersion, sizeof decoder);
   codec::compressCreate(&encoder, codec::kLibVersion, sizeof encoder);
+  codec::copyCriticalParameters(decoder, &encoder);
+  encoder.optimizeCoding = coding == kOptimized;
+  encoder.arithCode = coding == kArithmetic;
+  codec::memoryDestination(&encoder, &output, &outputSize);
+  codec::writeCoefficients(&encoder, arrays);
+  codec::finishCompress(&encoder);
+  codec::compressDestroy(&encoder);
+  std::free(output);
+  return outputSize;
+}
+
+// Reads the coefficients and, unless kReadOnly, writes them to memory; returns the output size.
+size_t transcode(const std::vector<uint8_t>& input, Coding coding) {
+  codec::ErrorManager decoderErrors{};
+  codec::DecompressSession decoder{};
+  decoder.errorManager = throwingErrorManager(&decoderErrors);
+  codec::decompressCreate(&decoder, codec::kLibVersion, sizeof decoder);
   codec::memorySource(&decoder, input.data(), input.size());
   codec::readHeader(&decoder, true);
   codec::BlockArray* arrays = codec::readCoefficients(&decoder);
-  if (coding != kReadOnly) {
-    codec::copyCriticalParameters(&decoder, &encoder);
-    encoder.optimizeCoding = coding == kOptimized;
-    encoder.arithCode = coding == kArithmetic;
-    codec::memoryDestination(&encoder, &output, &outputSize);
-    codec::writeCoefficients(&encoder, arrays);
-    codec::finishCompress(&encoder);
-  }
+  size_t outputSize = coding == kReadOnly ? 0 : writeCoefficients(&decoder, arrays, coding);
   codec::finishDecompress(&decoder);
-  codec::compressDestroy(&encoder);
   codec::decompressDestroy(&decoder);
-  std::free(output);
   return outputSize;
 }
 
@@ -114,22 +118,7 @@ void BM_Write(benchmark::State& state, Layout layout, Coding coding) {
   codec::readHeader(&decoder, true);
   codec::BlockArray* arrays = codec::readCoefficients(&decoder);
   size_t outputSize = 0;
-  for (auto _ : state) {
-    codec::ErrorManager encoderErrors{};
-    codec::CompressSession encoder{};
-    encoder.errorManager = throwingErrorManager(&encoderErrors);
-    uint8_t* output = nullptr;
-    outputSize = 0;
-    codec::compressCreate(&encoder, codec::kLibVersion, sizeof encoder);
-    codec::copyCriticalParameters(&decoder, &encoder);
-    encoder.optimizeCoding = coding == kOptimized;
-    encoder.arithCode = coding == kArithmetic;
-    codec::memoryDestination(&encoder, &output, &outputSize);
-    codec::writeCoefficients(&encoder, arrays);
-    codec::finishCompress(&encoder);
-    codec::compressDestroy(&encoder);
-    std::free(output);
-  }
+  for (auto _ : state) outputSize = writeCoefficients(&decoder, arrays, coding);
   codec::finishDecompress(&decoder);
   codec::decompressDestroy(&decoder);
   state.counters["output_MB"] = static_cast<double>(outputSize) / 1e6;

@@ -27,17 +27,7 @@ int cropJpegFile(const char* sourcePath, const char* destinationPath, uint32_t x
     codec::readHeader(source, true);
     requestTransform(source, &request);
     codec::BlockArray* sourceArrays = codec::readCoefficients(source);
-    codec::copyCriticalParameters(source, &call.encoder);
-    codec::BlockArray* outputArrays = adjustTransformParameters(source, &call.encoder, sourceArrays, &request);
-    chooseCoding(&call.encoder, codingMethod, options);
-    std::fclose(call.baseFile);
-    call.baseFile = nullptr;
-
-    startOutput(call, destinationPath, outputArrays, comment);
-    executeTransform(source, &call.encoder, sourceArrays, &request);
-    codec::finishCompress(&call.encoder);
-    if (options.verify)
-      verifyOutput(call.output.temporaryPath().c_str(), destinationPath, &call.encoder, source, outputArrays);
+    writeTransformed(call, destinationPath, sourceArrays, &request, comment, codingMethod, options);
     codec::finishDecompress(source);
     commitOutput(call);
   } catch (const DriverFailure&) {

@@ -70,8 +70,7 @@ DriverCall::~DriverCall() {
 }
 
 int DriverCall::warnings() const {
-  return baseErrors.manager.numWarnings + (usesDrop ? dropErrors.manager.numWarnings : 0) +
-         encoderErrors.manager.numWarnings;
+  return baseErrors.manager.numWarnings + dropErrors.manager.numWarnings + encoderErrors.manager.numWarnings;
 }
 
 std::FILE* openInput(codec::DecompressSession* session, const char* path) {
@@ -88,8 +87,15 @@ void chooseCoding(codec::CompressSession* encoder, int codingMethod, const Drive
   if (options.progressive) codec::simpleProgression(encoder);
 }
 
-void startOutput(DriverCall& call, const char* destinationPath, codec::BlockArray* outputArrays,
-                 const char* comment) {
+void writeTransformed(DriverCall& call, const char* destinationPath, codec::BlockArray* sourceArrays,
+                      TransformRequest* request, const char* comment, int codingMethod, const DriverOptions& options) {
+  codec::DecompressSession* source = &call.base;
+  codec::copyCriticalParameters(source, &call.encoder);
+  codec::BlockArray* outputArrays = adjustTransformParameters(source, &call.encoder, sourceArrays, request);
+  chooseCoding(&call.encoder, codingMethod, options);
+  std::fclose(call.baseFile);
+  call.baseFile = nullptr;
+
   std::FILE* file = call.output.create(destinationPath);
   if (file == nullptr) codec::fatalText(&call.encoder, kCannotCreateOutput, std::strerror(errno));
   codec::stdioDestination(&call.encoder, file);
@@ -97,7 +103,11 @@ void startOutput(DriverCall& call, const char* destinationPath, codec::BlockArra
   if (comment != nullptr && comment[0] != '\0')
     codec::writeMarker(&call.encoder, kComMarker, reinterpret_cast<const uint8_t*>(comment),
                        static_cast<uint32_t>(std::strlen(comment)));
-  copyMarkersExecute(&call.base, &call.encoder);
+  copyMarkersExecute(source, &call.encoder);
+  executeTransform(source, &call.encoder, sourceArrays, request);
+  codec::finishCompress(&call.encoder);
+  if (options.verify)
+    verifyOutput(call.output.temporaryPath().c_str(), destinationPath, &call.encoder, source, outputArrays);
 }
 
 void commitOutput(DriverCall& call) {

@@ -49,14 +49,13 @@ struct DriverCall {
   std::FILE* baseFile = nullptr;    // open source or base file
   std::FILE* dropFile = nullptr;    // open drop file
   PendingOutput output;             // the output being written
-  bool usesDrop = false;            // whether the drop session was created
 
   DriverCall(const char* basePath, const char* dropPath, const char* destinationPath);
   ~DriverCall();
   DriverCall(const DriverCall&) = delete;
   DriverCall& operator=(const DriverCall&) = delete;
 
-  // Warnings counted by all sessions of the call.
+  // Warnings counted by all sessions of the call (none by a drop session never created).
   int warnings() const;
 };
 
@@ -66,10 +65,12 @@ std::FILE* openInput(codec::DecompressSession* session, const char* path);
 // Encoder choices after the parameters are fitted: coding method and progression.
 void chooseCoding(codec::CompressSession* encoder, int codingMethod, const DriverOptions& options);
 
-// Creates the output file and writes everything up to the blocks: the file
-// header, the comment and the copied markers.
-void startOutput(DriverCall& call, const char* destinationPath, codec::BlockArray* outputArrays,
-                 const char* comment);
+// Writes the transformed image of the base session (coefficients read) to a
+// pending output for `destinationPath`: fits the encoder to `request`, closes
+// the base file, writes the file header, the comment, the copied markers and
+// the moved blocks, and verifies the file when the options ask for it.
+void writeTransformed(DriverCall& call, const char* destinationPath, codec::BlockArray* sourceArrays,
+                      TransformRequest* request, const char* comment, int codingMethod, const DriverOptions& options);
 
 // Closes the finished output and puts it in place of the destination, or
 // fails through the encoder session.

@@ -15,7 +15,6 @@ int dropJpegFile(const char* basePath, const char* dropPath, const char* destina
   request.cropY = y;
 
   DriverCall call(basePath, dropPath, destinationPath);
-  call.usesDrop = true;
   try {
     codec::DecompressSession* base = &call.base;
     codec::DecompressSession* drop = &call.drop;
@@ -37,17 +36,7 @@ int dropJpegFile(const char* basePath, const char* dropPath, const char* destina
     requestTransform(base, &request);
     codec::BlockArray* baseArrays = codec::readCoefficients(base);
     request.dropArrays = codec::readCoefficients(drop);
-    codec::copyCriticalParameters(base, &call.encoder);
-    codec::BlockArray* outputArrays = adjustTransformParameters(base, &call.encoder, baseArrays, &request);
-    chooseCoding(&call.encoder, codingMethod, options);
-    std::fclose(call.baseFile);
-    call.baseFile = nullptr;
-
-    startOutput(call, destinationPath, outputArrays, comment);
-    executeTransform(base, &call.encoder, baseArrays, &request);
-    codec::finishCompress(&call.encoder);
-    if (options.verify)
-      verifyOutput(call.output.temporaryPath().c_str(), destinationPath, &call.encoder, base, outputArrays);
+    writeTransformed(call, destinationPath, baseArrays, &request, comment, codingMethod, options);
     codec::finishDecompress(drop);
     codec::finishDecompress(base);
     commitOutput(call);
