@@ -10,12 +10,11 @@
 #include "cli/codec_errors.h"
 #include "cli/commands.h"
 #include "codec/decoder/decompress_session.h"
+#include "transform/marker_copy.h"
 
 namespace cli {
 namespace {
 
-constexpr uint32_t kKeepWholeMarker = 0xFFFF; // save every APPn/COM byte
-constexpr int kNumAppMarkers = 16;
 constexpr size_t kCommentPreview = 60;        // characters of a comment shown
 constexpr uint32_t kJfifHeadBytes = 12;       // "JFIF\0", version, unit, densities
 constexpr uint32_t kAdobeHeadBytes = 12;      // "Adobe", version, flags, transform
@@ -167,8 +166,7 @@ int runInfo(int argc, char** argv) {
     s->errorManager = &reader->errors;
     codec::decompressCreate(s, codec::kLibVersion, sizeof *s);
     codec::stdioSource(s, reader->file);
-    codec::saveMarkers(s, codec::kCOM, kKeepWholeMarker);
-    for (int n = 0; n < kNumAppMarkers; ++n) codec::saveMarkers(s, codec::kAPP0 + n, kKeepWholeMarker);
+    transform::copyMarkersSetup(s, transform::CopyAll); // keeps every COM and APPn segment whole
     codec::readHeader(s, true);
     // Reading every scan counts them and reports damaged data as warnings.
     codec::readCoefficients(s);
