@@ -103,20 +103,23 @@ BlockRows allocBlockArray(SessionCommon* session, int pool, uint32_t blocksPerRo
   return allocRows<BlockRow>(session, pool, blocksPerRow * kBlockBytes, rowCount, false);
 }
 
+// Closes the backing store of every virtual array of one list that has one open.
+template <typename Control>
+void closeBackingStores(SessionCommon* session, Control* list) {
+  for (Control* a = list; a != nullptr; a = a->next) {
+    if (a->bStoreOpen) {
+      a->bStoreOpen = false;
+      a->bStoreInfo.closeBackingStore(session, &a->bStoreInfo);
+    }
+  }
+}
+
 void freePool(SessionCommon* session, int pool) {
   MemoryManagerImpl* mem = managerOf(session);
   checkPool(session, pool);
   if (pool == kPoolImage) {
-    for (VirtSampleArrayControl* a = mem->virtSampleList; a != nullptr; a = a->next)
-      if (a->bStoreOpen) {
-        a->bStoreOpen = false;
-        a->bStoreInfo.closeBackingStore(session, &a->bStoreInfo);
-      }
-    for (VirtBlockArrayControl* a = mem->virtBlockList; a != nullptr; a = a->next)
-      if (a->bStoreOpen) {
-        a->bStoreOpen = false;
-        a->bStoreInfo.closeBackingStore(session, &a->bStoreInfo);
-      }
+    closeBackingStores(session, mem->virtSampleList);
+    closeBackingStores(session, mem->virtBlockList);
     mem->virtSampleList = nullptr;
     mem->virtBlockList = nullptr;
   }

@@ -21,7 +21,6 @@ void createSession(SessionCommon* session, int version, size_t givenSize, size_t
   session->clientData = clientData;
   session->isDecoder = isDecoder;
   initMemoryManager(session);
-  session->progress = nullptr;
   session->state = isDecoder ? kDStateStart : kCStateStart;
 }
 

@@ -6,12 +6,11 @@
 
 #include "codec/common/arith_qe_table.h"
 #include "codec/common/memory_manager.h"
+#include "codec/decoder/scan_progression.h"
 
 namespace codec {
 
 namespace {
-
-constexpr int kMaxAl = 13; // largest successive-approximation shift accepted
 
 ArithDecoder* decoderOf(DecompressSession* session) {
   return static_cast<ArithDecoder*>(session->entropyDecoder);
@@ -65,41 +64,6 @@ void resetScanState(DecompressSession* session, ArithDecoder* decoder) {
   decoder->restartsToGo = session->restartInterval;
 }
 
-// T.81 G.1.1.1.1-G.1.1.1.3: scan parameter checks and the per-coefficient
-// record of successive approximation.
-void checkProgression(DecompressSession* session) {
-  const int ss = session->Ss;
-  const int se = session->Se;
-  const int ah = session->Ah;
-  const int al = session->Al;
-  bool bad = false;
-  if (ss == 0) {
-    bad = se != 0;
-  } else {
-    bad = se < ss || se > session->limSe || session->compsInScan != 1;
-  }
-  if ((ah != 0 && al != ah - 1) || al > kMaxAl) {
-    bad = true;
-  }
-  if (bad) {
-    fatal(session, kBadProgression, {ss, se, ah, al});
-  }
-  for (int ci = 0; ci < session->compsInScan; ++ci) {
-    const int c = session->curCompInfo[ci]->componentIndex;
-    int* bits = session->coefBits[c];
-    if (ss != 0 && bits[0] < 0) {
-      warn(session, kWarnBogusProgression, {c, 0});
-    }
-    for (int k = ss; k <= se; ++k) {
-      const int expected = bits[k] < 0 ? 0 : bits[k];
-      if (ah != expected) {
-        warn(session, kWarnBogusProgression, {c, k});
-      }
-      bits[k] = al;
-    }
-  }
-}
-
 // Picks the decodeMcu variant (T.81 G.1.1: by Ss and Ah).
 using DecodeMcuFn = bool (*)(DecompressSession*, CoefBlock**);
 DecodeMcuFn progressiveVariant(const DecompressSession* session) {
@@ -112,7 +76,7 @@ DecodeMcuFn progressiveVariant(const DecompressSession* session) {
 void startPass(DecompressSession* session) {
   ArithDecoder* decoder = decoderOf(session);
   if (session->progressiveMode) {
-    checkProgression(session);
+    checkProgressiveScan(session);
     decoder->decodeMcu = progressiveVariant(session);
   } else {
     if (session->Ss != 0 || session->Ah != 0 || session->Al != 0 ||
@@ -168,13 +132,7 @@ void initArithDecoder(DecompressSession* session) {
   decoder->coder.unreadMarker = &session->unreadMarker;
   decoder->fixedBin[0] = kArithFixedState;
   if (session->progressiveMode) {
-    const size_t size = static_cast<size_t>(session->componentCount) * sizeof(*session->coefBits);
-    session->coefBits = static_cast<int(*)[kDctSize2]>(session->memory->allocSmall(session, kPoolImage, size));
-    for (int c = 0; c < session->componentCount; ++c) {
-      for (int k = 0; k < kDctSize2; ++k) {
-        session->coefBits[c][k] = -1;
-      }
-    }
+    initCoefBits(session);
   }
 }
 

@@ -48,17 +48,11 @@ int consumeDataFull(DecompressSession* session) {
     }
     c->mcuCtr = 0;
   }
-  if (++session->inputIMCURow < session->totalIMCURows) {
-    startInputIMCURow(session);
-    return kRowCompleted;
-  }
-  session->inputController->finishInputPass(session);
-  return kScanCompleted;
+  return finishInputIMCURow(session);
 }
 
 // Single-pass mode: input is driven by the output side.
 int consumeDataNone(DecompressSession*) { return kSuspended; }
-
 
 // Requests the whole-image arrays: sizes rounded up to whole MCUs so the dummy
 // blocks of edge MCUs have storage; progressive frames access three iMCU rows.
@@ -91,11 +85,19 @@ void startInputIMCURow(DecompressSession* session) {
   c->mcuVertOffset = 0;
 }
 
+int finishInputIMCURow(DecompressSession* session) {
+  if (++session->inputIMCURow < session->totalIMCURows) {
+    startInputIMCURow(session);
+    return kRowCompleted;
+  }
+  session->inputController->finishInputPass(session);
+  return kScanCompleted;
+}
+
 void initDecoderCoefController(DecompressSession* session, bool needFullBuffer) {
   void* memory = session->memory->allocSmall(session, kPoolImage, sizeof(CoefController));
   auto* c = new (memory) CoefController{};
   c->startInputPass = startInputPass;
-  c->coefBitsLatch = nullptr;
   session->coefController = c;
   if (needFullBuffer) {
     requestArrays(session, c);

@@ -28,6 +28,9 @@ inline CoefController* coefControllerOf(DecompressSession* session) {
 
 // Resets the per-row counters at the start of an input iMCU row.
 void startInputIMCURow(DecompressSession* session);
+// Ends an input iMCU row: kRowCompleted while rows remain, else the scan's
+// input pass is finished and kScanCompleted given.
+int finishInputIMCURow(DecompressSession* session);
 
 // Installs the output side: startOutputPass and decompressData (coef_output.cpp).
 void initCoefOutputSide(DecompressSession* session, bool needFullBuffer);

@@ -62,12 +62,7 @@ int decompressOnePass(DecompressSession* session, SampleRows* outputRows) {
     c->mcuCtr = 0;
   }
   ++session->outputIMCURow;
-  if (++session->inputIMCURow < session->totalIMCURows) {
-    startInputIMCURow(session);
-    return kRowCompleted;
-  }
-  session->inputController->finishInputPass(session);
-  return kScanCompleted;
+  return finishInputIMCURow(session);
 }
 
 // Full-buffer: transform one iMCU row of the arrays, never overtaking input.

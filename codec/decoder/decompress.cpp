@@ -34,18 +34,9 @@ void endImage(DecompressSession* session) {
 } // namespace
 
 void decompressCreate(DecompressSession* session, int version, size_t recordSize) {
-  createSession(session, version, recordSize, sizeof(DecompressSession), true);
-  session->progress = nullptr;
-  session->source = nullptr;
-  for (QuantTable*& table : session->quantTables) table = nullptr;
-  for (int i = 0; i < kNumHuffTables; ++i) {
-    session->dcHuffTables[i] = nullptr;
-    session->acHuffTables[i] = nullptr;
-  }
-  session->markerList = nullptr;
+  createSession(session, version, recordSize, sizeof(DecompressSession), true); // all fields start zero
   initMarkerReader(session);
   initInputController(session);
-  session->state = kDStateStart;
 }
 
 void decompressDestroy(DecompressSession* session) { destroySession(session); }

@@ -7,12 +7,11 @@
 #include "codec/common/error_manager.h"
 #include "codec/common/memory_manager.h"
 #include "codec/decoder/huffman_decoder_private.h"
+#include "codec/decoder/scan_progression.h"
 
 namespace codec::huffman {
 
 namespace {
-
-constexpr int kMaxAl = 13; // largest successive-approximation shift accepted
 
 // Scan block size limited to 8, from the last stored zig-zag index.
 int orderSize(int limSe) {
@@ -23,37 +22,8 @@ int orderSize(int limSe) {
   return kDctSize;
 }
 
-// T.81 G.1.1.1.1 limits on Ss, Se, Ah, Al of a progressive scan.
-void checkProgressiveScan(DecompressSession* s) {
-  bool bad;
-  if (s->Ss == 0) {
-    bad = s->Se != 0;
-  } else {
-    bad = s->Se < s->Ss || s->Se > s->limSe || s->compsInScan != 1;
-  }
-  if (s->Ah != 0 && s->Al != s->Ah - 1) bad = true;
-  if (s->Al > kMaxAl) bad = true;
-  if (bad) fatal(s, kBadProgression, {s->Ss, s->Se, s->Ah, s->Al});
-}
-
-// Records which bits of which coefficients this scan brings, warning about
-// scans that do not continue the component's progression.
-void trackProgression(DecompressSession* s) {
-  for (int ci = 0; ci < s->compsInScan; ci++) {
-    int c = s->curCompInfo[ci]->componentIndex;
-    int* bits = s->coefBits[c];
-    if (s->Ss != 0 && bits[0] < 0) warn(s, kWarnBogusProgression, {c, 0});
-    for (int k = s->Ss; k <= s->Se; k++) {
-      int expected = bits[k] < 0 ? 0 : bits[k];
-      if (s->Ah != expected) warn(s, kWarnBogusProgression, {c, k});
-      bits[k] = s->Al;
-    }
-  }
-}
-
 void startProgressivePass(DecompressSession* s, HuffmanDecoder* d) {
   checkProgressiveScan(s);
-  trackProgression(s);
   if (s->Ss == 0) {
     d->decodeMcu = s->Ah == 0 ? decodeMcuDcFirst : decodeMcuDcRefine;
   } else {
@@ -133,15 +103,7 @@ void initHuffmanDecoder(DecompressSession* session) {
   d->startPass = huffman::startPass;
   d->finishPass = huffman::finishPass;
   session->entropyDecoder = d;
-  if (session->progressiveMode) {
-    size_t count = static_cast<size_t>(session->componentCount);
-    auto* bits = static_cast<int(*)[kDctSize2]>(
-        session->memory->allocSmall(session, kPoolImage, count * sizeof(int[kDctSize2])));
-    for (size_t c = 0; c < count; c++) {
-      for (int k = 0; k < kDctSize2; k++) bits[c][k] = -1;
-    }
-    session->coefBits = bits;
-  }
+  if (session->progressiveMode) initCoefBits(session);
 }
 
 } // namespace codec

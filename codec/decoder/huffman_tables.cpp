@@ -88,7 +88,7 @@ DerivedHuffTable* buildDerivedTable(DecompressSession* session, bool isDc, int t
   }
   derived->maxCode[kMaxCodeLength + 1] = kMaxCodeSentinel;
 
-  buildFastAc(derived);
+  if (!isDc) buildFastAc(derived); // only AC decoding reads whole coefficients
 
   // DC symbols are magnitude categories (T.81 F.1.2.1).
   if (isDc) {

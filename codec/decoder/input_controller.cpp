@@ -48,12 +48,16 @@ int consumeMarkers(DecompressSession* session) {
   }
 }
 
-void resetInputController(DecompressSession* session) {
-  InputController* ic = session->inputController;
+// The state before any marker of a datastream has been read.
+void clearInputState(InputController* ic) {
   ic->consumeInput = consumeMarkers;
   ic->hasMultipleScans = false;
   ic->eoiReached = false;
   ic->inHeaders = kBeforeFirstScan;
+}
+
+void resetInputController(DecompressSession* session) {
+  clearInputState(session->inputController);
   session->errorManager->resetErrorManager(session);
   session->markerReader->resetMarkerReader(session);
   session->coefBits = nullptr;
@@ -78,13 +82,10 @@ void initInputController(DecompressSession* session) {
   auto* ic = static_cast<InputController*>(
       session->memory->allocSmall(session, kPoolPermanent, sizeof(InputController)));
   session->inputController = ic;
-  ic->consumeInput = consumeMarkers;
   ic->resetInputController = resetInputController;
   ic->startInputPass = startInputPass;
   ic->finishInputPass = finishInputPass;
-  ic->hasMultipleScans = false;
-  ic->eoiReached = false;
-  ic->inHeaders = kBeforeFirstScan;
+  clearInputState(ic);
 }
 
 } // namespace codec

@@ -10,7 +10,6 @@
 namespace codec {
 namespace {
 
-constexpr long kLengthWordBytes = 2;     // the length word counts itself
 constexpr uint32_t kJfifHeadBytes = 14;  // "JFIF\0", version, units, densities, thumbnail size
 constexpr uint32_t kJfxxHeadBytes = 6;   // "JFXX\0", extension code
 constexpr uint32_t kAdobeHeadBytes = 12; // "Adobe", version, flags0, flags1, transform
@@ -75,8 +74,7 @@ void examineApp14(DecompressSession* session, const uint8_t* data, uint32_t coun
 bool skipVariable(DecompressSession* session) {
   MarkerInput in(session);
   int length = 0;
-  if (!in.word(length)) return false;
-  length -= kLengthWordBytes;
+  if (!in.segmentLength(length)) return false;
   trace(session, 1, kTraceMiscMarker, {session->unreadMarker, length});
   in.commit();
   if (length > 0) session->source->skipInputData(session, length);
@@ -86,8 +84,7 @@ bool skipVariable(DecompressSession* session) {
 bool examineAppMarker(DecompressSession* session) {
   MarkerInput in(session);
   int length = 0;
-  if (!in.word(length)) return false;
-  length -= kLengthWordBytes;
+  if (!in.segmentLength(length)) return false;
   uint32_t count = 0;
   if (length > 0) count = static_cast<uint32_t>(length) < kExamineBytes ? static_cast<uint32_t>(length) : kExamineBytes;
   uint8_t head[kExamineBytes] = {0};
@@ -119,8 +116,7 @@ bool saveMarker(DecompressSession* session) {
   MarkerInput in(session);
   if (cur == nullptr) {
     int length = 0;
-    if (!in.word(length)) return false;
-    length -= kLengthWordBytes;
+    if (!in.segmentLength(length)) return false;
     if (length >= 0) {
       uint32_t limit = code == kCOM ? reader->lengthLimitCom : reader->lengthLimitApp[code - kAPP0];
       const uint32_t keep = static_cast<uint32_t>(length) < limit ? static_cast<uint32_t>(length) : limit;

@@ -33,6 +33,14 @@ class MarkerInput {
     return true;
   }
 
+  // The length word of a segment less its own two bytes: the bytes that
+  // follow it (T.81 B.1.1.4); false when the source suspends.
+  bool segmentLength(int& length) {
+    if (!word(length)) return false;
+    length -= kLengthWordBytes;
+    return true;
+  }
+
   // Makes at least one byte available; false when the source suspends.
   bool available() {
     while (left_ == 0) {
@@ -59,6 +67,8 @@ class MarkerInput {
   }
 
  private:
+  static constexpr int kLengthWordBytes = 2; // the length word counts itself
+
   DecompressSession* session_; // owner of the source
   const uint8_t* next_;        // next unread byte of the local window
   size_t left_;                // bytes left in the local window

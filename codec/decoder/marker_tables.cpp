@@ -9,7 +9,6 @@
 namespace codec {
 namespace {
 
-constexpr int kLengthWordBytes = 2;   // the length word counts itself
 constexpr int kHuffCountBytes = 16;   // L1..L16
 constexpr int kMaxHuffSymbols = 256;  // symbols one table can hold
 constexpr int kAcClassBit = 0x10;     // Tc = 1 in the Tc|Th byte
@@ -22,8 +21,7 @@ constexpr int kValuesPerTraceLine = 8;
 bool readDht(DecompressSession* session) {
   MarkerInput in(session);
   int length = 0;
-  if (!in.word(length)) return false;
-  length -= kLengthWordBytes;
+  if (!in.segmentLength(length)) return false;
   while (length > kHuffCountBytes) {
     int index = 0;
     if (!in.byte(index)) return false;
@@ -72,8 +70,7 @@ bool readDht(DecompressSession* session) {
 bool readDqt(DecompressSession* session) {
   MarkerInput in(session);
   int length = 0;
-  if (!in.word(length)) return false;
-  length -= kLengthWordBytes;
+  if (!in.segmentLength(length)) return false;
   while (length > 0) {
     int spec = 0;
     if (!in.byte(spec)) return false;
@@ -115,8 +112,7 @@ bool readDqt(DecompressSession* session) {
 bool readDac(DecompressSession* session) {
   MarkerInput in(session);
   int length = 0;
-  if (!in.word(length)) return false;
-  length -= kLengthWordBytes;
+  if (!in.segmentLength(length)) return false;
   while (length > 0) {
     if (length < 2) fatal(session, kBadLength); // a pair cut in half
     int index = 0, value = 0;
