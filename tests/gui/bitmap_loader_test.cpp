@@ -252,7 +252,7 @@ TEST(BitmapLoader, FailuresGiveNoBitmap) {
 }
 
 TEST(BitmapLoader, TruncatedFileIsShown) {
-  std::vector<uint8_t> bytes = testsupport::readFileBytes(testsupport::fixturePath("ff444_100x75_q10.jpg"));
+  std::vector<uint8_t> bytes = testsupport::readFixture("ff444_100x75_q10.jpg");
   bytes.resize(bytes.size() * 2 / 3);
   const std::string path = testing::TempDir() + "truncated.jpg";
   testsupport::writeFileBytes(path, bytes);

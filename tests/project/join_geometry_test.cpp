@@ -2,9 +2,8 @@
 // before anything is written.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include "project/join_layout.h"
+#include "support/image_planes.h"
 
 namespace {
 
@@ -14,6 +13,15 @@ project::JoinFrame frame(int width, int height) {
   f.width = width;
   f.height = height;
   return f;
+}
+
+project::JoinLayout layoutOf(int columns, int rows, int spacingH, int spacingV) {
+  project::JoinLayout layout;
+  layout.columns = columns;
+  layout.rows = rows;
+  layout.spacingH = spacingH;
+  layout.spacingV = spacingV;
+  return layout;
 }
 
 TEST(JoinGeometry, CellsTakeTheWidestAndTallestFrame) {
@@ -28,12 +36,7 @@ TEST(JoinGeometry, CellsTakeTheWidestAndTallestFrame) {
       {{frame(96, 32), frame(40, 72)}, 3, 1, 4, 0, 100, 72, 296, 72},
   };
   for (const Case& c : cases) {
-    project::JoinLayout layout;
-    layout.columns = c.columns;
-    layout.rows = c.rows;
-    layout.spacingH = c.spacingH;
-    layout.spacingV = c.spacingV;
-    project::JoinGeometry g = project::joinGeometry(c.frames, layout);
+    project::JoinGeometry g = project::joinGeometry(c.frames, layoutOf(c.columns, c.rows, c.spacingH, c.spacingV));
     EXPECT_EQ(g.cellWidth, c.cellW);
     EXPECT_EQ(g.cellHeight, c.cellH);
     EXPECT_EQ(g.canvasWidth, c.canvasW);
@@ -54,22 +57,16 @@ TEST(JoinGeometry, RefusesLayoutsWithoutACanvasBeforeWritingAnything) {
       {"canvas beyond the largest image", 1000, 2, 16, 16},
       {"huge spacing", 2, 2, 2147483000, 16},
   };
-  char dir[] = "/tmp/qk-join-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string out = std::string(dir) + "/out.jpg";
+  const testsupport::ScratchDir dir;
+  const std::string out = dir.path("out.jpg");
   for (const Case& c : cases) {
-    project::JoinLayout layout;
-    layout.columns = c.columns;
-    layout.rows = c.rows;
-    layout.spacingH = c.spacingH;
-    layout.spacingV = c.spacingV;
-    project::JoinReport report =
-        project::joinFrames({frame(100, 80), frame(100, 80)}, layout, out, 1, 2, {});
+    project::JoinReport report = project::joinFrames({frame(100, 80), frame(100, 80)},
+                                                     layoutOf(c.columns, c.rows, c.spacingH, c.spacingV), out, 1, 2, {});
     EXPECT_EQ(report.result, project::JoinResult::InvalidLayout) << c.name;
-    EXPECT_NE(access(out.c_str(), F_OK), 0) << c.name;
+    EXPECT_TRUE(dir.entries().empty()) << c.name;
   }
   EXPECT_EQ(project::joinFrames({}, project::JoinLayout{}, out, 1, 2, {}).result, project::JoinResult::NoFrames);
-  EXPECT_EQ(rmdir(dir), 0) << "nothing may be left behind";
+  EXPECT_TRUE(dir.entries().empty()) << "nothing may be left behind";
 }
 
 TEST(JoinGeometry, DropFilesAreNamedAfterTheBlockSize) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <stdexcept>
 
 #include "jpeg_judges.h"
 #include "jpeg_segments.h"
@@ -126,7 +127,8 @@ ScratchDir::ScratchDir() {
   std::string pattern = tempPath("-dir-XXXXXX");
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  dir = mkdtemp(name.data());
+  if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("cannot create a directory like " + pattern);
+  dir = name.data();
 }
 
 ScratchDir::~ScratchDir() {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "codec_errors.h"
+#include "jpeg_judges.h"
 #include "codec/common/memory_manager.h"
 #include "codec/decoder/decompress_session.h"
 #include "codec/encoder/compress_params.h"
@@ -113,6 +114,21 @@ CoefImage readCoefImage(const std::vector<uint8_t>& data, const BeforeRead& befo
   return image;
 }
 
+std::vector<std::pair<uint32_t, uint32_t>> nativePlaneSizes(const CoefImage& image) {
+  int maxH = 1, maxV = 1;
+  for (const CoefComponent& c : image.components) {
+    maxH = std::max(maxH, c.hSampling);
+    maxV = std::max(maxV, c.vSampling);
+  }
+  const auto share = [](uint32_t size, int sampling, int max) {
+    return (size * static_cast<uint32_t>(sampling) + static_cast<uint32_t>(max) - 1) / static_cast<uint32_t>(max);
+  };
+  std::vector<std::pair<uint32_t, uint32_t>> sizes;
+  for (const CoefComponent& c : image.components)
+    sizes.emplace_back(share(image.width, c.hSampling, maxH), share(image.height, c.vSampling, maxV));
+  return sizes;
+}
+
 JpegCoefficients readCoefficientsOf(const std::vector<uint8_t>& jpeg) {
   const CoefImage padded = readCoefImage(jpeg);
   JpegCoefficients image;
@@ -138,6 +154,14 @@ JpegCoefficients readCoefficientsOf(const std::vector<uint8_t>& jpeg) {
     image.components.push_back(std::move(out));
   }
   return image;
+}
+
+std::string ffmpegPixFmtOf(const JpegCoefficients& image) {
+  const std::vector<ComponentCoefficients>& c = image.components;
+  if (c.empty()) return "";
+  const ComponentCoefficients& chroma = c.size() > 1 ? c[1] : c[0];
+  return ffmpegPixFmtFor(static_cast<int>(c.size()), c[0].hSampling, c[0].vSampling, chroma.hSampling,
+                         chroma.vSampling);
 }
 
 ::testing::AssertionResult sameCoefficients(const JpegCoefficients& a, const JpegCoefficients& b) {

@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -60,6 +62,10 @@ struct CoefImage {
   int countWarnings(int code) const;
 };
 
+// Sizes of the planes of a decode at the file's own sampling (as ffmpegPlanes
+// takes them): each component's share of the image, rounded up.
+std::vector<std::pair<uint32_t, uint32_t>> nativePlaneSizes(const CoefImage& image);
+
 // Called between readHeader and readCoefficients, to change decoding parameters.
 using BeforeRead = std::function<void(codec::DecompressSession*)>;
 // Reads the whole datastream; a fatal error throws CodecError (codec_errors.h).
@@ -89,6 +95,10 @@ struct JpegCoefficients {
 
 // readCoefImage without the MCU padding; throws CodecError on a fatal error.
 JpegCoefficients readCoefficientsOf(const std::vector<uint8_t>& jpeg);
+
+// The ffmpeg pixel format that keeps the file's own layout (ffmpegPixFmtFor);
+// empty when there is none.
+std::string ffmpegPixFmtOf(const JpegCoefficients& image);
 
 // Same geometry, component ids, sampling, quantization tables and coefficients.
 ::testing::AssertionResult sameCoefficients(const JpegCoefficients& a, const JpegCoefficients& b);

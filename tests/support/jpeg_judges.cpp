@@ -6,6 +6,8 @@
 
 #include <stb/stb_image.h>
 
+#include "test_files.h"
+
 namespace testsupport {
 
 bool haveFfmpeg() { return std::system("ffmpeg -version >/dev/null 2>&1") == 0; }
@@ -22,6 +24,14 @@ std::vector<uint8_t> ffmpegRawPlanes(const std::string& path, const std::string&
   while ((got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) data.insert(data.end(), buffer, buffer + got);
   if (pclose(pipe) != 0) return {};
   return data;
+}
+
+std::vector<uint8_t> ffmpegRawPlanesOf(const std::vector<uint8_t>& jpeg, const std::string& pixFmt) {
+  const std::string path = tempPath(".jpg");
+  writeFileBytes(path, jpeg);
+  std::vector<uint8_t> planes = ffmpegRawPlanes(path, pixFmt);
+  std::remove(path.c_str());
+  return planes;
 }
 
 std::vector<std::vector<uint8_t>> ffmpegPlanes(const std::string& path,

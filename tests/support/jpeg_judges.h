@@ -16,6 +16,8 @@ bool haveFfmpeg();
 // "gray"), or in the file's own format when `pixFmt` is empty; empty when
 // ffmpeg fails.
 std::vector<uint8_t> ffmpegRawPlanes(const std::string& path, const std::string& pixFmt);
+// The same for JPEG data in memory (written to a temporary file for ffmpeg).
+std::vector<uint8_t> ffmpegRawPlanesOf(const std::vector<uint8_t>& jpeg, const std::string& pixFmt);
 
 // ffmpeg's decode of a JPEG file in its own format, split into one plane per
 // component, each of the width x height given in `sizes`; empty when ffmpeg

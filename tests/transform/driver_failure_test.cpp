@@ -71,7 +71,7 @@ TEST(DriverFailure, UnwritableDestination) {
 TEST(DriverFailure, RecoverableDataErrorGivesACompleteFileAndResult0) {
   testsupport::ScratchDir dir;
   std::string in = dir.path("cut.jpg"), out = dir.path("out.jpg");
-  Bytes data = testsupport::readFileBytes(fixturePath("ff420_227x149_q31.jpg"));
+  Bytes data = testsupport::readFixture("ff420_227x149_q31.jpg");
   data.resize(data.size() * 2 / 3); // cut inside the entropy-coded data
   testsupport::writeFileBytes(in, data);
   testsupport::writeFileBytes(out, kPrevious);

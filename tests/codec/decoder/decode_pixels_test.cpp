@@ -72,7 +72,7 @@ Decoded decodePixels(const std::vector<uint8_t>& data, const Setup& setup = {}) 
 }
 
 std::vector<uint8_t> fixture(const std::string& name) {
-  return testsupport::readFileBytes(testsupport::fixturePath(name));
+  return testsupport::readFixture(name);
 }
 
 TEST(DecodePixels, ModuleChoiceFor420) {

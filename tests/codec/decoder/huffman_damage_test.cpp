@@ -77,7 +77,7 @@ TEST(HuffmanRestarts, DataCutShortWarnsOncePerSegmentAndLeavesZeros) {
 TEST(HuffmanRestarts, RestartFixturesDecodeLikeTheirRewrites) {
   for (const char* name : {"h420_48x40_rst5.jpg", "gray_33x7_rst1.jpg", "h444_24x16_rst2.jpg", "ff420_64x48_rst.jpg"}) {
     SCOPED_TRACE(name);
-    CoefImage original = testsupport::readCoefImage(testsupport::readFileBytes(testsupport::fixturePath(name)));
+    CoefImage original = testsupport::readCoefImage(testsupport::readFixture(name));
     EXPECT_TRUE(original.warnings.empty());
     CoefImage again = testsupport::readCoefImage(testsupport::writeCoefImage(original, {}));
     for (size_t ci = 0; ci < original.components.size(); ci++) {

@@ -21,7 +21,7 @@ using testsupport::WriteOptions;
 std::vector<std::pair<std::string, std::vector<uint8_t>>> sampleStreams() {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> streams;
   for (const char* name : {"gray_17x17.jpg", "ff420_17x17_q5.jpg", "h420_48x40_rst5.jpg"}) {
-    streams.emplace_back(name, testsupport::readFileBytes(testsupport::fixturePath(name)));
+    streams.emplace_back(name, testsupport::readFixture(name));
   }
   CoefImage image = testsupport::readCoefImage(streams[1].second);
   WriteOptions progressive;
@@ -54,7 +54,7 @@ TEST(HuffmanRobustness, EveryPrefixEndsCleanly) {
 }
 
 TEST(HuffmanRobustness, TruncatedDataWarnsAndKeepsWhatCame) {
-  auto bytes = testsupport::readFileBytes(testsupport::fixturePath("gray_17x17.jpg"));
+  auto bytes = testsupport::readFixture("gray_17x17.jpg");
   CoefImage whole = testsupport::readCoefImage(bytes);
   bytes.resize(bytes.size() - 40);
   CoefImage cut = testsupport::readCoefImage(bytes);

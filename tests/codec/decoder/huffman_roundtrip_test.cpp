@@ -19,7 +19,7 @@ using testsupport::CoefImage;
 using testsupport::WriteOptions;
 
 CoefImage readFixture(const std::string& name) {
-  return testsupport::readCoefImage(testsupport::readFileBytes(testsupport::fixturePath(name)));
+  return testsupport::readCoefImage(testsupport::readFixture(name));
 }
 
 // Clears what scans of single components never code: the AC coefficients
@@ -57,10 +57,7 @@ void expectFfmpegAgrees(const std::string& fixture, const std::vector<uint8_t>& 
   static std::map<std::string, std::vector<uint8_t>> originals;
   auto& want = originals[fixture];
   if (want.empty()) want = testsupport::ffmpegRawPlanes(testsupport::fixturePath(fixture), "");
-  std::string copy = testsupport::tempPath(".jpg");
-  testsupport::writeFileBytes(copy, rewritten);
-  std::vector<uint8_t> got = testsupport::ffmpegRawPlanes(copy, "");
-  std::remove(copy.c_str());
+  std::vector<uint8_t> got = testsupport::ffmpegRawPlanesOf(rewritten, "");
   ASSERT_FALSE(want.empty());
   EXPECT_TRUE(got == want) << "ffmpeg decodes differ";
 }

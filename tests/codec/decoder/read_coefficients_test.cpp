@@ -17,24 +17,10 @@ using testsupport::fixtureNames;
 
 uint32_t ceilDiv(uint32_t a, uint32_t b) { return (a + b - 1) / b; }
 
-// Plane sizes of a decode at native sampling.
-std::vector<std::pair<uint32_t, uint32_t>> planeSizes(const CoefImage& image) {
-  int maxH = 1, maxV = 1;
-  for (const auto& c : image.components) {
-    maxH = std::max(maxH, c.hSampling);
-    maxV = std::max(maxV, c.vSampling);
-  }
-  std::vector<std::pair<uint32_t, uint32_t>> sizes;
-  for (const auto& c : image.components) {
-    sizes.emplace_back(ceilDiv(image.width * c.hSampling, maxH), ceilDiv(image.height * c.vSampling, maxV));
-  }
-  return sizes;
-}
-
 TEST(ReadCoefficientsFixtures, ArraysCoverComponentsRoundedToMcus) {
   for (const std::string& name : fixtureNames()) {
     SCOPED_TRACE(name);
-    CoefImage image = testsupport::readCoefImage(testsupport::readFileBytes(testsupport::fixturePath(name)));
+    CoefImage image = testsupport::readCoefImage(testsupport::readFixture(name));
     EXPECT_TRUE(image.warnings.empty());
     int maxH = 1, maxV = 1;
     for (const auto& c : image.components) {
@@ -58,7 +44,7 @@ TEST(ReadCoefficientsFixtures, DcGivesBlockMeansOfFfmpegDecode) {
     SCOPED_TRACE(name);
     std::string path = testsupport::fixturePath(name);
     CoefImage image = testsupport::readCoefImage(testsupport::readFileBytes(path));
-    auto sizes = planeSizes(image);
+    auto sizes = testsupport::nativePlaneSizes(image);
     auto planes = testsupport::ffmpegPlanes(path, sizes);
     ASSERT_EQ(planes.size(), image.components.size());
     int checked = 0;
@@ -91,7 +77,7 @@ TEST(ReadCoefficientsFixtures, DcGivesBlockMeansOfFfmpegDecode) {
 
 TEST(ReadCoefficientsFixtures, SeventeenSquare420Geometry) {
   CoefImage image =
-      testsupport::readCoefImage(testsupport::readFileBytes(testsupport::fixturePath("ff420_17x17_q5.jpg")));
+      testsupport::readCoefImage(testsupport::readFixture("ff420_17x17_q5.jpg"));
   ASSERT_EQ(image.components.size(), 3u);
   EXPECT_EQ(image.components[0].widthInBlocks, 3u);
   EXPECT_EQ(image.components[0].heightInBlocks, 3u);
@@ -113,7 +99,7 @@ struct ProgressCount : codec::ProgressMonitor {
 void countProgress(codec::SessionCommon* session) { static_cast<ProgressCount*>(session->progress)->calls++; }
 
 TEST(ReadCoefficientsStates, RepeatedCallGivesTheSameArraysAndWrongStateIsRefused) {
-  auto bytes = testsupport::readFileBytes(testsupport::fixturePath("ff420_100x75_q2.jpg"));
+  auto bytes = testsupport::readFixture("ff420_100x75_q2.jpg");
   testsupport::DecoderSession holder;
   codec::DecompressSession* s = &holder.session;
   codec::decompressDestroy(s);

@@ -35,22 +35,6 @@ int decodingWarnings(const std::vector<uint8_t>& jpeg) {
 }
 
 
-std::string pixFmtOf(const JpegCoefficients& c) {
-  const auto& luma = c.components[0];
-  const int chromaH = c.components.size() > 1 ? c.components[1].hSampling : 1;
-  const int chromaV = c.components.size() > 1 ? c.components[1].vSampling : 1;
-  return testsupport::ffmpegPixFmtFor(static_cast<int>(c.components.size()), luma.hSampling, luma.vSampling, chromaH,
-                                 chromaV);
-}
-
-std::vector<uint8_t> ffmpegPlanes(const std::vector<uint8_t>& jpeg, const std::string& pixFmt) {
-  const std::string path = testsupport::tempPath(".jpg");
-  testsupport::writeFileBytes(path, jpeg);
-  std::vector<uint8_t> planes = testsupport::ffmpegRawPlanes(path, pixFmt);
-  std::remove(path.c_str());
-  return planes;
-}
-
 TEST(ArithTranscode, EveryFixtureSurvivesArithmeticCoding) {
   struct Route {
     const char* name;
@@ -65,8 +49,10 @@ TEST(ArithTranscode, EveryFixtureSurvivesArithmeticCoding) {
     const Route& judgedRoute = routes[1 + judged++ % (std::size(routes) - 1)];
     const std::vector<uint8_t> source = readFixture(name);
     const JpegCoefficients original = testsupport::readCoefficientsOf(source);
-    const std::string pixFmt = pixFmtOf(original);
-    const std::vector<uint8_t> sourcePlanes = pixFmt.empty() ? std::vector<uint8_t>{} : ffmpegPlanes(source, pixFmt);
+    const std::string pixFmt = testsupport::ffmpegPixFmtOf(original);
+    ASSERT_FALSE(pixFmt.empty()) << "no ffmpeg layout for " << name;
+    const std::vector<uint8_t> sourcePlanes = testsupport::ffmpegRawPlanesOf(source, pixFmt);
+    ASSERT_FALSE(sourcePlanes.empty()) << "ffmpeg cannot decode " << name;
     for (const Route& route : routes) {
       SCOPED_TRACE(name + " / " + route.name);
       TranscodeSettings toArith;
@@ -85,8 +71,8 @@ TEST(ArithTranscode, EveryFixtureSurvivesArithmeticCoding) {
       toHuffman.optimize = true;
       const std::vector<uint8_t> back = testsupport::transcodeInMemory(arith, toHuffman);
       EXPECT_TRUE(testsupport::sameCoefficients(original, testsupport::readCoefficientsOf(back)));
-      if (!sourcePlanes.empty() && (&route == &routes[0] || &route == &judgedRoute)) {
-        EXPECT_TRUE(ffmpegPlanes(back, pixFmt) == sourcePlanes);
+      if (&route == &routes[0] || &route == &judgedRoute) {
+        EXPECT_TRUE(testsupport::ffmpegRawPlanesOf(back, pixFmt) == sourcePlanes);
       }
     }
   }

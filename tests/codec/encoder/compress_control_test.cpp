@@ -124,12 +124,9 @@ TEST(CompressControl, ScanScriptValidation) {
     const JpegCoefficients copy = readCoefficientsOf(output);
     EXPECT_TRUE(sameCoefficients(original, copy)) << c.what;
     EXPECT_EQ(copy.progressive, c.script[0].Se == 0) << c.what;
-    const std::string path = tempPath(".jpg");
-    writeFileBytes(path, output);
-    EXPECT_TRUE(ffmpegRawPlanes(path, "yuvj420p") ==
-                ffmpegRawPlanes(fixturePath("ff420_227x149_q31.jpg"), "yuvj420p"))
-        << c.what;
-    std::remove(path.c_str());
+    const std::vector<uint8_t> planes = ffmpegRawPlanesOf(output, "yuvj420p");
+    ASSERT_FALSE(planes.empty()) << c.what;
+    EXPECT_TRUE(planes == ffmpegRawPlanes(fixturePath("ff420_227x149_q31.jpg"), "yuvj420p")) << c.what;
   }
 }
 

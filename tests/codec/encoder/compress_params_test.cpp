@@ -19,15 +19,6 @@ class Encoder : public ::testing::Test {
   }
   void TearDown() override { compressDestroy(&session); }
 
-  int codeOf(const std::function<void()>& call) {
-    try {
-      call();
-    } catch (const testsupport::CodecError& e) {
-      return e.code;
-    }
-    return 0;
-  }
-
   testsupport::ThrowingErrorManager errors;
   CompressSession session{};
 };
@@ -68,7 +59,7 @@ TEST_F(Encoder, QuantTableClampsToBaselineOrSixteenBits) {
   EXPECT_EQ(session.quantTables[2]->quantValues[53], 6050); // Table K.1's 121
   setLinearQuality(&session, 0, false);
   for (uint16_t v : session.quantTables[0]->quantValues) EXPECT_EQ(v, 1);
-  EXPECT_EQ(codeOf([&] { addQuantTable(&session, 4, kStdLuminanceQuantTable, 50, true); }), kDqtIndex);
+  EXPECT_EQ(testsupport::fatalCode([&] { addQuantTable(&session, 4, kStdLuminanceQuantTable, 50, true); }), kDqtIndex);
 }
 
 TEST_F(Encoder, ColorSpaceLayouts) {
@@ -109,14 +100,14 @@ TEST_F(Encoder, ColorSpaceLayouts) {
   EXPECT_EQ(session.components[1].quantTableNo, 0);
   EXPECT_EQ(session.components[2].dcTableNo, 1);
   session.inputComponents = 11;
-  EXPECT_EQ(codeOf([&] { setColorSpace(&session, Unknown); }), kComponentCount);
+  EXPECT_EQ(testsupport::fatalCode([&] { setColorSpace(&session, Unknown); }), kComponentCount);
   session.inputComponents = 5;
   setColorSpace(&session, Unknown);
   EXPECT_EQ(session.componentCount, 5);
   EXPECT_EQ(session.components[4].componentId, 4);
-  EXPECT_EQ(codeOf([&] { setColorSpace(&session, static_cast<ColorSpace>(8)); }), kBadJpegColorSpace);
+  EXPECT_EQ(testsupport::fatalCode([&] { setColorSpace(&session, static_cast<ColorSpace>(8)); }), kBadJpegColorSpace);
   session.inColorSpace = static_cast<ColorSpace>(9);
-  EXPECT_EQ(codeOf([&] { defaultColorSpace(&session); }), kBadInColorSpace);
+  EXPECT_EQ(testsupport::fatalCode([&] { defaultColorSpace(&session); }), kBadInColorSpace);
 }
 
 TEST_F(Encoder, SimpleProgressionScanCounts) {
@@ -152,7 +143,7 @@ TEST_F(Encoder, ParameterCallsNeedTheIdleState) {
   for (const auto& call : std::vector<std::function<void()>>{
            [&] { setDefaults(&session); }, [&] { setColorSpace(&session, Grayscale); },
            [&] { setQuality(&session, 50, true); }, [&] { simpleProgression(&session); }}) {
-    EXPECT_EQ(codeOf(call), kBadState);
+    EXPECT_EQ(testsupport::fatalCode(call), kBadState);
   }
   session.state = kCStateStart;
 }

@@ -55,18 +55,6 @@ std::vector<uint8_t> reencode(const CoefImage& image, Mode mode) {
   return h.file(static_cast<int>(image.width), static_cast<int>(image.height));
 }
 
-std::vector<std::pair<uint32_t, uint32_t>> planeSizes(const CoefImage& image) {
-  int hMax = 1, vMax = 1;
-  for (const auto& c : image.components) {
-    hMax = std::max(hMax, c.hSampling);
-    vMax = std::max(vMax, c.vSampling);
-  }
-  std::vector<std::pair<uint32_t, uint32_t>> sizes;
-  for (const auto& c : image.components)
-    sizes.emplace_back((image.width * c.hSampling + hMax - 1) / hMax, (image.height * c.vSampling + vMax - 1) / vMax);
-  return sizes;
-}
-
 TEST(HuffmanReencodeTest, FixturesKeepTheirCoefficientsAndPixels) {
   const char* const fixtures[] = {"ff420_100x75_q2.jpg", "ff422_33x7_q4.jpg",   "ff444_17x17_q2.jpg",
                                   "gray_33x7_rst1.jpg",  "stb420_17x17_q90.jpg", "ff420_227x149_q31.jpg"};
@@ -74,8 +62,9 @@ TEST(HuffmanReencodeTest, FixturesKeepTheirCoefficientsAndPixels) {
   for (const char* name : fixtures) {
     const std::string source = fixturePath(name);
     const CoefImage original = readCoefImage(readFileBytes(source));
-    const auto sizes = planeSizes(original);
+    const auto sizes = nativePlaneSizes(original);
     const auto expectedPlanes = ffmpeg ? ffmpegPlanes(source, sizes) : std::vector<std::vector<uint8_t>>{};
+    if (ffmpeg) ASSERT_EQ(expectedPlanes.size(), sizes.size()) << "ffmpeg cannot decode " << name;
     for (Mode mode : {Mode::Standard, Mode::Optimized, Mode::Progressive}) {
       const std::string what = std::string(name) + " mode " + std::to_string(static_cast<int>(mode));
       const std::vector<uint8_t> file = reencode(original, mode);

@@ -19,15 +19,6 @@ namespace {
 using namespace testsupport;
 
 
-int codeOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const testsupport::CodecError& e) {
-    return e.code;
-  }
-  return 0;
-}
-
 // Segment codes up to the first SOS, and the table ids of the DQT/DHT segments.
 struct Header {
   std::vector<int> codes;
@@ -150,7 +141,7 @@ TEST(MarkerWriter, CallerMarkersFollowTheFileHeader) {
     std::vector<uint8_t> tooBig(65534, 0);
     codec::writeMarker(c, 0xE3, tooBig.data(), tooBig.size());
   };
-  EXPECT_EQ(codeOf([&] { transcodeInMemory(readFixture("gray_17x17.jpg"), settings); }), codec::kBadLength);
+  EXPECT_EQ(fatalCode([&] { transcodeInMemory(readFixture("gray_17x17.jpg"), settings); }), codec::kBadLength);
 }
 
 TEST(MarkerWriter, RestartIntervalGivesDriAndCyclingRstMarkers) {
@@ -171,10 +162,7 @@ TEST(MarkerWriter, RestartIntervalGivesDriAndCyclingRstMarkers) {
     for (size_t i = 0; i < rst.size(); i++) EXPECT_EQ(rst[i], static_cast<int>(i % 8));
     EXPECT_TRUE(sameCoefficients(readCoefficientsOf(source), readCoefficientsOf(output)));
     // DC prediction restarts at every interval: an outside decoder agrees.
-    const std::string path = tempPath(".jpg");
-    writeFileBytes(path, output);
-    const std::vector<uint8_t> planes = ffmpegRawPlanes(path, "yuvj420p");
-    std::remove(path.c_str());
+    const std::vector<uint8_t> planes = ffmpegRawPlanesOf(output, "yuvj420p");
     ASSERT_FALSE(planes.empty());
     EXPECT_TRUE(planes == ffmpegRawPlanes(fixturePath("ff420_100x75_q2.jpg"), "yuvj420p"));
   }

@@ -36,13 +36,6 @@ TranscodeSettings settingsFor(Coding c) {
 }
 
 
-std::string pixFmtOf(const JpegCoefficients& image) {
-  const auto& c = image.components;
-  if (c.size() == 1) return "gray";
-  if (c.size() != 3) return "";
-  return ffmpegPixFmtFor(3, c[0].hSampling, c[0].vSampling, c[1].hSampling, c[1].vSampling);
-}
-
 // ffmpeg's planes of a source fixture, decoded once per test program.
 const std::vector<uint8_t>& sourcePlanes(const std::string& name, const std::string& pixFmt) {
   static std::map<std::string, std::vector<uint8_t>> cache;
@@ -55,7 +48,7 @@ class RoundTrip : public ::testing::TestWithParam<std::tuple<std::string, Coding
 
 TEST_P(RoundTrip, SameCoefficientsAndSameDecodeByOutsideJudges) {
   const auto& [name, coding] = GetParam();
-  const std::vector<uint8_t> source = readFileBytes(fixturePath(name));
+  const std::vector<uint8_t> source = readFixture(name);
   const JpegCoefficients original = readCoefficientsOf(source);
   const std::vector<uint8_t> output = transcodeInMemory(source, settingsFor(coding));
   const JpegCoefficients copy = readCoefficientsOf(output);
@@ -63,14 +56,11 @@ TEST_P(RoundTrip, SameCoefficientsAndSameDecodeByOutsideJudges) {
   EXPECT_EQ(copy.progressive, coding == Coding::Progressive);
   EXPECT_EQ(copy.baseline, coding != Coding::Progressive); // fixtures: 8-bit data and tables
 
-  const std::string pixFmt = pixFmtOf(original);
+  const std::string pixFmt = ffmpegPixFmtOf(original);
   ASSERT_FALSE(pixFmt.empty()) << "no ffmpeg layout for " << name;
-  const std::string path = tempPath(".jpg");
-  writeFileBytes(path, output);
   const std::vector<uint8_t>& expected = sourcePlanes(name, pixFmt);
   ASSERT_FALSE(expected.empty()) << "ffmpeg cannot decode " << name;
-  EXPECT_TRUE(ffmpegRawPlanes(path, pixFmt) == expected) << "ffmpeg decodes the output differently";
-  std::remove(path.c_str());
+  EXPECT_TRUE(ffmpegRawPlanesOf(output, pixFmt) == expected) << "ffmpeg decodes the output differently";
 
   const StbImage stbSource = stbDecode(source);
   const StbImage stbOutput = stbDecode(output);
@@ -95,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RoundTrip,
 // Tables computed from the image never code it in more bytes than the standard tables.
 TEST(OptimizedTables, NeverLargerThanStandardTables) {
   for (const std::string& name : fixtureNames()) {
-    const std::vector<uint8_t> source = readFileBytes(fixturePath(name));
+    const std::vector<uint8_t> source = readFixture(name);
     const size_t standard = transcodeInMemory(source, settingsFor(Coding::Standard)).size();
     const size_t optimized = transcodeInMemory(source, settingsFor(Coding::Optimized)).size();
     EXPECT_LE(optimized, standard) << name;
@@ -104,7 +94,7 @@ TEST(OptimizedTables, NeverLargerThanStandardTables) {
 
 // The progressive output read by our progressive decoder equals the baseline source.
 TEST(ProgressiveOutput, HasTheScansOfTheStandardProgression) {
-  const std::vector<uint8_t> source = readFileBytes(fixturePath("ff420_100x75_q2.jpg"));
+  const std::vector<uint8_t> source = readFixture("ff420_100x75_q2.jpg");
   const std::vector<uint8_t> output = transcodeInMemory(source, settingsFor(Coding::Progressive));
   int sos = 0, sof2 = 0;
   for (int code : markerCodes(output)) {
@@ -124,7 +114,7 @@ namespace {
 // proof is our decoder reading back every coefficient, sequential and progressive.
 TEST(ArithmeticOutput, EveryFixtureKeepsItsCoefficients) {
   for (const std::string& name : fixtureNames()) {
-    const std::vector<uint8_t> source = readFileBytes(fixturePath(name));
+    const std::vector<uint8_t> source = readFixture(name);
     const JpegCoefficients original = readCoefficientsOf(source);
     for (bool progressive : {false, true}) {
       TranscodeSettings settings;
