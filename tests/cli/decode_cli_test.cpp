@@ -1,37 +1,17 @@
 // quiltkit-cli decode: output formats, scaling, failures.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "gui/bitmap_loader.h"
+#include "support/cli_runner.h"
 #include "support/test_files.h"
 
 namespace {
 
-struct CliResult {
-  int exitCode = -1;       // the process's exit status
-  std::string standardErr; // what it wrote to stderr
-};
-
-// Runs quiltkit-cli with the arguments (each quoted for the shell).
-CliResult runCli(const std::vector<std::string>& args) {
-  const std::string errPath = testsupport::tempPath(".err");
-  std::string command = std::string("'") + QK_CLI_PATH + "'";
-  for (const std::string& a : args) command += " '" + a + "'";
-  command += " >/dev/null 2>'" + errPath + "'";
-  const int status = std::system(command.c_str());
-  CliResult result;
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  const std::vector<uint8_t> err = testsupport::readFileBytes(errPath);
-  result.standardErr.assign(err.begin(), err.end());
-  std::remove(errPath.c_str());
-  return result;
-}
+using testsupport::runCli;
 
 // The loader's pixels of a file, top row first, R G B.
 std::vector<uint8_t> loaderPixels(const std::string& path) {

@@ -1,70 +1,46 @@
 // quiltkit-cli info, run as a separate process.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <vector>
 
+#include "support/cli_runner.h"
+#include "support/image_planes.h"
 #include "support/jpeg_builder.h"
 #include "support/test_files.h"
 
 namespace testsupport {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct CliResult {
-  int status;         // exit status
-  std::string out;    // standard output
-  std::string err;    // standard error
-};
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class InfoCommand : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("qk_info_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path write(const std::string& name, const Bytes& bytes) {
-    fs::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+  // Writes `bytes` to `name` in the test's directory; returns its path.
+  std::string write(const std::string& name, const Bytes& bytes) {
+    const std::string path = dir_.path(name);
+    writeFileBytes(path, bytes);
     return path;
   }
 
-  CliResult run(const std::string& args) {
-    const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-    std::string command = std::string(QK_CLI_PATH) + " info " + args + " >" + out.string() + " 2>" + err.string();
-    int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+  // Runs quiltkit-cli info with the arguments.
+  CliResult run(std::vector<std::string> args) {
+    args.insert(args.begin(), "info");
+    return runCli(args);
   }
 
-  fs::path dir_; // scratch directory of the test
+  ScratchDir dir_; // scratch directory of the test
 };
 
 
 TEST_F(InfoCommand, DescribesAFile) {
-  CliResult r = run(fixturePath("ff420_100x75_q2.jpg"));
-  EXPECT_EQ(r.status, 0) << r.err;
+  CliResult r = run({fixturePath("ff420_100x75_q2.jpg")});
+  EXPECT_EQ(r.exitCode, 0) << r.standardErr;
   for (const char* line : {"image size:       100 x 75", "precision:        8 bits",
                            "process:          baseline sequential, Huffman coding, 8x8 blocks",
                            "  component 1:    id 1, sampling 2x2, quantization table 0", "iMCU size:        16 x 16",
                            "colour space:     YCbCr", "restart interval: none", "scans:            1"}) {
-    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    EXPECT_NE(r.standardOut.find(line), std::string::npos) << line << "\n" << r.standardOut;
   }
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.standardErr, "");
 }
 
 TEST_F(InfoCommand, ScansMarkersAndRestarts) {
@@ -94,8 +70,8 @@ TEST_F(InfoCommand, ScansMarkersAndRestarts) {
                            .flatScanData(1) // 2 chrominance blocks
                            .eoi()
                            .bytes();
-  CliResult r = run(write("progressive.jpg", stream).string());
-  EXPECT_EQ(r.status, 0) << r.err;
+  CliResult r = run({write("progressive.jpg", stream)});
+  EXPECT_EQ(r.exitCode, 0) << r.standardErr;
   for (const char* line : {"process:          progressive, Huffman coding, 8x8 blocks", "iMCU size:        16 x 16",
                            "restart interval: 12 MCUs", "scans:            3", "markers:          7",
                            "  APP0  (0xFFE0)  length 14  JFIF 1.02, density 300x300 dots per inch",
@@ -103,28 +79,26 @@ TEST_F(InfoCommand, ScansMarkersAndRestarts) {
                            "  APP1  (0xFFE1)  length 29  XMP", "  APP14 (0xFFEE)  length 12  Adobe, transform 1",
                            "  COM   (0xFFFE)  length 12  comment \"made by hand\"",
                            "comment \"between scans\""}) {
-    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    EXPECT_NE(r.standardOut.find(line), std::string::npos) << line << "\n" << r.standardOut;
   }
-  EXPECT_LT(r.out.find("made by hand"), r.out.find("between scans"));
-  EXPECT_EQ(r.err, "");
+  EXPECT_LT(r.standardOut.find("made by hand"), r.standardOut.find("between scans"));
+  EXPECT_EQ(r.standardErr, "");
 }
 
 TEST_F(InfoCommand, TraceShowsCodecMessagesUpToTheLevel) {
-  CliResult plain = run(fixturePath("gray_17x17.jpg"));
-  EXPECT_EQ(plain.err, "");
-  CliResult traced = run(fixturePath("gray_17x17.jpg") + " --trace 1");
-  EXPECT_EQ(traced.status, 0);
-  EXPECT_NE(traced.err.find("Start Of Frame 0xc0: width=17, height=17, components=1"), std::string::npos) << traced.err;
-  EXPECT_NE(traced.err.find("Start of Image"), std::string::npos);
-  EXPECT_EQ(traced.err.find("        "), std::string::npos); // level-2 table lines stay hidden
-  CliResult deeper = run("--trace 2 " + fixturePath("gray_17x17.jpg"));
-  EXPECT_NE(deeper.err.find("        "), std::string::npos);
-  EXPECT_EQ(deeper.out, plain.out);
+  CliResult plain = run({fixturePath("gray_17x17.jpg")});
+  EXPECT_EQ(plain.standardErr, "");
+  CliResult traced = run({fixturePath("gray_17x17.jpg"), "--trace", "1"});
+  EXPECT_EQ(traced.exitCode, 0);
+  EXPECT_NE(traced.standardErr.find("Start Of Frame 0xc0: width=17, height=17, components=1"), std::string::npos) << traced.standardErr;
+  EXPECT_NE(traced.standardErr.find("Start of Image"), std::string::npos);
+  EXPECT_EQ(traced.standardErr.find("        "), std::string::npos); // level-2 table lines stay hidden
+  CliResult deeper = run({"--trace", "2", fixturePath("gray_17x17.jpg")});
+  EXPECT_NE(deeper.standardErr.find("        "), std::string::npos);
+  EXPECT_EQ(deeper.standardOut, plain.standardOut);
 }
 
 TEST_F(InfoCommand, WarningsDoNotFailTheCommand) {
-  std::array<int, 16> one{};
-  one[0] = 1;
   const Bytes stream = JpegBuilder()
                            .soi()
                            .raw({0x12, 0xFF, 0x00})
@@ -134,49 +108,50 @@ TEST_F(InfoCommand, WarningsDoNotFailTheCommand) {
                            .sos({{1, 0, 0}})
                            .flatScanData(1)
                            .bytes(); // no EOI: the end of the file supplies one
-  CliResult r = run(write("garbage.jpg", stream).string());
-  EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.err.find("Corrupt JPEG data: 3 extraneous bytes before marker 0xc4"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("Premature end of JPEG file"), std::string::npos) << r.err;
-  EXPECT_NE(r.out.find("scans:            1"), std::string::npos);
+  CliResult r = run({write("garbage.jpg", stream)});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.standardErr.find("Corrupt JPEG data: 3 extraneous bytes before marker 0xc4"), std::string::npos) << r.standardErr;
+  EXPECT_NE(r.standardErr.find("Premature end of JPEG file"), std::string::npos) << r.standardErr;
+  EXPECT_NE(r.standardOut.find("scans:            1"), std::string::npos);
 }
 
 TEST_F(InfoCommand, UnreadableFiles) {
-  CliResult missing = run((dir_ / "none.jpg").string());
-  EXPECT_EQ(missing.status, 1);
-  EXPECT_NE(missing.err.find("none.jpg"), std::string::npos);
-  CliResult text = run(write("text.jpg", Bytes{'h', 'e', 'l', 'l', 'o'}).string());
-  EXPECT_EQ(text.status, 1);
-  EXPECT_NE(text.err.find("Not a JPEG file: starts with 0x68 0x65"), std::string::npos) << text.err;
-  EXPECT_EQ(text.out, "");
-  CliResult empty = run(write("empty.jpg", Bytes{}).string());
-  EXPECT_EQ(empty.status, 1);
-  EXPECT_NE(empty.err.find("Empty input file"), std::string::npos) << empty.err;
-  CliResult tablesOnly = run(write("tables.jpg", JpegBuilder().soi().flatHuffmanTables().eoi().bytes()).string());
-  EXPECT_EQ(tablesOnly.status, 1);
-  EXPECT_NE(tablesOnly.err.find("JPEG datastream contains no image"), std::string::npos);
+  CliResult missing = run({dir_.path("none.jpg")});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(missing.standardErr.find("none.jpg"), std::string::npos);
+  CliResult text = run({write("text.jpg", Bytes{'h', 'e', 'l', 'l', 'o'})});
+  EXPECT_EQ(text.exitCode, 1);
+  EXPECT_NE(text.standardErr.find("Not a JPEG file: starts with 0x68 0x65"), std::string::npos) << text.standardErr;
+  EXPECT_EQ(text.standardOut, "");
+  CliResult empty = run({write("empty.jpg", Bytes{})});
+  EXPECT_EQ(empty.exitCode, 1);
+  EXPECT_NE(empty.standardErr.find("Empty input file"), std::string::npos) << empty.standardErr;
+  CliResult tablesOnly = run({write("tables.jpg", JpegBuilder().soi().flatHuffmanTables().eoi().bytes())});
+  EXPECT_EQ(tablesOnly.exitCode, 1);
+  EXPECT_NE(tablesOnly.standardErr.find("JPEG datastream contains no image"), std::string::npos);
 }
 
 TEST_F(InfoCommand, RepeatedWarningsOfATruncatedFileAreShownOnce) {
   // A comment that claims 4094 bytes but ends after 3: the source supplies
   // EOI markers, with a warning each time, until the comment is complete.
   const Bytes stream = JpegBuilder().soi().segmentWithLength(0xFE, 4096, {'a', 'b', 'c'}).bytes();
-  CliResult r = run(write("cut.jpg", stream).string());
-  EXPECT_EQ(r.status, 1);
+  CliResult r = run({write("cut.jpg", stream)});
+  EXPECT_EQ(r.exitCode, 1);
   size_t lines = 0;
-  for (size_t at = r.err.find("Premature end of JPEG file"); at != std::string::npos;
-       at = r.err.find("Premature end of JPEG file", at + 1)) {
+  for (size_t at = r.standardErr.find("Premature end of JPEG file"); at != std::string::npos;
+       at = r.standardErr.find("Premature end of JPEG file", at + 1)) {
     ++lines;
   }
-  EXPECT_EQ(lines, 1u) << r.err;
-  EXPECT_NE(r.err.find("JPEG datastream contains no image"), std::string::npos) << r.err;
+  EXPECT_EQ(lines, 1u) << r.standardErr;
+  EXPECT_NE(r.standardErr.find("JPEG datastream contains no image"), std::string::npos) << r.standardErr;
 }
 
 TEST_F(InfoCommand, UsageErrors) {
   const std::string file = fixturePath("gray_17x17.jpg");
-  for (const std::string& args : {std::string(""), file + " --trace", file + " --trace x", file + " --trace -1",
-                                  file + " " + file, file + " --bogus"}) {
-    EXPECT_EQ(run(args).status, 2) << args;
+  const std::vector<std::vector<std::string>> cases = {
+      {}, {file, "--trace"}, {file, "--trace", "x"}, {file, "--trace", "-1"}, {file, file}, {file, "--bogus"}};
+  for (const std::vector<std::string>& args : cases) {
+    EXPECT_EQ(run(args).exitCode, 2) << ::testing::PrintToString(args);
   }
 }
 

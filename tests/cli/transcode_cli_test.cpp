@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/cli_runner.h"
+#include "support/image_planes.h"
 #include "support/jpeg_coefficients.h"
 #include "support/jpeg_segments.h"
 #include "support/test_files.h"
@@ -17,19 +18,10 @@ namespace fs = std::filesystem;
 
 const std::string kSource = fixturePath("ff422_100x75_q8.jpg");
 
-// A fresh empty directory for one test.
-std::string freshDirectory() {
-  const std::string dir = tempPath("-dir");
-  fs::create_directories(dir);
-  return dir;
-}
-
-size_t entriesIn(const std::string& dir) {
-  return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
-}
 
 TEST(TranscodeCli, WritesTheSameCoefficientsWithEachCoding) {
-  const std::string dir = freshDirectory();
+  const ScratchDir scratch; // removed with its files at the end
+  const std::string& dir = scratch.dir;
   const JpegCoefficients original = readCoefficientsOf(readFileBytes(kSource));
   const struct {
     std::vector<std::string> options;
@@ -60,13 +52,13 @@ TEST(TranscodeCli, WritesTheSameCoefficientsWithEachCoding) {
   runCli({"transcode", kSource, dir + "/a.jpg"});
   runCli({"transcode", kSource, dir + "/b.jpg", "--coding", "optimized"});
   EXPECT_EQ(readFileBytes(dir + "/a.jpg"), readFileBytes(dir + "/b.jpg"));
-  fs::remove_all(dir);
 }
 
 // The arithmetic encoder has a build for processors with BMI2 and LZCNT and
 // a portable one; both write the same bytes.
 TEST(TranscodeCli, ArithmeticCodingIsTheSameWithThePortableBuild) {
-  const std::string dir = freshDirectory();
+  const ScratchDir scratch; // removed with its files at the end
+  const std::string& dir = scratch.dir;
   const char* sources[] = {"ff444_100x75_q10.jpg", "ff420_227x149_q31.jpg", "gray_33x7_rst1.jpg",
                            "h420_48x40_rst5.jpg"};
   for (const char* name : sources) {
@@ -80,7 +72,6 @@ TEST(TranscodeCli, ArithmeticCodingIsTheSameWithThePortableBuild) {
       EXPECT_EQ(readFileBytes(dir + "/fast.jpg"), readFileBytes(dir + "/portable.jpg")) << name << progressive;
     }
   }
-  fs::remove_all(dir);
 }
 
 TEST(TranscodeCli, UsageErrorsExitWithTwo) {
@@ -100,7 +91,8 @@ TEST(TranscodeCli, UsageErrorsExitWithTwo) {
 }
 
 TEST(TranscodeCli, FailuresLeaveNoOutputBehindWarningsDoNot) {
-  const std::string dir = freshDirectory();
+  const ScratchDir scratch; // removed with its files at the end
+  const std::string& dir = scratch.dir;
   const std::string notJpeg = dir + "/text.jpg";
   writeFileBytes(notJpeg, {'h', 'e', 'l', 'l', 'o', '\n'});
   // A truncated source: its header reads, its data end early (a warning).
@@ -121,7 +113,7 @@ TEST(TranscodeCli, FailuresLeaveNoOutputBehindWarningsDoNot) {
     EXPECT_NE(r.standardErr.find(c.message), std::string::npos) << r.standardErr;
     EXPECT_FALSE(fs::exists(c.out));
   }
-  EXPECT_EQ(entriesIn(dir), 2u) << "a temporary file was left behind";
+  EXPECT_EQ(scratch.entries().size(), 2u) << "a temporary file was left behind";
 
   // Damaged data is a warning, as in info: the complete file is written
   // (the missing blocks read as zeros) and the exit status stays 0.
@@ -136,7 +128,6 @@ TEST(TranscodeCli, FailuresLeaveNoOutputBehindWarningsDoNot) {
   writeFileBytes(existing, {1, 2, 3});
   EXPECT_EQ(runCli({"transcode", notJpeg, existing}).exitCode, 1);
   EXPECT_EQ(readFileBytes(existing), (std::vector<uint8_t>{1, 2, 3}));
-  fs::remove_all(dir);
 }
 
 } // namespace

@@ -71,12 +71,8 @@ Decoded decodePixels(const std::vector<uint8_t>& data, const Setup& setup = {}) 
   return d;
 }
 
-std::vector<uint8_t> fixture(const std::string& name) {
-  return testsupport::readFixture(name);
-}
-
 TEST(DecodePixels, ModuleChoiceFor420) {
-  const std::vector<uint8_t> file = fixture("ff420_17x17_q5.jpg");
+  const std::vector<uint8_t> file = testsupport::readFixture("ff420_17x17_q5.jpg");
   const Decoded fancy = decodePixels(file);
   EXPECT_EQ(fancy.dctSizes, (std::vector<std::pair<int, int>>{{8, 8}, {16, 16}, {16, 16}}));
   EXPECT_EQ(fancy.recOutbufHeight, 1);
@@ -86,7 +82,7 @@ TEST(DecodePixels, ModuleChoiceFor420) {
   EXPECT_EQ(merged.dctSizes, (std::vector<std::pair<int, int>>{{8, 8}, {8, 8}, {8, 8}}));
   EXPECT_EQ(merged.recOutbufHeight, 2);
 
-  const Decoded chroma422 = decodePixels(fixture("ff422_33x7_q4.jpg"));
+  const Decoded chroma422 = decodePixels(testsupport::readFixture("ff422_33x7_q4.jpg"));
   EXPECT_EQ(chroma422.dctSizes, (std::vector<std::pair<int, int>>{{8, 8}, {16, 8}, {16, 8}}));
 }
 
@@ -100,7 +96,7 @@ TEST(DecodePixels, ScaledOutputSizes) {
                        Case{"gray_100x75.jpg", 3, 8, 38, 29}, Case{"gray_100x75.jpg", 2, 1, 200, 150},
                        Case{"ff420_100x75_q2.jpg", 1, 2, 50, 38}, Case{"ff420_227x149_q31.jpg", 5, 8, 142, 94},
                        Case{"h411_64x32.jpg", 1, 4, 16, 8}, Case{"ff422_33x7_q4.jpg", 7, 8, 29, 7}}) {
-    const Decoded d = decodePixels(fixture(c.file), [&](DecompressSession* s) {
+    const Decoded d = decodePixels(testsupport::readFixture(c.file), [&](DecompressSession* s) {
       s->scaleNum = c.num;
       s->scaleDenom = c.denom;
     });
@@ -111,7 +107,7 @@ TEST(DecodePixels, ScaledOutputSizes) {
 
 // At scale 1/8 every block becomes one pixel: its DC, the block's mean.
 TEST(DecodePixels, EighthScaleGivesBlockMeans) {
-  const std::vector<uint8_t> file = fixture("gray_100x75.jpg");
+  const std::vector<uint8_t> file = testsupport::readFixture("gray_100x75.jpg");
   const Decoded full = decodePixels(file);
   const Decoded eighth = decodePixels(file, [](DecompressSession* s) {
     s->scaleNum = 1;
@@ -128,7 +124,7 @@ TEST(DecodePixels, EighthScaleGivesBlockMeans) {
 }
 
 TEST(DecodePixels, ReadingPastTheEndWarnsOnce) {
-  const std::vector<uint8_t> file = fixture("gray_17x17.jpg");
+  const std::vector<uint8_t> file = testsupport::readFixture("gray_17x17.jpg");
   testsupport::ThrowingErrorManager errors;
   DecompressSession session{};
   session.errorManager = &errors;
@@ -148,7 +144,7 @@ TEST(DecodePixels, ReadingPastTheEndWarnsOnce) {
 
 TEST(DecodePixels, RefusedRequests) {
   // A 12-bit frame reads its header but cannot be decoded to 8-bit pixels.
-  std::vector<uint8_t> twelveBit = fixture("gray_17x17.jpg");
+  std::vector<uint8_t> twelveBit = testsupport::readFixture("gray_17x17.jpg");
   for (size_t i = 0; i + 4 < twelveBit.size(); ++i)
     if (twelveBit[i] == 0xFF && twelveBit[i + 1] == 0xC0) {
       twelveBit[i + 1] = 0xC1; // extended sequential allows 12 bits
@@ -157,13 +153,13 @@ TEST(DecodePixels, RefusedRequests) {
     }
   EXPECT_EQ(fatalCode([&] { decodePixels(twelveBit); }), kBadPrecision);
   // Colour quantization is not part of this codec.
-  EXPECT_EQ(fatalCode([&] { decodePixels(fixture("ff444_17x17_q2.jpg"), [](DecompressSession* s) {
+  EXPECT_EQ(fatalCode([&] { decodePixels(testsupport::readFixture("ff444_17x17_q2.jpg"), [](DecompressSession* s) {
               s->quantizeColors = true;
             }); }),
             kNotCompiled);
   // Only the accurate inverse DCT is built.
   for (int method : {1, 2, 7})
-    EXPECT_EQ(fatalCode([&] { decodePixels(fixture("gray_17x17.jpg"), [&](DecompressSession* s) {
+    EXPECT_EQ(fatalCode([&] { decodePixels(testsupport::readFixture("gray_17x17.jpg"), [&](DecompressSession* s) {
                 s->dctMethod = method;
               }); }),
               kNotCompiled)
@@ -332,7 +328,7 @@ TEST(DecodePixels, BlockSmoothingOfDcOnlyProgressiveFile) {
 TEST(DecodePixels, DamagedFilesDecodeOrFailCleanly) {
   std::mt19937 random(99);
   for (const char* name : {"ff420_100x75_q2.jpg", "ff422_33x7_q4.jpg", "h411_64x32.jpg", "gray_33x7_rst1.jpg"}) {
-    const std::vector<uint8_t> original = fixture(name);
+    const std::vector<uint8_t> original = testsupport::readFixture(name);
     for (int variant = 0; variant < 12; ++variant) {
       std::vector<uint8_t> damaged = original;
       const size_t start = damaged.size() / 2; // well inside the scan data

@@ -8,6 +8,7 @@
 #include "support/codec_errors.h"
 #include "support/jpeg_coefficients.h"
 #include "support/jpeg_judges.h"
+#include "support/jpeg_segments.h"
 #include "support/test_files.h"
 
 namespace codec {
@@ -80,11 +81,9 @@ TEST(ArithTranscode, EveryFixtureSurvivesArithmeticCoding) {
 
 // Finds the DAC segment of a file: offset of its 0xFF and its total size.
 std::pair<size_t, size_t> findDac(const std::vector<uint8_t>& jpeg) {
-  for (size_t i = 2; i + 3 < jpeg.size(); ++i) {
-    if (jpeg[i] == 0xFF && jpeg[i + 1] == kDacCode) {
-      return {i, 2 + (static_cast<size_t>(jpeg[i + 2]) << 8 | jpeg[i + 3])};
-    }
-  }
+  constexpr size_t kMarkerAndLength = 4; // 0xFF, the code and the length word
+  for (const testsupport::Segment& s : testsupport::listSegments(jpeg))
+    if (s.marker == kDacCode) return {s.offset, kMarkerAndLength + s.data.size()};
   return {0, 0};
 }
 

@@ -10,8 +10,6 @@
 #include <cstring>
 #include <random>
 
-#include <stb/stb_image.h> // stb_image, an outside decoder, built once in support/stb_image_impl.cpp
-
 #include "support/huffman_harness.h"
 #include "support/jpeg_judges.h"
 #include "support/test_files.h"
@@ -84,15 +82,9 @@ int maxDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) 
 }
 
 std::vector<uint8_t> stbGray(const std::vector<uint8_t>& file, int width, int height) {
-  int w = 0, h = 0, n = 0;
-  uint8_t* data = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &n, 1);
-  if (data == nullptr || w != width || h != height) {
-    stbi_image_free(data);
-    return {};
-  }
-  std::vector<uint8_t> out(data, data + width * height);
-  stbi_image_free(data);
-  return out;
+  const StbImage image = stbDecode(file);
+  if (image.channels != 1 || image.width != width || image.height != height) return {};
+  return image.pixels;
 }
 
 struct ScanStep {
