@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "support/cli_runner.h"
-#include "support/image_planes.h"
 #include "support/jpeg_builder.h"
 #include "support/test_files.h"
 

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "support/cli_runner.h"
-#include "support/image_planes.h"
 #include "support/jpeg_coefficients.h"
 #include "support/jpeg_segments.h"
 #include "support/test_files.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "project/join_layout.h"
-#include "support/image_planes.h"
+#include "support/test_files.h"
 
 namespace {
 

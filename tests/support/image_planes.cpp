@@ -2,10 +2,6 @@
 #include "image_planes.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <sstream>
-#include <stdexcept>
 
 #include "jpeg_judges.h"
 #include "jpeg_segments.h"
@@ -121,30 +117,6 @@ ImagePlanes judgePlanes(const std::string& path) {
                                                << int(plane.at(i, j));
   }
   return ::testing::AssertionSuccess();
-}
-
-ScratchDir::ScratchDir() {
-  std::string pattern = tempPath("-dir-XXXXXX");
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("cannot create a directory like " + pattern);
-  dir = name.data();
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
-}
-
-std::vector<std::string> ScratchDir::entries() const {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-void copyFixture(const std::string& fixture, const std::string& path) {
-  writeFileBytes(path, readFixture(fixture));
 }
 
 } // namespace testsupport

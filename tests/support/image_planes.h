@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_files.h"
+
 namespace testsupport {
 
 struct Plane {
@@ -38,20 +40,5 @@ ImagePlanes judgePlanes(const std::string& path);
 
 // Every sample of the region, in every plane, is `level`.
 ::testing::AssertionResult uniformRegion(const ImagePlanes& a, int x, int y, int w, int h, int level);
-
-// A fresh directory for one test; removed with its contents at the end.
-struct ScratchDir {
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  std::string path(const std::string& name) const { return dir + "/" + name; }
-  // Names of the files in the directory, sorted.
-  std::vector<std::string> entries() const;
-  std::string dir; // the directory
-};
-
-// Copies a fixture of tests/data into `path`.
-void copyFixture(const std::string& fixture, const std::string& path);
 
 } // namespace testsupport

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 namespace testsupport {
 
@@ -37,6 +39,30 @@ std::string tempPath(const std::string& suffix) {
   static std::atomic<int> counter{0};
   const std::string name = "qk_" + std::to_string(getpid()) + "_" + std::to_string(counter++) + suffix;
   return (std::filesystem::temp_directory_path() / name).string();
+}
+
+ScratchDir::ScratchDir() {
+  std::string pattern = tempPath("-dir-XXXXXX");
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("cannot create a directory like " + pattern);
+  dir = name.data();
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+std::vector<std::string> ScratchDir::entries() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void copyFixture(const std::string& fixture, const std::string& path) {
+  writeFileBytes(path, readFixture(fixture));
 }
 
 } // namespace testsupport

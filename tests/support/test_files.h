@@ -1,5 +1,5 @@
 // Test helpers for files: whole-file reads and writes, the fixtures of
-// tests/data, and fresh paths in the temporary directory.
+// tests/data, fresh paths in the temporary directory and scratch directories.
 #pragma once
 
 #include <cstdint>
@@ -23,5 +23,20 @@ std::vector<std::string> fixtureNames();
 // A fresh path in the temporary directory, ending with `suffix`; unique
 // across the test programs running at the same time.
 std::string tempPath(const std::string& suffix);
+
+// A fresh directory for one test; removed with its contents at the end.
+struct ScratchDir {
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  std::string path(const std::string& name) const { return dir + "/" + name; }
+  // Names of the files in the directory, sorted.
+  std::vector<std::string> entries() const;
+  std::string dir; // the directory
+};
+
+// Copies a fixture of tests/data into `path`.
+void copyFixture(const std::string& fixture, const std::string& path);
 
 } // namespace testsupport
