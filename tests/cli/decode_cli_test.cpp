@@ -11,6 +11,7 @@
 
 namespace {
 
+using testsupport::CliResult;
 using testsupport::runCli;
 
 // The loader's pixels of a file, top row first, R G B.

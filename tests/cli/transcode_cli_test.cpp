@@ -45,7 +45,7 @@ TEST(TranscodeCli, WritesTheSameCoefficientsWithEachCoding) {
     for (int code : markerCodes(written))
       if (code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xCC && frame == 0) frame = code;
     EXPECT_EQ(frame, c.frameMarker);
-    EXPECT_EQ(entriesIn(dir), 1u) << "a temporary file was left behind";
+    EXPECT_EQ(scratch.entries().size(), 1u) << "a temporary file was left behind";
   }
   // The default coding is the optimized one: byte for byte the same file.
   runCli({"transcode", kSource, dir + "/a.jpg"});

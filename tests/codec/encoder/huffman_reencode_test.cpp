@@ -64,7 +64,9 @@ TEST(HuffmanReencodeTest, FixturesKeepTheirCoefficientsAndPixels) {
     const CoefImage original = readCoefImage(readFileBytes(source));
     const auto sizes = nativePlaneSizes(original);
     const auto expectedPlanes = ffmpeg ? ffmpegPlanes(source, sizes) : std::vector<std::vector<uint8_t>>{};
-    if (ffmpeg) ASSERT_EQ(expectedPlanes.size(), sizes.size()) << "ffmpeg cannot decode " << name;
+    if (ffmpeg) {
+      ASSERT_EQ(expectedPlanes.size(), sizes.size()) << "ffmpeg cannot decode " << name;
+    }
     for (Mode mode : {Mode::Standard, Mode::Optimized, Mode::Progressive}) {
       const std::string what = std::string(name) + " mode " + std::to_string(static_cast<int>(mode));
       const std::vector<uint8_t> file = reencode(original, mode);
