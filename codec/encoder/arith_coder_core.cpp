@@ -1,8 +1,6 @@
 // Binary arithmetic encoder core (T.81 Annex D.1).
 #include "codec/encoder/arith_coder_core.h"
 
-#include "codec/common/arith_qe_table.h"
-
 namespace codec {
 
 namespace {

@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "codec/common/arith_qe_table.h"
 #include "codec/common/memory_manager.h"
 #include "codec/encoder/huffman_block_scan.h"
 
@@ -37,10 +36,6 @@ void emitByte(CompressSession* session, int value) {
     emptyWindow(session);
   }
 }
-
-bool scanCodesDc(const CompressSession* session) { return session->Ss == 0 && session->Ah == 0; }
-
-bool scanCodesAc(const CompressSession* session) { return session->Se != 0; }
 
 void zeroStats(CompressSession* session, uint8_t*& stats, size_t size) {
   if (stats == nullptr) {
@@ -93,11 +88,7 @@ void startPass(CompressSession* session, bool gatherStatistics) {
     }
   }
   if (!session->progressiveMode) {
-    if (encoder->zigzagMasks == nullptr) {
-      encoder->zigzagMasks = static_cast<huffenc::ZigzagMaskTable*>(
-          session->memory->allocSmall(session, kPoolImage, sizeof(huffenc::ZigzagMaskTable)));
-    }
-    huffenc::fillZigzagMasks(*encoder->zigzagMasks, session->naturalOrder, session->limSe);
+    huffenc::makeZigzagMasks(session, encoder->zigzagMasks);
   }
   encoder->coder.output = session->destination;
   resetScanState(session, encoder);

@@ -13,7 +13,6 @@ namespace codec {
 
 namespace {
 
-
 ArithEncoder* encoderOf(CompressSession* session) {
   return static_cast<ArithEncoder*>(session->entropyEncoder);
 }
@@ -39,16 +38,7 @@ ArithEncoder* encoderOf(CompressSession* session) {
 }
 
 // Highest power of two that the category coding of u reaches: 0 for u = 0.
-int categoryOf(int u) {
-  int m = 0;
-  if (u > 0) {
-    m = 1;
-    while ((m << 1) <= u) {
-      m <<= 1;
-    }
-  }
-  return m;
-}
+int categoryOf(int u) { return static_cast<int>(std::bit_floor(static_cast<unsigned>(u))); }
 
 // One DC difference with its conditioning (T.81 F.1.4.1, Figure F.4).
 [[gnu::always_inline]] inline void encodeDcDiff(CompressSession* session, ArithEncoder* encoder, ArithCodeRegisters& r, int ci, int v) {

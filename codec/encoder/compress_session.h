@@ -127,6 +127,11 @@ struct CompressSession : SessionCommon {
   int scriptSpaceSize;                   // entries of scriptSpace
 };
 
+// Whether the current scan codes first-stage DC values, and so uses DC tables (T.81 G.1.1.1).
+inline bool scanCodesDc(const CompressSession* session) { return session->Ss == 0 && session->Ah == 0; }
+// Whether the current scan codes AC values, and so uses AC tables.
+inline bool scanCodesAc(const CompressSession* session) { return session->Se != 0; }
+
 // Control (compress.cpp, transcode.cpp).
 void compressCreate(CompressSession* session, int version, size_t recordSize);
 void compressDestroy(CompressSession* session);

@@ -7,14 +7,9 @@
 
 namespace codec::huffenc {
 
-void makeZigzagMasks(CompressSession* session) {
-  HuffmanEncoder* enc = encoderOf(session);
-  if (enc->zigzagMasks == nullptr)
-    enc->zigzagMasks = static_cast<ZigzagMaskTable*>(
-        session->memory->allocSmall(session, kPoolImage, sizeof(ZigzagMaskTable)));
-  fillZigzagMasks(*enc->zigzagMasks, session->naturalOrder, session->limSe);
-}
+namespace {
 
+// Fills `masks` for the zig-zag positions 1..limSe of `naturalOrder`.
 void fillZigzagMasks(ZigzagMaskTable& masks, const int* naturalOrder, int limSe) {
   std::memset(masks, 0, sizeof masks);
   for (int k = 1; k <= limSe; ++k) {
@@ -24,6 +19,14 @@ void fillZigzagMasks(ZigzagMaskTable& masks, const int* naturalOrder, int limSe)
     for (int pattern = 0; pattern < 256; ++pattern)
       if ((pattern & columnBit) != 0) masks[row][pattern] |= uint64_t{1} << k;
   }
+}
+
+} // namespace
+
+void makeZigzagMasks(CompressSession* session, ZigzagMaskTable*& masks) {
+  if (masks == nullptr)
+    masks = static_cast<ZigzagMaskTable*>(session->memory->allocSmall(session, kPoolImage, sizeof(ZigzagMaskTable)));
+  fillZigzagMasks(*masks, session->naturalOrder, session->limSe);
 }
 
 } // namespace codec::huffenc

@@ -33,8 +33,9 @@ inline uint64_t naturalNonZeroMask(const Coef* block) {
 #endif
 }
 
-// Fills `masks` for the zig-zag positions 1..limSe of `naturalOrder`.
-void fillZigzagMasks(ZigzagMaskTable& masks, const int* naturalOrder, int limSe);
+// Fills `masks` (made from the image pool when null) for the session's
+// naturalOrder and limSe: zig-zag positions 1..limSe.
+void makeZigzagMasks(CompressSession* session, ZigzagMaskTable*& masks);
 
 // Bit k set for every non-zero coefficient at zig-zag position 1..limSe.
 inline uint64_t zigzagNonZeroMask(const ZigzagMaskTable& masks, const Coef* block) {

@@ -80,16 +80,6 @@ inline BlockContext blockContext(CompressSession* session) {
   if (previous < context.limSe) ++ac[kSymbolEob];
 }
 
-// Restart bookkeeping after an MCU (T.81 F.1.2.3 / E.1.4).
-inline void countRestart(CompressSession* session, HuffmanEncoder* enc) {
-  if (session->restartInterval == 0) return;
-  if (enc->restartsToGo == 0) {
-    enc->restartsToGo = session->restartInterval;
-    enc->nextRestartNum = (enc->nextRestartNum + 1) % kNumRestartMarkers;
-  }
-  --enc->restartsToGo;
-}
-
 // encodeMcu, sequential output: codes on a working copy and commits at the end.
 bool encodeMcuSequential(CompressSession* session, CoefBlock** blocks) {
   HuffmanEncoder* enc = encoderOf(session);
@@ -164,8 +154,8 @@ void finishStatisticsPass(CompressSession* session) {
   };
   for (int ci = 0; ci < session->compsInScan; ++ci) {
     const ComponentInfo* comp = session->curCompInfo[ci];
-    if (session->Ss == 0 && session->Ah == 0) generate(session->dcHuffTables, enc->dcCounts, doneDc, comp->dcTableNo);
-    if (session->Se != 0) generate(session->acHuffTables, enc->acCounts, doneAc, comp->acTableNo);
+    if (scanCodesDc(session)) generate(session->dcHuffTables, enc->dcCounts, doneDc, comp->dcTableNo);
+    if (scanCodesAc(session)) generate(session->acHuffTables, enc->acCounts, doneAc, comp->acTableNo);
   }
 }
 
@@ -191,15 +181,15 @@ void startPass(CompressSession* session, bool gatherStatistics) {
     startProgressivePass(session);
   } else {
     enc->encodeMcu = gatherStatistics ? encodeMcuSequentialStats : encodeMcuSequential;
-    makeZigzagMasks(session);
+    makeZigzagMasks(session, enc->zigzagMasks);
   }
   for (int ci = 0; ci < session->compsInScan; ++ci) {
     const ComponentInfo* comp = session->curCompInfo[ci];
-    if (session->Ss == 0 && session->Ah == 0) {
+    if (scanCodesDc(session)) {
       prepareSlot(session, enc, true, comp->dcTableNo);
       enc->lastDcVal[ci] = 0;
     }
-    if (session->Se != 0) prepareSlot(session, enc, false, comp->acTableNo);
+    if (scanCodesAc(session)) prepareSlot(session, enc, false, comp->acTableNo);
   }
   enc->sink.bits = 0;
   enc->sink.count = 0;

@@ -67,15 +67,22 @@ inline HuffmanEncoder* encoderOf(CompressSession* session) {
   return static_cast<HuffmanEncoder*>(session->entropyEncoder);
 }
 
+// Restart bookkeeping after an MCU (T.81 F.1.2.3 / E.1.4).
+inline void countRestart(CompressSession* session, HuffmanEncoder* enc) {
+  if (session->restartInterval == 0) return;
+  if (enc->restartsToGo == 0) {
+    enc->restartsToGo = session->restartInterval;
+    enc->nextRestartNum = (enc->nextRestartNum + 1) % kNumRestartMarkers;
+  }
+  --enc->restartsToGo;
+}
+
 // Builds the code table of DC (isDc) or AC slot `slot`, filling an empty
 // slot with the standard table first (T.81 Annex C, K.3).
 void makeDerivedTable(CompressSession* session, bool isDc, int slot, DerivedHuffTable** table);
 // Replaces `table`'s counts and symbols by an optimal code for `counts`
 // (T.81 Annex K.2); the counts are destroyed.
 void generateOptimalTable(CompressSession* session, HuffTable* table, int64_t* counts);
-
-// Fills the encoder's zig-zag mask table from naturalOrder and limSe.
-void makeZigzagMasks(CompressSession* session);
 
 // Progressive variants: picks the encodeMcu operation for the current scan
 // and clears the EOB run and correction bits.

@@ -75,15 +75,6 @@ struct ProgressiveCoder {
       enc->correctionCount = 0;
     }
   }
-
-  void countRestart() {
-    if (session->restartInterval == 0) return;
-    if (enc->restartsToGo == 0) {
-      enc->restartsToGo = session->restartInterval;
-      enc->nextRestartNum = (enc->nextRestartNum + 1) % kNumRestartMarkers;
-    }
-    --enc->restartsToGo;
-  }
 };
 
 // DC first scan: the point-transformed DC difference (T.81 G.1.2.1).
@@ -102,7 +93,7 @@ bool encodeMcuDcFirst(CompressSession* session, CoefBlock** blocks) {
     coder.bits(magnitudeBits(diff, category), category);
   }
   coder.commit();
-  coder.countRestart();
+  countRestart(session, coder.enc);
   return true;
 }
 
@@ -112,7 +103,7 @@ bool encodeMcuDcRefine(CompressSession* session, CoefBlock** blocks) {
   coder.restartIfDue();
   for (int b = 0; b < session->blocksInMcu; ++b) coder.bits(((*blocks[b])[0] >> session->Al) & 1, 1);
   coder.commit();
-  coder.countRestart();
+  countRestart(session, coder.enc);
   return true;
 }
 
@@ -142,7 +133,7 @@ bool encodeMcuAcFirst(CompressSession* session, CoefBlock** blocks) {
   }
   if (run > 0 && ++enc->eobRun == kMaxEobRun) coder.eobRun();
   coder.commit();
-  coder.countRestart();
+  countRestart(session, coder.enc);
   return true;
 }
 
@@ -197,7 +188,7 @@ bool encodeMcuAcRefine(CompressSession* session, CoefBlock** blocks) {
     if (enc->eobRun == kMaxEobRun || enc->correctionCount > kMaxCorrectionBits) coder.eobRun();
   }
   coder.commit();
-  coder.countRestart();
+  countRestart(session, coder.enc);
   return true;
 }
 

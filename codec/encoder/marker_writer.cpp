@@ -4,6 +4,7 @@
 #include "codec/common/error_manager.h"
 #include "codec/common/memory_manager.h"
 #include "codec/decoder/decompress_session.h"
+#include "codec/encoder/compress_params.h"
 #include "codec/encoder/compress_session.h"
 
 namespace codec {
@@ -59,7 +60,7 @@ int emitDqt(CompressSession* session, int slot) {
   const int last = session->limSe;
   int precision = 0;
   for (int i = 0; i <= last; i++) {
-    if (table->quantValues[session->naturalOrder[i]] > 255) precision = 1;
+    if (table->quantValues[session->naturalOrder[i]] > kMaxBaselineQuantValue) precision = 1;
   }
   if (table->sentTable) return precision;
   emitMarker(session, kDQT);
@@ -98,11 +99,11 @@ void emitDac(CompressSession* session) {
   bool acUsed[kNumArithTables] = {};
   for (int ci = 0; ci < session->compsInScan; ci++) {
     const ComponentInfo* comp = session->curCompInfo[ci];
-    if (session->Ss == 0 && session->Ah == 0) {
+    if (scanCodesDc(session)) {
       if (comp->dcTableNo < 0 || comp->dcTableNo >= kNumArithTables) fatal(session, kDacIndex, {comp->dcTableNo});
       dcUsed[comp->dcTableNo] = true;
     }
-    if (session->Se != 0) {
+    if (scanCodesAc(session)) {
       if (comp->acTableNo < 0 || comp->acTableNo >= kNumArithTables) fatal(session, kDacIndex, {comp->acTableNo});
       acUsed[comp->acTableNo] = true;
     }
@@ -154,11 +155,11 @@ void emitSos(CompressSession* session) {
   emitMarker(session, kSOS);
   emit2Bytes(session, 2 * session->compsInScan + 2 + 1 + 3);
   emitByte(session, session->compsInScan);
-  const bool codesDc = session->Ss == 0 && session->Ah == 0;
+  const bool codesDc = scanCodesDc(session);
   for (int ci = 0; ci < session->compsInScan; ci++) {
     const ComponentInfo* comp = session->curCompInfo[ci];
     const int dc = codesDc ? comp->dcTableNo : 0;
-    const int ac = session->Se != 0 ? comp->acTableNo : 0;
+    const int ac = scanCodesAc(session) ? comp->acTableNo : 0;
     emitByte(session, comp->componentId);
     emitByte(session, (dc << 4) + ac);
   }
@@ -267,8 +268,8 @@ void writeScanHeader(CompressSession* session) {
   } else {
     for (int ci = 0; ci < session->compsInScan; ci++) {
       const ComponentInfo* comp = session->curCompInfo[ci];
-      if (session->Ss == 0 && session->Ah == 0) emitDht(session, comp->dcTableNo, false);
-      if (session->Se != 0) emitDht(session, comp->acTableNo, true);
+      if (scanCodesDc(session)) emitDht(session, comp->dcTableNo, false);
+      if (scanCodesAc(session)) emitDht(session, comp->acTableNo, true);
     }
   }
   Writer* writer = writerOf(session);

@@ -93,7 +93,6 @@ void rgbToRgb(DecompressSession* session, SampleRows* planes, uint32_t planeRow,
 void ycckToCmyk(DecompressSession* session, SampleRows* planes, uint32_t planeRow, SampleRows out, int rowCount) {
   const ColorDeconverterState* self = stateOf(session);
   const Sample* limit = session->sampleRangeLimit;
-  const YccTables& t = self->ycc;
   for (int r = 0; r < rowCount; ++r) {
     const Sample* y = planes[0][planeRow + r];
     const Sample* cb = planes[1][planeRow + r];
@@ -101,10 +100,10 @@ void ycckToCmyk(DecompressSession* session, SampleRows* planes, uint32_t planeRo
     const Sample* k = planes[3][planeRow + r];
     Sample* px = out[r];
     for (uint32_t x = 0; x < session->outputWidth; ++x, px += 4) {
-      const int luma = y[x];
-      px[0] = limit[kMaxSampleValue - (luma + t.crToR[cr[x]])];
-      px[1] = limit[kMaxSampleValue - (luma + ((t.cbToG[cb[x]] + t.crToG[cr[x]]) >> kYccScaleBits))];
-      px[2] = limit[kMaxSampleValue - (luma + t.cbToB[cb[x]])];
+      yccToRgb(self->ycc, limit, y[x], cb[x], cr[x], px);
+      px[0] = Sample(kMaxSampleValue - px[0]);
+      px[1] = Sample(kMaxSampleValue - px[1]);
+      px[2] = Sample(kMaxSampleValue - px[2]);
       px[3] = k[x];
     }
   }
@@ -136,12 +135,9 @@ int componentsOf(ColorSpace space) {
 }
 
 void buildLuminanceTables(DecompressSession* session, ColorDeconverterState* self) {
-  auto alloc = [&] {
-    return static_cast<int32_t*>(session->memory->allocSmall(session, kPoolImage, kYccTableSize * sizeof(int32_t)));
-  };
-  self->rToY = alloc();
-  self->gToY = alloc();
-  self->bToY = alloc();
+  self->rToY = allocYccTable(session);
+  self->gToY = allocYccTable(session);
+  self->bToY = allocYccTable(session);
   for (int i = 0; i < kYccTableSize; ++i) {
     self->rToY[i] = kRToY * i;
     self->gToY[i] = kGToY * i;

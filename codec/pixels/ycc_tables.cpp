@@ -19,15 +19,15 @@ struct YccMultipliers {
 constexpr YccMultipliers kStandard = {91881, 116130, 46802, 22553};
 constexpr YccMultipliers kBigGamut = {183763, 232260, 93603, 45107};
 
-int32_t* allocTable(DecompressSession* session) {
+} // namespace
+
+int32_t* allocYccTable(DecompressSession* session) {
   return static_cast<int32_t*>(session->memory->allocSmall(session, kPoolImage, kYccTableSize * sizeof(int32_t)));
 }
 
-} // namespace
-
 YccTables buildYccTables(DecompressSession* session, bool bigGamut) {
   const YccMultipliers& m = bigGamut ? kBigGamut : kStandard;
-  YccTables t{allocTable(session), allocTable(session), allocTable(session), allocTable(session)};
+  YccTables t{allocYccTable(session), allocYccTable(session), allocYccTable(session), allocYccTable(session)};
   for (int i = 0; i < kYccTableSize; ++i) {
     const int32_t d = i - kCenterSample;
     t.crToR[i] = (m.crToR * d + kHalf) >> kYccScaleBits;

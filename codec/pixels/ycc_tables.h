@@ -21,6 +21,9 @@ struct YccTables {
   int32_t* cbToG; // Cb contribution to G, scaled by 2^16, rounding half included
 };
 
+// One table of kYccTableSize entries from the image pool.
+int32_t* allocYccTable(DecompressSession* session);
+
 // Allocates the four tables from the image pool; bigGamut selects the doubled
 // multipliers of YCbCr2 files.
 YccTables buildYccTables(DecompressSession* session, bool bigGamut);
