@@ -15,7 +15,6 @@ namespace project {
 
 namespace {
 
-constexpr int kBlockUnit = 8;                        // size tags count 8-pixel units
 constexpr const char* kTempPrefix = ".quiltkit-frame-"; // intermediate file name start
 constexpr const char* kTempSuffix = ".jpg";
 
@@ -38,14 +37,6 @@ JoinGeometry joinGeometry(const std::vector<JoinFrame>& frames, const JoinLayout
   g.canvasWidth = layout.columns * g.cellWidth - layout.spacingH;
   g.canvasHeight = layout.rows * g.cellHeight - layout.spacingV;
   return g;
-}
-
-std::string dropFilePath(const std::string& base, int blockWidth, int blockHeight) {
-  std::string path = base + "_0x0.jpg";
-  size_t tag = base.size() + 1;
-  path[tag] = static_cast<char>('0' + blockWidth / kBlockUnit);
-  path[tag + 2] = static_cast<char>('0' + blockHeight / kBlockUnit);
-  return path;
 }
 
 JoinReport joinFrames(const std::vector<JoinFrame>& frames, const JoinLayout& layout, const std::string& outputPath,

@@ -8,12 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "project/drop_paths.h"
 #include "transform/drivers.h"
 
 namespace project {
-
-constexpr int kLegendCount = 3;   // legends 1..3 (0 means none)
-constexpr int kDropPathCount = 4; // logo and the three legends
 
 // One frame of the project.
 struct JoinFrame {
@@ -62,9 +60,6 @@ struct JoinReport {
 };
 
 JoinGeometry joinGeometry(const std::vector<JoinFrame>& frames, const JoinLayout& layout);
-
-// The drop file made for a block size: base + "_" + digit + "x" + digit + ".jpg".
-std::string dropFilePath(const std::string& base, int blockWidth, int blockHeight);
 
 // Joins the frames into outputPath (which may be a frame's own source). A
 // failing step leaves its cell grey and the loop goes on; the project
