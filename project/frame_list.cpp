@@ -38,11 +38,11 @@ __attribute__((format(printf, 1, 2))) std::string format(const char* pattern, ..
 
 } // namespace
 
-MenuUpdate FrameList::add(const FrameEntry& entry) {
+MenuUpdate FrameList::add(const FrameEntry& added) {
   MenuUpdate update;
   if (full()) return update;
-  FrameEntry kept = entry;
-  kept.title = cutCharacters(entry.title, kMaxTitleLength);
+  FrameEntry kept = added;
+  kept.title = cutCharacters(added.title, kMaxTitleLength);
   update.appendSeparator = menuCount_ == 0;
   if (menuCount_ != count()) {
     for (int i = 0; i < menuCount_; i++) update.removeIds.push_back(kFrameMenuFirstId + i);
