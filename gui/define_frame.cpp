@@ -1,0 +1,48 @@
+// The Define Frame values and the text of the dialog's four edits.
+#include "gui/define_frame.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdint>
+
+namespace gui {
+
+namespace {
+
+constexpr int kDecimalBase = 10;
+
+std::string offsetText(int offset) { return offset < 0 ? std::string() : std::to_string(offset); }
+
+std::string_view cut(const std::string& text) {
+  return std::string_view(text).substr(0, kEditTextLimit);
+}
+
+} // namespace
+
+std::array<std::string, 4> defineFrameEditTexts(const DefineFrameValues& values) {
+  return {std::to_string(values.width), std::to_string(values.height), offsetText(values.x), offsetText(values.y)};
+}
+
+void readDefineFrameEdits(const std::array<std::string, 4>& texts, DefineFrameValues& values) {
+  values.width = textToInt(cut(texts[EditWidth]));
+  values.height = textToInt(cut(texts[EditHeight]));
+  if (!cut(texts[EditX]).empty()) values.x = textToInt(cut(texts[EditX]));
+  if (!cut(texts[EditY]).empty()) values.y = textToInt(cut(texts[EditY]));
+}
+
+int textToInt(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) i++;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  // The magnitude stops growing once it is past every int, so it never overflows.
+  const int64_t limit = negative ? -int64_t{INT_MIN} : int64_t{INT_MAX};
+  int64_t magnitude = 0;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); i++) {
+    magnitude = magnitude * kDecimalBase + (text[i] - '0');
+    if (magnitude > limit) magnitude = limit;
+  }
+  return static_cast<int>(negative ? -magnitude : magnitude);
+}
+
+} // namespace gui

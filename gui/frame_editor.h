@@ -1,0 +1,133 @@
+// The frame of one image view and the mouse handling that edits it, free of
+// any window system: the view hands in mouse events in image pixel
+// coordinates and draws what the returned outcome asks for.
+#pragma once
+
+#include <string>
+
+#include "gui/define_frame.h"
+
+namespace gui {
+
+// Mouse state of a view.
+enum DragState : int {
+  DragIdle = 0,           // nothing going on
+  DragPressed = 1,        // left button pressed, new frame not yet started
+  DragNewFrame = 2,       // dragging the far corner of a new frame
+  DragLeft = 4,           // on / dragging the left edge
+  DragTop = 5,            // on / dragging the top edge
+  DragRight = 6,          // on / dragging the right edge
+  DragBottom = 7,         // on / dragging the bottom edge
+  DragTopLeft = 8,        // on / dragging the top-left corner
+  DragTopRight = 9,       // on / dragging the top-right corner
+  DragBottomRight = 10,   // on / dragging the bottom-right corner
+  DragBottomLeft = 11,    // on / dragging the bottom-left corner
+  DragMovePending = 100,  // Move Frame chosen, waiting for the first movement
+  DragMoving = 101,       // moving the frame with the mouse
+};
+
+// A mouse position in image pixels (scroll and zoom already taken out).
+struct ImagePoint {
+  int x = 0; // column
+  int y = 0; // row
+  bool operator==(const ImagePoint&) const = default;
+};
+
+// A rectangle in image pixels.
+struct FrameRect {
+  int x = 0;      // left column
+  int y = 0;      // top row
+  int width = 0;  // columns
+  int height = 0; // rows
+  bool operator==(const FrameRect&) const = default;
+};
+
+// The mouse cursor a view shows.
+enum class FrameCursor {
+  Unchanged,           // keep the current cursor
+  Arrow,               // the normal pointer
+  SizeHorizontal,      // left or right edge
+  SizeVertical,        // top or bottom edge
+  SizeFallingDiagonal, // top-left or bottom-right corner
+  SizeRisingDiagonal,  // top-right or bottom-left corner
+};
+
+// What to do with the inverting drag rectangle.
+enum class DragRectangle {
+  Keep, // leave it as it is (shown or not)
+  Show, // show it at dragRect, erasing the previous one
+  Hide, // erase it
+};
+
+// What an event asks the view to do.
+struct EditOutcome {
+  FrameCursor cursor = FrameCursor::Unchanged;       // cursor to set
+  DragRectangle dragRectangle = DragRectangle::Keep; // drag rectangle change
+  FrameRect dragRect{};                              // where to show it (image pixels)
+  bool frameTextChanged = false;                     // show frameText() in the frame pane
+  bool repaint = false;                              // repaint the views (the frame moved)
+};
+
+class FrameEditor {
+public:
+  // The image the frame lives on and its block grid step (at least 1). The
+  // margins stay, except that a frame which no longer fits is brought back
+  // inside the image; a pending preset is resolved.
+  void setImage(int width, int height, int blockWidth, int blockHeight);
+  // The document lost its bitmap: mouse and Define Frame change nothing until the next setImage.
+  void clearImage();
+  // The Define Frame preset of a new view: a frame of that size at the top-left
+  // corner, pending until the image size is known.
+  void applyPreset(int defineWidth, int defineHeight);
+  // Resolves a pending preset against the image size (no-op without an image).
+  void resolvePresets();
+
+  FrameRect frame() const;         // the frame in image pixels (all zero without an image)
+  std::string frameText() const;   // " WxH+X+Y" with a leading blank
+  bool wholeImage() const;         // the frame is the whole image (no outline is drawn)
+
+  EditOutcome leftButtonDown(ImagePoint p);
+  EditOutcome leftButtonUp();
+  // tolerance: how far from an edge, in image pixels, hovering still finds it.
+  EditOutcome mouseMove(ImagePoint p, bool leftButton, bool endpointSnap, int tolerance = 1);
+  // "&Move Frame": the next movement centres the frame on the mouse.
+  void moveFrame();
+  // The Define Frame dialog ended with OK: places the frame and stores the
+  // snapped offsets and the limited size back into the values.
+  EditOutcome defineFrame(DefineFrameValues& values);
+
+  int marginLeft() const { return marginLeft_; }
+  int marginTop() const { return marginTop_; }
+  int marginRight() const { return marginRight_; }
+  int marginBottom() const { return marginBottom_; }
+  int imageWidth() const { return imageWidth_; }
+  int imageHeight() const { return imageHeight_; }
+  int blockWidth() const { return blockWidth_; }
+  int blockHeight() const { return blockHeight_; }
+  bool hasImage() const { return hasImage_; }
+  DragState dragState() const { return dragState_; }
+  ImagePoint pressPoint() const { return pressPoint_; }
+
+private:
+  EditOutcome moveTo(ImagePoint p);
+  EditOutcome startNewFrame(ImagePoint p, bool endpointSnap);
+  EditOutcome followNewFrame(ImagePoint p, bool endpointSnap);
+  EditOutcome dragEdges(ImagePoint p, bool endpointSnap);
+  EditOutcome hover(ImagePoint p, int tolerance);
+  void setFarCorner(ImagePoint p, bool endpointSnap);
+  void keepInside();
+
+  int marginLeft_ = 0;   // image left edge to frame left edge = frame x
+  int marginTop_ = 0;    // image top edge to frame top edge = frame y
+  int marginRight_ = 0;  // frame right edge to image right edge; negative: pending preset
+  int marginBottom_ = 0; // frame bottom edge to image bottom edge; negative: pending preset
+  int imageWidth_ = 0;   // W, pixels
+  int imageHeight_ = 0;  // H, pixels
+  int blockWidth_ = 1;   // block grid step across
+  int blockHeight_ = 1;  // block grid step down
+  bool hasImage_ = false;             // the document has a bitmap
+  DragState dragState_ = DragIdle;    // mouse state
+  ImagePoint pressPoint_{};           // where the press that started a new frame was
+};
+
+} // namespace gui

@@ -1,0 +1,90 @@
+// The project frame list: up to kMaxFrames frames of opened images, kept for
+// the run in the order of adding, shown as menu items at the end of the
+// "&Project" menu and as rows of the frame list dialog.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "project/join_layout.h"
+
+namespace project {
+
+constexpr int kMaxFrames = 20;        // entries the list holds at most
+constexpr int kFrameMenuFirstId = 100; // command id of the first frame menu item
+constexpr int kMaxTitleLength = 255;  // characters of a title kept on add
+
+constexpr const char* kNoFrameSelectedText = "No Frame selected.";
+constexpr const char* kDeleteFramesCaption = "Delete Frames";
+
+// One frame of the project.
+struct FrameEntry {
+  std::string path;    // full path of the JPEG file
+  std::string title;   // the document's title (its file name)
+  int x = 0;           // frame offset in pixels
+  int y = 0;
+  int width = 0;       // frame size in pixels
+  int height = 0;
+  int blockWidth = 8;  // block grid step (iMCU size) of the file
+  int blockHeight = 8;
+  int dropLogo = 0;    // 1: drop the logo into this frame
+  int dropLegend = 0;  // legend 1..3 to drop into this frame, 0 for none
+};
+
+// What the "&Project" menu must do after an add, in this order.
+struct MenuUpdate {
+  bool appendSeparator = false;                          // append a separator first
+  std::vector<int> removeIds;                            // then delete the items with these ids
+  std::vector<std::pair<int, std::string>> appendItems;  // then append these items (id, text)
+};
+
+// A column of the frame list view.
+struct FrameListColumn {
+  const char* caption; // header text
+  int width;           // pixels
+};
+
+constexpr int kFrameListColumnCount = 6;
+constexpr std::array<FrameListColumn, kFrameListColumnCount> kFrameListColumns{{
+    {"Nr.", 32}, {"Filename", 96}, {"Cropspec", 96}, {"Block", 48}, {"Lo.", 32}, {"Le.", 32}}};
+
+class FrameList {
+public:
+  int count() const { return static_cast<int>(entries_.size()); }
+  const FrameEntry& entry(int i) const { return entries_.at(static_cast<size_t>(i)); }
+  bool full() const { return count() >= kMaxFrames; }
+  int menuCount() const { return menuCount_; } // frame items currently in the menu
+
+  // Appends an entry (the list must not be full; a full list is left as it is
+  // and nothing is asked of the menu). The title is cut to kMaxTitleLength
+  // characters; the path is kept whole. The menu catches up with deletions
+  // made since the last add.
+  MenuUpdate add(const FrameEntry& entry);
+
+  // "&3 photo.jpg 320x240+16+32 16x16 1 2": the menu item of the entry at index.
+  static std::string menuItemText(const FrameEntry& entry, int index);
+  // "%d Frames in List".
+  std::string countText() const;
+  // The texts of row i in the columns of kFrameListColumns.
+  std::array<std::string, kFrameListColumnCount> rowTexts(int i) const;
+
+  // The question before deleting, or nothing when no row is selected or
+  // focused (firstRow < 0): then the caller shows kNoFrameSelectedText.
+  static std::optional<std::string> deleteQuestion(int selectedCount, int firstRow);
+  // Deletes firstRow (the first selected row, or the focused one) and every
+  // selected row; the rest close the gap in their order. Rows outside the
+  // list are ignored.
+  void deleteRows(int firstRow, const std::vector<int>& selectedRows);
+
+  // The list as the project save takes it.
+  std::vector<JoinFrame> joinFrames() const;
+
+private:
+  std::vector<FrameEntry> entries_; // in the order of adding
+  int menuCount_ = 0;               // frame items in the "&Project" menu
+};
+
+} // namespace project

@@ -1,0 +1,409 @@
+// Frame editing of one view: new-frame drags, edge and corner drags, hover
+// hit-testing, Move Frame, Define Frame, the preset, and what each event
+// asks the view to do; far-away points never overflow.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <vector>
+
+#include "gui/frame_editor.h"
+
+namespace {
+
+using gui::DragRectangle;
+using gui::DragState;
+using gui::EditOutcome;
+using gui::FrameCursor;
+using gui::FrameEditor;
+using gui::FrameRect;
+using gui::ImagePoint;
+
+constexpr bool kSnap = true;
+constexpr bool kNoSnap = false;
+constexpr bool kButton = true;
+constexpr bool kNoButton = false;
+
+FrameEditor editorOn(int width, int height, int block) {
+  FrameEditor e;
+  e.setImage(width, height, block, block);
+  return e;
+}
+
+// An editor whose frame is placed exactly by Define Frame (f must be block-aligned and fit).
+FrameEditor editorWithFrame(int width, int height, int block, FrameRect f) {
+  FrameEditor e = editorOn(width, height, block);
+  gui::DefineFrameValues v{f.width, f.height, f.x, f.y};
+  e.defineFrame(v);
+  EXPECT_EQ(e.frame(), f);
+  return e;
+}
+
+FrameRect newFrameDrag(FrameEditor& e, ImagePoint from, ImagePoint to, bool snap) {
+  e.leftButtonDown(from);
+  e.mouseMove(to, kButton, snap);
+  e.leftButtonUp();
+  return e.frame();
+}
+
+bool inside(const FrameEditor& e) {
+  FrameRect f = e.frame();
+  return f.x >= 0 && f.y >= 0 && f.width >= 1 && f.height >= 1 && f.x + f.width <= e.imageWidth() &&
+         f.y + f.height <= e.imageHeight() && f.x % e.blockWidth() == 0 && f.y % e.blockHeight() == 0;
+}
+
+TEST(FrameEditor, NewFrameGrowsRightAndDownFromTheStartBlock) {
+  struct Case {
+    ImagePoint from, to;
+    bool snap;
+    FrameRect frame;
+  };
+  const Case cases[] = {
+      {{37, 21}, {70, 40}, kSnap, {32, 16, 48, 32}},   // right edge 79, bottom edge 47
+      {{37, 21}, {70, 40}, kNoSnap, {32, 16, 39, 25}}, // right edge 70, bottom edge 40
+      {{37, 21}, {5, 5}, kSnap, {32, 16, 16, 16}},     // above and left of the start: one block
+      {{37, 21}, {5, 5}, kNoSnap, {32, 16, 1, 1}},     // one pixel without snap
+      {{37, 21}, {2000, 30}, kSnap, {32, 16, 608, 16}}, // clamped to the image's last column
+      {{700, 500}, {800, 900}, kSnap, {624, 464, 16, 16}}, // a press beyond the image starts in its last block
+      {{-50, -50}, {20, 20}, kSnap, {0, 0, 32, 32}},   // a press left of and above the image starts at 0
+  };
+  for (const Case& c : cases) {
+    FrameEditor e = editorOn(640, 480, 16);
+    EXPECT_EQ(newFrameDrag(e, c.from, c.to, c.snap), c.frame) << c.from.x << "," << c.from.y << " -> " << c.to.x;
+  }
+  FrameEditor e = editorOn(640, 480, 16);
+  newFrameDrag(e, {37, 21}, {70, 40}, kSnap);
+  EXPECT_EQ(e.frameText(), " 48x32+32+16");
+  EXPECT_EQ(e.marginRight(), 640 - 79 - 1);
+  EXPECT_EQ(e.marginBottom(), 480 - 47 - 1);
+}
+
+TEST(FrameEditor, NewFrameOutcomes) {
+  FrameEditor e = editorOn(640, 480, 16);
+  EXPECT_EQ(e.dragState(), gui::DragIdle);
+  e.leftButtonDown({37, 21});
+  EXPECT_EQ(e.dragState(), gui::DragPressed);
+  EXPECT_EQ(e.pressPoint(), (ImagePoint{37, 21}));
+
+  // No movement yet: nothing happens.
+  EditOutcome still = e.mouseMove({37, 21}, kButton, kSnap);
+  EXPECT_EQ(still.dragRectangle, DragRectangle::Keep);
+  EXPECT_EQ(e.dragState(), gui::DragPressed);
+
+  // First movement: the rectangle appears, no frame text yet.
+  EditOutcome first = e.mouseMove({50, 30}, kButton, kSnap);
+  EXPECT_EQ(e.dragState(), gui::DragNewFrame);
+  EXPECT_EQ(first.dragRectangle, DragRectangle::Show);
+  EXPECT_EQ(first.dragRect, (FrameRect{32, 16, 32, 16}));
+  EXPECT_FALSE(first.frameTextChanged);
+  EXPECT_FALSE(first.repaint);
+  EXPECT_EQ(first.cursor, FrameCursor::Unchanged);
+
+  EditOutcome next = e.mouseMove({70, 40}, kButton, kSnap);
+  EXPECT_EQ(next.dragRectangle, DragRectangle::Show);
+  EXPECT_EQ(next.dragRect, (FrameRect{32, 16, 48, 32}));
+  EXPECT_TRUE(next.frameTextChanged);
+  EXPECT_FALSE(next.repaint);
+
+  EditOutcome up = e.leftButtonUp();
+  EXPECT_EQ(up.dragRectangle, DragRectangle::Hide);
+  EXPECT_TRUE(up.repaint);
+  EXPECT_EQ(e.dragState(), gui::DragIdle);
+
+  // A click without movement changes nothing and asks for nothing.
+  e.leftButtonDown({300, 300});
+  EditOutcome click = e.leftButtonUp();
+  EXPECT_EQ(click.dragRectangle, DragRectangle::Keep);
+  EXPECT_FALSE(click.repaint);
+  EXPECT_EQ(e.frame(), (FrameRect{32, 16, 48, 32}));
+}
+
+TEST(FrameEditor, EdgeAndCornerDrags) {
+  // Frame 48x32+32+16 on 640x480 with a 16 grid: right edge 79, bottom edge 47.
+  struct Case {
+    ImagePoint hover;
+    DragState state;
+    FrameCursor cursor;
+    ImagePoint to;
+    bool snap;
+    FrameRect frame;
+  };
+  const FrameCursor h = FrameCursor::SizeHorizontal, v = FrameCursor::SizeVertical;
+  const FrameCursor falling = FrameCursor::SizeFallingDiagonal, rising = FrameCursor::SizeRisingDiagonal;
+  const Case cases[] = {
+      {{32, 30}, gui::DragLeft, h, {100, 30}, kSnap, {64, 16, 16, 32}},   // stops at 79 snapped down
+      {{32, 30}, gui::DragLeft, h, {41, 30}, kNoSnap, {32, 16, 48, 32}},  // left edge always snaps down
+      {{32, 30}, gui::DragLeft, h, {-1000, 30}, kSnap, {0, 16, 80, 32}},
+      {{50, 16}, gui::DragTop, v, {50, 3}, kSnap, {32, 0, 48, 48}},
+      {{50, 16}, gui::DragTop, v, {50, 400}, kSnap, {32, 32, 48, 16}},   // stops at 47 snapped down
+      {{79, 30}, gui::DragRight, h, {100, 30}, kSnap, {32, 16, 80, 32}},  // 100 snaps to 111
+      {{79, 30}, gui::DragRight, h, {100, 30}, kNoSnap, {32, 16, 69, 32}},
+      {{79, 30}, gui::DragRight, h, {0, 30}, kSnap, {32, 16, 16, 32}},    // never left of the left edge
+      {{79, 30}, gui::DragRight, h, {0, 30}, kNoSnap, {32, 16, 1, 32}},
+      {{50, 47}, gui::DragBottom, v, {50, 1000}, kSnap, {32, 16, 48, 464}},
+      {{32, 16}, gui::DragTopLeft, falling, {0, 0}, kSnap, {0, 0, 80, 48}},
+      {{79, 16}, gui::DragTopRight, rising, {90, 40}, kSnap, {32, 32, 64, 16}},
+      {{79, 47}, gui::DragBottomRight, falling, {120, 90}, kSnap, {32, 16, 96, 80}},
+      {{32, 47}, gui::DragBottomLeft, rising, {10, 60}, kSnap, {0, 16, 80, 48}},
+  };
+  for (const Case& c : cases) {
+    FrameEditor e = editorWithFrame(640, 480, 16, {32, 16, 48, 32});
+    EditOutcome hover = e.mouseMove(c.hover, kNoButton, c.snap);
+    EXPECT_EQ(e.dragState(), c.state) << c.hover.x << "," << c.hover.y;
+    EXPECT_EQ(hover.cursor, c.cursor);
+    e.leftButtonDown(c.hover);
+    EXPECT_EQ(e.dragState(), c.state);
+    EditOutcome drag = e.mouseMove(c.to, kButton, c.snap);
+    EXPECT_EQ(e.frame(), c.frame) << c.hover.x << "," << c.hover.y << " -> " << c.to.x << "," << c.to.y;
+    EXPECT_EQ(drag.cursor, c.cursor);
+    EXPECT_EQ(drag.dragRectangle, DragRectangle::Keep);
+    bool changed = c.frame != FrameRect{32, 16, 48, 32};
+    EXPECT_EQ(drag.repaint, changed);
+    EXPECT_EQ(drag.frameTextChanged, changed);
+    EditOutcome up = e.leftButtonUp();
+    EXPECT_FALSE(up.repaint);
+    EXPECT_EQ(up.dragRectangle, DragRectangle::Keep);
+    EXPECT_EQ(e.dragState(), gui::DragIdle);
+  }
+}
+
+TEST(FrameEditor, HoverFindsEdgesAlongTheirWholeLineAndCornersFirst) {
+  // Frame 48x32+32+16: left 32, top 16, right edge 79, bottom edge 47.
+  struct Case {
+    ImagePoint p;
+    int tolerance;
+    DragState state;
+    FrameCursor cursor;
+  };
+  const Case cases[] = {
+      {{31, 30}, 1, gui::DragLeft, FrameCursor::SizeHorizontal}, // dx = -1
+      {{33, 30}, 1, gui::DragLeft, FrameCursor::SizeHorizontal}, // dx = 1
+      {{30, 30}, 1, gui::DragIdle, FrameCursor::Unchanged},      // dx = -2
+      {{29, 30}, 3, gui::DragLeft, FrameCursor::SizeHorizontal}, // a zoomed-out view's wider reach
+      {{31, 15}, 1, gui::DragTopLeft, FrameCursor::SizeFallingDiagonal},
+      {{80, 17}, 1, gui::DragTopRight, FrameCursor::SizeRisingDiagonal},
+      {{80, 48}, 1, gui::DragBottomRight, FrameCursor::SizeFallingDiagonal},
+      {{32, 46}, 1, gui::DragBottomLeft, FrameCursor::SizeRisingDiagonal},
+      {{5, 16}, 1, gui::DragTop, FrameCursor::SizeVertical},     // left of the frame on the line y = top
+      {{79, 300}, 1, gui::DragRight, FrameCursor::SizeHorizontal}, // below the frame on the line x = right
+      {{600, 48}, 1, gui::DragBottom, FrameCursor::SizeVertical},
+      {{50, 30}, 1, gui::DragIdle, FrameCursor::Unchanged},      // inside
+      {{INT_MAX, INT_MAX}, INT_MAX, gui::DragTopLeft, FrameCursor::SizeFallingDiagonal},
+      {{INT_MIN, INT_MAX}, INT_MAX, gui::DragTop, FrameCursor::SizeVertical}, // INT_MIN is beyond any reach
+  };
+  for (const Case& c : cases) {
+    FrameEditor e = editorWithFrame(640, 480, 16, {32, 16, 48, 32});
+    EditOutcome out = e.mouseMove(c.p, kNoButton, kSnap, c.tolerance);
+    EXPECT_EQ(e.dragState(), c.state) << c.p.x << "," << c.p.y;
+    EXPECT_EQ(out.cursor, c.cursor) << c.p.x << "," << c.p.y;
+    EXPECT_EQ(e.frame(), (FrameRect{32, 16, 48, 32}));
+  }
+
+  // Leaving an edge sets the arrow once.
+  FrameEditor e = editorWithFrame(640, 480, 16, {32, 16, 48, 32});
+  e.mouseMove({32, 30}, kNoButton, kSnap);
+  EXPECT_EQ(e.mouseMove({50, 30}, kNoButton, kSnap).cursor, FrameCursor::Arrow);
+  EXPECT_EQ(e.dragState(), gui::DragIdle);
+  EXPECT_EQ(e.mouseMove({51, 30}, kNoButton, kSnap).cursor, FrameCursor::Unchanged);
+
+  // On a one-pixel frame every edge is under the mouse: the top-left corner wins.
+  FrameEditor tiny = editorWithFrame(640, 480, 16, {32, 16, 1, 1});
+  tiny.mouseMove({32, 16}, kNoButton, kSnap);
+  EXPECT_EQ(tiny.dragState(), gui::DragTopLeft);
+}
+
+TEST(FrameEditor, MoveFrameCentresOnTheMouseInsideTheImage) {
+  struct Case {
+    ImagePoint to;
+    FrameRect frame;
+  };
+  const Case cases[] = {
+      {{95, 95}, {48, 64, 48, 32}}, // left 64 pushed back to 48; top 64 fits
+      {{50, 50}, {16, 32, 48, 32}}, // 26 -> 16, 34 -> 32
+      {{0, 0}, {0, 0, 48, 32}},
+      {{INT_MAX, INT_MIN}, {48, 0, 48, 32}},
+      {{INT_MIN, INT_MAX}, {0, 64, 48, 32}},
+  };
+  for (const Case& c : cases) {
+    FrameEditor e = editorWithFrame(100, 100, 16, {0, 0, 48, 32});
+    e.moveFrame();
+    EXPECT_EQ(e.dragState(), gui::DragMovePending);
+    EditOutcome first = e.mouseMove(c.to, kNoButton, kSnap);
+    EXPECT_EQ(e.frame(), c.frame) << c.to.x << "," << c.to.y;
+    EXPECT_EQ(first.dragRectangle, DragRectangle::Show);
+    EXPECT_EQ(first.dragRect, c.frame);
+    EXPECT_FALSE(first.frameTextChanged);
+    EXPECT_FALSE(first.repaint);
+    EXPECT_EQ(e.dragState(), gui::DragMoving);
+  }
+
+  FrameEditor e = editorWithFrame(100, 100, 16, {0, 0, 48, 32});
+  e.moveFrame();
+  e.mouseMove({10, 10}, kNoButton, kSnap);
+  EditOutcome next = e.mouseMove({95, 95}, kButton, kSnap); // with or without the button
+  EXPECT_EQ(next.dragRectangle, DragRectangle::Show);
+  EXPECT_EQ(next.dragRect, (FrameRect{48, 64, 48, 32}));
+  EXPECT_TRUE(next.frameTextChanged);
+  e.leftButtonDown({95, 95}); // the click that ends the move
+  EXPECT_EQ(e.dragState(), gui::DragMoving);
+  EditOutcome up = e.leftButtonUp();
+  EXPECT_EQ(up.dragRectangle, DragRectangle::Hide);
+  EXPECT_TRUE(up.repaint);
+  EXPECT_EQ(e.dragState(), gui::DragIdle);
+  EXPECT_EQ(e.frameText(), " 48x32+48+64");
+}
+
+TEST(FrameEditor, DefineFrameKeepsTheSizeAndSnapsTheOffsets) {
+  struct Case {
+    int block;
+    gui::DefineFrameValues in, stored;
+    FrameRect frame;
+  };
+  // Each case starts from the frame 48x32+64+16 on a 640x480 image.
+  const Case cases[] = {
+      {16, {0, 0, -1, -1}, {1, 1, -1, -1}, {64, 16, 1, 1}},
+      {16, {5000, 5000, -1, -1}, {640, 480, -1, -1}, {0, 0, 640, 480}},
+      {8, {100, 100, 37, 21}, {100, 100, 32, 16}, {32, 16, 100, 100}},
+      {16, {50, 50, 700, -5}, {50, 50, 700, -5}, {64, 16, 50, 50}},    // offsets outside the image: edges stay
+      {16, {600, 50, 100, -1}, {600, 50, 96, -1}, {32, 16, 600, 50}},  // 96 overflows: (640 - 600) mod 16 = 8
+      {16, {INT_MIN, INT_MAX, INT_MAX, INT_MIN}, {1, 480, INT_MAX, INT_MIN}, {64, 0, 1, 480}},
+  };
+  for (const Case& c : cases) {
+    FrameEditor e = editorWithFrame(640, 480, c.block, {64, 16, 48, 32});
+    gui::DefineFrameValues v = c.in;
+    EditOutcome out = e.defineFrame(v);
+    EXPECT_EQ(e.frame(), c.frame) << c.in.width << "x" << c.in.height << "+" << c.in.x << "+" << c.in.y;
+    EXPECT_EQ(v.width, c.stored.width);
+    EXPECT_EQ(v.height, c.stored.height);
+    EXPECT_EQ(v.x, c.stored.x);
+    EXPECT_EQ(v.y, c.stored.y);
+    EXPECT_TRUE(out.frameTextChanged);
+    EXPECT_TRUE(out.repaint);
+  }
+}
+
+TEST(FrameEditor, PresetResolvesAgainstTheImage) {
+  struct Case {
+    int presetW, presetH, width, height;
+    FrameRect frame;
+  };
+  const Case cases[] = {
+      {208, 208, 100, 300, {0, 0, 100, 208}},
+      {208, 208, 640, 480, {0, 0, 208, 208}},
+      {INT_MIN, 0, 640, 480, {0, 0, 1, 1}}, // nonsense sizes give the smallest frame
+  };
+  for (const Case& c : cases) {
+    FrameEditor before; // preset on a new view, image known later
+    before.applyPreset(c.presetW, c.presetH);
+    EXPECT_FALSE(before.wholeImage());
+    before.setImage(c.width, c.height, 8, 8);
+    EXPECT_EQ(before.frame(), c.frame);
+
+    FrameEditor after = editorOn(c.width, c.height, 8);
+    after.applyPreset(c.presetW, c.presetH);
+    after.resolvePresets();
+    EXPECT_EQ(after.frame(), c.frame);
+  }
+  FrameEditor e;
+  e.applyPreset(208, 208);
+  e.setImage(100, 300, 16, 16);
+  EXPECT_EQ(e.frameText(), " 100x208+0+0");
+
+  FrameEditor whole = editorOn(100, 300, 16);
+  EXPECT_TRUE(whole.wholeImage());
+  EXPECT_EQ(whole.frameText(), " 100x300+0+0");
+}
+
+TEST(FrameEditor, WithoutAnImageNothingChanges) {
+  FrameEditor e;
+  EXPECT_FALSE(e.hasImage());
+  std::vector<EditOutcome> outcomes;
+  outcomes.push_back(e.leftButtonDown({10, 10}));
+  outcomes.push_back(e.mouseMove({50, 50}, kButton, kSnap));
+  outcomes.push_back(e.mouseMove({0, 0}, kNoButton, kSnap));
+  e.moveFrame();
+  outcomes.push_back(e.mouseMove({50, 50}, kNoButton, kSnap));
+  gui::DefineFrameValues v{100, 100, 37, 21};
+  outcomes.push_back(e.defineFrame(v));
+  outcomes.push_back(e.leftButtonUp());
+  for (const EditOutcome& out : outcomes) {
+    EXPECT_EQ(out.cursor, FrameCursor::Unchanged);
+    EXPECT_EQ(out.dragRectangle, DragRectangle::Keep);
+    EXPECT_FALSE(out.frameTextChanged);
+    EXPECT_FALSE(out.repaint);
+  }
+  EXPECT_EQ(e.dragState(), gui::DragIdle);
+  EXPECT_EQ(v.x, 37);
+  EXPECT_EQ(v.width, 100);
+  EXPECT_TRUE(e.wholeImage());
+
+  // Losing the bitmap in the middle of a drag ends it; the frame stays for the next image.
+  FrameEditor lost = editorWithFrame(640, 480, 16, {32, 16, 48, 32});
+  lost.leftButtonDown({100, 100});
+  lost.mouseMove({200, 200}, kButton, kSnap);
+  lost.clearImage();
+  EXPECT_EQ(lost.dragState(), gui::DragIdle);
+  lost.mouseMove({300, 300}, kButton, kSnap);
+  lost.setImage(640, 480, 16, 16);
+  EXPECT_EQ(lost.frame(), (FrameRect{96, 96, 112, 112}));
+}
+
+TEST(FrameEditor, AnotherImageKeepsTheMarginsWhileTheFrameFits) {
+  struct Case {
+    int width, height;
+    FrameRect frame;
+  };
+  // Frame 48x32+32+16 on 640x480: margins 32, 16, 560, 432.
+  const Case cases[] = {
+      {640, 480, {32, 16, 48, 32}},
+      {800, 600, {32, 16, 208, 152}}, // margins stay, the frame grows with the image
+      {50, 40, {32, 16, 18, 24}},     // would be empty: it reaches the image's edges
+      {20, 10, {16, 0, 4, 10}},       // left and top move to the last block inside
+  };
+  for (const Case& c : cases) {
+    FrameEditor e = editorWithFrame(640, 480, 16, {32, 16, 48, 32});
+    e.setImage(c.width, c.height, 16, 16);
+    EXPECT_EQ(e.frame(), c.frame) << c.width << "x" << c.height;
+  }
+  FrameEditor zero = editorOn(64, 64, 0); // a zero grid step is taken as one pixel
+  EXPECT_EQ(zero.blockWidth(), 1);
+  EXPECT_EQ(newFrameDrag(zero, {5, 7}, {9, 9}, kSnap), (FrameRect{5, 7, 5, 3}));
+}
+
+TEST(FrameEditor, FarAwayPointsKeepTheFrameInsideTheImage) {
+  const int far[] = {INT_MIN, INT_MIN + 1, -17, -1, 0, 99, 100, 150, INT_MAX - 1, INT_MAX};
+  const ImagePoint edges[] = {{32, 30}, {50, 16}, {79, 30}, {50, 47}, {32, 16}, {79, 16}, {79, 47}, {32, 47}};
+  for (int x : far) {
+    for (int y : far) {
+      ImagePoint p{x, y};
+      for (bool snap : {kSnap, kNoSnap}) {
+        FrameEditor drawn = editorOn(150, 100, 16);
+        newFrameDrag(drawn, p, p, snap);
+        newFrameDrag(drawn, {x, 0}, {0, y}, snap);
+        EXPECT_TRUE(inside(drawn)) << x << "," << y;
+        drawn.mouseMove(p, kNoButton, snap, INT_MAX);
+        EXPECT_TRUE(inside(drawn));
+
+        for (ImagePoint edge : edges) {
+          FrameEditor dragged = editorWithFrame(150, 100, 16, {32, 16, 48, 32});
+          dragged.mouseMove(edge, kNoButton, snap);
+          dragged.leftButtonDown(edge);
+          dragged.mouseMove(p, kButton, snap);
+          EXPECT_TRUE(inside(dragged)) << x << "," << y << " from " << edge.x << "," << edge.y;
+        }
+
+        FrameEditor moved = editorWithFrame(150, 100, 16, {32, 16, 48, 32});
+        moved.moveFrame();
+        moved.mouseMove(p, kNoButton, snap);
+        EXPECT_TRUE(inside(moved));
+        EXPECT_EQ(moved.frame().width, 48);
+
+        FrameEditor defined = editorOn(150, 100, 16);
+        gui::DefineFrameValues v{x, y, x, y};
+        defined.defineFrame(v);
+        EXPECT_TRUE(inside(defined));
+      }
+    }
+  }
+}
+
+} // namespace
