@@ -56,6 +56,17 @@ std::string createUniqueFile(const std::string& directory, const char* prefix, c
   return name.data();
 }
 
+bool replaceFile(const std::string& finishedPath, const char* destinationPath) {
+  const std::string target = resolveTarget(destinationPath);
+  if (chmod(finishedPath.c_str(), targetMode(target)) != 0 || std::rename(finishedPath.c_str(), target.c_str()) != 0) {
+    int error = errno;
+    unlink(finishedPath.c_str());
+    errno = error;
+    return false;
+  }
+  return true;
+}
+
 std::FILE* PendingOutput::create(const char* destinationPath) {
   discard();
   target_ = resolveTarget(destinationPath);

@@ -36,6 +36,11 @@ class PendingOutput {
 // `suffix`; its path, or an empty text (errno set) on failure.
 std::string createUniqueFile(const std::string& directory, const char* prefix, const char* suffix);
 
+// Puts the finished file at `finishedPath` in place of the destination
+// (following a symbolic link, keeping the permissions of a file it
+// replaces); false (errno set, the finished file removed) on failure.
+bool replaceFile(const std::string& finishedPath, const char* destinationPath);
+
 // The directory part of a path ("." when it has none).
 std::string directoryOf(const std::string& path);
 

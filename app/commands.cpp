@@ -1,0 +1,154 @@
+// The command table: texts, shortcuts, prompts, tool tips, icons, handlers
+// and update functions of every command.
+#include "app/commands.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "app/command_ids.h"
+#include "app/main_frame.h"
+#include "app/quiltkit_app.h"
+#include "gui/dib_doc.h"
+#include "gui/dib_view.h"
+
+namespace {
+
+using Target = CommandTarget;
+
+// A menu text from the preferences replaces the item's own text when it is not empty.
+void setTextOr(QAction* action, const std::string& preference, const char* text) {
+  action->setText(preference.empty() ? QString::fromUtf8(text) : QString::fromStdString(preference));
+}
+
+void updateLegend(const CommandContext& c, QAction* a, int legend, const char* text) {
+  if (c.doc == nullptr) return;
+  a->setChecked(c.doc->m_nDropLegend == legend);
+  setTextOr(a, project::legendMenu(*c.app, legend), text);
+}
+
+// Handlers and update functions, one line each.
+void fileNew(const CommandContext& c) { c.app->OnFileNew(); }
+void fileOpen(const CommandContext& c) { c.app->OnFileOpen(); }
+void fileClose(const CommandContext& c) { c.doc->OnCloseDocument(); }
+void saveCopyAs(const CommandContext& c) { c.doc->OnFileSaveCopyAs(); }
+void printSetup(const CommandContext& c) { c.app->OnFilePrintSetup(); }
+void print(const CommandContext& c) { c.view->OnFilePrint(); }
+void printPreview(const CommandContext& c) { c.view->OnFilePrintPreview(); }
+void appExit(const CommandContext& c) { c.frame->close(); }
+void appAbout(const CommandContext& c) { c.app->OnAppAbout(); }
+void preferences(const CommandContext& c) { c.app->OnPreferences(); }
+void addFrame(const CommandContext& c) { c.app->OnAddFrame(); }
+void showFrameList(const CommandContext& c) { c.app->OnShowFrameList(); }
+void saveProject(const CommandContext& c) { c.app->OnSaveProject(); }
+void blockGrid(const CommandContext& c) { c.app->OnBlockGrid(); }
+void endpointSnap(const CommandContext& c) { c.app->OnEndpointSnap(); }
+void dropLogo(const CommandContext& c) { c.doc->OnDropLogo(); }
+void noLegend(const CommandContext& c) { c.doc->OnDropLegend(0); }
+void legend1(const CommandContext& c) { c.doc->OnDropLegend(1); }
+void legend2(const CommandContext& c) { c.doc->OnDropLegend(2); }
+void legend3(const CommandContext& c) { c.doc->OnDropLegend(3); }
+void editCopy(const CommandContext& c) { c.view->OnEditCopy(); }
+void editPaste(const CommandContext& c) { c.view->OnEditPaste(); }
+void moveFrame(const CommandContext& c) { c.view->OnMoveFrame(); }
+void defineFrame(const CommandContext& c) { c.view->OnDefineFrame(); }
+void saveFrame(const CommandContext& c) { c.doc->OnFileSaveCopyAs(); }
+void toggleToolBar(const CommandContext& c) { c.frame->toolBar()->setVisible(!c.frame->toolBar()->isVisible()); }
+void toggleStatusBar(const CommandContext& c) { c.frame->statusBar()->setVisible(!c.frame->statusBar()->isVisible()); }
+void windowNew(const CommandContext& c) { c.doc->OnWindowNew(); }
+void cascade(const CommandContext& c) { c.frame->mdiArea()->cascadeSubWindows(); }
+void tile(const CommandContext& c) { c.frame->mdiArea()->tileSubWindows(); }
+void arrange(const CommandContext& c) { c.frame->arrangeIcons(); }
+void nextPane(const CommandContext& c) { c.frame->mdiArea()->activateNextSubWindow(); }
+void previousPane(const CommandContext& c) { c.frame->mdiArea()->activatePreviousSubWindow(); }
+
+void checkBlockGrid(const CommandContext& c, QAction* a) { a->setChecked(c.app->m_bBlockGrid != 0); }
+void checkEndpointSnap(const CommandContext& c, QAction* a) { a->setChecked(c.app->m_bEndpointSnap != 0); }
+void checkToolBar(const CommandContext& c, QAction* a) { a->setChecked(!c.frame->toolBar()->isHidden()); }
+void checkStatusBar(const CommandContext& c, QAction* a) { a->setChecked(!c.frame->statusBar()->isHidden()); }
+void checkDropLogo(const CommandContext& c, QAction* a) {
+  if (c.doc == nullptr) return;
+  a->setChecked(c.doc->m_bDropLogo != 0);
+  setTextOr(a, c.app->LogoMenu, "Drop &Logo");
+}
+void checkNoLegend(const CommandContext& c, QAction* a) { updateLegend(c, a, 0, "&No Legend"); }
+void checkLegend1(const CommandContext& c, QAction* a) { updateLegend(c, a, 1, "Drop Legend &1"); }
+void checkLegend2(const CommandContext& c, QAction* a) { updateLegend(c, a, 2, "Drop Legend &2"); }
+void checkLegend3(const CommandContext& c, QAction* a) { updateLegend(c, a, 3, "Drop Legend &3"); }
+void enableCopy(const CommandContext& c, QAction* a) { a->setEnabled(c.doc != nullptr && c.doc->HasBitmap()); }
+void enablePaste(const CommandContext& c, QAction* a) { a->setEnabled(c.view != nullptr && CDibView::CanPaste()); }
+
+const Command kCommands[] = {
+    // id, text, shortcuts, prompt, tool tip, icon, checkable, target, handler, update
+    {ID_FILE_NEW, "&New", "Ctrl+N", "Create a new document", "New", nullptr, false, Target::App, fileNew, nullptr},
+    {ID_FILE_OPEN, "&Open...", "Ctrl+O", "Open an existing document", "Open", "open", false, Target::App, fileOpen,
+     nullptr},
+    {ID_FILE_CLOSE, "&Close", nullptr, "Close the active document", "Close", nullptr, false, Target::Document,
+     fileClose, nullptr},
+    {ID_FILE_SAVE_COPY_AS, "&Save Frame As...", "Ctrl+S", "Save active frame as new document", "Save Frame",
+     "save-frame", false, Target::Document, saveCopyAs, nullptr},
+    {ID_PREFERENCES, "Pr&eferences...", nullptr, "Select Preferences", nullptr, nullptr, false, Target::App,
+     preferences, nullptr},
+    {ID_FILE_PRINT, "&Print...", "Ctrl+P", "Print the active document", "Print", "print", false, Target::View, print,
+     nullptr},
+    {ID_FILE_PRINT_PREVIEW, "Print Pre&view", nullptr, "Display full pages", "Print Preview", nullptr, false,
+     Target::View, printPreview, nullptr},
+    {ID_FILE_PRINT_SETUP, "P&rint Setup...", nullptr, "Change the printer and printing options", "Print Setup",
+     nullptr, false, Target::App, printSetup, nullptr},
+    {ID_APP_EXIT, "E&xit", nullptr, "Quit the application; prompts to save documents", "Exit", nullptr, false,
+     Target::App, appExit, nullptr},
+    {ID_ADD_FRAME, "&Add Frame", nullptr, "Add Frame", "Add Frame", nullptr, false, Target::App, addFrame, nullptr},
+    {ID_SHOW_FRAME_LIST, "Show Frame &List", nullptr, "Show Frame List", "Show Frame List", nullptr, false,
+     Target::App, showFrameList, nullptr},
+    {ID_SAVE_PROJECT, "&Save Project As...", nullptr, "Save Project", "Save Project", nullptr, false, Target::App,
+     saveProject, nullptr},
+    {ID_DROP_LOGO, "Drop &Logo", nullptr, "Drop Logo", "Drop Logo", nullptr, true, Target::Document, dropLogo,
+     checkDropLogo},
+    {ID_NO_LEGEND, "&No Legend", nullptr, nullptr, nullptr, nullptr, true, Target::Document, noLegend, checkNoLegend},
+    {ID_DROP_LEGEND1, "Drop Legend &1", nullptr, nullptr, nullptr, nullptr, true, Target::Document, legend1,
+     checkLegend1},
+    {ID_DROP_LEGEND2, "Drop Legend &2", nullptr, nullptr, nullptr, nullptr, true, Target::Document, legend2,
+     checkLegend2},
+    {ID_DROP_LEGEND3, "Drop Legend &3", nullptr, nullptr, nullptr, nullptr, true, Target::Document, legend3,
+     checkLegend3},
+    {ID_ENDPOINT_SNAP, "&Endpoint Snap", nullptr, "While dragging the frame snap the endpoint on the block grid",
+     "Endpoint Snap", "endpoint-snap", true, Target::App, endpointSnap, checkEndpointSnap},
+    {ID_EDIT_UNDO, "&Undo", "Ctrl+Z; Alt+Backspace", "Undo the last action", "Undo", nullptr, false, Target::None,
+     nullptr, nullptr},
+    {ID_EDIT_CUT, "Cu&t", "Ctrl+X; Shift+Del", nullptr, nullptr, nullptr, false, Target::None, nullptr, nullptr},
+    {ID_EDIT_COPY, "&Copy", "Ctrl+C; Ctrl+Ins", "Copy the image and put it on the Clipboard", "Copy", nullptr, false,
+     Target::View, editCopy, enableCopy},
+    {ID_EDIT_PASTE, "&Paste", "Ctrl+V; Shift+Ins", "Insert Clipboard contents", "Paste", nullptr, false, Target::View,
+     editPaste, enablePaste},
+    {ID_VIEW_TOOLBAR, "&Toolbar", nullptr, "Show or hide the toolbar", "Toggle ToolBar", nullptr, true, Target::App,
+     toggleToolBar, checkToolBar},
+    {ID_VIEW_STATUS_BAR, "&Status Bar", nullptr, "Show or hide the status bar", "Toggle StatusBar", nullptr, true,
+     Target::App, toggleStatusBar, checkStatusBar},
+    {ID_BLOCK_GRID, "&Block Grid", nullptr, "Show or hide the block grid", "Block Grid", "block-grid", true,
+     Target::App, blockGrid, checkBlockGrid},
+    {ID_WINDOW_NEW, "&New Window", nullptr, "Open another window for the active document", "New Window", nullptr,
+     false, Target::Document, windowNew, nullptr},
+    {ID_WINDOW_CASCADE, "&Cascade", nullptr, "Arrange windows so they overlap", "Cascade Windows", nullptr, false,
+     Target::App, cascade, nullptr},
+    {ID_WINDOW_TILE, "&Tile", nullptr, "Arrange windows as non-overlapping tiles", "Tile Windows", nullptr, false,
+     Target::App, tile, nullptr},
+    {ID_WINDOW_ARRANGE, "&Arrange Icons", nullptr, "Arrange icons at the bottom of the window", "Arrange Icons",
+     nullptr, false, Target::App, arrange, nullptr},
+    {ID_NEXT_PANE, "Next Window", "F6", "Switch to the next window", "Next Window", nullptr, false, Target::App,
+     nextPane, nullptr},
+    {ID_PREV_PANE, "Previous Window", "Shift+F6", "Switch back to the previous window", "Previous Window", nullptr,
+     false, Target::App, previousPane, nullptr},
+    {ID_APP_ABOUT, "&About Quiltkit...", nullptr, "Display program information, version number and copyright",
+     "About Quiltkit", "about", false, Target::App, appAbout, nullptr},
+    {ID_MOVE_FRAME, "&Move Frame", nullptr, "Move Frame with Mouse", nullptr, nullptr, false, Target::View, moveFrame,
+     nullptr},
+    {ID_DEFINE_FRAME, "&Define Frame", nullptr, "Define Frame Coordinates", nullptr, nullptr, false, Target::View,
+     defineFrame, nullptr},
+    {ID_SAVE_FRAME, "&Save Frame As...", nullptr, "Save active frame as new document", nullptr, nullptr, false,
+     Target::Document, saveFrame, nullptr},
+};
+
+} // namespace
+
+std::span<const Command> commandTable() { return kCommands; }

@@ -1,0 +1,316 @@
+// The main window: actions from the command table, the menus of both
+// states, toolbar, status bar, recent files and dropped files.
+#include "app/main_frame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSettings>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "app/command_ids.h"
+#include "app/icons.h"
+#include "app/quiltkit_app.h"
+#include "gui/dib_doc.h"
+#include "gui/dib_view.h"
+
+namespace {
+
+constexpr const char* kMainTitle = "Quiltkit Windows Application"; // main window title
+constexpr const char* kIdleText = "Ready";                        // status text while idle
+constexpr const char* kFramePaneSizer = "WWWWxHHHH+XXXX+YYYY";    // sizes the frame pane
+constexpr const char* kNoRecentFiles = "Recent File";             // the empty recent-file list
+constexpr const char* kRecentFilesKey = "recentFileList";          // QSettings key of the list
+constexpr int kSeparator = 0;                                      // a separator in a menu table
+constexpr QSize kToolIconSize(24, 24);                             // toolbar button images
+constexpr int kFramePanePadding = 8;                               // frame pane margin, pixels
+constexpr int kIconRowHeight = 40;                                 // Arrange Icons: row height
+
+// Toolbar buttons in order; 0 is a separator.
+constexpr int kToolBarButtons[] = {ID_FILE_OPEN,     ID_FILE_SAVE_COPY_AS, kSeparator,   ID_BLOCK_GRID,
+                                   ID_ENDPOINT_SNAP, kSeparator,           ID_FILE_PRINT, ID_APP_ABOUT};
+
+} // namespace
+
+CMainFrame::CMainFrame() : m_pMdiArea(new QMdiArea(this)) {
+  setObjectName("mainFrame");
+  setCentralWidget(m_pMdiArea);
+  m_pMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  m_pMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setWindowIcon(applicationIcon());
+  setAcceptDrops(true);
+  createActions();
+  createMenus();
+  createToolBar();
+  createStatusBar();
+  connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::onSubWindowActivated);
+  showMenusFor(false);
+  updateRecentFileActions();
+  updateWindowTitle();
+  updateCommands();
+}
+
+CMainFrame::~CMainFrame() = default;
+
+QAction* CMainFrame::action(int id) const {
+  auto it = m_actions.find(id);
+  return it == m_actions.end() ? nullptr : it->second;
+}
+
+void CMainFrame::createActions() {
+  for (const Command& command : commandTable()) {
+    auto* a = new QAction(QString::fromUtf8(command.text), this);
+    if (command.shortcuts != nullptr) a->setShortcuts(QKeySequence::listFromString(command.shortcuts));
+    if (command.prompt != nullptr) a->setStatusTip(QString::fromUtf8(command.prompt));
+    if (command.toolTip != nullptr) a->setToolTip(QString::fromUtf8(command.toolTip));
+    if (command.icon != nullptr) a->setIcon(commandIcon(command.icon));
+    a->setCheckable(command.checkable);
+    a->setData(command.id);
+    const int id = command.id;
+    connect(a, &QAction::triggered, this, [this, id] { runCommand(id); });
+    addAction(a); // shortcuts work whether or not a menu shows the action
+    m_actions[id] = a;
+  }
+  for (int i = 0; i < kRecentFileCount; ++i) {
+    auto* a = new QAction(this);
+    a->setStatusTip(tr("Open this document"));
+    connect(a, &QAction::triggered, this, [this, a] {
+      if (CQuiltkitApp* app = CQuiltkitApp::instance()) app->OpenDocumentFile(a->data().toString());
+    });
+    m_recentActions.push_back(a);
+  }
+  m_pNoRecentAction = new QAction(kNoRecentFiles, this);
+  m_pNoRecentAction->setEnabled(false);
+}
+
+QMenu* CMainFrame::buildMenu(const char* title, std::initializer_list<int> items) {
+  auto* menu = new QMenu(QString::fromUtf8(title), this);
+  for (int id : items) {
+    if (id == kSeparator) {
+      menu->addSeparator();
+    } else if (id == ID_FILE_MRU_FILE1) {
+      menu->addAction(m_pNoRecentAction);
+      for (QAction* a : m_recentActions) menu->addAction(a);
+    } else {
+      menu->addAction(action(id));
+    }
+  }
+  connect(menu, &QMenu::aboutToShow, this, &CMainFrame::updateCommands);
+  return menu;
+}
+
+void CMainFrame::createMenus() {
+  // Menu shown while no document is active.
+  m_emptyMenus = {
+      buildMenu("&File", {ID_FILE_OPEN, kSeparator, ID_PREFERENCES, kSeparator, ID_FILE_PRINT_SETUP, kSeparator,
+                          ID_FILE_MRU_FILE1, kSeparator, ID_APP_EXIT}),
+      buildMenu("&Project", {ID_SHOW_FRAME_LIST, ID_SAVE_PROJECT}),
+      buildMenu("&Options", {ID_ENDPOINT_SNAP}),
+      buildMenu("&View", {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, kSeparator, ID_BLOCK_GRID}),
+      buildMenu("&Help", {ID_APP_ABOUT}),
+  };
+  // Menu shown while a document is active.
+  m_documentMenus = {
+      buildMenu("&File", {ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE_COPY_AS, kSeparator, ID_PREFERENCES, kSeparator,
+                          ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP, kSeparator, ID_FILE_MRU_FILE1,
+                          kSeparator, ID_APP_EXIT}),
+      buildMenu("&Project", {ID_ADD_FRAME, ID_SHOW_FRAME_LIST, ID_SAVE_PROJECT}),
+      buildMenu("&Options", {ID_DROP_LOGO, kSeparator, ID_NO_LEGEND, ID_DROP_LEGEND1, ID_DROP_LEGEND2,
+                             ID_DROP_LEGEND3, kSeparator, ID_ENDPOINT_SNAP}),
+      buildMenu("&Edit", {ID_EDIT_UNDO}),
+      buildMenu("&View", {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, kSeparator, ID_BLOCK_GRID}),
+      buildMenu("&Window", {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE, ID_WINDOW_ARRANGE}),
+      buildMenu("&Help", {ID_APP_ABOUT}),
+  };
+  // The Window menu lists the open windows after its commands.
+  QMenu* window = m_documentMenus[5];
+  connect(window, &QMenu::aboutToShow, this, [this, window] {
+    for (QAction* a : window->actions())
+      if (a->property("windowEntry").toBool()) delete a;
+    const QList<QMdiSubWindow*> windows = m_pMdiArea->subWindowList();
+    if (windows.isEmpty()) return;
+    window->addSeparator()->setProperty("windowEntry", true);
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+      QMdiSubWindow* sub = windows[i];
+      QString prefix = i < 9 ? QString("&%1 ").arg(i + 1) : QString("%1 ").arg(i + 1);
+      QAction* a = window->addAction(prefix + sub->windowTitle());
+      a->setProperty("windowEntry", true);
+      a->setCheckable(true);
+      a->setChecked(sub == m_pMdiArea->currentSubWindow());
+      connect(a, &QAction::triggered, this, [this, sub] { m_pMdiArea->setActiveSubWindow(sub); });
+    }
+  });
+}
+
+void CMainFrame::showMenusFor(bool documentActive) {
+  m_bDocumentMenus = documentActive;
+  menuBar()->clear();
+  for (QMenu* menu : menus(documentActive)) menuBar()->addMenu(menu);
+}
+
+void CMainFrame::createToolBar() {
+  m_pToolBar = addToolBar(tr("Toolbar"));
+  m_pToolBar->setObjectName("toolBar");
+  m_pToolBar->setIconSize(kToolIconSize);
+  m_pToolBar->setMovable(false);
+  for (int id : kToolBarButtons) {
+    if (id == kSeparator)
+      m_pToolBar->addSeparator();
+    else
+      m_pToolBar->addAction(action(id));
+  }
+}
+
+void CMainFrame::createStatusBar() {
+  m_pFramePane = new QLabel(this);
+  m_pFramePane->setObjectName("framePane");
+  m_pFramePane->setMinimumWidth(m_pFramePane->fontMetrics().horizontalAdvance(kFramePaneSizer) + kFramePanePadding);
+  statusBar()->addPermanentWidget(m_pFramePane);
+  connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString& text) {
+    if (text.isEmpty()) statusBar()->showMessage(kIdleText);
+  });
+  statusBar()->showMessage(kIdleText);
+}
+
+void CMainFrame::setFramePaneText(const QString& text) { m_pFramePane->setText(text); }
+
+QString CMainFrame::framePaneText() const { return m_pFramePane->text(); }
+
+CDibView* CMainFrame::activeView() const {
+  QMdiSubWindow* sub = m_pMdiArea->currentSubWindow();
+  return sub == nullptr ? nullptr : qobject_cast<CDibView*>(sub->widget());
+}
+
+CDibDoc* CMainFrame::activeDocument() const {
+  CDibView* view = activeView();
+  return view == nullptr ? nullptr : view->GetDocument();
+}
+
+std::vector<CDibView*> CMainFrame::views() const {
+  std::vector<CDibView*> result;
+  for (QMdiSubWindow* sub : m_pMdiArea->subWindowList())
+    if (auto* view = qobject_cast<CDibView*>(sub->widget())) result.push_back(view);
+  return result;
+}
+
+QMdiSubWindow* CMainFrame::addView(CDibView* view) {
+  QMdiSubWindow* sub = m_pMdiArea->addSubWindow(view);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  sub->setWindowIcon(documentIcon());
+  view->show();
+  sub->show();
+  m_pMdiArea->setActiveSubWindow(sub);
+  onSubWindowActivated(sub);
+  return sub;
+}
+
+CommandContext CMainFrame::context() const {
+  return {const_cast<CMainFrame*>(this), CQuiltkitApp::instance(), activeDocument(), activeView()};
+}
+
+void CMainFrame::runCommand(int id) {
+  const CommandContext c = context();
+  for (const Command& command : commandTable()) {
+    if (command.id != id || command.run == nullptr) continue;
+    const bool reachable = command.target == CommandTarget::App || (command.target == CommandTarget::Document && c.doc) ||
+                           (command.target == CommandTarget::View && c.view);
+    if (reachable) command.run(c);
+    break;
+  }
+  updateCommands();
+}
+
+void CMainFrame::updateCommands() {
+  const CommandContext c = context();
+  for (const Command& command : commandTable()) {
+    QAction* a = action(command.id);
+    bool enabled = command.run != nullptr;
+    if (command.target == CommandTarget::Document) enabled = enabled && c.doc != nullptr;
+    if (command.target == CommandTarget::View) enabled = enabled && c.view != nullptr;
+    a->setEnabled(enabled);
+    if (command.update != nullptr) command.update(c, a);
+  }
+}
+
+void CMainFrame::onSubWindowActivated(QMdiSubWindow* window) {
+  // A null window also comes when the program loses the focus; the current
+  // window tells which state the menus are in.
+  if (window == nullptr) window = m_pMdiArea->currentSubWindow();
+  const bool documentActive = window != nullptr && qobject_cast<CDibView*>(window->widget()) != nullptr;
+  if (documentActive != m_bDocumentMenus) showMenusFor(documentActive);
+  if (window != nullptr)
+    if (auto* view = qobject_cast<CDibView*>(window->widget())) view->OnActivateView();
+  updateWindowTitle();
+  updateCommands();
+}
+
+void CMainFrame::updateWindowTitle() {
+  CDibDoc* doc = activeDocument();
+  setWindowTitle(doc == nullptr ? QString(kMainTitle) : QString("%1 - %2").arg(kMainTitle, doc->GetTitle()));
+}
+
+void CMainFrame::addRecentFile(const QString& path) {
+  const QString absolute = QFileInfo(path).absoluteFilePath();
+  QSettings settings;
+  QStringList files = settings.value(kRecentFilesKey).toStringList();
+  files.removeAll(absolute);
+  files.prepend(absolute);
+  while (files.size() > kRecentFileCount) files.removeLast();
+  settings.setValue(kRecentFilesKey, files);
+  updateRecentFileActions();
+}
+
+QStringList CMainFrame::recentFiles() const { return QSettings().value(kRecentFilesKey).toStringList(); }
+
+void CMainFrame::updateRecentFileActions() {
+  const QStringList files = recentFiles();
+  m_pNoRecentAction->setVisible(files.isEmpty());
+  for (int i = 0; i < kRecentFileCount; ++i) {
+    QAction* a = m_recentActions[size_t(i)];
+    const bool used = i < files.size();
+    a->setVisible(used);
+    if (!used) continue;
+    a->setText(QString("&%1 %2").arg(i + 1).arg(files[i]));
+    a->setData(files[i]);
+  }
+}
+
+void CMainFrame::arrangeIcons() {
+  // Minimized windows in a row along the bottom of the area, left to right.
+  int x = 0;
+  const int y = m_pMdiArea->viewport()->height() - kIconRowHeight;
+  for (QMdiSubWindow* sub : m_pMdiArea->subWindowList(QMdiArea::CreationOrder)) {
+    if (!sub->isMinimized()) continue;
+    sub->move(x, y);
+    x += sub->width();
+  }
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  m_pMdiArea->closeAllSubWindows();
+  if (!m_pMdiArea->subWindowList().isEmpty()) {
+    event->ignore(); // a document asked to stay open
+    return;
+  }
+  event->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+  CQuiltkitApp* app = CQuiltkitApp::instance();
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile() && app != nullptr) app->OpenDocumentFile(url.toLocalFile());
+  event->acceptProposedAction();
+}

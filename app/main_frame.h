@@ -1,0 +1,94 @@
+// The main window: a multiple-document area with the menus of both states
+// (no document / document active), the toolbar, the status bar with its
+// frame pane, the recent-file list, and files dropped from the desktop.
+#pragma once
+
+#include <QMainWindow>
+
+#include <map>
+#include <vector>
+
+#include "app/commands.h"
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+class CDibDoc;
+class CDibView;
+
+class CMainFrame : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  static constexpr int kRecentFileCount = 8; // entries of the recent-file list
+
+  CMainFrame();
+  ~CMainFrame() override;
+
+  // The action of a command id, or null.
+  QAction* action(int id) const;
+  // The menus of a state, in menu bar order.
+  const std::vector<QMenu*>& menus(bool documentActive) const {
+    return documentActive ? m_documentMenus : m_emptyMenus;
+  }
+  // The "&Project" menu of the document state, which lists the project's frames.
+  QMenu* projectMenu() const { return m_documentMenus[1]; }
+  QToolBar* toolBar() const { return m_pToolBar; }
+  QMdiArea* mdiArea() const { return m_pMdiArea; }
+
+  // The active view and its document, or null.
+  CDibView* activeView() const;
+  CDibDoc* activeDocument() const;
+  // Every view of every document.
+  std::vector<CDibView*> views() const;
+
+  // Puts a view into a new child window and shows it.
+  QMdiSubWindow* addView(CDibView* view);
+
+  // The frame pane's text.
+  void setFramePaneText(const QString& text);
+  QString framePaneText() const;
+
+  // Records a file in the recent-file list.
+  void addRecentFile(const QString& path);
+  QStringList recentFiles() const;
+
+  // Sets every action's enabled state, check mark and text for the current state.
+  void updateCommands();
+  // Runs a command as its menu item or toolbar button would.
+  void runCommand(int id);
+
+  CommandContext context() const;
+
+  // Places the minimized child windows in a row along the bottom.
+  void arrangeIcons();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void createActions();
+  void createMenus();
+  void createToolBar();
+  void createStatusBar();
+  QMenu* buildMenu(const char* title, std::initializer_list<int> items);
+  void showMenusFor(bool documentActive);
+  void updateRecentFileActions();
+  void updateWindowTitle();
+  void onSubWindowActivated(QMdiSubWindow* window);
+
+  QMdiArea* m_pMdiArea;                   // the child windows
+  QToolBar* m_pToolBar = nullptr;         // the toolbar
+  QLabel* m_pFramePane = nullptr;         // status bar pane with the frame text
+  std::map<int, QAction*> m_actions;      // one action per command id
+  std::vector<QAction*> m_recentActions;  // the recent-file entries
+  QAction* m_pNoRecentAction = nullptr;   // "Recent File", shown disabled while the list is empty
+  std::vector<QMenu*> m_emptyMenus;       // menus while no document is active
+  std::vector<QMenu*> m_documentMenus;    // menus while a document is active
+  bool m_bDocumentMenus = false;          // which set the menu bar shows
+};

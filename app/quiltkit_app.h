@@ -1,0 +1,95 @@
+// The application object: options, preferences, paths, the Define Frame
+// values, the project layout and frame list, and the start-up sequence.
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/define_frame.h"
+#include "project/drop_paths.h"
+#include "project/frame_list.h"
+#include "project/join_layout.h"
+#include "project/settings_file.h"
+
+class QPrinter;
+class QWidget;
+class CMainFrame;
+class CDibDoc;
+class InstanceServer;
+
+// File dialogs the program shows; tests replace them through seams.
+struct FileDialogs {
+  // Asks for a file to open; empty when cancelled.
+  std::function<QString(QWidget* parent)> open;
+  // Asks for a path to save to, starting at `path`; empty when cancelled.
+  std::function<QString(QWidget* parent, const QString& title, const QString& path)> save;
+};
+
+class CQuiltkitApp : public QObject, public project::Preferences {
+  Q_OBJECT
+
+ public:
+  CQuiltkitApp();
+  ~CQuiltkitApp() override;
+
+  // The single application object, or null before it exists.
+  static CQuiltkitApp* instance();
+
+  // Start-up: main window, settings, drop paths, shell requests, the files
+  // of the command line. False when a file cannot be opened.
+  bool InitInstance(const QStringList& files);
+
+  CMainFrame* mainFrame() const { return m_pMainFrame.get(); }
+  QPrinter* printer();
+
+  // Opens a JPEG file as a new document in a new window; null (after the
+  // document's message) when it cannot be loaded.
+  CDibDoc* OpenDocumentFile(const QString& path);
+  // The open documents, in the order they were opened.
+  const std::vector<CDibDoc*>& documents() const { return m_documents; }
+  void addDocument(CDibDoc* doc);
+  void removeDocument(CDibDoc* doc);
+
+  // The drop file for `index` (0 logo, 1..3 legends) with its size tag
+  // written for a block size.
+  std::string dropPathFor(int index, int blockWidth, int blockHeight);
+
+  void ReadSettingsFile();
+  int WriteSettingsFile();
+
+  // Command handlers.
+  void OnFileNew();
+  void OnFileOpen();
+  void OnFilePrintSetup();
+  void OnAppAbout();
+  void OnPreferences();
+  void OnBlockGrid();
+  void OnEndpointSnap();
+  void OnAddFrame();
+  void OnShowFrameList();
+  void OnSaveProject();
+
+  int m_bBlockGrid = 0;                        // views draw the block grid
+  int m_bEndpointSnap = 1;                     // right and bottom edges snap to the grid while dragging
+  gui::DefineFrameValues m_define;             // last Define Frame values (width, height, x, y)
+  std::array<project::DropPath, 4> m_szDropPath; // logo and legends 1..3, each with its size tag
+  std::string m_szSettingsPath;                // the settings file
+  std::string m_szStartDirectory;              // directory current at start-up, with its separator
+  project::JoinLayout m_layout;                // Save Project dialog values
+  project::FrameList m_frameList;              // the project's frames
+  FileDialogs m_fileDialogs;                   // the file dialogs (seams for tests)
+
+ private:
+  void openRequestedFiles(const QStringList& files);
+
+  std::unique_ptr<CMainFrame> m_pMainFrame;     // the main window
+  std::unique_ptr<QPrinter> m_pPrinter;         // printer set up by Print Setup, used for printing
+  std::unique_ptr<InstanceServer> m_pInstances; // receives files from later instances
+  std::vector<CDibDoc*> m_documents;            // open documents (each owned by its views)
+};

@@ -1,0 +1,94 @@
+// The document of one opened JPEG file: its display bitmap, block grid step,
+// frame and drop options; saving it is Save Frame As, a lossless crop of the
+// file on disk with the logo and legend dropped in.
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/global_memory.h"
+
+class CDibView;
+
+class CDibDoc : public QObject {
+  Q_OBJECT
+
+ public:
+  CDibDoc();
+  ~CDibDoc() override;
+
+  // What the framework gives every document.
+  const QString& GetPathName() const { return m_strPathName; }
+  void SetPathName(const QString& path);
+  const QString& GetTitle() const { return m_strTitle; }
+  bool IsModified() const { return m_bModified; }
+  void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+  // Repaints every view of the document.
+  void UpdateAllViews();
+
+  // An empty document without image, named like "JPG1".
+  bool OnNewDocument();
+  // Loads the file's bitmap; false (after "Cannot load image") when it cannot.
+  bool OnOpenDocument(const QString& path);
+  // Save Frame As onto `path`: the frame of the file on disk, logo and legend
+  // dropped in. The destination is replaced only when every step succeeded.
+  bool OnSaveDocument(const QString& path);
+
+  // Recomputes the palette and the image size from the bitmap; drops a
+  // bitmap that is top-down ("Image is too large") or cannot be shown.
+  void InitBitmapData();
+  // Frees the bitmap and takes `bitmap` instead (paste).
+  void ReplaceBitmap(platform::GlobalHandle bitmap);
+  bool HasBitmap() const { return m_hBitmap != nullptr; }
+  // The bitmap's pixel rows as stored (bottom row first), valid while the
+  // document keeps this bitmap; null without one.
+  const QImage& storedRows() const { return m_storedRows; }
+  // The locked packed bitmap, or null.
+  const uint8_t* packedBitmap() const { return m_pPacked; }
+
+  // Commands.
+  void OnFileSaveCopyAs();
+  void OnDropLogo() { m_bDropLogo ^= 1; }
+  void OnDropLegend(int legend) { m_nDropLegend = legend; }
+  void OnWindowNew();
+  void OnCloseDocument();
+  // Asks whether to save a modified document; false when the user cancels.
+  bool SaveModified();
+
+  // Views of the document; the last view to leave closes it.
+  const std::vector<CDibView*>& views() const { return m_views; }
+  void addView(CDibView* view);
+  void removeView(CDibView* view);
+
+  int m_nBlockWidth = 8;                   // horizontal block grid step, pixels
+  int m_nBlockHeight = 8;                  // vertical block grid step, pixels
+  int m_nFrameX = 0;                       // frame left edge (a multiple of the block width)
+  int m_nFrameY = 0;                       // frame top edge (a multiple of the block height)
+  int m_nFrameWidth = 0;                   // frame width, pixels
+  int m_nFrameHeight = 0;                  // frame height, pixels
+  int m_bDropLogo = 0;                     // drop the logo into saved frames
+  int m_nDropLegend = 0;                   // legend 1..3 to drop into saved frames, 0 none
+  platform::GlobalHandle m_hBitmap = nullptr; // the packed display bitmap, or null
+  std::vector<uint32_t> m_pPalette;        // colours of the bitmap's colour table; empty when it has none
+  int m_nImageWidth = 1;                   // bitmap width, pixels
+  int m_nImageHeight = 1;                  // bitmap height, pixels
+
+ signals:
+  // The bitmap was replaced or dropped.
+  void bitmapChanged();
+
+ private:
+  void freeBitmap();
+  void lockBitmap();
+
+  QString m_strPathName;          // full path of the opened file
+  QString m_strTitle;             // file name shown in captions
+  bool m_bModified = false;       // set by a paste
+  const uint8_t* m_pPacked = nullptr; // the locked bitmap while the document holds one
+  QImage m_storedRows;            // the pixel rows as an image over the locked bitmap
+  std::vector<CDibView*> m_views; // the document's views
+};

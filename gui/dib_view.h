@@ -1,0 +1,73 @@
+// The scrolling view of an image document: the bitmap with the grey
+// background, the block grid and the dotted frame; frame editing with the
+// mouse; clipboard and printing.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QRect>
+
+#include "gui/frame_editor.h"
+
+class QPainter;
+class QPrinter;
+class CDibDoc;
+
+class CDibView : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  explicit CDibView(CDibDoc* document);
+  ~CDibView() override;
+
+  CDibDoc* GetDocument() const { return m_pDocument; }
+  // The frame geometry and mouse state of this view.
+  const gui::FrameEditor& editor() const { return m_editor; }
+
+  // The view became the active one: resolve a pending preset and show the frame.
+  void OnActivateView();
+  // Shows the frame text in the status bar's frame pane.
+  void ShowFrameText();
+
+  // Commands.
+  void OnEditCopy();
+  void OnEditPaste();
+  void OnFilePrint();
+  void OnFilePrintPreview();
+  void OnMoveFrame();
+  void OnDefineFrame();
+  // Whether the clipboard holds an image that paste can take.
+  static bool CanPaste();
+
+  // Draws the bitmap for printing: scaled to the device's width, no grid, no frame.
+  void PrintBitmap(QPainter& painter, QPrinter& printer) const;
+
+  // Image pixel under a viewport position.
+  QPoint imagePoint(QPointF viewportPosition) const;
+  // Viewport rectangle covering an image rectangle.
+  QRect viewportRect(const QRect& imageRect) const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void updateScrollSizes();
+  // Gives the editor the document's image size and block grid (or none).
+  void syncEditor();
+  // Applies what the editor asks for after an event.
+  void apply(const gui::EditOutcome& outcome);
+  void setDragRectangle(const QRect& imageRect);
+  void paintBackground(QPainter& painter, const QRect& visible) const;
+  void paintBitmap(QPainter& painter, const QRect& visible) const;
+  void paintGrid(QPainter& painter, const QRect& visible) const;
+  void paintFrame(QPainter& painter) const;
+
+  CDibDoc* m_pDocument;     // the document shown
+  gui::FrameEditor m_editor; // margins, drag state and press point of this view
+  QRect m_dragRect;         // drag rectangle in image pixels; empty when none is shown
+};

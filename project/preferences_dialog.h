@@ -1,0 +1,45 @@
+// The Preferences dialog: coding method, marker copy option and the presets
+// for new documents; Save and Load act on the settings file at once.
+#pragma once
+
+#include <QDialog>
+
+#include <string>
+
+#include "project/settings_file.h"
+
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+
+class CPreferencesDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Starts with the values of `prefs`; OK, Save and Load write into them.
+  CPreferencesDlg(project::Preferences& prefs, std::string settingsPath, QWidget* parent = nullptr);
+
+  void accept() override;
+  void OnSaveSettings();
+  void OnLoadSettings();
+
+  int m_bDropLogo;   // "Drop Logo" check box
+  int m_bDefineFrame; // "Define Frame" check box
+  int m_nCoding;     // entropy coding method 0..2
+  int m_nCopyOption; // marker copy option 0..2
+  int m_nDropLegend; // legend preset 0..3
+
+ private:
+  // Checks the radio buttons of the three numbers and the two check boxes.
+  void showValues();
+  // Reads the three radio groups into the preferences.
+  void readRadios();
+
+  project::Preferences& m_prefs; // the application's preferences
+  std::string m_settingsPath;    // the settings file
+  QButtonGroup* m_pCoding;       // "Huffman default", "Huffman optimized", "Arithmetic"
+  QButtonGroup* m_pCopy;         // "None", "Comments", "All"
+  QButtonGroup* m_pLegend;       // "No Legend", "Drop Legend 1" .. "Drop Legend 3"
+  QCheckBox* m_pDropLogo;        // "Drop Logo"
+  QCheckBox* m_pDefineFrame;     // "Define Frame"
+};

@@ -1,0 +1,146 @@
+// The main window: menus of both states with texts and shortcuts, toolbar,
+// status bar panes, the toggles, and menu texts from the preferences.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "app/command_ids.h"
+#include "app/main_frame.h"
+#include "app/quiltkit_app.h"
+#include "qt_support/gui_harness.h"
+
+namespace {
+
+using testsupport::AppHarness;
+
+// A menu as "Title: item [shortcut] | item | - | ...", separators as "-".
+std::string describe(const QMenu* menu) {
+  std::string text = menu->title().toStdString() + ":";
+  for (const QAction* a : menu->actions()) {
+    if (!a->isVisible()) continue;
+    text += " ";
+    if (a->isSeparator()) {
+      text += "-";
+      continue;
+    }
+    text += a->text().toStdString();
+    if (!a->shortcut().isEmpty()) text += " [" + a->shortcut().toString().toStdString() + "]";
+  }
+  return text;
+}
+
+std::vector<std::string> describeMenus(const CMainFrame& frame, bool documentActive) {
+  std::vector<std::string> result;
+  for (const QMenu* menu : frame.menus(documentActive)) result.push_back(describe(menu));
+  return result;
+}
+
+std::vector<std::string> menuBarTitles(CMainFrame& frame) {
+  std::vector<std::string> titles;
+  for (const QAction* a : frame.menuBar()->actions()) titles.push_back(a->text().toStdString());
+  return titles;
+}
+
+TEST(MainFrame, MenusOfBothStatesWithTheirTextsAndShortcuts) {
+  AppHarness h;
+  const std::vector<std::string> empty = {
+      "&File: &Open... [Ctrl+O] - Pr&eferences... - P&rint Setup... - Recent File - E&xit",
+      "&Project: Show Frame &List &Save Project As...",
+      "&Options: &Endpoint Snap",
+      "&View: &Toolbar &Status Bar - &Block Grid",
+      "&Help: &About Quiltkit...",
+  };
+  const std::vector<std::string> document = {
+      "&File: &Open... [Ctrl+O] &Close &Save Frame As... [Ctrl+S] - Pr&eferences... - &Print... [Ctrl+P] "
+      "Print Pre&view P&rint Setup... - Recent File - E&xit",
+      "&Project: &Add Frame Show Frame &List &Save Project As...",
+      "&Options: Drop &Logo - &No Legend Drop Legend &1 Drop Legend &2 Drop Legend &3 - &Endpoint Snap",
+      "&Edit: &Undo [Ctrl+Z]",
+      "&View: &Toolbar &Status Bar - &Block Grid",
+      "&Window: &New Window &Cascade &Tile &Arrange Icons",
+      "&Help: &About Quiltkit...",
+  };
+  EXPECT_EQ(describeMenus(h.frame(), false), empty);
+  EXPECT_EQ(describeMenus(h.frame(), true), document);
+
+  // The menu bar shows the first set until a document is active, then the second.
+  EXPECT_EQ(menuBarTitles(h.frame()), (std::vector<std::string>{"&File", "&Project", "&Options", "&View", "&Help"}));
+  ASSERT_NE(h.open("ff420_17x17_q5.jpg"), nullptr);
+  EXPECT_EQ(menuBarTitles(h.frame()).size(), 7u);
+  EXPECT_EQ(menuBarTitles(h.frame())[3], "&Edit");
+  EXPECT_FALSE(h.frame().action(ID_EDIT_UNDO)->isEnabled()); // nothing handles Undo
+}
+
+TEST(MainFrame, AcceleratorsWithoutMenuItems) {
+  AppHarness h;
+  const struct {
+    int id;
+    const char* shortcuts;
+  } cases[] = {
+      {ID_EDIT_COPY, "Ctrl+C, Ctrl+Ins"}, {ID_EDIT_PASTE, "Ctrl+V, Shift+Ins"}, {ID_EDIT_UNDO, "Ctrl+Z, Alt+Backspace"},
+      {ID_FILE_NEW, "Ctrl+N"},            {ID_NEXT_PANE, "F6"},                 {ID_PREV_PANE, "Shift+F6"},
+  };
+  for (const auto& c : cases) {
+    QStringList keys;
+    for (const QKeySequence& k : h.frame().action(c.id)->shortcuts()) keys << k.toString();
+    EXPECT_EQ(keys.join(", ").toStdString(), c.shortcuts) << c.id;
+  }
+}
+
+TEST(MainFrame, ToolbarStatusBarAndTitle) {
+  AppHarness h;
+  std::vector<int> buttons;
+  for (const QAction* a : h.frame().toolBar()->actions()) buttons.push_back(a->isSeparator() ? 0 : a->data().toInt());
+  EXPECT_EQ(buttons, (std::vector<int>{ID_FILE_OPEN, ID_FILE_SAVE_COPY_AS, 0, ID_BLOCK_GRID, ID_ENDPOINT_SNAP, 0,
+                                       ID_FILE_PRINT, ID_APP_ABOUT}));
+  EXPECT_EQ(h.frame().toolBar()->iconSize(), QSize(24, 24));
+  EXPECT_EQ(h.frame().action(ID_BLOCK_GRID)->toolTip(), "Block Grid");
+  EXPECT_EQ(h.frame().action(ID_ENDPOINT_SNAP)->statusTip(),
+            "While dragging the frame snap the endpoint on the block grid");
+
+  auto* pane = h.frame().statusBar()->findChild<QLabel*>("framePane");
+  ASSERT_NE(pane, nullptr);
+  EXPECT_GE(pane->minimumWidth(), pane->fontMetrics().horizontalAdvance("WWWWxHHHH+XXXX+YYYY"));
+  EXPECT_EQ(h.frame().statusBar()->currentMessage(), "Ready");
+  EXPECT_EQ(h.frame().windowTitle(), "Quiltkit Windows Application");
+  ASSERT_NE(h.open("gray_17x17.jpg"), nullptr);
+  EXPECT_EQ(h.frame().windowTitle(), "Quiltkit Windows Application - gray_17x17.jpg");
+}
+
+TEST(MainFrame, BlockGridAndEndpointSnapToggleTheirCheckMarks) {
+  AppHarness h;
+  QAction* grid = h.frame().action(ID_BLOCK_GRID);
+  QAction* snap = h.frame().action(ID_ENDPOINT_SNAP);
+  EXPECT_FALSE(grid->isChecked());
+  EXPECT_TRUE(snap->isChecked());
+  grid->trigger();
+  snap->trigger();
+  EXPECT_EQ(h.app().m_bBlockGrid, 1);
+  EXPECT_EQ(h.app().m_bEndpointSnap, 0);
+  EXPECT_TRUE(grid->isChecked());
+  EXPECT_FALSE(snap->isChecked());
+  grid->trigger();
+  EXPECT_EQ(h.app().m_bBlockGrid, 0);
+  EXPECT_FALSE(grid->isChecked());
+}
+
+TEST(MainFrame, MenuTextsFromThePreferencesReplaceTheDropItems) {
+  AppHarness h("OptimizeCoding = 2\r\nCopyOption = 2\r\nDropLogo = 1\r\nDropLegend = 2\r\nDefineFrame = 0\r\n"
+               "FileComment = \r\nLogoText = \r\nLogoMenu = &Brand logo\r\nLogoInfo = \r\nLogoFileBase = drop\\logo\r\n"
+               "Legend0Text = \r\nLegend0Menu = \r\nLegend0Info = \r\nLegend1Text = \r\nLegend1Menu = \r\n"
+               "Legend1Info = \r\nLegend1FileBase = drop\\legend1\r\nLegend2Text = \r\nLegend2Menu = Big &legend\r\n");
+  ASSERT_NE(h.open("ff420_17x17_q5.jpg"), nullptr);
+  h.frame().updateCommands();
+  EXPECT_EQ(h.frame().action(ID_DROP_LOGO)->text(), "&Brand logo");
+  EXPECT_TRUE(h.frame().action(ID_DROP_LOGO)->isChecked()); // the preset DropLogo = 1
+  EXPECT_EQ(h.frame().action(ID_DROP_LEGEND2)->text(), "Big &legend");
+  EXPECT_TRUE(h.frame().action(ID_DROP_LEGEND2)->isChecked());
+  EXPECT_EQ(h.frame().action(ID_DROP_LEGEND1)->text(), "Drop Legend &1");
+}
+
+} // namespace

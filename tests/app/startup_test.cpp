@@ -1,0 +1,65 @@
+// Start-up: the settings file and drop files in the start directory, the
+// defaults without a settings file, and the files of the command line.
+#include <gtest/gtest.h>
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "app/main_frame.h"
+#include "app/quiltkit_app.h"
+#include "qt_support/gui_harness.h"
+
+namespace {
+
+using testsupport::AppHarness;
+
+TEST(Startup, SettingsAndDropPathsLiveInTheStartDirectory) {
+  AppHarness h("OptimizeCoding = 1\r\nCopyOption = 0\r\nDropLogo = 0\r\nDropLegend = 0\r\nDefineFrame = 0\r\n"
+               "FileComment = \r\nLogoText = \r\nLogoMenu = \r\nLogoInfo = \r\nLogoFileBase = art\\brand\r\n");
+  ASSERT_TRUE(h.started());
+  const std::string dir = h.dir().dir + "/";
+  EXPECT_EQ(h.app().m_szSettingsPath, dir + "quiltkit.inf");
+  EXPECT_EQ(h.app().OptimizeCoding, 1);
+  EXPECT_EQ(h.app().CopyOption, 0);
+  EXPECT_EQ(h.app().m_szDropPath[0].path, dir + "art/brand_xxx.jpg");
+  EXPECT_EQ(h.app().m_szDropPath[1].path, dir + "drop/legend1_xxx.jpg");
+  EXPECT_EQ(h.app().m_szDropPath[3].path, dir + "drop/legend3_xxx.jpg");
+  EXPECT_EQ(h.app().dropPathFor(0, 16, 16), dir + "art/brand_2x2.jpg");
+  EXPECT_EQ(h.app().dropPathFor(2, 16, 8), dir + "drop/legend2_2x1.jpg");
+  EXPECT_EQ(h.app().dropPathFor(0, 4, 32), dir + "art/brand_0x4.jpg");
+}
+
+TEST(Startup, WithoutASettingsFileArithmeticCodingAndAllMarkers) {
+  AppHarness h;
+  ASSERT_TRUE(h.started());
+  EXPECT_EQ(h.app().OptimizeCoding, 2);
+  EXPECT_EQ(h.app().CopyOption, 2);
+  EXPECT_EQ(h.app().DropLogo, 0);
+  EXPECT_EQ(h.app().m_bBlockGrid, 0);
+  EXPECT_EQ(h.app().m_bEndpointSnap, 1);
+  EXPECT_EQ(h.app().m_define.width, 208);
+  EXPECT_EQ(h.app().m_define.x, -1);
+  EXPECT_TRUE(h.frame().mdiArea()->subWindowList().isEmpty()); // no document window without files
+}
+
+TEST(Startup, CommandLineFilesOpenEachInAWindow) {
+  testsupport::ScratchDir files;
+  testsupport::copyFixture("gray_17x17.jpg", files.path("a.jpg"));
+  testsupport::copyFixture("ff420_17x17_q5.jpg", files.path("b.jpg"));
+  AppHarness h("", {QString::fromStdString(files.path("a.jpg")), QString::fromStdString(files.path("b.jpg"))});
+  ASSERT_TRUE(h.started());
+  const QList<QMdiSubWindow*> windows = h.frame().mdiArea()->subWindowList();
+  ASSERT_EQ(windows.size(), 2);
+  EXPECT_EQ(windows[0]->windowTitle(), "a.jpg");
+  EXPECT_EQ(windows[1]->windowTitle(), "b.jpg");
+}
+
+TEST(Startup, ACommandLineFileThatCannotBeOpenedFailsTheStart) {
+  testsupport::ScratchDir files;
+  testsupport::writeFileBytes(files.path("not.jpg"), {'n', 'o', 't'});
+  AppHarness h("", {QString::fromStdString(files.path("not.jpg"))});
+  EXPECT_FALSE(h.started());
+  EXPECT_EQ(h.messages.texts(), std::vector<std::string>{"Cannot load image"});
+}
+
+} // namespace

@@ -1,0 +1,118 @@
+// The Preferences dialog driven through its widgets.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "app/command_ids.h"
+#include "app/main_frame.h"
+#include "app/quiltkit_app.h"
+#include "qt_support/gui_harness.h"
+#include "support/test_files.h"
+
+namespace {
+
+using testsupport::AppHarness;
+
+// The five numbers as "coding copy logo legend define".
+std::string five(const CQuiltkitApp& a) {
+  return std::to_string(a.OptimizeCoding) + " " + std::to_string(a.CopyOption) + " " + std::to_string(a.DropLogo) +
+         " " + std::to_string(a.DropLegend) + " " + std::to_string(a.DefineFrame);
+}
+
+template <typename T>
+T* child(QWidget* dialog, const char* name) {
+  T* widget = dialog->findChild<T*>(name);
+  EXPECT_NE(widget, nullptr) << name;
+  return widget;
+}
+
+QPushButton* button(QWidget* dialog, const QString& text) {
+  for (QPushButton* b : dialog->findChildren<QPushButton*>())
+    if (b->text() == text) return b;
+  ADD_FAILURE() << "no button " << text.toStdString();
+  return nullptr;
+}
+
+// Opens Preferences from the menu command and runs `act` on the dialog.
+void withPreferences(AppHarness& h, std::function<void(QWidget*)> act) {
+  testsupport::whenModal(act);
+  h.frame().runCommand(ID_PREFERENCES);
+}
+
+constexpr const char* kSettings =
+    "OptimizeCoding = 1\r\nCopyOption = 0\r\nDropLogo = 1\r\nDropLegend = 3\r\nDefineFrame = 1\r\nFileComment = \r\n"
+    "LogoText = Company logo\r\nLogoMenu = \r\nLogoInfo = \r\nLogoFileBase = drop\\logo\r\nLegend0Text = \r\n"
+    "Legend0Menu = \r\nLegend0Info = \r\nLegend1Text = Map legend\r\n";
+
+TEST(PreferencesDialog, OkWithoutChangesKeepsAllFive) {
+  AppHarness h(kSettings);
+  const std::string before = five(h.app());
+  withPreferences(h, [](QWidget* d) { testsupport::click(button(d, "&OK")); });
+  EXPECT_EQ(five(h.app()), before);
+  EXPECT_EQ(before, "1 0 1 3 1");
+}
+
+TEST(PreferencesDialog, CaptionsComeFromTheTextPreferences) {
+  AppHarness h(kSettings);
+  withPreferences(h, [](QWidget* d) {
+    EXPECT_EQ(child<QCheckBox>(d, "dropLogo")->text(), "Company logo");
+    EXPECT_EQ(child<QRadioButton>(d, "legend0")->text(), "No Legend");
+    EXPECT_EQ(child<QRadioButton>(d, "legend1")->text(), "Map legend");
+    EXPECT_TRUE(child<QRadioButton>(d, "coding1")->isChecked());
+    EXPECT_TRUE(child<QRadioButton>(d, "legend3")->isChecked());
+    testsupport::click(button(d, "&Cancel"));
+  });
+}
+
+TEST(PreferencesDialog, UncheckingDropLogoWithOkChangesTheRunOnly) {
+  AppHarness h(kSettings);
+  withPreferences(h, [](QWidget* d) {
+    testsupport::click(child<QCheckBox>(d, "dropLogo"));
+    testsupport::click(child<QRadioButton>(d, "copy2"));
+    testsupport::click(button(d, "&OK"));
+  });
+  EXPECT_EQ(five(h.app()), "1 2 0 3 1");
+  EXPECT_EQ(testsupport::readFileBytes(h.path("quiltkit.inf")),
+            std::vector<uint8_t>(kSettings, kSettings + std::strlen(kSettings))); // nothing written
+}
+
+TEST(PreferencesDialog, SaveThenCancelKeepsTheSavedValuesAndWritesTheFile) {
+  AppHarness h;
+  withPreferences(h, [](QWidget* d) {
+    testsupport::click(child<QRadioButton>(d, "coding0"));
+    testsupport::click(child<QRadioButton>(d, "legend2"));
+    testsupport::click(child<QCheckBox>(d, "defineFrame"));
+    testsupport::click(button(d, "&Save"));
+    testsupport::click(button(d, "&Cancel"));
+  });
+  EXPECT_EQ(five(h.app()), "0 2 0 2 1");
+  const std::vector<uint8_t> file = testsupport::readFileBytes(h.path("quiltkit.inf"));
+  const std::string text(file.begin(), file.end());
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 25);
+  EXPECT_EQ(text.substr(0, 20), "OptimizeCoding = 0\r\n");
+  EXPECT_NE(text.find("DropLegend = 2\r\n"), std::string::npos);
+  EXPECT_NE(text.find("LogoFileBase = drop\\logo\r\n"), std::string::npos);
+}
+
+TEST(PreferencesDialog, LoadShowsTheFileAtOnce) {
+  AppHarness h;
+  std::string settings = kSettings;
+  settings.replace(settings.find("CopyOption = 0"), 14, "CopyOption = 1");
+  testsupport::writeFileBytes(h.path("quiltkit.inf"), std::vector<uint8_t>(settings.begin(), settings.end()));
+  withPreferences(h, [](QWidget* d) {
+    EXPECT_TRUE(child<QRadioButton>(d, "copy2")->isChecked()); // the start-up values
+    testsupport::click(button(d, "&Load"));
+    EXPECT_TRUE(child<QRadioButton>(d, "copy1")->isChecked()); // "Comments" only
+    EXPECT_FALSE(child<QRadioButton>(d, "copy0")->isChecked());
+    EXPECT_FALSE(child<QRadioButton>(d, "copy2")->isChecked());
+    EXPECT_TRUE(child<QCheckBox>(d, "dropLogo")->isChecked());
+    EXPECT_EQ(child<QCheckBox>(d, "dropLogo")->text(), "Drop Logo"); // captions are not renewed
+    testsupport::click(button(d, "&Cancel"));
+  });
+  EXPECT_EQ(five(h.app()), "1 1 1 3 1"); // Load acted at once; Cancel undoes nothing
+}
+
+} // namespace
