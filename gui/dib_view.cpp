@@ -253,17 +253,22 @@ void CDibView::OnEditPaste() {
   m_pDocument->UpdateAllViews();
 }
 
-void CDibView::PrintBitmap(QPainter& painter, QPrinter& printer) const {
+QRect CDibView::PrintRect(int width, int height, const QPaintDevice& device) {
+  const int pageWidth = device.width();
+  return {0, 0, pageWidth,
+          int(double(pageWidth) * device.logicalDpiY() * height / (double(device.logicalDpiX()) * width))};
+}
+
+void CDibView::PrintBitmap(QPainter& painter, const QPaintDevice& device) const {
   if (!m_pDocument->HasBitmap()) return;
   const int w = m_pDocument->m_nImageWidth, h = m_pDocument->m_nImageHeight;
-  const int pageWidth = printer.width();
-  const int height = int(double(pageWidth) * printer.logicalDpiY() * h / (double(printer.logicalDpiX()) * w));
+  const QRect target = PrintRect(w, h, device);
   painter.save();
   // Lossless: a PDF printer would otherwise compress the image with a JPEG writer.
   painter.setRenderHint(QPainter::LosslessImageRendering);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  painter.translate(0, height); // the stored rows run bottom-up
-  painter.scale(double(pageWidth) / w, -double(height) / h);
+  painter.translate(0, target.height()); // the stored rows run bottom-up
+  painter.scale(double(target.width()) / w, -double(target.height()) / h);
   painter.drawImage(0, 0, m_pDocument->storedRows());
   painter.restore();
 }

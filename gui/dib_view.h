@@ -9,6 +9,7 @@
 #include "gui/frame_editor.h"
 
 class QPainter;
+class QPaintDevice;
 class QPrinter;
 class CDibDoc;
 
@@ -39,7 +40,10 @@ class CDibView : public QAbstractScrollArea {
   static bool CanPaste();
 
   // Draws the bitmap for printing: scaled to the device's width, no grid, no frame.
-  void PrintBitmap(QPainter& painter, QPrinter& printer) const;
+  void PrintBitmap(QPainter& painter, const QPaintDevice& device) const;
+  // Where printing puts a width x height image on a device: its whole width,
+  // the height in proportion, both in the device's pixels.
+  static QRect PrintRect(int width, int height, const QPaintDevice& device);
 
   // Image pixel under a viewport position.
   QPoint imagePoint(QPointF viewportPosition) const;

@@ -18,6 +18,7 @@
 #include "support/jpeg_coefficients.h"
 #include "support/jpeg_judges.h"
 #include "support/jpeg_writer.h"
+#include "support/synthetic_jpeg.h"
 #include "support/test_files.h"
 
 namespace {
@@ -265,19 +266,8 @@ TEST(BitmapLoader, TruncatedFileIsShown) {
 
 // An 8x8 file whose components (with the given identifiers) are flat at the given samples.
 std::string flatFile(const std::vector<int>& ids, const std::vector<int>& samples, const std::string& name) {
-  testsupport::CoefImage image;
-  image.width = image.height = 8;
-  for (size_t i = 0; i < ids.size(); ++i) {
-    testsupport::CoefComponent c;
-    c.id = ids[i];
-    c.widthInBlocks = c.heightInBlocks = c.arrayWidth = c.arrayHeight = 1;
-    c.quant.fill(1);
-    c.blocks.resize(1);
-    c.blocks[0][0] = int16_t((samples[i] - 128) * 8); // DC only: every sample is DC / 8 + 128
-    image.components.push_back(c);
-  }
   const std::string path = testing::TempDir() + name;
-  testsupport::writeFileBytes(path, testsupport::writeCoefImage(image, {}));
+  testsupport::writeFileBytes(path, testsupport::flatComponentsJpeg(ids, samples));
   return path;
 }
 

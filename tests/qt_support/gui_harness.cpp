@@ -96,9 +96,9 @@ AppHarness::AppHarness(const std::string& settings, const QStringList& files) {
 AppHarness::~AppHarness() {
   for (CDibDoc* doc : app_->documents()) doc->SetModifiedFlag(false);
   if (app_->mainFrame() != nullptr) app_->mainFrame()->mdiArea()->closeAllSubWindows();
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  flushDeletes();
   app_.reset();
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  flushDeletes();
   EXPECT_EQ(chdir(previousDirectory_.c_str()), 0);
   EXPECT_TRUE(noJpegLibraryMapped());
 }
@@ -120,6 +120,11 @@ void click(QAbstractButton* button) {
   ASSERT_NE(button, nullptr);
   constexpr int kInset = 4; // pixels in from the left edge: on the indicator
   QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(kInset, button->height() / 2));
+}
+
+void flushDeletes() {
+  constexpr int kRounds = 3; // a window, its view, then its document
+  for (int i = 0; i < kRounds; ++i) QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QImage grab(QWidget* widget) { return widget->grab().toImage(); }

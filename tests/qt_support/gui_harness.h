@@ -86,6 +86,10 @@ void whenModal(std::function<void(QWidget* dialog)> act);
 // button stretched by its layout does not take clicks at its middle).
 void click(QAbstractButton* button);
 
+// Deletes the objects whose deletion was asked for (closed windows, the
+// documents they leave without views).
+void flushDeletes();
+
 // Grabs a widget's look into an image.
 QImage grab(QWidget* widget);
 

@@ -1,6 +1,8 @@
 // Hand-built JPEG datastreams (T.81 Annex B layouts).
 #include "synthetic_jpeg.h"
 
+#include "jpeg_writer.h"
+
 #include <initializer_list>
 
 namespace testsupport {
@@ -37,6 +39,22 @@ std::vector<uint8_t> flatGrayJpeg(uint16_t width, uint16_t height) {
   if (bits % 8 != 0) out.push_back(static_cast<uint8_t>(0xFF >> (bits % 8))); // pad with 1-bits
   put(out, {0xFF, 0xD9});
   return out;
+}
+
+std::vector<uint8_t> flatComponentsJpeg(const std::vector<int>& ids, const std::vector<int>& samples) {
+  constexpr int kDcScale = 8; // every sample of a DC-only block is DC / 8 + 128
+  CoefImage image;
+  image.width = image.height = 8;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    CoefComponent c;
+    c.id = ids[i];
+    c.widthInBlocks = c.heightInBlocks = c.arrayWidth = c.arrayHeight = 1;
+    c.quant.fill(1);
+    c.blocks.resize(1);
+    c.blocks[0][0] = int16_t((samples[i] - 128) * kDcScale);
+    image.components.push_back(c);
+  }
+  return writeCoefImage(image, {});
 }
 
 } // namespace testsupport

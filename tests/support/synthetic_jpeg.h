@@ -11,4 +11,9 @@ namespace testsupport {
 // the two one-bit codes of DC category 0 and EOB.
 std::vector<uint8_t> flatGrayJpeg(uint16_t width, uint16_t height);
 
+// An 8x8 baseline file with one component per identifier in `ids`, each flat
+// at its sample in `samples` (a DC-only block), for colour layouts no
+// fixture has (two components, CMYK, YCCK, RGB identifiers).
+std::vector<uint8_t> flatComponentsJpeg(const std::vector<int>& ids, const std::vector<int>& samples);
+
 } // namespace testsupport

@@ -1,0 +1,235 @@
+// The image view: what it paints (bitmap, grey, grid, frame outline), the
+// frame pane, the clipboard, closing a pasted document, and printing.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QScrollBar>
+
+#include "app/command_ids.h"
+#include "app/main_frame.h"
+#include "app/quiltkit_app.h"
+#include "gui/dib_doc.h"
+#include "gui/dib_view.h"
+#include "qt_support/gui_harness.h"
+#include "qt_support/gui_judges.h"
+#include "transform/drivers.h"
+
+namespace {
+
+using testsupport::AppHarness;
+
+const QRgb kGrey = qRgb(128, 128, 128);
+const QRgb kGrid = qRgb(85, 85, 85);
+
+// Opens a fixture in a window whose viewport is at least `size`.
+CDibView* openSized(AppHarness& h, const std::string& fixture, QSize size) {
+  if (h.open(fixture) == nullptr) return nullptr;
+  CDibView* view = h.activeView();
+  auto* window = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+  window->resize(size + QSize(40, 60));
+  return view;
+}
+
+// A fixture enlarged onto a grey canvas of the given size (for sizes no fixture has).
+std::string canvas(AppHarness& h, int width, int height) {
+  testsupport::copyFixture("ff420_100x75_q2.jpg", h.path("small.jpg"));
+  const std::string path = h.path("canvas.jpg");
+  EXPECT_EQ(transform::cropJpegFile(h.path("small.jpg").c_str(), path.c_str(), 0, 0, uint32_t(width),
+                                    uint32_t(height), "", transform::CodingHuffman, 0),
+            1);
+  return path;
+}
+
+TEST(ImageView, PaintsTheBitmapTheGreyAroundAndTheGridInsideTheImage) {
+  AppHarness h;
+  CDibView* view = openSized(h, "ff420_64x48_rst.jpg", QSize(120, 100));
+  ASSERT_NE(view, nullptr);
+  const QImage& stored = view->GetDocument()->storedRows();
+  QImage shown = testsupport::paintedView(view);
+  ASSERT_GE(shown.width(), 100);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x)
+      ASSERT_EQ(shown.pixel(x, y), stored.pixel(x, 47 - y)) << x << "," << y; // the loader's pixels, 1:1
+  for (const QPoint p : {QPoint(64, 0), QPoint(99, 47), QPoint(0, 48), QPoint(99, 60)})
+    EXPECT_EQ(shown.pixel(p), kGrey) << p.x() << "," << p.y();
+
+  h.frame().runCommand(ID_BLOCK_GRID);
+  shown = testsupport::paintedView(view);
+  std::vector<int> gridColumns;
+  for (int x = 0; x < shown.width(); ++x)
+    if (shown.pixel(x, 5) == kGrid && shown.pixel(x, 40) == kGrid) gridColumns.push_back(x);
+  EXPECT_EQ(gridColumns, (std::vector<int>{16, 32, 48}));
+  std::vector<int> gridRows;
+  for (int y = 0; y < shown.height(); ++y)
+    if (shown.pixel(5, y) == kGrid && shown.pixel(60, y) == kGrid) gridRows.push_back(y);
+  EXPECT_EQ(gridRows, (std::vector<int>{16, 32}));
+  EXPECT_EQ(shown.pixel(64, 16), kGrey); // the grid stops at the image's edge
+}
+
+TEST(ImageView, TheFrameOutlineLiesOnTheFramesOutermostPixels) {
+  AppHarness h;
+  CDibView* view = openSized(h, "ff420_64x48_rst.jpg", QSize(120, 100));
+  ASSERT_NE(view, nullptr);
+  const QImage& stored = view->GetDocument()->storedRows();
+  QImage shown = testsupport::paintedView(view); // whole image: no outline
+  EXPECT_EQ(shown.pixel(0, 0), stored.pixel(0, 47));
+  EXPECT_EQ(shown.pixel(63, 47), stored.pixel(63, 0));
+
+  testsupport::defineFrameThroughDialog(view, 32, 17, 16, 16);
+  shown = testsupport::paintedView(view);
+  auto blackOrWhite = [](QRgb c) { return c == qRgb(0, 0, 0) || c == qRgb(255, 255, 255); };
+  int black = 0;
+  for (int x = 16; x <= 47; ++x)
+    for (int y : {16, 32}) {
+      EXPECT_TRUE(blackOrWhite(shown.pixel(x, y))) << x << "," << y;
+      black += shown.pixel(x, y) == qRgb(0, 0, 0);
+    }
+  for (int y = 16; y <= 32; ++y)
+    for (int x : {16, 47}) EXPECT_TRUE(blackOrWhite(shown.pixel(x, y))) << x << "," << y;
+  EXPECT_GT(black, 10); // dotted: both colours
+  EXPECT_LT(black, 54);
+  EXPECT_EQ(shown.pixel(17, 17), stored.pixel(17, 47 - 17)); // inside untouched
+  EXPECT_EQ(shown.pixel(48, 20), stored.pixel(48, 47 - 20)); // outside untouched
+  EXPECT_EQ(h.frame().framePaneText(), " 32x17+16+16");
+  EXPECT_EQ(view->GetDocument()->m_nFrameWidth, 32);
+  EXPECT_EQ(view->GetDocument()->m_nFrameY, 16);
+}
+
+TEST(ImageView, TheDefineFramePresetIsResolvedAgainstTheImage) {
+  AppHarness h("OptimizeCoding = 2\r\nCopyOption = 2\r\nDropLogo = 0\r\nDropLegend = 0\r\nDefineFrame = 1\r\n");
+  const std::string tall = canvas(h, 100, 300);
+  ASSERT_NE(h.app().OpenDocumentFile(QString::fromStdString(tall)), nullptr);
+  EXPECT_EQ(h.frame().framePaneText(), " 100x208+0+0");
+  testsupport::paintedView(h.activeView());
+  EXPECT_EQ(h.activeView()->GetDocument()->m_nFrameHeight, 208);
+}
+
+TEST(ImageView, NewWindowHasItsOwnFrameAndTheLastCloseClosesTheDocument) {
+  AppHarness h;
+  CDibView* first = openSized(h, "ff420_64x48_rst.jpg", QSize(100, 80));
+  ASSERT_NE(first, nullptr);
+  CDibDoc* doc = first->GetDocument();
+  h.frame().runCommand(ID_WINDOW_NEW);
+  CDibView* second = h.activeView();
+  ASSERT_NE(second, first);
+  EXPECT_EQ(second->GetDocument(), doc);
+  testsupport::defineFrameThroughDialog(second, 16, 16, 0, 0);
+  EXPECT_EQ(second->editor().frame().width, 16);
+  EXPECT_EQ(first->editor().frame().width, 64);
+  qobject_cast<QMdiSubWindow*>(second->parentWidget())->close();
+  testsupport::flushDeletes();
+  EXPECT_EQ(h.app().documents().size(), 1u);
+  qobject_cast<QMdiSubWindow*>(first->parentWidget())->close();
+  testsupport::flushDeletes();
+  EXPECT_TRUE(h.app().documents().empty());
+}
+
+QByteArray pngOf(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+TEST(ImageView, CopyOffersTheBitmapAndPasteReplacesIt) {
+  AppHarness h;
+  CDibView* view = openSized(h, "ff420_64x48_rst.jpg", QSize(100, 80));
+  ASSERT_NE(view, nullptr);
+  h.frame().runCommand(ID_EDIT_COPY);
+  const QMimeData* copied = QApplication::clipboard()->mimeData();
+  ASSERT_NE(copied, nullptr);
+  const QImage png = QImage::fromData(copied->data("image/png"), "PNG");
+  EXPECT_EQ(png.size(), QSize(64, 48));
+  EXPECT_EQ(png.pixel(5, 7), view->GetDocument()->storedRows().pixel(5, 40));
+  EXPECT_EQ(QImage::fromData(copied->data("image/bmp"), "BMP").size(), QSize(64, 48));
+
+  testsupport::defineFrameThroughDialog(view, 32, 32, 16, 16);
+  QImage pasted(30, 20, QImage::Format_RGB32);
+  pasted.fill(qRgb(10, 200, 30));
+  auto* data = new QMimeData;
+  data->setData("image/png", pngOf(pasted));
+  QApplication::clipboard()->setMimeData(data);
+  h.frame().updateCommands();
+  EXPECT_TRUE(h.frame().action(ID_EDIT_PASTE)->isEnabled());
+  h.frame().runCommand(ID_EDIT_PASTE);
+  CDibDoc* doc = view->GetDocument();
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_EQ(doc->m_nImageWidth, 30);
+  EXPECT_EQ(doc->m_nImageHeight, 20);
+  EXPECT_EQ(doc->storedRows().pixel(0, 0), qRgb(10, 200, 30));
+  EXPECT_EQ(doc->m_nBlockWidth, 16); // the block size stays
+  EXPECT_EQ(view->editor().marginLeft(), 16);
+}
+
+TEST(ImageView, ClosingAPastedDocumentAsksAndRefusesToCropTheOldFile) {
+  AppHarness h;
+  CDibView* view = openSized(h, "ff420_64x48_rst.jpg", QSize(100, 80));
+  ASSERT_NE(view, nullptr);
+  const std::vector<uint8_t> original = testsupport::readFileBytes(h.path("ff420_64x48_rst.jpg"));
+  auto* data = new QMimeData;
+  QImage grey(8, 8, QImage::Format_Grayscale8);
+  grey.fill(77);
+  data->setData("image/png", pngOf(grey));
+  QApplication::clipboard()->setMimeData(data);
+  view->OnEditPaste();
+  ASSERT_TRUE(view->GetDocument()->IsModified());
+
+  h.messages.answers().push_back(platform::MessageAnswer::Yes);
+  auto* window = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+  EXPECT_FALSE(window->close()); // the save is refused, so the window stays
+  ASSERT_EQ(h.messages.texts().size(), 2u);
+  EXPECT_EQ(h.messages.texts()[0], "Save changes to ff420_64x48_rst.jpg?");
+  EXPECT_NE(h.messages.texts()[1].find("pasted"), std::string::npos);
+  EXPECT_EQ(testsupport::readFileBytes(h.path("ff420_64x48_rst.jpg")), original);
+
+  h.messages.answers().push_back(platform::MessageAnswer::No);
+  EXPECT_TRUE(window->close());
+}
+
+TEST(ImageView, PrintingScalesTheImageToThePageWidth) {
+  AppHarness h;
+  const std::string wide = canvas(h, 2000, 1000);
+  ASSERT_NE(h.app().OpenDocumentFile(QString::fromStdString(wide)), nullptr);
+  CDibView* view = h.activeView();
+
+  // 4800 pixels across at 600 dots per inch: the image becomes 4800 x 2400.
+  QImage page(4800, 3000, QImage::Format_RGB32);
+  page.setDotsPerMeterX(qRound(600 / 0.0254));
+  page.setDotsPerMeterY(qRound(600 / 0.0254));
+  EXPECT_EQ(CDibView::PrintRect(2000, 1000, page), QRect(0, 0, 4800, 2400));
+  page.fill(Qt::white);
+  {
+    QPainter painter(&page);
+    view->PrintBitmap(painter, page);
+  }
+  const QImage& stored = view->GetDocument()->storedRows();
+  EXPECT_EQ(page.pixel(0, 0), stored.pixel(0, 999));         // top-left of the image
+  EXPECT_EQ(page.pixel(4799, 2399), stored.pixel(1999, 0));   // its bottom-right, 2.4 times larger
+  EXPECT_EQ(page.pixel(4799, 2400), qRgb(255, 255, 255));     // nothing below it
+  EXPECT_EQ(page.pixel(2400, 1200), stored.pixel(1000, 499)); // no grid, no frame
+
+  // A PDF file gets one page.
+  const std::string pdf = h.path("print.pdf");
+  QPdfWriter writer(QString::fromStdString(pdf));
+  writer.setResolution(600);
+  {
+    QPainter painter(&writer);
+    view->PrintBitmap(painter, writer);
+  }
+  const std::vector<uint8_t> bytes = testsupport::readFileBytes(pdf);
+  const std::string text(bytes.begin(), bytes.end());
+  size_t pages = 0;
+  for (size_t at = text.find("/Type /Page"); at != std::string::npos; at = text.find("/Type /Page", at + 1))
+    pages += text.compare(at, 12, "/Type /Pages") != 0;
+  EXPECT_EQ(pages, 1u);
+  EXPECT_EQ(text.find("/DCTDecode"), std::string::npos); // the image is not stored as JPEG
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+// Judges and drivers for the desktop program's tests.
+#include "qt_support/gui_judges.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "gui/dib_view.h"
+#include "qt_support/gui_harness.h"
+#include "support/test_files.h"
+#include "transform/drivers.h"
+#include "transform/image_header.h"
+
+namespace testsupport {
+
+namespace {
+
+// Whether the file's frame uses arithmetic coding (SOF9 to SOF15 but DAC).
+bool arithmeticCoded(const std::vector<uint8_t>& data) {
+  for (size_t i = 0; i + 1 < data.size(); ++i)
+    if (data[i] == 0xFF && data[i + 1] >= 0xC9 && data[i + 1] <= 0xCF && data[i + 1] != 0xCC) return true;
+  return false;
+}
+
+} // namespace
+
+ImagePlanes judgeWritten(const std::string& path) {
+  if (!arithmeticCoded(readFileBytes(path))) return judgePlanes(path);
+  transform::ImageHeader header{};
+  EXPECT_EQ(transform::readImageHeader(path.c_str(), &header), 1) << path;
+  const std::string copy = tempPath("-huffman.jpg");
+  EXPECT_EQ(transform::cropJpegFile(path.c_str(), copy.c_str(), 0, 0, header.width, header.height, "",
+                                    transform::CodingHuffman, 0),
+            1);
+  return judgePlanes(copy);
+}
+
+void defineFrameThroughDialog(CDibView* view, int width, int height, int x, int y) {
+  whenModal([=](QWidget* dialog) {
+    const std::pair<const char*, int> edits[] = {{"width", width}, {"height", height}, {"xOffset", x}, {"yOffset", y}};
+    for (const auto& [name, value] : edits) dialog->findChild<QLineEdit*>(name)->setText(QString::number(value));
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+      if (b->text() == "OK") b->click();
+  });
+  view->OnDefineFrame();
+}
+
+QImage paintedView(CDibView* view) { return grab(view->viewport()).convertToFormat(QImage::Format_RGB32); }
+
+} // namespace testsupport

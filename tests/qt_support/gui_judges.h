@@ -1,0 +1,25 @@
+// Judging what the desktop program wrote and showed, and driving its
+// frame dialog from tests.
+#pragma once
+
+#include <QImage>
+
+#include <string>
+
+#include "support/image_planes.h"
+
+class CDibView;
+
+namespace testsupport {
+
+// ffmpeg's planes of a written file; an arithmetic-coded file (which ffmpeg
+// cannot read) is first copied losslessly into Huffman coding.
+ImagePlanes judgeWritten(const std::string& path);
+
+// Sets the view's frame through the Define Frame dialog, as a user types it.
+void defineFrameThroughDialog(CDibView* view, int width, int height, int x, int y);
+
+// The view's viewport as painted now.
+QImage paintedView(CDibView* view);
+
+} // namespace testsupport
