@@ -1,0 +1,151 @@
+// Frame editing through the view with real mouse events, the view scrolled:
+// new-frame drags with and without Endpoint Snap, hover cursors, edge
+// drags, Move Frame from the context menu, and a dragged frame saved.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include "app/command_ids.h"
+#include "app/main_frame.h"
+#include "app/quiltkit_app.h"
+#include "gui/dib_doc.h"
+#include "gui/dib_view.h"
+#include "qt_support/gui_harness.h"
+#include "qt_support/gui_judges.h"
+#include "transform/drivers.h"
+
+namespace {
+
+using testsupport::AppHarness;
+
+// A view of `fixture` (or of a grey canvas of `canvas` size made from it)
+// 150 x 120 pixels large, scrolled to `scroll`.
+CDibView* openScrolled(AppHarness& h, const std::string& fixture, QSize canvas, QPoint scroll) {
+  testsupport::copyFixture(fixture, h.path("source.jpg"));
+  std::string path = h.path("source.jpg");
+  if (!canvas.isEmpty()) {
+    path = h.path("canvas.jpg");
+    if (transform::cropJpegFile(h.path("source.jpg").c_str(), path.c_str(), 0, 0, uint32_t(canvas.width()),
+                                uint32_t(canvas.height()), "", transform::CodingHuffman, 0) != 1)
+      return nullptr;
+  }
+  if (h.app().OpenDocumentFile(QString::fromStdString(path)) == nullptr) return nullptr;
+  CDibView* view = h.activeView();
+  auto* window = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+  window->resize(window->size() - view->viewport()->size() + QSize(150, 120));
+  view->horizontalScrollBar()->setValue(scroll.x());
+  view->verticalScrollBar()->setValue(scroll.y());
+  testsupport::paintedView(view);
+  return view;
+}
+
+// The viewport position of an image point.
+QPoint at(CDibView* view, int x, int y) {
+  return {x - view->horizontalScrollBar()->value(), y - view->verticalScrollBar()->value()};
+}
+
+void drag(CDibView* view, QPoint from, QPoint to) {
+  QWidget* viewport = view->viewport();
+  QTest::mouseMove(viewport, at(view, from.x(), from.y()));
+  QTest::mousePress(viewport, Qt::LeftButton, {}, at(view, from.x(), from.y()));
+  QTest::mouseMove(viewport, at(view, (from.x() + to.x()) / 2, (from.y() + to.y()) / 2));
+  QTest::mouseMove(viewport, at(view, to.x(), to.y()));
+  QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(view, to.x(), to.y()));
+}
+
+std::string documentFrame(CDibView* view) {
+  testsupport::paintedView(view); // every paint hands the frame to the document
+  const CDibDoc* d = view->GetDocument();
+  return std::to_string(d->m_nFrameWidth) + "x" + std::to_string(d->m_nFrameHeight) + "+" +
+         std::to_string(d->m_nFrameX) + "+" + std::to_string(d->m_nFrameY);
+}
+
+TEST(FrameEditingView, NewFrameDragsWithAndWithoutEndpointSnap) {
+  AppHarness h;
+  CDibView* view = openScrolled(h, "ff420_100x75_q2.jpg", QSize(400, 300), QPoint(20, 10));
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->horizontalScrollBar()->value(), 20);
+  drag(view, {37, 21}, {70, 40});
+  EXPECT_EQ(h.frame().framePaneText(), " 48x32+32+16");
+  EXPECT_EQ(documentFrame(view), "48x32+32+16");
+  EXPECT_EQ(view->editor().dragState(), gui::DragIdle);
+
+  h.frame().runCommand(ID_ENDPOINT_SNAP); // off
+  drag(view, {37, 21}, {70, 40});
+  EXPECT_EQ(h.frame().framePaneText(), " 39x25+32+16");
+  EXPECT_EQ(documentFrame(view), "39x25+32+16");
+}
+
+TEST(FrameEditingView, HoverCursorsAndEdgeDrags) {
+  AppHarness h;
+  CDibView* view = openScrolled(h, "ff420_100x75_q2.jpg", QSize(400, 300), QPoint(20, 10));
+  ASSERT_NE(view, nullptr);
+  drag(view, {37, 21}, {70, 40}); // 48x32+32+16: right edge 79, bottom edge 47
+  const struct {
+    QPoint p;
+    Qt::CursorShape shape;
+  } hovers[] = {
+      {{31, 30}, Qt::SizeHorCursor},  {{33, 30}, Qt::SizeHorCursor}, {{32, 16}, Qt::SizeFDiagCursor},
+      {{79, 16}, Qt::SizeBDiagCursor}, {{79, 47}, Qt::SizeFDiagCursor}, {{32, 47}, Qt::SizeBDiagCursor},
+      {{60, 47}, Qt::SizeVerCursor},  {{150, 16}, Qt::SizeVerCursor}, {{60, 60}, Qt::ArrowCursor},
+      {{29, 30}, Qt::ArrowCursor},
+  };
+  for (const auto& c : hovers) {
+    QTest::mouseMove(view->viewport(), at(view, c.p.x(), c.p.y()));
+    EXPECT_EQ(view->viewport()->cursor().shape(), c.shape) << c.p.x() << "," << c.p.y();
+  }
+  // The left edge dragged past the right edge stops at its block.
+  drag(view, {32, 30}, {100, 30});
+  EXPECT_EQ(h.frame().framePaneText(), " 16x32+64+16");
+  // The bottom-right corner, snapped to the end of its block.
+  drag(view, {79, 47}, {90, 70});
+  EXPECT_EQ(h.frame().framePaneText(), " 32x64+64+16");
+  EXPECT_EQ(documentFrame(view), "32x64+64+16");
+}
+
+TEST(FrameEditingView, MoveFrameFromTheContextMenu) {
+  AppHarness h;
+  CDibView* view = openScrolled(h, "ff420_100x75_q2.jpg", QSize(400, 300), QPoint(260, 190));
+  ASSERT_NE(view, nullptr);
+  testsupport::defineFrameThroughDialog(view, 48, 32, 0, 0);
+  QTimer::singleShot(50, [] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QStringList texts;
+    for (QAction* a : menu->actions()) texts << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(texts.join("|"), "&Move Frame|&Define Frame|-|&Save Frame As...");
+    menu->actions().front()->trigger();
+    menu->close();
+  });
+  QTest::mouseClick(view->viewport(), Qt::RightButton, {}, at(view, 300, 250));
+  EXPECT_EQ(view->editor().dragState(), gui::DragMovePending);
+  QTest::mouseMove(view->viewport(), at(view, 395, 295)); // pushed back inside the image
+  QTest::mouseMove(view->viewport(), at(view, 394, 295));
+  EXPECT_EQ(h.frame().framePaneText(), " 48x32+352+256");
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at(view, 394, 295));
+  EXPECT_EQ(view->editor().dragState(), gui::DragIdle);
+  EXPECT_EQ(documentFrame(view), "48x32+352+256");
+}
+
+TEST(FrameEditingView, ADraggedFrameSavesTheSourceRegion) {
+  AppHarness h;
+  h.app().OptimizeCoding = transform::CodingOptimized;
+  CDibView* view = openScrolled(h, "ff420_100x75_q2.jpg", QSize(), QPoint(0, 0));
+  ASSERT_NE(view, nullptr);
+  drag(view, {37, 21}, {70, 40});
+  ASSERT_EQ(documentFrame(view), "48x32+32+16");
+  h.saveAnswers.push_back(QString::fromStdString(h.path("dragged.jpg")));
+  h.frame().runCommand(ID_FILE_SAVE_COPY_AS);
+  const testsupport::ImagePlanes saved = testsupport::judgeWritten(h.path("dragged.jpg"));
+  ASSERT_EQ(saved.width, 48);
+  ASSERT_EQ(saved.height, 32);
+  EXPECT_TRUE(testsupport::sameRegion(saved, 0, 0, testsupport::judgePlanes(h.path("source.jpg")), 32, 16, 48, 32));
+}
+
+} // namespace
