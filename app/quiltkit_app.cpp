@@ -147,8 +147,3 @@ void CQuiltkitApp::OnBlockGrid() {
 
 void CQuiltkitApp::OnEndpointSnap() { m_bEndpointSnap ^= 1; }
 
-void CQuiltkitApp::OnAddFrame() {}
-
-void CQuiltkitApp::OnShowFrameList() {}
-
-void CQuiltkitApp::OnSaveProject() {}

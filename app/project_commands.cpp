@@ -1,0 +1,117 @@
+// The application's project commands: Add Frame, Show Frame List and Save
+// Project As.
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QProgressDialog>
+
+#include "app/main_frame.h"
+#include "app/quiltkit_app.h"
+#include "gui/dib_doc.h"
+#include "platform/message_box.h"
+#include "platform/qt_wait_cursor.h"
+#include "project/add_frame_dialog.h"
+#include "project/frame_list_dialog.h"
+#include "project/project_save_dialog.h"
+
+namespace {
+
+constexpr const char* kSaveTitle = "Save As";            // the file dialog's title for saving
+constexpr const char* kCannotSave = "Cannot save image"; // string 6
+constexpr const char* kSavingProject = "Saving the project...";
+constexpr const char* kBadLayout =
+    "The project cannot be saved with this layout: columns and rows must be at least 1, and the canvas at "
+    "most 65500 pixels wide and high.";
+
+// The message naming the frames that are missing from the output, and why.
+QString missingFramesText(const project::FrameList& frames, const project::JoinReport& report) {
+  QString text = report.missing.size() == 1 ? QString("One frame is missing from the project image:")
+                                            : QString("%1 frames are missing from the project image:")
+                                                  .arg(report.missing.size());
+  for (const project::MissingFrame& m : report.missing)
+    text += QString("\n%1 %2: %3")
+                .arg(m.frame + 1)
+                .arg(QString::fromStdString(frames.entry(m.frame).title), QString::fromStdString(m.reason));
+  return text;
+}
+
+} // namespace
+
+void CQuiltkitApp::OnAddFrame() {
+  if (m_frameList.full()) return;
+  CDibDoc* doc = m_pMainFrame->activeDocument();
+  if (doc == nullptr) return;
+  CAddFrameDlg dialog(*this, doc->m_bDropLogo, doc->m_nDropLegend, m_pMainFrame.get());
+  if (dialog.exec() != QDialog::Accepted) return;
+  doc->m_bDropLogo = dialog.m_bDropLogo;
+  doc->m_nDropLegend = dialog.m_nDropLegend;
+  const project::MenuUpdate update = m_frameList.add(
+      {doc->GetPathName().toStdString(), doc->GetTitle().toStdString(), doc->m_nFrameX, doc->m_nFrameY,
+       doc->m_nFrameWidth, doc->m_nFrameHeight, doc->m_nBlockWidth, doc->m_nBlockHeight, doc->m_bDropLogo,
+       doc->m_nDropLegend});
+  QMenu* menu = m_pMainFrame->projectMenu();
+  if (update.appendSeparator) menu->addSeparator();
+  for (QAction* a : menu->actions())
+    if (std::find(update.removeIds.begin(), update.removeIds.end(), a->data().toInt()) != update.removeIds.end() &&
+        a->property("frameEntry").toBool())
+      delete a;
+  for (const auto& [id, text] : update.appendItems) {
+    QAction* a = menu->addAction(QString::fromStdString(text));
+    a->setData(id);
+    a->setProperty("frameEntry", true);
+    a->setEnabled(false); // a record of the list: nothing handles it
+  }
+}
+
+void CQuiltkitApp::OnShowFrameList() {
+  CFrameListDlg dialog(m_frameList, m_pMainFrame.get());
+  dialog.exec();
+}
+
+void CQuiltkitApp::OnSaveProject() {
+  CProjectSaveDlg dialog(m_layout, FileComment, m_pMainFrame.get());
+  if (dialog.exec() != QDialog::Accepted || m_frameList.count() == 0) return;
+  const QString output =
+      m_fileDialogs.save(m_pMainFrame.get(), kSaveTitle, QString::fromStdString(m_frameList.entry(0).path));
+  if (output.isEmpty()) return;
+
+  project::DropFileBases bases;
+  for (size_t i = 0; i < bases.size(); ++i) bases[i] = project::dropPathBase(m_szDropPath[i]);
+  const int count = m_frameList.count();
+  QProgressDialog progress(kSavingProject, "Cancel", 0, count, m_pMainFrame.get());
+  progress.setWindowTitle("Project - Save");
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumDuration(0);
+  project::JoinReport report;
+  int processed = 0; // frames whose steps have run
+  {
+    platform::WaitCursor wait;
+    report = project::joinFrames(m_frameList.joinFrames(), m_layout, output.toStdString(), OptimizeCoding,
+                                 CopyOption, bases, {}, [&progress, &processed](int done, int total) {
+                                   processed = done;
+                                   progress.setValue(done);
+                                   progress.setLabelText(QString("Saving the project: frame %1 of %2 placed")
+                                                             .arg(done)
+                                                             .arg(total));
+                                   QCoreApplication::processEvents(); // keep the windows painting
+                                   return !progress.wasCanceled();
+                                 });
+  }
+  progress.close();
+  QString text;
+  switch (report.result) {
+    case project::JoinResult::InvalidLayout: text = kBadLayout; break;
+    case project::JoinResult::NoTempFile: text = kCannotSave; break;
+    default:
+      if (!report.missing.empty()) text = missingFramesText(m_frameList, report);
+      if (report.cancelled)
+        text += QString("%1Saving was cancelled after %2 of %3 frames.")
+                    .arg(text.isEmpty() ? "" : "\n\n")
+                    .arg(processed)
+                    .arg(count);
+  }
+  if (!text.isEmpty()) {
+    const QByteArray message = text.toUtf8();
+    platform::messageBox(message.constData(), "", platform::MessageIcon::Warning);
+  }
+}

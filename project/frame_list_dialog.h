@@ -1,0 +1,27 @@
+// The frame list dialog: the project's frames in a table, and Delete.
+#pragma once
+
+#include <QDialog>
+
+#include "project/frame_list.h"
+
+class QLabel;
+class QTableWidget;
+
+class CFrameListDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  CFrameListDlg(project::FrameList& frames, QWidget* parent = nullptr);
+
+  // Deletes the selected rows (or the focused one) after asking.
+  void OnDeleteFrames();
+
+ private:
+  // Fills the count text and the rows from the list.
+  void fill();
+
+  project::FrameList& m_frames; // the application's frame list
+  QLabel* m_pCount;             // "%d Frames in List"
+  QTableWidget* m_pTable;       // one row per frame
+};

@@ -1,0 +1,216 @@
+// Projects in the desktop program: Add Frame, the Project menu's frame
+// items, the frame list dialog with Delete, and Save Project end to end
+// (judged by ffmpeg).
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include "app/command_ids.h"
+#include "app/main_frame.h"
+#include "app/quiltkit_app.h"
+#include "gui/dib_doc.h"
+#include "gui/dib_view.h"
+#include "qt_support/gui_harness.h"
+#include "qt_support/gui_judges.h"
+
+namespace {
+
+using testsupport::AppHarness;
+
+QPushButton* button(QWidget* dialog, const QString& text) {
+  for (QPushButton* b : dialog->findChildren<QPushButton*>())
+    if (b->text() == text) return b;
+  ADD_FAILURE() << "no button " << text.toStdString();
+  return nullptr;
+}
+
+// Opens a fixture with a frame and adds it with the given drop options
+// (legend < 0: the dialog is cancelled).
+void addFrame(AppHarness& h, const std::string& fixture, int w, int hgt, int x, int y, bool logo, int legend) {
+  ASSERT_NE(h.open(fixture), nullptr);
+  CDibView* view = h.activeView();
+  testsupport::defineFrameThroughDialog(view, w, hgt, x, y);
+  testsupport::paintedView(view);
+  testsupport::whenModal([logo, legend](QWidget* d) {
+    auto* check = d->findChild<QCheckBox*>("dropLogo");
+    if (check->isChecked() != logo) testsupport::click(check);
+    if (legend < 0) {
+      testsupport::click(button(d, "Abbrechen"));
+      return;
+    }
+    testsupport::click(d->findChild<QRadioButton*>(QString("legend%1").arg(legend)));
+    testsupport::click(button(d, "OK"));
+  });
+  h.frame().runCommand(ID_ADD_FRAME);
+}
+
+// The Project menu after its own three items: "-" for a separator, else the item's id and text.
+std::vector<std::string> frameItems(CMainFrame& frame) {
+  std::vector<std::string> items;
+  const QList<QAction*> actions = frame.projectMenu()->actions();
+  for (qsizetype i = 3; i < actions.size(); ++i)
+    items.push_back(actions[i]->isSeparator()
+                        ? std::string("-")
+                        : std::to_string(actions[i]->data().toInt()) + " " + actions[i]->text().toStdString());
+  return items;
+}
+
+constexpr const char* kLegendTexts =
+    "OptimizeCoding = 0\r\nCopyOption = 2\r\nDropLogo = 0\r\nDropLegend = 0\r\nDefineFrame = 0\r\nFileComment = \r\n"
+    "LogoText = Brand\r\nLogoMenu = \r\nLogoInfo = \r\nLogoFileBase = drop\\logo\r\nLegend0Text = \r\nLegend0Menu = \r\n"
+    "Legend0Info = \r\nLegend1Text = \r\nLegend1Menu = \r\nLegend1Info = \r\nLegend1FileBase = drop\\legend1\r\n"
+    "Legend2Text = Scale bar\r\n";
+
+TEST(ProjectInTheProgram, AddFrameFromTwoDocumentsListsThemInTheProjectMenu) {
+  AppHarness h(kLegendTexts);
+  testsupport::whenModal([](QWidget* d) {
+    EXPECT_EQ(d->windowTitle(), "Project - Add Frame");
+    EXPECT_EQ(d->findChild<QCheckBox*>("dropLogo")->text(), "Brand");
+    EXPECT_EQ(d->findChild<QRadioButton*>("legend2")->text(), "Scale bar");
+    EXPECT_EQ(d->findChild<QRadioButton*>("legend1")->text(), "Drop Legend 1");
+    testsupport::click(button(d, "Abbrechen"));
+  });
+  ASSERT_NE(h.open("ff420_100x75_q2.jpg"), nullptr);
+  h.frame().runCommand(ID_ADD_FRAME); // cancelled: neither the list nor the document change
+  EXPECT_EQ(h.app().m_frameList.count(), 0);
+  EXPECT_TRUE(frameItems(h.frame()).empty());
+
+  addFrame(h, "ff420_100x75_q2.jpg", 96, 64, 0, 0, true, 2);
+  addFrame(h, "gray_100x75.jpg", 40, 24, 8, 16, false, 0);
+  EXPECT_EQ(h.app().m_frameList.count(), 2);
+  EXPECT_EQ(frameItems(h.frame()), (std::vector<std::string>{"-", "100 &1 ff420_100x75_q2.jpg 96x64+0+0 16x16 1 2",
+                                                             "101 &2 gray_100x75.jpg 40x24+8+16 8x8 0 0"}));
+  EXPECT_FALSE(h.frame().projectMenu()->actions().back()->isEnabled()); // a record, not a command
+  // The options chosen in the dialog became the document's own.
+  CDibDoc* first = h.app().documents().front();
+  EXPECT_EQ(first->m_bDropLogo, 1);
+  EXPECT_EQ(first->m_nDropLegend, 2);
+}
+
+TEST(ProjectInTheProgram, TheFrameListDialogShowsAndDeletesRows) {
+  AppHarness h;
+  for (int i = 0; i < 6; ++i) addFrame(h, "ff420_100x75_q2.jpg", 16 * (i + 1), 16, 0, 0, i % 2 == 0, i % 4);
+  testsupport::whenModal([&h](QWidget* d) {
+    EXPECT_EQ(d->windowTitle(), "Project - Show Frame List");
+    EXPECT_EQ(d->findChild<QLabel*>("count")->text(), "6 Frames in List");
+    auto* table = d->findChild<QTableWidget*>("frames");
+    ASSERT_EQ(table->rowCount(), 6);
+    QStringList header;
+    for (int c = 0; c < table->columnCount(); ++c) header << table->horizontalHeaderItem(c)->text();
+    EXPECT_EQ(header.join("|"), "Nr.|Filename|Cropspec|Block|Lo.|Le.");
+    EXPECT_EQ(table->columnWidth(1), 96);
+    QStringList row;
+    for (int c = 0; c < table->columnCount(); ++c) row << table->item(2, c)->text();
+    EXPECT_EQ(row.join("|"), " 3.|ff420_100x75_q2.jpg|48x16+0+0|16x16|1|2");
+
+    // Rows 2 and 5 selected together: one question, both gone, the rest renumbered.
+    table->clearSelection();
+    table->selectionModel()->select(table->model()->index(1, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    table->selectionModel()->select(table->model()->index(4, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    h.messages.answers().push_back(platform::MessageAnswer::Ok);
+    testsupport::click(button(d, "Delete"));
+    EXPECT_EQ(h.messages.texts().back(), "Delete 2 Frames?");
+    EXPECT_EQ(h.messages.shown().back().caption, "Delete Frames");
+    EXPECT_EQ(h.messages.shown().back().icon, platform::MessageIcon::Warning);
+    EXPECT_EQ(d->findChild<QLabel*>("count")->text(), "4 Frames in List");
+    ASSERT_EQ(table->rowCount(), 4);
+    EXPECT_EQ(table->item(1, 0)->text(), " 2.");
+    EXPECT_EQ(table->item(1, 2)->text(), "48x16+0+0");
+    EXPECT_EQ(table->item(3, 2)->text(), "96x16+0+0");
+
+    // Cancelled: nothing goes.
+    table->clearSelection();
+    table->selectionModel()->select(table->model()->index(0, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    h.messages.answers().push_back(platform::MessageAnswer::Cancel);
+    testsupport::click(button(d, "Delete"));
+    EXPECT_EQ(h.messages.texts().back(), "Delete Frame Nr. 1?");
+    EXPECT_EQ(table->rowCount(), 4);
+    testsupport::click(button(d, "OK"));
+  });
+  h.frame().runCommand(ID_SHOW_FRAME_LIST);
+  EXPECT_EQ(h.app().m_frameList.count(), 4);
+
+  // The menu catches up at the next Add Frame: items from id 100, numbered in order.
+  addFrame(h, "gray_17x17.jpg", 8, 8, 0, 0, false, 0);
+  const std::vector<std::string> items = frameItems(h.frame());
+  ASSERT_EQ(items.size(), 6u);
+  EXPECT_EQ(items[0], "-");
+  EXPECT_EQ(items[1].substr(0, 7), "100 &1 ");
+  EXPECT_EQ(items[5], "104 &5 gray_17x17.jpg 8x8+0+0 8x8 0 0");
+}
+
+TEST(ProjectInTheProgram, DeleteWithoutAnySelectionSaysSo) {
+  AppHarness h;
+  testsupport::whenModal([&h](QWidget* d) {
+    testsupport::click(button(d, "Delete"));
+    EXPECT_EQ(h.messages.texts(), std::vector<std::string>{"No Frame selected."});
+    testsupport::click(button(d, "OK"));
+  });
+  h.frame().runCommand(ID_SHOW_FRAME_LIST);
+}
+
+// Runs Save Project As with the dialog's values and the output path.
+void saveProject(AppHarness& h, int columns, int rows, int spacingH, int spacingV, const char* comment,
+                 const std::string& output) {
+  testsupport::whenModal([=](QWidget* d) {
+    const std::pair<const char*, QString> edits[] = {{"columns", QString::number(columns)},
+                                                     {"rows", QString::number(rows)},
+                                                     {"spacingH", QString::number(spacingH)},
+                                                     {"spacingV", QString::number(spacingV)},
+                                                     {"comment", comment}};
+    for (const auto& [name, text] : edits) d->findChild<QLineEdit*>(name)->setText(text);
+    testsupport::click(button(d, "OK"));
+  });
+  h.saveAnswers.push_back(QString::fromStdString(output));
+  h.frame().runCommand(ID_SAVE_PROJECT);
+}
+
+TEST(ProjectInTheProgram, SaveProjectJoinsTheFramesOnAGreyCanvas) {
+  AppHarness h;
+  addFrame(h, "ff420_100x75_q2.jpg", 96, 64, 0, 0, false, 0);
+  addFrame(h, "stb420_100x75_q50.jpg", 64, 48, 16, 16, false, 0);
+  addFrame(h, "ff420_227x149_q31.jpg", 96, 64, 32, 48, false, 0);
+  saveProject(h, 2, 2, 16, 16, "Three frames", h.path("project.jpg"));
+  EXPECT_TRUE(h.messages.texts().empty());
+  EXPECT_EQ(h.app().m_layout.columns, 2); // the dialog's values stay for the run
+
+  const testsupport::ImagePlanes out = testsupport::judgeWritten(h.path("project.jpg"));
+  ASSERT_EQ(out.width, 208);
+  ASSERT_EQ(out.height, 144);
+  EXPECT_TRUE(testsupport::sameRegion(out, 0, 0, testsupport::judgePlanes(h.path("ff420_100x75_q2.jpg")), 0, 0, 96, 64));
+  EXPECT_TRUE(
+      testsupport::sameRegion(out, 112, 0, testsupport::judgePlanes(h.path("stb420_100x75_q50.jpg")), 16, 16, 64, 48));
+  EXPECT_TRUE(
+      testsupport::sameRegion(out, 0, 80, testsupport::judgePlanes(h.path("ff420_227x149_q31.jpg")), 32, 48, 96, 64));
+  EXPECT_TRUE(testsupport::uniformRegion(out, 112, 80, 96, 64, 128)); // the empty cell
+  EXPECT_TRUE(testsupport::uniformRegion(out, 96, 0, 16, 64, 128));   // the gap between cells
+  const std::vector<uint8_t> bytes = testsupport::readFileBytes(h.path("project.jpg"));
+  EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("Three frames"), std::string::npos);
+}
+
+TEST(ProjectInTheProgram, FramesThatFindNoCellAreNamedAfterTheSave) {
+  AppHarness h;
+  for (int i = 0; i < 11; ++i) addFrame(h, "ff420_100x75_q2.jpg", 32, 32, 0, 0, false, 0);
+  saveProject(h, 5, 2, 16, 16, "", h.path("eleven.jpg"));
+  ASSERT_EQ(h.messages.texts().size(), 1u);
+  const std::string& text = h.messages.texts()[0];
+  EXPECT_NE(text.find("One frame is missing"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n11 ff420_100x75_q2.jpg: "), std::string::npos) << text;
+  const testsupport::ImagePlanes out = testsupport::judgeWritten(h.path("eleven.jpg"));
+  EXPECT_EQ(out.width, 5 * 48 - 16);
+  EXPECT_EQ(out.height, 2 * 48 - 16);
+}
+
+} // namespace
