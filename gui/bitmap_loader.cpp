@@ -41,20 +41,6 @@ struct LoaderErrorManager : codec::ErrorManager {};
   throw LoaderAbort{};
 }
 
-// Whether the bitmap, with what the session already holds, fits the
-// session's memory budget ("JPEGMEM" or the default); a refusal is explained
-// on the standard error stream before anything is allocated.
-bool bitmapFitsBudget(codec::DecompressSession* session, int bits) {
-  const long budget = session->memory->maxMemoryToUse;
-  if (budget == 0) return true;
-  const uint64_t bitmapBytes = kBitmapHeaderSize + uint64_t(colorEntries(bits)) * kBitmapColorEntrySize +
-                               uint64_t(BitmapStride(long(session->outputWidth), bits)) * session->outputHeight;
-  const uint64_t needed = bitmapBytes + uint64_t(codec::memorySpaceAllocated(session));
-  if (needed <= uint64_t(budget)) return true;
-  const std::string size = codec::pixelSize(session->outputWidth, session->outputHeight);
-  std::fprintf(stderr, "%s\n", codec::tooLargeText(size, needed, uint64_t(budget)).c_str());
-  return false;
-}
 
 void put16(uint8_t* p, uint32_t v) {
   p[0] = uint8_t(v);
@@ -69,6 +55,21 @@ void put32(uint8_t* p, uint32_t v) {
 int roundDepth(int bits) { return bits <= 1 ? 1 : bits <= 4 ? 4 : bits <= 8 ? 8 : kFullColorBits; }
 
 int colorEntries(int bits) { return bits == 1 ? 2 : bits == 4 ? 16 : bits == 8 ? kGreyLevels : 0; }
+
+// Whether the bitmap, with what the session already holds, fits the
+// session's memory budget ("JPEGMEM" or the default); a refusal is explained
+// on the standard error stream before anything is allocated.
+bool bitmapFitsBudget(codec::DecompressSession* session, int bits) {
+  const long budget = session->memory->maxMemoryToUse;
+  if (budget == 0) return true;
+  const uint64_t bitmapBytes = kBitmapHeaderSize + uint64_t(colorEntries(bits)) * kBitmapColorEntrySize +
+                               uint64_t(BitmapStride(long(session->outputWidth), bits)) * session->outputHeight;
+  const uint64_t needed = bitmapBytes + uint64_t(codec::memorySpaceAllocated(session));
+  if (needed <= uint64_t(budget)) return true;
+  const std::string size = codec::pixelSize(session->outputWidth, session->outputHeight);
+  std::fprintf(stderr, "%s\n", codec::tooLargeText(size, needed, uint64_t(budget)).c_str());
+  return false;
+}
 
 // Bitmap bits per pixel for an output colour space; 0 when the loader cannot show it.
 int bitsFor(codec::ColorSpace space) {
