@@ -60,14 +60,12 @@ int colorEntries(int bits) { return bits == 1 ? 2 : bits == 4 ? 16 : bits == 8 ?
 // session's memory budget ("JPEGMEM" or the default); a refusal is explained
 // on the standard error stream before anything is allocated.
 bool bitmapFitsBudget(codec::DecompressSession* session, int bits) {
-  const long budget = session->memory->maxMemoryToUse;
-  if (budget == 0) return true;
-  const uint64_t bitmapBytes = kBitmapHeaderSize + uint64_t(colorEntries(bits)) * kBitmapColorEntrySize +
-                               uint64_t(BitmapStride(long(session->outputWidth), bits)) * session->outputHeight;
-  const uint64_t needed = bitmapBytes + uint64_t(codec::memorySpaceAllocated(session));
-  if (needed <= uint64_t(budget)) return true;
-  const std::string size = codec::pixelSize(session->outputWidth, session->outputHeight);
-  std::fprintf(stderr, "%s\n", codec::tooLargeText(size, needed, uint64_t(budget)).c_str());
+  const uint64_t bytes = kBitmapHeaderSize + uint64_t(colorEntries(bits)) * kBitmapColorEntrySize +
+                         uint64_t(BitmapStride(long(session->outputWidth), bits)) * session->outputHeight;
+  std::string refusal;
+  if (codec::fitsMemoryBudget(session, bytes, codec::pixelSize(session->outputWidth, session->outputHeight), &refusal))
+    return true;
+  std::fprintf(stderr, "%s\n", refusal.c_str());
   return false;
 }
 

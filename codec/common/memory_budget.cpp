@@ -43,6 +43,15 @@ std::string tooLargeText(const std::string& size, uint64_t neededBytes, uint64_t
          megabytes(budgetBytes) + " (JPEGMEM sets it)";
 }
 
+bool fitsMemoryBudget(SessionCommon* session, uint64_t bytes, const std::string& size, std::string* refusal) {
+  const long budget = session->memory->maxMemoryToUse;
+  if (budget == 0) return true;
+  const uint64_t needed = bytes + uint64_t(memorySpaceAllocated(session));
+  if (needed <= uint64_t(budget)) return true;
+  *refusal = tooLargeText(size, needed, uint64_t(budget));
+  return false;
+}
+
 std::string arraysRefusedText(SessionCommon* session, const std::string& size) {
   if (session->errorManager->msgCode != kNoBackingStore || session->memory == nullptr) return {};
   long needed = memoryRefused(session);

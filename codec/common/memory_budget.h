@@ -24,6 +24,11 @@ std::string tooLargeText(const std::string& size, uint64_t neededBytes, uint64_t
 // Empty for any other current message.
 std::string arraysRefusedText(SessionCommon* session, const std::string& size);
 
+// Whether `bytes` more, which the caller is about to allocate for the
+// session's image (an output bitmap), fit the session's budget together with
+// what the session holds; when they do not, `refusal` receives tooLargeText.
+bool fitsMemoryBudget(SessionCommon* session, uint64_t bytes, const std::string& size, std::string* refusal);
+
 // "WxH pixels".
 std::string pixelSize(uint32_t width, uint32_t height);
 
