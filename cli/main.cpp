@@ -49,8 +49,9 @@ void printUsage(std::FILE* out) {
                "  into its bottom-left and bottom-right corners; N x M is its block size / 8.\n"
                "\nexit status:\n"
                "  0  written (join: every frame placed)\n"
-               "  1  failed, reason on stderr: nothing written and OUT left as it was (join: the frames\n"
-               "     that could be placed are written, the others are named)\n"
+               "  1  failed, reason on stderr: nothing written and OUT left as it was (damaged input:\n"
+               "     see --accept-damaged; join: the frames that could be placed are written, the\n"
+               "     others are named with the reason)\n"
                "  2  usage error\n"
                "\nJPEGMEM (thousands of bytes, or millions with m) sets the memory an image may take;\n"
                "without it the budget is one eighth of the machine's memory; JPEGMEM=0 lifts it.\n");

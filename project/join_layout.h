@@ -70,7 +70,7 @@ struct JoinReport {
 };
 
 // Called after each frame's steps with framesDone = 1..frameCount; returning
-// false stops the save after that frame (the output stays as the last step
+// false stops the save after that frame, when more follow (the output stays as the last step
 // left it: every step writes a complete file or nothing).
 using JoinProgress = std::function<bool(int framesDone, int frameCount)>;
 
