@@ -1,5 +1,4 @@
 // quiltkit-cli join OUT FRAME...: frames joined into a grid on a grey canvas.
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -7,7 +6,9 @@
 
 #include "cli/commands.h"
 #include "cli/options.h"
+#include "project/drop_paths.h"
 #include "project/join_layout.h"
+#include "project/settings_file.h"
 #include "transform/image_header.h"
 
 namespace cli {
@@ -17,8 +18,16 @@ namespace {
 constexpr const char* kName = "join";
 constexpr char kExtrasSeparator = ':';    // FILE[@WxH+X+Y]:logo,legend=N
 constexpr const char* kLegendKey = "legend=";
-// Drop file bases of the settings file's defaults, relative to the current directory.
-const project::DropFileBases kDefaultDropBases = {"drop/logo", "drop/legend1", "drop/legend2", "drop/legend3"};
+
+// A drop file base as the settings file gives it, relative to the current directory (backslashes made "/").
+std::string dropBase(const std::string& fileBase) { return project::dropPathBase(project::makeDropPath("", fileBase)); }
+
+// The bases of the settings file's defaults.
+project::DropFileBases defaultDropBases() {
+  project::DropFileBases bases;
+  for (int i = 0; i < project::kDropPathCount; i++) bases[i] = dropBase(project::dropFileBase(project::Preferences{}, i));
+  return bases;
+}
 
 // Parses the per-frame extras "logo", "legend=N" separated by commas.
 bool parseExtras(const std::string& text, project::JoinFrame* frame) {
@@ -75,7 +84,6 @@ bool parseFrame(const char* argument, project::JoinFrame* frame, int* status) {
 // Parses LOGO,L1,L2,L3; backslashes (the settings file's separators) become slashes.
 bool parseDropBases(const char* text, project::DropFileBases* bases) {
   std::string value = text;
-  std::replace(value.begin(), value.end(), '\\', '/');
   project::DropFileBases parsed;
   size_t start = 0;
   for (int i = 0; i < project::kDropPathCount; i++) {
@@ -84,6 +92,7 @@ bool parseDropBases(const char* text, project::DropFileBases* bases) {
     if (lastOne != (comma == std::string::npos)) return false;
     parsed[i] = value.substr(start, lastOne ? std::string::npos : comma - start);
     if (parsed[i].empty()) return false;
+    parsed[i] = dropBase(parsed[i]);
     start = comma + 1;
   }
   *bases = parsed;
@@ -144,7 +153,7 @@ int reportJoin(const project::JoinReport& report, const transform::DriverLog& lo
 int runJoin(int argc, char** argv) {
   WriteOptions options;
   project::JoinLayout layout;
-  project::DropFileBases dropBases = kDefaultDropBases;
+  project::DropFileBases dropBases = defaultDropBases();
   std::vector<std::string> args; // OUT, then the frames (with the extras of --logo and --legend)
   for (int i = 0; i < argc;) {
     Take took = takeWriteOption(kName, argc, argv, &i, &options);
