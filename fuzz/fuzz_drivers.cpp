@@ -31,6 +31,13 @@ enum Flag : uint8_t {
 };
 
 std::string gDirectory; // this process's scratch directory
+constexpr const char* kFiles[] = {"base.jpg", "drop.jpg", "out.jpg"}; // the files written in it
+
+// Removes the scratch directory at exit.
+void removeScratch() {
+  for (const char* name : kFiles) unlink((gDirectory + "/" + name).c_str());
+  rmdir(gDirectory.c_str());
+}
 
 uint32_t get16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
 
@@ -48,6 +55,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string pattern = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/qk-fuzz-XXXXXX");
   if (mkdtemp(pattern.data()) == nullptr) std::abort();
   gDirectory = pattern;
+  std::atexit(removeScratch);
   return 0;
 }
 
@@ -58,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t x = get16(data + 2), y = get16(data + 4), width = get16(data + 6), height = get16(data + 8);
   const uint8_t* files = data + kPrefixSize;
   const size_t length = size - kPrefixSize;
-  const std::string base = gDirectory + "/base.jpg", drop = gDirectory + "/drop.jpg", out = gDirectory + "/out.jpg";
+  const std::string base = gDirectory + "/" + kFiles[0], drop = gDirectory + "/" + kFiles[1],
+                    out = gDirectory + "/" + kFiles[2];
 
   transform::DriverLog log;
   transform::DriverOptions options;
