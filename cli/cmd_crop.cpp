@@ -26,9 +26,6 @@ int runCrop(int argc, char** argv) {
   options.driver.log = &log;
   int result = transform::cropJpegFile(args[0], args[1], frame.x, frame.y, frame.width, frame.height,
                                        options.comment.c_str(), options.coding, options.copy, options.driver);
-  if (result != 0 && log.aligned && !(log.placed == log.asked))
-    note(kName, options.quiet, "frame aligned to the %u\u00d7%u block grid: %s", log.gridWidth, log.gridHeight,
-         regionText(log.placed).c_str());
   return writeStatus(kName, args[1], result, log, options.quiet);
 }
 

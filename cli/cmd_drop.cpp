@@ -40,12 +40,6 @@ int runDrop(int argc, char** argv) {
   options.driver.log = &log;
   int result = transform::dropJpegFile(args[0], args[1], args[2], xMode, x, yMode, y, options.comment.c_str(),
                                        options.coding, options.copy, options.driver);
-  if (result != 0 && log.aligned && log.placed.width == 0)
-    note(kName, options.quiet, "no whole block of the %u\u00d7%u grid lies under %s: the base is unchanged",
-         log.gridWidth, log.gridHeight, regionText(log.asked).c_str());
-  else if (result != 0 && log.aligned && !(log.placed == log.asked))
-    note(kName, options.quiet, "drop placed on the %u\u00d7%u block grid: %s (asked for %s)", log.gridWidth,
-         log.gridHeight, regionText(log.placed).c_str(), regionText(log.asked).c_str());
   return writeStatus(kName, args[2], result, log, options.quiet);
 }
 

@@ -136,6 +136,7 @@ int reportJoin(const project::JoinReport& report, const transform::DriverLog& lo
   if (options.driver.acceptDamaged)
     for (const transform::DriverLogEntry& entry : log.messages)
       if (!entry.fatal) note(kName, options.quiet, "warning: %s: %s", entry.file.c_str(), entry.text.c_str());
+  for (const std::string& text : log.notes) note(kName, options.quiet, "%s", text.c_str());
   for (const project::MissingFrame& m : report.missing)
     std::fprintf(stderr, "quiltkit-cli %s: frame %d (%s): %s\n", kName, m.frame + 1, frames[m.frame].path.c_str(),
                  m.reason.c_str());

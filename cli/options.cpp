@@ -97,13 +97,9 @@ int notWritten(const char* command, const char* destination, bool damaged) {
 int writeStatus(const char* command, const char* destination, int result, const transform::DriverLog& log,
                 bool quiet) {
   if (result == 0) return notWritten(command, destination, log.onlyDamaged());
+  for (const std::string& text : log.notes) note(command, quiet, "%s", text.c_str());
   if (log.warnings != 0) note(command, quiet, "%s written with the damaged blocks grey", destination);
   return 0;
-}
-
-std::string regionText(const transform::DriverRegion& r) {
-  return std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
-         std::to_string(r.y);
 }
 
 bool parseUnsigned(const char* text, uint32_t* value) { return takeNumber(&text, value) && *text == '\0'; }

@@ -57,11 +57,8 @@ void note(const char* command, bool quiet, const char* format, ...) __attribute_
 int notWritten(const char* command, const char* destination, bool damaged);
 
 // The exit status of a writing command after its driver call: 0 when the
-// destination was written (with a note when damaged input was accepted),
-// else notWritten's 1.
+// destination was written (after the log's notes, and a note when damaged
+// input was accepted), else notWritten's 1.
 int writeStatus(const char* command, const char* destination, int result, const transform::DriverLog& log, bool quiet);
-
-// "WxH+X+Y".
-std::string regionText(const transform::DriverRegion& region);
 
 } // namespace cli

@@ -66,6 +66,14 @@ struct StepRunner {
   int legend = 0;                           // legend number of the legend step
   bool failed = false;                      // a step of this frame failed
 
+  // "frame 3", "frame 3 logo", "frame 3 legend 2" (frames counted from 1).
+  std::string stepName(Step step) const {
+    std::string name = "frame " + std::to_string(frame + 1);
+    if (step == Step::Logo) return name + " logo";
+    if (step == Step::Legend) return name + " legend " + std::to_string(legend);
+    return name;
+  }
+
   template <typename Call>
   bool run(Step step, Call call) {
     transform::DriverLog log;
@@ -76,6 +84,7 @@ struct StepRunner {
     if (options.log != nullptr) {
       options.log->messages.insert(options.log->messages.end(), log.messages.begin(), log.messages.end());
       options.log->warnings += log.warnings;
+      for (const std::string& text : log.notes) options.log->notes.push_back(stepName(step) + ": " + text);
     }
     if (ok) return true;
     report.failedSteps++;

@@ -170,14 +170,27 @@ void logRegion(const DriverOptions& options, const codec::DecompressSession* sou
                 start(request.cropY, request.cropYMode, request.cropHeight, height), request.cropWidth,
                 request.cropHeight};
   const uint32_t x = request.xOffsetIMCU * request.iMCUWidth, y = request.yOffsetIMCU * request.iMCUHeight;
+  const std::string grid = std::to_string(request.iMCUWidth) + "\u00d7" + std::to_string(request.iMCUHeight);
   if (request.kind == TransformNone) {
     log->placed = {x, y, request.resultWidth, request.resultHeight};
+    if (!(log->placed == log->asked))
+      log->notes.push_back("frame aligned to the " + grid + " block grid: " + regionText(log->placed));
   } else if (request.dropWidthIMCU == 0 || request.dropHeightIMCU == 0) {
     log->placed = {x, y, 0, 0}; // nothing of the drop image fits the grid there
+    log->notes.push_back("no whole block of the " + grid + " grid lies under " + regionText(log->asked) +
+                         ": the base is unchanged");
   } else {
     log->placed = {x, y, std::min(request.dropWidthIMCU * request.iMCUWidth, width - x),
                    std::min(request.dropHeightIMCU * request.iMCUHeight, height - y)};
+    if (!(log->placed == log->asked))
+      log->notes.push_back("drop placed on the " + grid + " block grid: " + regionText(log->placed) + " (asked for " +
+                           regionText(log->asked) + ")");
   }
+}
+
+std::string regionText(const DriverRegion& r) {
+  return std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
+         std::to_string(r.y);
 }
 
 } // namespace transform

@@ -85,7 +85,8 @@ void writeTransformed(DriverCall& call, const char* destinationPath, codec::Bloc
 // returns 0. A failing replacement fails through the encoder session.
 int commitOutput(DriverCall& call);
 
-// Records the aligned request in the log of the options, if any.
+// Records the aligned request, and a note when it differs from what was
+// asked, in the log of the options, if any.
 void logRegion(const DriverOptions& options, const codec::DecompressSession* source, const TransformRequest& request);
 
 // Re-reads the written output and checks that its frame, tables and every

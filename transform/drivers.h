@@ -32,6 +32,9 @@ struct DriverRegion {
   bool operator==(const DriverRegion&) const = default;
 };
 
+// "WxH+X+Y".
+std::string regionText(const DriverRegion& region);
+
 // What a driver call reports besides its result, for callers that show it.
 // A call appends its messages, adds its warnings and sets the regions.
 struct DriverLog {
@@ -42,6 +45,7 @@ struct DriverLog {
   uint32_t gridHeight = 0;
   DriverRegion asked{};  // the region asked for (drop: where the drop image was asked to go in the base)
   DriverRegion placed{}; // crop: the frame written; drop: the part of the base that receives the drop's blocks
+  std::vector<std::string> notes; // what the call did otherwise than asked, one line each (never on stderr)
   // True when the call failed only because its input is damaged (warnings, no fatal error).
   bool onlyDamaged() const;
 };

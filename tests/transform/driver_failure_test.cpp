@@ -117,6 +117,7 @@ TEST(DriverFailure, LogNamesTheFailureAndTheAlignedRegion) {
   EXPECT_EQ(log.asked, (transform::DriverRegion{3, 5, 100, 100}));
   EXPECT_EQ(log.placed, (transform::DriverRegion{0, 0, 103, 105}));
   EXPECT_TRUE(log.messages.empty());
+  EXPECT_EQ(log.notes, std::vector<std::string>{"frame aligned to the 16\u00d716 block grid: 103x105+0+0"});
 
   // A 100x75 drop asked for at 3 from the right, 0 from the bottom of the 103x105 base.
   transform::DriverLog dropLog;
