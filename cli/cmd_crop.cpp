@@ -22,9 +22,11 @@ int runCrop(int argc, char** argv) {
   if (count != 3) return usageError(kName, "needs IN OUT GEOMETRY");
   Geometry frame;
   if (!parseGeometry(args[2], &frame)) return usageError(kName, "geometry '%s' is not WxH or WxH+X+Y", args[2]);
-  int ok = transform::cropJpegFile(args[0], args[1], frame.x, frame.y, frame.width, frame.height,
-                                   options.comment.c_str(), options.coding, options.copy, options.driver);
-  return ok ? 0 : 1;
+  transform::DriverLog log;
+  options.driver.log = &log;
+  int result = transform::cropJpegFile(args[0], args[1], frame.x, frame.y, frame.width, frame.height,
+                                       options.comment.c_str(), options.coding, options.copy, options.driver);
+  return writeStatus(kName, args[1], result, log, options.quiet);
 }
 
 } // namespace cli

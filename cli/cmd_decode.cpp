@@ -9,6 +9,7 @@
 
 #include "cli/commands.h"
 #include "codec/common/error_manager.h"
+#include "codec/common/memory_budget.h"
 #include "codec/decoder/decompress_session.h"
 #include "gui/bitmap_loader.h"
 
@@ -59,6 +60,15 @@ Image imageFromBitmap(platform::GlobalHandle bitmap) {
   return image;
 }
 
+// Whether the decoded image fits the session's memory budget; a refusal is explained on stderr.
+bool fitsBudget(codec::DecompressSession* session, const Image& image) {
+  std::string refusal;
+  const uint64_t bytes = uint64_t(image.width) * image.height * uint64_t(image.channels);
+  if (codec::fitsMemoryBudget(session, bytes, codec::pixelSize(image.width, image.height), &refusal)) return true;
+  std::fprintf(stderr, "decode: %s\n", refusal.c_str());
+  return false;
+}
+
 // Decodes at scale num/denom with the default output colour space (grey or RGB only).
 bool decodeScaled(const char* path, unsigned num, unsigned denom, Image* image) {
   std::FILE* file = std::fopen(path, "rb");
@@ -84,6 +94,8 @@ bool decodeScaled(const char* path, unsigned num, unsigned denom, Image* image) 
     image->channels = session.outputComponents;
     if (image->channels != 1 && image->channels != 3) {
       std::fprintf(stderr, "decode: %d components per pixel cannot be written\n", image->channels);
+    } else if (!fitsBudget(&session, *image)) {
+      // refused; the message is written
     } else {
       image->samples.resize(size_t(image->width) * image->height * size_t(image->channels));
       while (session.outputScanline < session.outputHeight) {

@@ -36,9 +36,11 @@ int runDrop(int argc, char** argv) {
     i++;
   }
   if (count != 3) return usageError(kName, "needs BASE DROP OUT");
-  int ok = transform::dropJpegFile(args[0], args[1], args[2], xMode, x, yMode, y, options.comment.c_str(),
-                                   options.coding, options.copy, options.driver);
-  return ok ? 0 : 1;
+  transform::DriverLog log;
+  options.driver.log = &log;
+  int result = transform::dropJpegFile(args[0], args[1], args[2], xMode, x, yMode, y, options.comment.c_str(),
+                                       options.coding, options.copy, options.driver);
+  return writeStatus(kName, args[2], result, log, options.quiet);
 }
 
 } // namespace cli

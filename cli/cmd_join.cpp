@@ -1,11 +1,14 @@
 // quiltkit-cli join OUT FRAME...: frames joined into a grid on a grey canvas.
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
 #include "cli/options.h"
+#include "project/drop_paths.h"
 #include "project/join_layout.h"
+#include "project/settings_file.h"
 #include "transform/image_header.h"
 
 namespace cli {
@@ -13,29 +16,86 @@ namespace cli {
 namespace {
 
 constexpr const char* kName = "join";
+constexpr char kExtrasSeparator = ':';    // FILE[@WxH+X+Y]:logo,legend=N
+constexpr const char* kLegendKey = "legend=";
 
-// Parses FILE or FILE@WxH+X+Y; a bare FILE is the whole image.
-bool parseFrame(const char* text, project::JoinFrame* frame, int* status) {
-  const char* at = std::strrchr(text, '@');
+// A drop file base as the settings file gives it, relative to the current directory (backslashes made "/").
+std::string dropBase(const std::string& fileBase) { return project::dropPathBase(project::makeDropPath("", fileBase)); }
+
+// The bases of the settings file's defaults.
+project::DropFileBases defaultDropBases() {
+  project::DropFileBases bases;
+  for (int i = 0; i < project::kDropPathCount; i++) bases[i] = dropBase(project::dropFileBase(project::Preferences{}, i));
+  return bases;
+}
+
+// Parses the per-frame extras "logo", "legend=N" separated by commas.
+bool parseExtras(const std::string& text, project::JoinFrame* frame) {
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t comma = text.find(',', start);
+    std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    uint32_t legend;
+    if (item == "logo") {
+      frame->dropLogo = true;
+    } else if (item.rfind(kLegendKey, 0) == 0 && parseUnsigned(item.c_str() + std::strlen(kLegendKey), &legend) &&
+               legend >= 1 && legend <= project::kLegendCount) {
+      frame->legend = static_cast<int>(legend);
+    } else {
+      return false;
+    }
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return true;
+}
+
+// Parses FILE, FILE@WxH+X+Y, each optionally followed by :logo,legend=N; a
+// bare FILE is the whole image. The source's header gives the block size
+// that names the drop files.
+bool parseFrame(const char* argument, project::JoinFrame* frame, int* status) {
+  std::string text = argument;
+  size_t colon = text.rfind(kExtrasSeparator);
+  if (colon != std::string::npos && parseExtras(text.substr(colon + 1), frame)) text.erase(colon);
+  size_t at = text.rfind('@');
   Geometry g;
-  if (at != nullptr && parseGeometry(at + 1, &g)) {
-    frame->path.assign(text, at);
-  } else {
-    frame->path = text;
-    transform::ImageHeader header;
-    if (!transform::readImageHeader(text, &header)) {
+  bool whole = at == std::string::npos || !parseGeometry(text.c_str() + at + 1, &g);
+  frame->path = whole ? text : text.substr(0, at);
+  transform::ImageHeader header;
+  if (whole || frame->dropLogo || frame->legend != 0) {
+    if (!transform::readImageHeader(frame->path.c_str(), &header)) {
       *status = 1;
       return false;
     }
-    g.width = header.width;
-    g.height = header.height;
     frame->blockWidth = static_cast<int>(header.iMCUWidth);
     frame->blockHeight = static_cast<int>(header.iMCUHeight);
+    if (whole) {
+      g.width = header.width;
+      g.height = header.height;
+    }
   }
   frame->x = static_cast<int>(g.x);
   frame->y = static_cast<int>(g.y);
   frame->width = static_cast<int>(g.width);
   frame->height = static_cast<int>(g.height);
+  return true;
+}
+
+// Parses LOGO,L1,L2,L3; backslashes (the settings file's separators) become slashes.
+bool parseDropBases(const char* text, project::DropFileBases* bases) {
+  std::string value = text;
+  project::DropFileBases parsed;
+  size_t start = 0;
+  for (int i = 0; i < project::kDropPathCount; i++) {
+    size_t comma = value.find(',', start);
+    bool lastOne = i + 1 == project::kDropPathCount;
+    if (lastOne != (comma == std::string::npos)) return false;
+    parsed[i] = value.substr(start, lastOne ? std::string::npos : comma - start);
+    if (parsed[i].empty()) return false;
+    parsed[i] = dropBase(parsed[i]);
+    start = comma + 1;
+  }
+  *bases = parsed;
   return true;
 }
 
@@ -60,17 +120,48 @@ bool parseSpacing(const char* text, project::JoinLayout* layout) {
   return true;
 }
 
+// Reports frames missing from the output and the accepted damage; the exit status.
+int reportJoin(const project::JoinReport& report, const transform::DriverLog& log,
+               const std::vector<project::JoinFrame>& frames, const char* output, const WriteOptions& options) {
+  switch (report.result) {
+    case project::JoinResult::Done:
+      break;
+    case project::JoinResult::NoFrames:
+      return usageError(kName, "no frames");
+    case project::JoinResult::InvalidLayout:
+      return failure(kName, "the layout gives an empty canvas or one larger than 65500 pixels");
+    case project::JoinResult::NoTempFile:
+      return failure(kName, "cannot create an intermediate file beside %s", output);
+  }
+  if (options.driver.acceptDamaged)
+    for (const transform::DriverLogEntry& entry : log.messages)
+      if (!entry.fatal) note(kName, options.quiet, "warning: %s: %s", entry.file.c_str(), entry.text.c_str());
+  for (const std::string& text : log.notes) note(kName, options.quiet, "%s", text.c_str());
+  for (const project::MissingFrame& m : report.missing)
+    std::fprintf(stderr, "quiltkit-cli %s: frame %d (%s): %s\n", kName, m.frame + 1, frames[m.frame].path.c_str(),
+                 m.reason.c_str());
+  if (report.failedSteps == 0) return 0;
+  if (log.warnings != 0 && !options.driver.acceptDamaged)
+    std::fprintf(stderr, "quiltkit-cli %s: damaged input was left out; --accept-damaged places it with the damaged "
+                         "blocks grey\n", kName);
+  if (report.framesPlaced == 0) return failure(kName, "no frame could be placed; %s holds no new canvas", output);
+  return failure(kName, "%d step(s) failed; %s holds the %d frame(s) that could be placed", report.failedSteps,
+                 output, report.framesPlaced);
+}
+
 } // namespace
 
 int runJoin(int argc, char** argv) {
   WriteOptions options;
   project::JoinLayout layout;
-  std::vector<const char*> args;
+  project::DropFileBases dropBases = defaultDropBases();
+  std::vector<std::string> args; // OUT, then the frames (with the extras of --logo and --legend)
   for (int i = 0; i < argc;) {
     Take took = takeWriteOption(kName, argc, argv, &i, &options);
     if (took == Take::Error) return 2;
     if (took == Take::Done) continue;
     const char* arg = argv[i];
+    const bool logo = std::strcmp(arg, "--logo") == 0, legend = std::strcmp(arg, "--legend") == 0;
     if (std::strcmp(arg, "--columns") == 0 || std::strcmp(arg, "--rows") == 0) {
       const char* value = optionValue(kName, argc, argv, &i);
       if (value == nullptr) return 2;
@@ -80,10 +171,30 @@ int runJoin(int argc, char** argv) {
       const char* value = optionValue(kName, argc, argv, &i);
       if (value == nullptr) return 2;
       if (!parseSpacing(value, &layout)) return usageError(kName, "--spacing needs H,V in pixels, not '%s'", value);
+    } else if (std::strcmp(arg, "--drop-bases") == 0) {
+      const char* value = optionValue(kName, argc, argv, &i);
+      if (value == nullptr) return 2;
+      if (!parseDropBases(value, &dropBases))
+        return usageError(kName, "--drop-bases needs LOGO,LEGEND1,LEGEND2,LEGEND3, not '%s'", value);
+    } else if (logo || legend) {
+      if (args.size() < 2) return usageError(kName, "%s follows the FRAME it applies to", arg);
+      std::string extra = "logo";
+      if (legend) {
+        const char* value = optionValue(kName, argc, argv, &i);
+        if (value == nullptr) return 2;
+        extra = kLegendKey + std::string(value);
+        project::JoinFrame check;
+        if (!parseExtras(extra, &check)) return usageError(kName, "--legend needs 1, 2 or 3, not '%s'", value);
+      }
+      std::string& frame = args.back();
+      project::JoinFrame check;
+      size_t colon = frame.rfind(kExtrasSeparator);
+      bool hasExtras = colon != std::string::npos && parseExtras(frame.substr(colon + 1), &check);
+      frame += (hasExtras ? "," : ":") + extra;
     } else if (arg[0] == '-' && arg[1] != '\0') {
       return usageError(kName, "unknown option %s", arg);
     } else {
-      args.push_back(arg);
+      args.emplace_back(arg);
     }
     i++;
   }
@@ -94,25 +205,15 @@ int runJoin(int argc, char** argv) {
   for (size_t i = 1; i < args.size(); i++) {
     project::JoinFrame frame;
     int status = 0;
-    if (!parseFrame(args[i], &frame, &status)) return status;
+    if (!parseFrame(args[i].c_str(), &frame, &status)) return status;
     frames.push_back(frame);
   }
+  transform::DriverLog log;
+  options.driver.log = &log;
+  options.driver.quiet = true; // the report below names the frames instead of intermediate files
   project::JoinReport report =
-      project::joinFrames(frames, layout, args[0], options.coding, options.copy, {}, options.driver);
-  switch (report.result) {
-    case project::JoinResult::Done:
-      break;
-    case project::JoinResult::NoFrames:
-      return usageError(kName, "no frames");
-    case project::JoinResult::InvalidLayout:
-      return failure(kName, "the layout gives an empty canvas or one larger than 65500 pixels");
-    case project::JoinResult::NoTempFile:
-      return failure(kName, "cannot create an intermediate file beside %s", args[0]);
-  }
-  if (report.failedSteps > 0)
-    return failure(kName, "%d step(s) failed; %s holds the frames that could be placed", report.failedSteps,
-                   args[0]);
-  return 0;
+      project::joinFrames(frames, layout, args[0], options.coding, options.copy, dropBases, options.driver);
+  return reportJoin(report, log, frames, args[0].c_str(), options);
 }
 
 } // namespace cli

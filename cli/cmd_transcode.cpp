@@ -1,8 +1,8 @@
 // quiltkit-cli transcode: rewrites a JPEG file from its own DCT coefficients,
 // with another entropy coding or as a progressive file, without loss.
-// Warnings about damaged source data are shown and the file is still
-// written (the damaged blocks read as zeros); only a failure exits with 1,
-// and then OUT is left as it was.
+// Warnings about damaged source data are shown; the file is then written
+// only with --accept-damaged (the damaged blocks read as zeros, grey), else
+// the command exits with 1 and OUT is left as it was, as after any failure.
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -67,7 +67,10 @@ int transcode(const char* in, const char* out, const WriteOptions& options) {
   if (options.driver.verify)
     transform::verifyOutput(output.temporaryPath().c_str(), out, &s->encoder, &s->decoder, arrays);
   codec::finishDecompress(&s->decoder);
+  const bool damaged = s->decoderErrors.numWarnings + s->encoderErrors.numWarnings != 0;
+  if (damaged && !options.driver.acceptDamaged) return notWritten(kName, out, true);
   if (!output.commit()) return failure(kName, "cannot replace %s: %s", out, std::strerror(errno));
+  if (damaged) note(kName, options.quiet, "%s written with the damaged blocks grey", out);
   return 0;
 }
 

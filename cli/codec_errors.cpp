@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "codec/common/memory_budget.h"
 #include "codec/common/session.h"
+#include "codec/decoder/decompress_session.h"
 
 namespace cli {
 namespace {
@@ -11,6 +13,12 @@ namespace {
 void throwingErrorExit(codec::SessionCommon* session) {
   char text[codec::kMsgBufferSize];
   session->errorManager->formatMessage(session, text);
+  if (session->isDecoder) {
+    auto* decoder = reinterpret_cast<codec::DecompressSession*>(session);
+    std::string refused =
+        codec::arraysRefusedText(session, codec::pixelSize(decoder->imageWidth, decoder->imageHeight));
+    if (!refused.empty()) throw CodecFailure(session->errorManager->msgCode, refused);
+  }
   throw CodecFailure(session->errorManager->msgCode, text);
 }
 

@@ -23,8 +23,10 @@ const Command kCommands[] = {
      "quiltkit-cli crop photo.jpg frame.jpg 640x480+16+32"},
     {"drop", cli::runDrop, "drop BASE DROP OUT [--x N] [--y N] [--from-right] [--from-bottom] [common options]",
      "quiltkit-cli drop photo.jpg logo.jpg out.jpg --from-bottom --x 16 --y 16"},
-    {"join", cli::runJoin, "join OUT FRAME... [--columns N] [--rows N] [--spacing H,V] [common options]",
-     "quiltkit-cli join grid.jpg a.jpg b.jpg@320x240+0+0 --columns 2 --rows 1"},
+    {"join", cli::runJoin,
+     "join OUT FRAME[@WxH+X+Y][:logo,legend=N] [--logo] [--legend N]... [--columns N] [--rows N] [--spacing H,V] "
+     "[--drop-bases LOGO,L1,L2,L3] [common options]",
+     "quiltkit-cli join grid.jpg a.jpg:logo b.jpg@320x240+0+0 --legend 2 --columns 2 --rows 1"},
     {"decode", cli::runDecode, "decode IN OUT.bmp|OUT.ppm|OUT.pgm [--scale M/N]",
      "quiltkit-cli decode photo.jpg photo.ppm --scale 1/2"},
 };
@@ -39,7 +41,20 @@ void printUsage(std::FILE* out) {
                "  --copy none|comments|all                markers carried over (default all)\n"
                "  --comment TEXT                          comment written first\n"
                "  --progressive                           write a progressive file\n"
-               "  --verify                                re-read the output and check its coefficients\n");
+               "  --verify                                re-read the output and check its coefficients\n"
+               "  --accept-damaged                        write even when the input is damaged (damaged blocks grey)\n"
+               "  --quiet                                 no notes (errors are still shown)\n"
+               "\njoin: a frame's :logo and :legend=N (or --logo, --legend N after it) drop the files\n"
+               "  BASE_NxM.jpg named by --drop-bases (default drop/logo,drop/legend1,drop/legend2,drop/legend3)\n"
+               "  into its bottom-left and bottom-right corners; N x M is its block size / 8.\n"
+               "\nexit status:\n"
+               "  0  written (join: every frame placed)\n"
+               "  1  failed, reason on stderr: nothing written and OUT left as it was (damaged input:\n"
+               "     see --accept-damaged; join: the frames that could be placed are written, the\n"
+               "     others are named with the reason)\n"
+               "  2  usage error\n"
+               "\nJPEGMEM (thousands of bytes, or millions with m) sets the memory an image may take;\n"
+               "without it the budget is one eighth of the machine's memory; JPEGMEM=0 lifts it.\n");
 }
 
 } // namespace

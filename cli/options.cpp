@@ -77,6 +77,31 @@ int failure(const char* command, const char* format, ...) {
   return 1;
 }
 
+void note(const char* command, bool quiet, const char* format, ...) {
+  if (quiet) return;
+  va_list args;
+  va_start(args, format);
+  report(command, format, args);
+  va_end(args);
+}
+
+int notWritten(const char* command, const char* destination, bool damaged) {
+  if (damaged)
+    return failure(command,
+                   "%s not written (left as it was): the input is damaged; --accept-damaged writes it with the "
+                   "damaged blocks grey",
+                   destination);
+  return failure(command, "%s not written (left as it was)", destination);
+}
+
+int writeStatus(const char* command, const char* destination, int result, const transform::DriverLog& log,
+                bool quiet) {
+  if (result == 0) return notWritten(command, destination, log.onlyDamaged());
+  for (const std::string& text : log.notes) note(command, quiet, "%s", text.c_str());
+  if (log.warnings != 0) note(command, quiet, "%s written with the damaged blocks grey", destination);
+  return 0;
+}
+
 bool parseUnsigned(const char* text, uint32_t* value) { return takeNumber(&text, value) && *text == '\0'; }
 
 bool parseGeometry(const char* text, Geometry* geometry) {
@@ -107,6 +132,10 @@ Take takeWriteOption(const char* command, int argc, char** argv, int* i, WriteOp
     options->driver.progressive = true;
   } else if (std::strcmp(arg, "--verify") == 0) {
     options->driver.verify = true;
+  } else if (std::strcmp(arg, "--accept-damaged") == 0) {
+    options->driver.acceptDamaged = true;
+  } else if (std::strcmp(arg, "--quiet") == 0) {
+    options->quiet = true;
   } else if (std::strcmp(arg, "--coding") == 0 || std::strcmp(arg, "--copy") == 0 ||
              std::strcmp(arg, "--comment") == 0) {
     const char* value = optionValue(command, argc, argv, i);

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "codec/common/error_manager.h"
+#include "codec/common/memory_budget.h"
 #include "codec/common/memory_manager.h"
 #include "codec/decoder/decompress_session.h"
 #include "platform/message_box.h"
@@ -16,6 +18,7 @@ namespace {
 constexpr const char* kErrorCaption = "JPEG Error";
 constexpr const char* kUnsupportedSpace = "Unsupported output color space";
 constexpr const char* kNoBitmap = "Failed to create a DIB Handle";
+constexpr const char* kTooLarge = "Image is too large";
 constexpr int kGreyLevels = 256;  // entries of the grey palette
 constexpr int kFullColorBits = 24; // bits per pixel of colour bitmaps
 constexpr int kGreyBits = 8;      // bits per pixel of grey bitmaps
@@ -29,9 +32,15 @@ struct LoaderAbort {};
 struct LoaderErrorManager : codec::ErrorManager {};
 
 [[noreturn]] void loaderErrorExit(codec::SessionCommon* session) {
-  session->errorManager->outputMessage(session);
+  auto* decoder = reinterpret_cast<codec::DecompressSession*>(session);
+  std::string refused = codec::arraysRefusedText(session, codec::pixelSize(decoder->imageWidth, decoder->imageHeight));
+  if (refused.empty())
+    session->errorManager->outputMessage(session);
+  else
+    std::fprintf(stderr, "%s\n", refused.c_str());
   throw LoaderAbort{};
 }
+
 
 void put16(uint8_t* p, uint32_t v) {
   p[0] = uint8_t(v);
@@ -46,6 +55,19 @@ void put32(uint8_t* p, uint32_t v) {
 int roundDepth(int bits) { return bits <= 1 ? 1 : bits <= 4 ? 4 : bits <= 8 ? 8 : kFullColorBits; }
 
 int colorEntries(int bits) { return bits == 1 ? 2 : bits == 4 ? 16 : bits == 8 ? kGreyLevels : 0; }
+
+// Whether the bitmap, with what the session already holds, fits the
+// session's memory budget ("JPEGMEM" or the default); a refusal is explained
+// on the standard error stream before anything is allocated.
+bool bitmapFitsBudget(codec::DecompressSession* session, int bits) {
+  const uint64_t bytes = kBitmapHeaderSize + uint64_t(colorEntries(bits)) * kBitmapColorEntrySize +
+                         uint64_t(BitmapStride(long(session->outputWidth), bits)) * session->outputHeight;
+  std::string refusal;
+  if (codec::fitsMemoryBudget(session, bytes, codec::pixelSize(session->outputWidth, session->outputHeight), &refusal))
+    return true;
+  std::fprintf(stderr, "%s\n", refusal.c_str());
+  return false;
+}
 
 // Bitmap bits per pixel for an output colour space; 0 when the loader cannot show it.
 int bitsFor(codec::ColorSpace space) {
@@ -139,6 +161,12 @@ platform::GlobalHandle LoadJpegBitmap(const char* path, int* blockWidth, int* bl
       platform::messageBox(kUnsupportedSpace, kErrorCaption, platform::MessageIcon::Warning);
       return nullptr;
     }
+    if (!bitmapFitsBudget(&session, bits)) {
+      codec::decompressDestroy(&session);
+      std::fclose(file);
+      platform::messageBox(kTooLarge, kErrorCaption, platform::MessageIcon::Warning);
+      return nullptr;
+    }
     bitmap = CreateBitmapBlock(long(session.outputWidth), long(session.outputHeight), bits);
     auto* base = static_cast<uint8_t*>(platform::globalLock(bitmap));
     if (base == nullptr) {
@@ -174,5 +202,7 @@ platform::GlobalHandle LoadJpegBitmap(const char* path, int* blockWidth, int* bl
   }
   codec::decompressDestroy(&session);
   std::fclose(file);
+  if (errors.msgCode == codec::kNoBackingStore) // the decoder's whole-image arrays exceed the budget
+    platform::messageBox(kTooLarge, kErrorCaption, platform::MessageIcon::Warning);
   return bitmap;
 }

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "codec/common/messages.h"
 #include "codec/common/types.h"
+#include "transform/driver_support.h"
 #include "transform/pending_output.h"
 
 namespace project {
@@ -22,6 +24,75 @@ bool validLayout(const JoinLayout& layout, const JoinGeometry& g) {
   return layout.columns >= 1 && layout.rows >= 1 && g.cellWidth >= 1 && g.cellHeight >= 1 && g.canvasWidth >= 1 &&
          g.canvasHeight >= 1 && g.canvasWidth <= codec::kMaxDimension && g.canvasHeight <= codec::kMaxDimension;
 }
+
+
+// The steps of one frame.
+enum class Step { Crop, Logo, Legend, Place };
+
+// What a user is told about a frame whose step failed, from the step's messages.
+std::string failureReason(Step step, int legend, const transform::DriverLog& log, const std::string& temp,
+                          const JoinGeometry& g) {
+  const transform::DriverLogEntry* entry = nullptr;
+  for (const transform::DriverLogEntry& e : log.messages) {
+    if (e.fatal) {
+      entry = &e;
+      break;
+    }
+    if (entry == nullptr) entry = &e; // a warning about damaged data, unless a fatal error follows
+  }
+  std::string canvas = std::to_string(g.canvasWidth) + "x" + std::to_string(g.canvasHeight);
+  if (step == Step::Place && (entry == nullptr || entry->code == codec::kBadCropSpec))
+    return "its cell lies outside the " + canvas + " canvas";
+  if (step == Step::Place && entry->code == codec::kBadDropSampling) return "its sampling differs from the first frame's";
+  std::string what = "it could not be written";
+  if (entry != nullptr) {
+    bool writing = entry->code == transform::kCannotCreateOutput || entry->code == transform::kCannotReplaceOutput;
+    std::string file = entry->file == temp ? "the intermediate file" : entry->file;
+    what = (writing ? "cannot write " : "cannot read ") + file + ": " + entry->text;
+  }
+  if (step == Step::Logo) return "its logo was not added: " + what;
+  if (step == Step::Legend) return "its legend " + std::to_string(legend) + " was not added: " + what;
+  return what;
+}
+
+// Runs the driver calls of one frame with a log each, counts failed steps
+// and keeps the reason of the frame's first failure.
+struct StepRunner {
+  JoinReport& report;                       // where failures go
+  const transform::DriverOptions& options;  // the caller's choices and log
+  int frame;                                // index of the frame
+  const std::string& temp;                  // its intermediate file
+  const JoinGeometry& g;                    // canvas size, for reasons
+  int legend = 0;                           // legend number of the legend step
+  bool failed = false;                      // a step of this frame failed
+
+  // "frame 3", "frame 3 logo", "frame 3 legend 2" (frames counted from 1).
+  std::string stepName(Step step) const {
+    std::string name = "frame " + std::to_string(frame + 1);
+    if (step == Step::Logo) return name + " logo";
+    if (step == Step::Legend) return name + " legend " + std::to_string(legend);
+    return name;
+  }
+
+  template <typename Call>
+  bool run(Step step, Call call) {
+    transform::DriverLog log;
+    transform::DriverOptions stepOptions = options;
+    stepOptions.log = &log;
+    stepOptions.quiet = options.log != nullptr && options.quiet;
+    bool ok = call(stepOptions) != 0;
+    if (options.log != nullptr) {
+      options.log->messages.insert(options.log->messages.end(), log.messages.begin(), log.messages.end());
+      options.log->warnings += log.warnings;
+      for (const std::string& text : log.notes) options.log->notes.push_back(stepName(step) + ": " + text);
+    }
+    if (ok) return true;
+    report.failedSteps++;
+    if (!failed) report.missing.push_back({frame, failureReason(step, legend, log, temp, g)});
+    failed = true;
+    return false;
+  }
+};
 
 } // namespace
 
@@ -41,7 +112,7 @@ JoinGeometry joinGeometry(const std::vector<JoinFrame>& frames, const JoinLayout
 
 JoinReport joinFrames(const std::vector<JoinFrame>& frames, const JoinLayout& layout, const std::string& outputPath,
                       int codingMethod, int copyMode, const DropFileBases& dropFiles,
-                      const transform::DriverOptions& options) {
+                      const transform::DriverOptions& options, const JoinProgress& progress) {
   JoinReport report;
   if (frames.empty()) {
     report.result = JoinResult::NoFrames;
@@ -54,12 +125,8 @@ JoinReport joinFrames(const std::vector<JoinFrame>& frames, const JoinLayout& la
   }
   const char* output = outputPath.c_str();
   std::string directory = transform::directoryOf(outputPath);
-  auto step = [&report](int result) {
-    if (result == 0) report.failedSteps++;
-  };
-
-  size_t count = frames.size();
-  for (size_t i = 0; i < count; i++) {
+  const int count = static_cast<int>(frames.size());
+  for (int i = 0; i < count; i++) {
     const JoinFrame& f = frames[i];
     // A fresh intermediate file for every frame, so that a failing crop
     // never leaves the previous frame behind to be placed again.
@@ -69,36 +136,46 @@ JoinReport joinFrames(const std::vector<JoinFrame>& frames, const JoinLayout& la
       return report;
     }
     const char* t = temp.c_str();
-    step(transform::cropJpegFile(f.path.c_str(), t, static_cast<uint32_t>(f.x), static_cast<uint32_t>(f.y),
-                                 static_cast<uint32_t>(f.width), static_cast<uint32_t>(f.height), "", codingMethod,
-                                 copyMode, options));
+    StepRunner step{report, options, i, temp, g};
+    step.run(Step::Crop, [&](const transform::DriverOptions& o) {
+      return transform::cropJpegFile(f.path.c_str(), t, static_cast<uint32_t>(f.x), static_cast<uint32_t>(f.y),
+                                     static_cast<uint32_t>(f.width), static_cast<uint32_t>(f.height), "",
+                                     codingMethod, copyMode, o);
+    });
     if (f.dropLogo) {
       std::string logo = dropFilePath(dropFiles[0], f.blockWidth, f.blockHeight);
-      step(transform::dropJpegFile(t, logo.c_str(), t, transform::FromStart, 0, transform::FromEnd, 0, "",
-                                   codingMethod, copyMode, options));
+      step.run(Step::Logo, [&](const transform::DriverOptions& o) {
+        return transform::dropJpegFile(t, logo.c_str(), t, transform::FromStart, 0, transform::FromEnd, 0, "",
+                                       codingMethod, copyMode, o);
+      });
     }
     if (f.legend >= 1 && f.legend <= kLegendCount) {
       std::string legend = dropFilePath(dropFiles[f.legend], f.blockWidth, f.blockHeight);
-      step(transform::dropJpegFile(t, legend.c_str(), t, transform::FromEnd, 0, transform::FromEnd, 0, "",
-                                   codingMethod, copyMode, options));
+      step.legend = f.legend;
+      step.run(Step::Legend, [&](const transform::DriverOptions& o) {
+        return transform::dropJpegFile(t, legend.c_str(), t, transform::FromEnd, 0, transform::FromEnd, 0, "",
+                                       codingMethod, copyMode, o);
+      });
     }
     bool last = i + 1 == count;
     const char* comment = last ? layout.comment.c_str() : "";
-    if (i == 0) {
-      step(transform::cropJpegFile(t, output, 0, 0, static_cast<uint32_t>(g.canvasWidth),
-                                   static_cast<uint32_t>(g.canvasHeight), comment, codingMethod, copyMode, options));
-    } else {
-      int64_t x = static_cast<int64_t>(i) % layout.columns * g.cellWidth;
-      int64_t y = static_cast<int64_t>(i) / layout.columns * g.cellHeight;
-      if (x > UINT32_MAX || y > UINT32_MAX) {
-        step(0); // a cell that far beyond the canvas cannot even be asked for
-      } else {
-        step(transform::dropJpegFile(output, t, output, transform::FromStart, static_cast<uint32_t>(x),
+    int64_t x = static_cast<int64_t>(i) % layout.columns * g.cellWidth;
+    int64_t y = static_cast<int64_t>(i) / layout.columns * g.cellHeight;
+    bool placed = step.run(Step::Place, [&](const transform::DriverOptions& o) {
+      if (i == 0)
+        return transform::cropJpegFile(t, output, 0, 0, static_cast<uint32_t>(g.canvasWidth),
+                                       static_cast<uint32_t>(g.canvasHeight), comment, codingMethod, copyMode, o);
+      if (x > UINT32_MAX || y > UINT32_MAX) return 0; // a cell that far beyond the canvas cannot even be asked for
+      return transform::dropJpegFile(output, t, output, transform::FromStart, static_cast<uint32_t>(x),
                                      transform::FromStart, static_cast<uint32_t>(y), comment, codingMethod,
-                                     copyMode, options));
-      }
-    }
+                                     copyMode, o);
+    });
+    if (placed) report.framesPlaced++;
     unlink(t);
+    if (progress && !progress(i + 1, count)) {
+      report.cancelled = i + 1 < count;
+      break;
+    }
   }
   return report;
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,18 +55,34 @@ enum class JoinResult {
   NoTempFile,    // the intermediate file cannot be created; nothing written
 };
 
+// A frame that is missing from the output, or placed without its logo or legend.
+struct MissingFrame {
+  int frame;          // 0-based index in the list
+  std::string reason; // one line a user understands, e.g. "its cell lies outside the 208x144 canvas"
+};
+
 struct JoinReport {
   JoinResult result = JoinResult::Done; // outcome of the whole save
-  int failedSteps = 0;                  // driver calls that returned 0 (failure or warnings)
+  int failedSteps = 0;                  // driver calls that returned 0 (failure, or damaged input not accepted)
+  std::vector<MissingFrame> missing;    // frames with a failed step (crop, logo, legend or placing), in list order
+  bool cancelled = false;               // the progress callback stopped the save
+  int framesPlaced = 0;                 // frames whose placing step wrote the output
 };
+
+// Called after each frame's steps with framesDone = 1..frameCount; returning
+// false stops the save after that frame, when more follow (the output stays as the last step
+// left it: every step writes a complete file or nothing).
+using JoinProgress = std::function<bool(int framesDone, int frameCount)>;
 
 JoinGeometry joinGeometry(const std::vector<JoinFrame>& frames, const JoinLayout& layout);
 
 // Joins the frames into outputPath (which may be a frame's own source). A
-// failing step leaves its cell grey and the loop goes on; the project
-// comment is written in the last placing step.
+// failing step leaves its cell grey and the loop goes on; the report names
+// the frames concerned and why. The project comment is written in the last
+// placing step. The drivers' messages go where `options` sends them (its log
+// receives every step's messages).
 JoinReport joinFrames(const std::vector<JoinFrame>& frames, const JoinLayout& layout, const std::string& outputPath,
                       int codingMethod, int copyMode, const DropFileBases& dropFiles,
-                      const transform::DriverOptions& options = {});
+                      const transform::DriverOptions& options = {}, const JoinProgress& progress = {});
 
 } // namespace project

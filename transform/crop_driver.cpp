@@ -16,7 +16,7 @@ int cropJpegFile(const char* sourcePath, const char* destinationPath, uint32_t x
   request.cropWidthMode = request.cropHeightMode = 1;
   request.cropXMode = request.cropYMode = FromStart;
 
-  DriverCall call(sourcePath, nullptr, destinationPath);
+  DriverCall call(sourcePath, nullptr, destinationPath, &options);
   try {
     codec::DecompressSession* source = &call.base;
     codec::decompressCreate(source, codec::kLibVersion, sizeof(codec::DecompressSession));
@@ -26,14 +26,14 @@ int cropJpegFile(const char* sourcePath, const char* destinationPath, uint32_t x
     copyMarkersSetup(source, static_cast<MarkerCopyMode>(copyMode));
     codec::readHeader(source, true);
     requestTransform(source, &request);
+    logRegion(options, source, request);
     codec::BlockArray* sourceArrays = codec::readCoefficients(source);
     writeTransformed(call, destinationPath, sourceArrays, &request, comment, codingMethod, options);
     codec::finishDecompress(source);
-    commitOutput(call);
+    return commitOutput(call);
   } catch (const DriverFailure&) {
     return 0;
   }
-  return call.warnings() == 0 ? 1 : 0;
 }
 
 } // namespace transform

@@ -1,9 +1,11 @@
 // Error handling, resources and common steps of the transcoding drivers.
 #include "transform/driver_support.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "codec/common/memory_budget.h"
 #include "codec/encoder/compress_params.h"
 #include "transform/marker_copy.h"
 
@@ -27,21 +29,47 @@ static_assert(sizeof(kDriverMessages) / sizeof(kDriverMessages[0]) == kDriverMes
 constexpr int kComMarker = 0xFE; // comment segment
 
 [[noreturn]] void driverErrorExit(codec::SessionCommon* session) {
+  reinterpret_cast<DriverErrorManager*>(session->errorManager)->failing = true;
   session->errorManager->outputMessage(session);
   throw DriverFailure{};
 }
 
-// Writes the message with the name of the file it concerns ahead of it.
+// What a refusal for memory names: the image, and for the base of a drop the drop image too.
+std::string imageSizes(const DriverErrorManager* errors, const codec::DecompressSession* session) {
+  std::string size = codec::pixelSize(session->imageWidth, session->imageHeight);
+  const codec::DecompressSession* drop = errors->dropImage;
+  if (drop != nullptr && drop->imageWidth != 0)
+    size += " with a drop image of " + codec::pixelSize(drop->imageWidth, drop->imageHeight);
+  return size;
+}
+
+// Writes the message with the name of the file it concerns ahead of it, and
+// keeps it in the call's log.
 void driverOutputMessage(codec::SessionCommon* session) {
-  char text[codec::kMsgBufferSize];
-  session->errorManager->formatMessage(session, text);
   auto* errors = reinterpret_cast<DriverErrorManager*>(session->errorManager);
-  std::fprintf(stderr, "%s: %s\n", errors->fileName, text);
+  char buffer[codec::kMsgBufferSize];
+  session->errorManager->formatMessage(session, buffer);
+  std::string text = buffer;
+  if (session->isDecoder) {
+    auto* decoder = reinterpret_cast<codec::DecompressSession*>(session);
+    std::string refused = codec::arraysRefusedText(session, imageSizes(errors, decoder));
+    if (!refused.empty()) text = refused;
+  }
+  DriverLog* log = errors->options != nullptr ? errors->options->log : nullptr;
+  if (log == nullptr || !errors->options->quiet) std::fprintf(stderr, "%s: %s\n", errors->fileName, text.c_str());
+  if (log != nullptr) log->messages.push_back({errors->fileName, text, errors->manager.msgCode, errors->failing});
 }
 
 } // namespace
 
-void initDriverErrorManager(DriverErrorManager* errors, const char* fileName) {
+bool DriverLog::onlyDamaged() const {
+  if (warnings == 0) return false;
+  for (const DriverLogEntry& entry : messages)
+    if (entry.fatal) return false;
+  return true;
+}
+
+void initDriverErrorManager(DriverErrorManager* errors, const char* fileName, const DriverOptions* options) {
   codec::initErrorManager(&errors->manager);
   errors->manager.errorExit = driverErrorExit;
   errors->manager.outputMessage = driverOutputMessage;
@@ -49,18 +77,25 @@ void initDriverErrorManager(DriverErrorManager* errors, const char* fileName) {
   errors->manager.firstAddonMessage = kCannotOpenInput;
   errors->manager.lastAddonMessage = kDriverMessageEnd - 1;
   errors->fileName = fileName;
+  errors->options = options;
+  errors->dropImage = nullptr;
+  errors->failing = false;
 }
 
-DriverCall::DriverCall(const char* basePath, const char* dropPath, const char* destinationPath) {
-  initDriverErrorManager(&baseErrors, basePath);
-  initDriverErrorManager(&dropErrors, dropPath != nullptr ? dropPath : "");
-  initDriverErrorManager(&encoderErrors, destinationPath);
+DriverCall::DriverCall(const char* basePath, const char* dropPath, const char* destinationPath,
+                       const DriverOptions* options)
+    : options(options) {
+  initDriverErrorManager(&baseErrors, basePath, options);
+  initDriverErrorManager(&dropErrors, dropPath != nullptr ? dropPath : "", options);
+  initDriverErrorManager(&encoderErrors, destinationPath, options);
+  if (dropPath != nullptr) baseErrors.dropImage = &drop;
   base.errorManager = &baseErrors.manager;
   drop.errorManager = &dropErrors.manager;
   encoder.errorManager = &encoderErrors.manager;
 }
 
 DriverCall::~DriverCall() {
+  if (options != nullptr && options->log != nullptr) options->log->warnings += warnings();
   codec::compressDestroy(&encoder);
   codec::decompressDestroy(&drop);
   codec::decompressDestroy(&base);
@@ -107,11 +142,55 @@ void writeTransformed(DriverCall& call, const char* destinationPath, codec::Bloc
   executeTransform(source, &call.encoder, sourceArrays, request);
   codec::finishCompress(&call.encoder);
   if (options.verify)
-    verifyOutput(call.output.temporaryPath().c_str(), destinationPath, &call.encoder, source, outputArrays);
+    verifyOutput(call.output.temporaryPath().c_str(), destinationPath, &call.encoder, source, outputArrays,
+                 &options);
 }
 
-void commitOutput(DriverCall& call) {
+int commitOutput(DriverCall& call) {
+  bool accept = call.options != nullptr && call.options->acceptDamaged;
+  if (call.warnings() != 0 && !accept) {
+    call.output.discard();
+    return 0;
+  }
   if (!call.output.commit()) codec::fatalText(&call.encoder, kCannotReplaceOutput, std::strerror(errno));
+  return 1;
+}
+
+void logRegion(const DriverOptions& options, const codec::DecompressSession* source, const TransformRequest& request) {
+  DriverLog* log = options.log;
+  if (log == nullptr) return;
+  const uint32_t width = source->outputWidth, height = source->outputHeight;
+  auto start = [](uint32_t offset, OffsetMode mode, uint32_t size, uint32_t extent) {
+    return mode == FromEnd ? extent - offset - size : offset;
+  };
+  log->aligned = true;
+  log->gridWidth = request.iMCUWidth;
+  log->gridHeight = request.iMCUHeight;
+  log->asked = {start(request.cropX, request.cropXMode, request.cropWidth, width),
+                start(request.cropY, request.cropYMode, request.cropHeight, height), request.cropWidth,
+                request.cropHeight};
+  const uint32_t x = request.xOffsetIMCU * request.iMCUWidth, y = request.yOffsetIMCU * request.iMCUHeight;
+  const std::string grid = std::to_string(request.iMCUWidth) + "\u00d7" + std::to_string(request.iMCUHeight);
+  if (request.kind == TransformNone) {
+    log->placed = {x, y, request.resultWidth, request.resultHeight};
+    if (!(log->placed == log->asked))
+      log->notes.push_back("frame aligned to the " + grid + " block grid: " + regionText(log->placed));
+  } else if (request.dropWidthIMCU == 0 || request.dropHeightIMCU == 0) {
+    log->placed = {x, y, 0, 0}; // nothing of the drop image fits the grid there
+    log->notes.push_back("no whole block of the " + grid + " grid lies under " + regionText(log->asked) +
+                         ": the base is unchanged");
+  } else {
+    log->placed = {x, y, std::min(request.dropWidthIMCU * request.iMCUWidth, width - x),
+                   std::min(request.dropHeightIMCU * request.iMCUHeight, height - y)};
+    if (!(log->placed == log->asked))
+      log->notes.push_back("drop placed on the " + grid + " block grid: " + regionText(log->placed) + " (asked for " +
+                           regionText(log->asked) + ")");
+  }
+}
+
+std::string regionText(const DriverRegion& r) {
+  return std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
+         std::to_string(r.y);
 }
 
 } // namespace transform

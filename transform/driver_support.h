@@ -25,20 +25,25 @@ enum DriverMessage : int {
 
 // Error manager of one session of a driver call. Its errorExit writes the
 // message and throws DriverFailure, which the driver catches; its messages
-// name the file the session concerns.
+// name the file the session concerns and go to the standard error stream
+// and to the log of the call's options, as those say.
 struct DriverErrorManager {
-  codec::ErrorManager manager; // first: the session points here
-  const char* fileName;        // file named ahead of every message
+  codec::ErrorManager manager;                       // first: the session points here
+  const char* fileName;                              // file named ahead of every message
+  const DriverOptions* options;                      // the call's log and quiet choice, or null
+  const codec::DecompressSession* dropImage;         // base of a drop: the drop image, named in size refusals
+  bool failing;                                      // errorExit is under way: the message is fatal
 };
 
 // Thrown by a driver error manager's errorExit; the message is already written.
 struct DriverFailure {};
 
-void initDriverErrorManager(DriverErrorManager* errors, const char* fileName);
+void initDriverErrorManager(DriverErrorManager* errors, const char* fileName, const DriverOptions* options = nullptr);
 
 // The sessions, files and output of one driver call. The destructor
 // destroys the sessions (encoder, drop, base: the drop image's arrays live in
-// the base session), closes the inputs and removes an unfinished output.
+// the base session), closes the inputs, removes an unfinished output and
+// adds the call's warnings to the options' log.
 struct DriverCall {
   DriverErrorManager baseErrors;    // the source or base decoder's
   DriverErrorManager dropErrors;    // the drop decoder's
@@ -49,8 +54,10 @@ struct DriverCall {
   std::FILE* baseFile = nullptr;    // open source or base file
   std::FILE* dropFile = nullptr;    // open drop file
   PendingOutput output;             // the output being written
+  const DriverOptions* options;     // the caller's choices, or null
 
-  DriverCall(const char* basePath, const char* dropPath, const char* destinationPath);
+  DriverCall(const char* basePath, const char* dropPath, const char* destinationPath,
+             const DriverOptions* options = nullptr);
   ~DriverCall();
   DriverCall(const DriverCall&) = delete;
   DriverCall& operator=(const DriverCall&) = delete;
@@ -72,14 +79,21 @@ void chooseCoding(codec::CompressSession* encoder, int codingMethod, const Drive
 void writeTransformed(DriverCall& call, const char* destinationPath, codec::BlockArray* sourceArrays,
                       TransformRequest* request, const char* comment, int codingMethod, const DriverOptions& options);
 
-// Closes the finished output and puts it in place of the destination, or
-// fails through the encoder session.
-void commitOutput(DriverCall& call);
+// Ends a call whose output is written: puts it in place of the destination
+// when no session counted a warning or the options accept damaged input, and
+// returns 1; otherwise discards it (the destination stays as it was) and
+// returns 0. A failing replacement fails through the encoder session.
+int commitOutput(DriverCall& call);
+
+// Records the aligned request, and a note when it differs from what was
+// asked, in the log of the options, if any.
+void logRegion(const DriverOptions& options, const codec::DecompressSession* source, const TransformRequest& request);
 
 // Re-reads the written output and checks that its frame, tables and every
 // block are those of `arrays` (owned by `owner`); fails through an error
 // manager naming `displayName` when they are not.
 void verifyOutput(const char* path, const char* displayName, codec::CompressSession* encoder,
-                  codec::DecompressSession* owner, codec::BlockArray* arrays);
+                  codec::DecompressSession* owner, codec::BlockArray* arrays,
+                  const DriverOptions* options = nullptr);
 
 } // namespace transform

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "transform/marker_copy.h"
 #include "transform/transform_request.h"
@@ -16,23 +18,63 @@ enum CodingMethod : int {
   CodingArithmetic = 2, // arithmetic coding
 };
 
-// Choices beyond the drivers' own parameters (the command-line tool's).
-struct DriverOptions {
-  bool progressive = false; // write a progressive file
-  bool verify = false;      // re-read the output and compare its coefficients with what was meant
+// One message of a driver call.
+struct DriverLogEntry {
+  std::string file; // the file it concerns (source, base, drop or destination path)
+  std::string text; // the codec's or the driver's text
+  int code;         // its message code (the drivers' own from 1000 on)
+  bool fatal;       // it ended the call (else a warning about damaged data or a note)
 };
 
+// A rectangle in pixels, offsets from the top-left corner.
+struct DriverRegion {
+  uint32_t x, y, width, height;
+  bool operator==(const DriverRegion&) const = default;
+};
+
+// "WxH+X+Y".
+std::string regionText(const DriverRegion& region);
+
+// What a driver call reports besides its result, for callers that show it.
+// A call appends its messages, adds its warnings and sets the regions.
+struct DriverLog {
+  std::vector<DriverLogEntry> messages; // in the order they came
+  int warnings = 0;                     // warnings about damaged input data counted by the call
+  bool aligned = false;                 // the request was checked and aligned: the fields below are set
+  uint32_t gridWidth = 0;               // block grid step (iMCU) of the source or base, pixels
+  uint32_t gridHeight = 0;
+  DriverRegion asked{};  // the region asked for (drop: where the drop image was asked to go in the base)
+  DriverRegion placed{}; // crop: the frame written; drop: the part of the base that receives the drop's blocks
+  std::vector<std::string> notes; // what the call did otherwise than asked, one line each (never on stderr)
+  // True when the call failed only because its input is damaged (warnings, no fatal error).
+  bool onlyDamaged() const;
+};
+
+// Choices beyond the drivers' own parameters.
+struct DriverOptions {
+  bool progressive = false;   // write a progressive file
+  bool verify = false;        // re-read the output and compare its coefficients with what was meant
+  bool acceptDamaged = false; // write the output even when the input data is damaged (the damaged blocks grey)
+  DriverLog* log = nullptr;   // when set, receives the call's messages, warnings and regions
+  bool quiet = false;         // with a log: messages go only there, not to the standard error stream
+};
+
+// The contract of both drivers: the destination is replaced only by a
+// complete file, and only when the input was undamaged (no warning) or the
+// options accept damaged input; otherwise it stays exactly as it was. They
+// return 1 when the destination was replaced, 0 when it was not; messages go
+// to the standard error stream (and the options' log), one line each,
+// naming the file they concern.
+
 // Cuts x, y, width x height (pixels of the source, aligned to its iMCU grid;
-// larger than the source makes a grey canvas) into a new file. The
-// destination is replaced only by a complete file. Returns 1 when the file
-// was written without any warning, else 0.
+// larger than the source makes a grey canvas) into a new file.
 int cropJpegFile(const char* sourcePath, const char* destinationPath, uint32_t x, uint32_t y, uint32_t width,
                  uint32_t height, const char* comment, int codingMethod, int copyMode,
                  const DriverOptions& options = {});
 
 // Writes a copy of the base in which the region at (x, y), counted as the
 // modes say, holds the drop image's blocks. The destination may be the base
-// itself. Returns 1 when the file was written without any warning, else 0.
+// itself.
 int dropJpegFile(const char* basePath, const char* dropPath, const char* destinationPath, int xMode, uint32_t x,
                  int yMode, uint32_t y, const char* comment, int codingMethod, int copyMode,
                  const DriverOptions& options = {});

@@ -14,7 +14,7 @@ int dropJpegFile(const char* basePath, const char* dropPath, const char* destina
   request.cropYMode = static_cast<OffsetMode>(yMode);
   request.cropY = y;
 
-  DriverCall call(basePath, dropPath, destinationPath);
+  DriverCall call(basePath, dropPath, destinationPath, &options);
   try {
     codec::DecompressSession* base = &call.base;
     codec::DecompressSession* drop = &call.drop;
@@ -34,16 +34,16 @@ int dropJpegFile(const char* basePath, const char* dropPath, const char* destina
     request.cropWidthMode = request.cropHeightMode = 1;
     request.dropSource = drop;
     requestTransform(base, &request);
+    logRegion(options, base, request);
     codec::BlockArray* baseArrays = codec::readCoefficients(base);
     request.dropArrays = codec::readCoefficients(drop);
     writeTransformed(call, destinationPath, baseArrays, &request, comment, codingMethod, options);
     codec::finishDecompress(drop);
     codec::finishDecompress(base);
-    commitOutput(call);
+    return commitOutput(call);
   } catch (const DriverFailure&) {
     return 0;
   }
-  return call.warnings() == 0 ? 1 : 0;
 }
 
 } // namespace transform

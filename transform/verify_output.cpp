@@ -15,8 +15,8 @@ struct VerifyReader {
   codec::DecompressSession session{};
   std::FILE* file = nullptr;
 
-  explicit VerifyReader(const char* displayName) {
-    initDriverErrorManager(&errors, displayName);
+  VerifyReader(const char* displayName, const DriverOptions* options) {
+    initDriverErrorManager(&errors, displayName, options);
     session.errorManager = &errors.manager;
   }
   ~VerifyReader() {
@@ -32,8 +32,8 @@ codec::BlockRow blockRow(codec::DecompressSession* session, codec::BlockArray ar
 } // namespace
 
 void verifyOutput(const char* path, const char* displayName, codec::CompressSession* encoder,
-                  codec::DecompressSession* owner, codec::BlockArray* arrays) {
-  VerifyReader reader(displayName);
+                  codec::DecompressSession* owner, codec::BlockArray* arrays, const DriverOptions* options) {
+  VerifyReader reader(displayName, options);
   codec::DecompressSession* session = &reader.session;
   codec::decompressCreate(session, codec::kLibVersion, sizeof(codec::DecompressSession));
   reader.file = openInput(session, path);

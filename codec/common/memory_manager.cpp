@@ -202,4 +202,6 @@ BlockRows allocZeroedBlockArray(SessionCommon* session, int pool, uint32_t block
 
 long memorySpaceAllocated(SessionCommon* session) { return managerOf(session)->totalSpaceAllocated; }
 
+long memoryRefused(SessionCommon* session) { return managerOf(session)->bytesRefused; }
+
 } // namespace codec

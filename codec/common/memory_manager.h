@@ -40,4 +40,9 @@ void initMemoryManager(SessionCommon* session);
 // Bytes the session's manager holds from the system, its own record included.
 long memorySpaceAllocated(SessionCommon* session);
 
+// Bytes the session would have held had its last refused realization of
+// whole-image arrays gone through (what it held plus the arrays); 0 when
+// none was refused.
+long memoryRefused(SessionCommon* session);
+
 } // namespace codec

@@ -64,6 +64,7 @@ struct MemoryManagerImpl : MemoryManager {
   VirtSampleArrayControl* virtSampleList;  // requested sample arrays, newest first
   VirtBlockArrayControl* virtBlockList;    // requested block arrays, newest first
   long totalSpaceAllocated;                // bytes obtained from the system
+  long bytesRefused;                       // what the last refused realization would have held, or 0
   uint32_t lastRowsPerChunk;               // chunking of the last 2-D array made
 };
 

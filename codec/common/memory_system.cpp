@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 
 #include "codec/common/error_manager.h"
+#include "codec/common/memory_budget.h"
 #include "codec/common/memory_manager.h"
 #include "codec/common/session.h"
 
@@ -56,7 +57,10 @@ long memAvailable(SessionCommon* session, long, long maxNeeded, long alreadyAllo
 
 void openBackingStore(SessionCommon* session, BackingStoreInfo*, long) { fatal(session, kNoBackingStore); }
 
-long memInit(SessionCommon*) { return 0; }
+// Without a limit a header that claims a huge image would have its arrays
+// allocated and filled, however little data follows: the default is a share
+// of the machine's memory ("JPEGMEM" replaces it; "JPEGMEM=0" lifts it).
+long memInit(SessionCommon*) { return defaultMemoryBudget(); }
 
 void memTerm(SessionCommon*) {}
 

@@ -27,7 +27,7 @@ void freeLarge(SessionCommon* session, void* object, size_t size);   // releases
 long memAvailable(SessionCommon* session, long minNeeded, long maxNeeded, long alreadyAllocated);
 // Raises "Backing store not supported": arrays always live wholly in memory.
 [[noreturn]] void openBackingStore(SessionCommon* session, BackingStoreInfo* info, long totalBytesNeeded);
-long memInit(SessionCommon* session); // default memory limit: 0, none
+long memInit(SessionCommon* session); // default memory limit: defaultMemoryBudget()
 void memTerm(SessionCommon* session); // nothing to release
 
 } // namespace codec

@@ -125,8 +125,9 @@ void realizeVirtArrays(SessionCommon* session) {
   long available = memAvailable(session, perMinHeight, maximum, mem->totalSpaceAllocated);
   long allowedHeights = kNoLimitHeights;
   if (available < maximum) {
-    allowedHeights = available / perMinHeight;
-    if (allowedHeights <= 0) allowedHeights = 1;
+    // With no backing store the arrays must fit whole: refuse before any is allocated.
+    mem->bytesRefused = saturatingSum(mem->totalSpaceAllocated, maximum);
+    allowedHeights = 0;
   }
   realizeList(session, mem->virtSampleList, allowedHeights, mem->allocSampleArray, &allocZeroedSampleArray);
   realizeList(session, mem->virtBlockList, allowedHeights, mem->allocBlockArray, &allocZeroedBlockArray);

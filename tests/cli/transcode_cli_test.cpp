@@ -89,7 +89,7 @@ TEST(TranscodeCli, UsageErrorsExitWithTwo) {
   }
 }
 
-TEST(TranscodeCli, FailuresLeaveNoOutputBehindWarningsDoNot) {
+TEST(TranscodeCli, FailuresAndDamagedInputLeaveNoOutputBehind) {
   const ScratchDir scratch; // removed with its files at the end
   const std::string& dir = scratch.dir;
   const std::string notJpeg = dir + "/text.jpg";
@@ -114,9 +114,15 @@ TEST(TranscodeCli, FailuresLeaveNoOutputBehindWarningsDoNot) {
   }
   EXPECT_EQ(scratch.entries().size(), 2u) << "a temporary file was left behind";
 
-  // Damaged data is a warning, as in info: the complete file is written
-  // (the missing blocks read as zeros) and the exit status stays 0.
-  const CliResult damaged = runCli({"transcode", cut, dir + "/out4.jpg"});
+  // Damaged data is a warning, as in info: nothing is written and the exit
+  // status is 1, unless --accept-damaged asks for the complete file (the
+  // missing blocks read as zeros).
+  const CliResult refused = runCli({"transcode", cut, dir + "/out4.jpg"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.standardErr.find("Premature end of JPEG file"), std::string::npos) << refused.standardErr;
+  EXPECT_NE(refused.standardErr.find("--accept-damaged"), std::string::npos) << refused.standardErr;
+  EXPECT_FALSE(fs::exists(dir + "/out4.jpg"));
+  const CliResult damaged = runCli({"transcode", cut, dir + "/out4.jpg", "--accept-damaged"});
   EXPECT_EQ(damaged.exitCode, 0);
   EXPECT_NE(damaged.standardErr.find("Premature end of JPEG file"), std::string::npos) << damaged.standardErr;
   EXPECT_TRUE(fs::exists(dir + "/out4.jpg"));

@@ -2,6 +2,9 @@
 // file, options reaching the drivers.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "support/cli_runner.h"
 #include "support/image_planes.h"
 #include "support/jpeg_segments.h"
@@ -126,6 +129,88 @@ TEST(TransformCommands, TranscodeCopiesMarkersAndWritesTheComment) {
   ASSERT_EQ(runCli({"transcode", fixturePath("ff420_100x75_q2.jpg"), out, "--copy", "none"}).exitCode, 0);
   EXPECT_TRUE(comments().empty());
   EXPECT_EQ(runCli({"transcode", fixturePath("ff420_100x75_q2.jpg"), out, "--copy", "some"}).exitCode, 2);
+}
+
+} // namespace
+
+namespace {
+
+// join with logo and legend per frame: the drop files (found under the
+// default bases relative to the current directory, or under --drop-bases
+// with backslashes as separators) land in the corners of every cell.
+TEST(TransformCommands, JoinDropsLogoAndLegendIntoEveryCell) {
+  testsupport::ScratchDir dir;
+  ASSERT_EQ(mkdir(dir.path("drop").c_str(), 0755), 0);
+  const std::string source = fixturePath("ff420_227x149_q31.jpg"), out = dir.path("grid.jpg");
+  const std::string logo = dir.path("drop/logo_2x2.jpg"), legend = dir.path("drop/legend2_2x2.jpg");
+  ASSERT_EQ(runCli({"crop", fixturePath("ff420_100x75_q2.jpg"), logo, "32x16"}).exitCode, 0);
+  ASSERT_EQ(runCli({"crop", fixturePath("ff420_100x75_q2.jpg"), legend, "48x32+48+32"}).exitCode, 0);
+  const std::vector<std::string> frames = {"join", out, source + "@128x96+0+0:logo,legend=2", source + "@128x96+32+32",
+                                           "--logo", "--legend", "2", "--columns", "2", "--rows", "1"};
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(dir.dir.c_str()), 0);
+  testsupport::CliResult byDefault = runCli(frames);
+  ASSERT_EQ(chdir(previous), 0);
+  ASSERT_EQ(byDefault.exitCode, 0) << byDefault.standardErr;
+  std::vector<std::string> named = frames;
+  named.insert(named.end(), {"--drop-bases", dir.path("drop\\logo") + ",x,"+ dir.path("drop\\legend2") + ",y"});
+  testsupport::CliResult byOption = runCli(named);
+  ASSERT_EQ(byOption.exitCode, 0) << byOption.standardErr;
+
+  testsupport::ImagePlanes grid = testsupport::judgePlanes(out), s = testsupport::judgePlanes(source),
+                           logoPlanes = testsupport::judgePlanes(logo), legendPlanes = testsupport::judgePlanes(legend);
+  EXPECT_EQ(grid.width, 272);
+  EXPECT_EQ(grid.height, 96);
+  for (int cell : {0, 1}) {
+    SCOPED_TRACE(cell);
+    const int x = 144 * cell, offset = 32 * cell;
+    EXPECT_TRUE(testsupport::sameRegion(grid, x, 80, logoPlanes, 0, 0, 32, 16));
+    EXPECT_TRUE(testsupport::sameRegion(grid, x + 80, 64, legendPlanes, 0, 0, 48, 32));
+    EXPECT_TRUE(testsupport::sameRegion(grid, x, 0, s, offset, offset, 128, 64));
+  }
+
+  // A legend that does not exist: the frame is named with the reason, the exit status is 1.
+  testsupport::CliResult missing = runCli({"join", out, source + "@128x96+0+0:legend=3", "--drop-bases",
+                                           dir.path("drop/logo") + ",a,b," + dir.path("drop/legend3")});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(missing.standardErr.find("frame 1 (" + source + "): its legend 3 was not added: cannot read " +
+                                     dir.path("drop/legend3_2x2.jpg") + ": Cannot open input file"),
+            std::string::npos)
+      << missing.standardErr;
+  EXPECT_EQ(runCli({"join", out, source, "--drop-bases", "a,b,c"}).exitCode, 2);
+  EXPECT_EQ(runCli({"join", out, source, "--legend", "4"}).exitCode, 2);
+}
+
+} // namespace
+
+namespace {
+
+// A request moved onto the block grid is told in one line; --quiet silences notes, not errors.
+TEST(TransformCommands, NotesTellWhatWasAlignedUnlessQuiet) {
+  testsupport::ScratchDir dir;
+  const std::string source = fixturePath("ff420_227x149_q31.jpg"), out = dir.path("out.jpg");
+  testsupport::CliResult r = runCli({"crop", source, out, "100x100+3+5"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.standardErr, "quiltkit-cli crop: frame aligned to the 16\u00d716 block grid: 103x105+0+0\n");
+  r = runCli({"drop", out, fixturePath("ff420_17x17_q5.jpg"), out, "--x", "20", "--y", "0"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.standardErr,
+            "quiltkit-cli drop: no whole block of the 16\u00d716 grid lies under 17x17+20+0: the base is unchanged\n");
+  r = runCli({"drop", out, fixturePath("ff420_100x75_q2.jpg"), out, "--x", "3"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.standardErr,
+            "quiltkit-cli drop: drop placed on the 16\u00d716 block grid: 87x64+16+0 (asked for 100x75+3+0)\n");
+  r = runCli({"join", out, source + "@32x32+3+5", "--columns", "1", "--rows", "1"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.standardErr, "quiltkit-cli join: frame 1: frame aligned to the 16\u00d716 block grid: 35x37+0+0\n");
+  r = runCli({"crop", source, out, "100x100+3+5", "--quiet"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.standardErr, "");
+  r = runCli({"crop", source, out, "100x100+300+5", "--quiet"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.standardErr.find("Invalid crop request"), std::string::npos);
+  EXPECT_NE(r.standardErr.find("not written (left as it was)"), std::string::npos);
 }
 
 } // namespace

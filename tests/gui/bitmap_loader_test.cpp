@@ -14,6 +14,7 @@
 
 #include "gui/bitmap_loader.h"
 #include "codec/decoder/decompress_session.h"
+#include "support/cli_runner.h"
 #include "support/codec_errors.h"
 #include "support/jpeg_coefficients.h"
 #include "support/jpeg_judges.h"
@@ -262,6 +263,30 @@ TEST(BitmapLoader, TruncatedFileIsShown) {
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(r.width, 100u);
   EXPECT_EQ(r.height, 75u);
+}
+
+// A bitmap over the memory budget is refused before it is allocated, with
+// "Image is too large"; a progressive file's arrays the same way.
+TEST(BitmapLoader, ImagesOverTheMemoryBudgetAreRefused) {
+  const std::string progressive = testing::TempDir() + "progressive.jpg";
+  testsupport::CliResult made =
+      testsupport::runCli({"transcode", testsupport::fixturePath("ff420_1920x1080_photo.jpg"), progressive,
+                           "--progressive"});
+  ASSERT_EQ(made.exitCode, 0) << made.standardErr;
+  for (const std::string& path : {testsupport::fixturePath("ff420_1920x1080_photo.jpg"), progressive}) {
+    SCOPED_TRACE(path);
+    setenv("JPEGMEM", "2m", 1); // the 1920x1080 bitmap alone takes 6.2 MB
+    int w = 0, h = 0;
+    testing::internal::CaptureStderr();
+    platform::GlobalHandle refused = LoadJpegBitmap(path.c_str(), &w, &h);
+    const std::string said = testing::internal::GetCapturedStderr();
+    unsetenv("JPEGMEM");
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_NE(said.find("JPEG Error (warning): Image is too large\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("1920x1080 pixels need"), std::string::npos) << said;
+    EXPECT_TRUE(load(path).ok) << "the default budget admits it";
+  }
+  std::remove(progressive.c_str());
 }
 
 // An 8x8 file whose components (with the given identifiers) are flat at the given samples.

@@ -109,6 +109,10 @@ TEST(JoinFrames, ElevenFramesInTenCellsLoseTheLast) {
   project::JoinReport report = project::joinFrames(frames, project::JoinLayout{}, out, 1, 2, {});
   EXPECT_EQ(report.result, project::JoinResult::Done);
   EXPECT_EQ(report.failedSteps, 1);
+  EXPECT_EQ(report.framesPlaced, 10);
+  ASSERT_EQ(report.missing.size(), 1u);
+  EXPECT_EQ(report.missing[0].frame, 10);
+  EXPECT_EQ(report.missing[0].reason, "its cell lies outside the 224x80 canvas");
   ImagePlanes joined = testsupport::judgePlanes(out), planes = testsupport::judgePlanes(source);
   EXPECT_EQ(joined.width, 5 * 48 - 16);
   EXPECT_EQ(joined.height, 2 * 48 - 16);
@@ -155,6 +159,70 @@ TEST(JoinFrames, LogoAndLegendGoIntoTheFrameCorners) {
   EXPECT_TRUE(testsupport::sameRegion(joined, 0, 80, logoPlanes, 0, 0, 32, 16));
   EXPECT_TRUE(testsupport::sameRegion(joined, 80, 64, legendPlanes, 0, 0, 48, 32));
   EXPECT_TRUE(testsupport::sameRegion(joined, 0, 0, sourcePlanes, 0, 0, 128, 64));
+}
+
+// Every frame with a failed step is named with a reason from the drivers'
+// messages; the output is what the steps that worked wrote.
+TEST(JoinFrames, MissingFramesAreNamedWithTheirReason) {
+  testsupport::ScratchDir dir;
+  std::string out = dir.path("joined.jpg"), png = dir.path("photo.jpg");
+  testsupport::writeFileBytes(png, {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A});
+  std::string a = fixturePath("ff420_227x149_q31.jpg");
+  project::JoinFrame withLogo = frame(a, 0, 0, 64, 48);
+  withLogo.dropLogo = true;
+  withLogo.blockWidth = withLogo.blockHeight = 16;
+  project::DropFileBases bases = {dir.path("logo"), dir.path("legend1"), dir.path("legend2"), dir.path("legend3")};
+  project::JoinLayout layout;
+  layout.columns = 4;
+  layout.rows = 1;
+  transform::DriverLog log;
+  transform::DriverOptions options;
+  options.log = &log;
+  options.quiet = true;
+  project::JoinReport report = project::joinFrames(
+      {frame(a, 0, 0, 64, 48), frame(png, 0, 0, 64, 48), frame(fixturePath("ff444_100x75_q10.jpg"), 0, 0, 64, 48),
+       withLogo},
+      layout, out, 1, 2, bases, options);
+  ASSERT_EQ(report.missing.size(), 3u);
+  EXPECT_EQ(report.missing[0].frame, 1);
+  EXPECT_EQ(report.missing[0].reason, "cannot read " + png + ": Not a JPEG file: starts with 0x89 0x50");
+  EXPECT_EQ(report.missing[1].frame, 2);
+  EXPECT_EQ(report.missing[1].reason, "its sampling differs from the first frame's");
+  EXPECT_EQ(report.missing[2].frame, 3);
+  EXPECT_EQ(report.missing[2].reason, "its logo was not added: cannot read " + dir.path("logo_2x2.jpg") +
+                                          ": Cannot open input file: No such file or directory");
+  EXPECT_EQ(report.framesPlaced, 2); // the first, and the last without its logo
+  EXPECT_FALSE(report.cancelled);
+  EXPECT_FALSE(log.messages.empty()) << "the caller's log receives every step's messages";
+  ImagePlanes joined = testsupport::judgePlanes(out), source = testsupport::judgePlanes(a);
+  EXPECT_TRUE(testsupport::sameRegion(joined, 240, 0, source, 0, 0, 64, 48));
+  EXPECT_TRUE(testsupport::uniformRegion(joined, 80, 0, 144, 48, kMidGrey));
+}
+
+// Progress after every frame; a false answer stops the save after that frame.
+TEST(JoinFrames, ProgressAndCancellation) {
+  testsupport::ScratchDir dir;
+  std::string out = dir.path("joined.jpg"), source = fixturePath("gray_100x75.jpg");
+  project::JoinLayout layout;
+  layout.columns = 3;
+  layout.rows = 1;
+  layout.comment = "never written";
+  std::vector<project::JoinFrame> frames(3, frame(source, 0, 0, 32, 32));
+  std::vector<std::pair<int, int>> calls;
+  project::JoinReport report = project::joinFrames(frames, layout, out, 1, 2, {}, {}, [&](int done, int count) {
+    calls.emplace_back(done, count);
+    return done < 2;
+  });
+  EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}}));
+  EXPECT_TRUE(report.cancelled);
+  EXPECT_EQ(report.framesPlaced, 2);
+  EXPECT_TRUE(report.missing.empty());
+  ImagePlanes joined = testsupport::judgePlanes(out), planes = testsupport::judgePlanes(source);
+  EXPECT_EQ(joined.width, 3 * 48 - 16);
+  EXPECT_TRUE(testsupport::sameRegion(joined, 48, 0, planes, 0, 0, 32, 32));
+  EXPECT_TRUE(testsupport::uniformRegion(joined, 96, 0, 32, 32, kMidGrey)) << "the third frame was not placed";
+  EXPECT_TRUE(comments(out).empty()) << "the comment belongs to the last placing step";
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"joined.jpg"}) << "no intermediate file left";
 }
 
 } // namespace

@@ -1,9 +1,13 @@
 // quiltkit-cli as a child process.
 #include "cli_runner.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "test_files.h"
 
@@ -11,33 +15,47 @@ namespace testsupport {
 
 namespace {
 
-std::string quoted(const std::string& arg) {
-  std::string out = "'";
-  for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 std::string slurp(const std::string& path) {
   const std::vector<uint8_t> bytes = readFileBytes(path);
   return std::string(bytes.begin(), bytes.end());
+}
+
+// In the child: environment, standard streams, then the program; never returns.
+[[noreturn]] void execCli(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+                          const std::string& out, const std::string& err) {
+  for (const std::string& setting : environment) {
+    const size_t equals = setting.find('=');
+    const std::string name = setting.substr(0, equals);
+    if (equals + 1 == setting.size())
+      unsetenv(name.c_str());
+    else
+      setenv(name.c_str(), setting.c_str() + equals + 1, 1);
+  }
+  const int in = open("/dev/null", O_RDONLY);
+  const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (in < 0 || o < 0 || e < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(127);
+  std::vector<char*> argv{const_cast<char*>(QK_CLI_PATH)};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(QK_CLI_PATH, argv.data());
+  _exit(127);
 }
 
 } // namespace
 
 CliResult runCli(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
   const std::string out = tempPath(".out"), err = tempPath(".err");
-  std::string command;
-  if (!environment.empty()) {
-    command = "env";
-    for (const std::string& setting : environment) command += " " + quoted(setting);
-    command += " ";
-  }
-  command += quoted(QK_CLI_PATH);
-  for (const std::string& a : args) command += " " + quoted(a);
-  command += " </dev/null >" + quoted(out) + " 2>" + quoted(err);
-  const int status = std::system(command.c_str());
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) execCli(args, environment, out, err);
+  int status = 0;
+  rusage usage{};
   CliResult result;
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (child > 0 && wait4(child, &status, 0, &usage) == child) {
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.peakKilobytes = usage.ru_maxrss;
+  }
   result.standardOut = slurp(out);
   result.standardErr = slurp(err);
   std::remove(out.c_str());

@@ -10,10 +10,11 @@ struct CliResult {
   int exitCode = -1;       // the process's exit status
   std::string standardOut; // what it wrote to stdout
   std::string standardErr; // what it wrote to stderr
+  long peakKilobytes = 0;  // the process's peak resident memory (its resource usage)
 };
 
-// Runs QK_CLI_PATH with the arguments (each quoted for the shell) and, when
-// given, extra environment variables ("NAME=value").
+// Runs QK_CLI_PATH with the arguments and, when given, extra environment
+// variables ("NAME=value"; "NAME=" alone removes NAME).
 CliResult runCli(const std::vector<std::string>& args, const std::vector<std::string>& environment = {});
 
 } // namespace testsupport

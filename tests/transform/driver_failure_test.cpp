@@ -68,18 +68,75 @@ TEST(DriverFailure, UnwritableDestination) {
   EXPECT_TRUE(dir.entries().empty());
 }
 
-TEST(DriverFailure, RecoverableDataErrorGivesACompleteFileAndResult0) {
+// Damaged source data (a warning): without acceptance nothing is written and
+// the destination stays as it was; with it the complete file is written with
+// the damaged blocks grey. Both report the warning in the log.
+TEST(DriverFailure, DamagedInputReplacesTheDestinationOnlyWhenAccepted) {
+  for (bool accept : {false, true}) {
+    SCOPED_TRACE(accept ? "accepted" : "not accepted");
+    testsupport::ScratchDir dir;
+    std::string in = dir.path("cut.jpg"), out = dir.path("out.jpg");
+    Bytes data = testsupport::readFixture("ff420_227x149_q31.jpg");
+    data.resize(data.size() * 2 / 3); // cut inside the entropy-coded data
+    testsupport::writeFileBytes(in, data);
+    testsupport::writeFileBytes(out, kPrevious);
+    transform::DriverLog log;
+    transform::DriverOptions options;
+    options.acceptDamaged = accept;
+    options.log = &log;
+    options.quiet = true;
+    EXPECT_EQ(transform::cropJpegFile(in.c_str(), out.c_str(), 0, 0, 227, 149, "", 1, 2, options), accept ? 1 : 0);
+    EXPECT_GT(log.warnings, 0);
+    EXPECT_EQ(log.onlyDamaged(), true);
+    ASSERT_FALSE(log.messages.empty());
+    EXPECT_EQ(log.messages[0].file, in);
+    EXPECT_FALSE(log.messages[0].fatal);
+    if (accept) {
+      testsupport::ImagePlanes output = testsupport::judgePlanes(out);
+      EXPECT_EQ(output.width, 227);
+      EXPECT_EQ(output.height, 149);
+    } else {
+      EXPECT_EQ(testsupport::readFileBytes(out), kPrevious);
+    }
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"cut.jpg", "out.jpg"}));
+  }
+}
+
+// The log of a call: the fatal message with its code and file, and the
+// regions of a request moved onto the block grid.
+TEST(DriverFailure, LogNamesTheFailureAndTheAlignedRegion) {
   testsupport::ScratchDir dir;
-  std::string in = dir.path("cut.jpg"), out = dir.path("out.jpg");
-  Bytes data = testsupport::readFixture("ff420_227x149_q31.jpg");
-  data.resize(data.size() * 2 / 3); // cut inside the entropy-coded data
-  testsupport::writeFileBytes(in, data);
-  testsupport::writeFileBytes(out, kPrevious);
-  EXPECT_EQ(transform::cropJpegFile(in.c_str(), out.c_str(), 0, 0, 227, 149, "", 1, 2), 0);
-  testsupport::ImagePlanes output = testsupport::judgePlanes(out);
-  EXPECT_EQ(output.width, 227);
-  EXPECT_EQ(output.height, 149);
-  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"cut.jpg", "out.jpg"}));
+  std::string out = dir.path("out.jpg"), source = fixturePath("ff420_227x149_q31.jpg");
+  transform::DriverLog log;
+  transform::DriverOptions options;
+  options.log = &log;
+  options.quiet = true;
+  ASSERT_EQ(transform::cropJpegFile(source.c_str(), out.c_str(), 3, 5, 100, 100, "", 1, 2, options), 1);
+  EXPECT_TRUE(log.aligned);
+  EXPECT_EQ(log.gridWidth, 16u);
+  EXPECT_EQ(log.asked, (transform::DriverRegion{3, 5, 100, 100}));
+  EXPECT_EQ(log.placed, (transform::DriverRegion{0, 0, 103, 105}));
+  EXPECT_TRUE(log.messages.empty());
+  EXPECT_EQ(log.notes, std::vector<std::string>{"frame aligned to the 16\u00d716 block grid: 103x105+0+0"});
+
+  // A 100x75 drop asked for at 3 from the right, 0 from the bottom of the 103x105 base.
+  transform::DriverLog dropLog;
+  options.log = &dropLog;
+  std::string drop = fixturePath("ff420_100x75_q2.jpg");
+  ASSERT_EQ(transform::dropJpegFile(out.c_str(), drop.c_str(), out.c_str(), 2, 3, 2, 0, "", 1, 2, options), 1);
+  EXPECT_EQ(dropLog.asked, (transform::DriverRegion{0, 30, 100, 75}));
+  EXPECT_EQ(dropLog.placed, (transform::DriverRegion{0, 32, 96, 73})); // whole iMCUs, the last row to the edge
+
+  transform::DriverLog failed;
+  options.log = &failed;
+  EXPECT_EQ(transform::dropJpegFile(out.c_str(), fixturePath("ff444_100x75_q10.jpg").c_str(), out.c_str(), 1, 0, 1,
+                                    0, "", 1, 2, options),
+            0);
+  ASSERT_EQ(failed.messages.size(), 1u);
+  EXPECT_EQ(failed.messages[0].code, 8); // mismatching sampling ratio
+  EXPECT_EQ(failed.messages[0].file, out);
+  EXPECT_TRUE(failed.messages[0].fatal);
+  EXPECT_FALSE(failed.onlyDamaged());
 }
 
 // Runs an in-place drop in a child process whose files may not grow beyond

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "codec/common/memory_budget.h"
 #include "codec/common/memory_manager.h"
 #include "support/codec_errors.h"
 
@@ -128,14 +129,17 @@ TEST(MemoryManager, DestroyAfterAbortFreesEverything) {
   EXPECT_EQ(s->state, kStateDestroyed);
 }
 
-// "JPEGMEM" in thousands of bytes, or millions with m/M.
+// "JPEGMEM" in thousands of bytes, or millions with m/M; 0 lifts the limit;
+// unreadable values and no variable leave the default budget.
 TEST(MemoryManager, JpegMemLimit) {
+  const long budget = defaultMemoryBudget();
+  EXPECT_GE(budget, kMinimumMemoryBudget);
   struct Case {
     const char* value;
     long limit;
   } cases[] = {
-      {"500", 500000},   {"2m", 2000000}, {"2M", 2000000}, {"0", 0},         {"7k", 7000},
-      {" 12", 12000},    {"abc", 0},      {"", 0},         {"-5", 0},        {"99999999999999999999m", LONG_MAX},
+      {"500", 500000},   {"2m", 2000000},  {"2M", 2000000}, {"0", 0},          {"7k", 7000},
+      {" 12", 12000},    {"abc", budget},  {"", budget},    {"-5", budget},    {"99999999999999999999m", LONG_MAX},
       {"9223372036854775807", LONG_MAX},
   };
   for (const Case& c : cases) {
@@ -145,7 +149,7 @@ TEST(MemoryManager, JpegMemLimit) {
   }
   unsetenv("JPEGMEM");
   DecoderSession d;
-  EXPECT_EQ(d.session.memory->maxMemoryToUse, 0);
+  EXPECT_EQ(d.session.memory->maxMemoryToUse, budget);
 }
 
 } // namespace

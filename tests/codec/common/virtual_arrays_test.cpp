@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "codec/common/memory_budget.h"
 #include "codec/common/memory_manager.h"
 #include "support/codec_errors.h"
 
@@ -138,6 +139,13 @@ TEST(VirtualArrays, JpegMemLimitApplies) {
   s->memory->requestVirtBlockArray(s, kPoolImage, true, 10, 100, 8); // 128,000 bytes
   EXPECT_EQ(fatalCode([&] { s->memory->realizeVirtArrays(s); }), kNoBackingStore);
   EXPECT_STREQ(d.errors.messageTable[kNoBackingStore], "Backing store not supported");
+  // The refusal is explained with what the arrays needed and the budget.
+  EXPECT_GT(memoryRefused(s), 128000);
+  EXPECT_EQ(arraysRefusedText(s, pixelSize(80, 800)),
+            tooLargeText("80x800 pixels", uint64_t(memoryRefused(s)), 20000));
+  EXPECT_EQ(tooLargeText("65500x65500 pixels", 12875000000, 3221000000),
+            "Image is too large: 65500x65500 pixels need 12875 MB of memory, more than the budget of 3221 MB "
+            "(JPEGMEM sets it)");
 }
 
 } // namespace
