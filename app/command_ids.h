@@ -43,4 +43,9 @@ enum CommandId : int {
   ID_SAVE_PROJECT = 32786,      // "&Save Project As..."
   ID_ENDPOINT_SNAP = 32787,     // "&Endpoint Snap"
   ID_BLOCK_GRID = 32788,        // "&Block Grid"
+  ID_ZOOM_IN = 32790,           // "Zoom &In"
+  ID_ZOOM_OUT = 32791,          // "Zoom &Out"
+  ID_ZOOM_ACTUAL = 32792,       // "&Actual Size"
+  ID_ZOOM_FIT = 32793,          // "&Fit in Window"
+  ID_FIT_LARGE_IMAGES = 32794,  // "Fit &Large Images" (a preference)
 };

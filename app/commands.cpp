@@ -63,6 +63,13 @@ void arrange(const CommandContext& c) { c.frame->arrangeIcons(); }
 void nextPane(const CommandContext& c) { c.frame->mdiArea()->activateNextSubWindow(); }
 void previousPane(const CommandContext& c) { c.frame->mdiArea()->activatePreviousSubWindow(); }
 
+void zoomIn(const CommandContext& c) { c.view->OnZoomIn(); }
+void zoomOut(const CommandContext& c) { c.view->OnZoomOut(); }
+void zoomActual(const CommandContext& c) { c.view->OnZoomActual(); }
+void zoomFit(const CommandContext& c) { c.view->OnZoomFit(); }
+void fitLargeImages(const CommandContext& c) { c.app->setFitLargeImages(!c.app->fitLargeImages()); }
+
+void checkFitLargeImages(const CommandContext& c, QAction* a) { a->setChecked(c.app->fitLargeImages()); }
 void checkBlockGrid(const CommandContext& c, QAction* a) { a->setChecked(c.app->m_bBlockGrid != 0); }
 void checkEndpointSnap(const CommandContext& c, QAction* a) { a->setChecked(c.app->m_bEndpointSnap != 0); }
 void checkToolBar(const CommandContext& c, QAction* a) { a->setChecked(!c.frame->toolBar()->isHidden()); }
@@ -127,6 +134,16 @@ const Command kCommands[] = {
      Target::App, toggleStatusBar, checkStatusBar},
     {ID_BLOCK_GRID, "&Block Grid", nullptr, "Show or hide the block grid", "Block Grid", "block-grid", true,
      Target::App, blockGrid, checkBlockGrid},
+    {ID_ZOOM_IN, "Zoom &In", "Ctrl++; Ctrl+=", "Show the image larger", "Zoom In", "zoom-in", false, Target::View,
+     zoomIn, nullptr},
+    {ID_ZOOM_OUT, "Zoom &Out", "Ctrl+-", "Show the image smaller", "Zoom Out", "zoom-out", false, Target::View,
+     zoomOut, nullptr},
+    {ID_ZOOM_ACTUAL, "&Actual Size", "Ctrl+0", "Show the image one screen pixel per image pixel", "Actual Size",
+     "zoom-actual", false, Target::View, zoomActual, nullptr},
+    {ID_ZOOM_FIT, "&Fit in Window", "Ctrl+F", "Show the whole image in its window", "Fit in Window", "zoom-fit", false,
+     Target::View, zoomFit, nullptr},
+    {ID_FIT_LARGE_IMAGES, "Fit &Large Images", nullptr, "Open images larger than their window fitted into it",
+     "Fit Large Images", nullptr, true, Target::App, fitLargeImages, checkFitLargeImages},
     {ID_WINDOW_NEW, "&New Window", nullptr, "Open another window for the active document", "New Window", nullptr,
      false, Target::Document, windowNew, nullptr},
     {ID_WINDOW_CASCADE, "&Cascade", nullptr, "Arrange windows so they overlap", "Cascade Windows", nullptr, false,

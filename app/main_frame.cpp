@@ -28,6 +28,7 @@ namespace {
 constexpr const char* kMainTitle = "Quiltkit Windows Application"; // main window title
 constexpr const char* kIdleText = "Ready";                        // status text while idle
 constexpr const char* kFramePaneSizer = "WWWWxHHHH+XXXX+YYYY";    // sizes the frame pane
+constexpr const char* kZoomPaneSizer = "8000%";                  // sizes the zoom pane
 constexpr const char* kNoRecentFiles = "Recent File";             // the empty recent-file list
 constexpr const char* kRecentFilesKey = "recentFileList";          // QSettings key of the list
 constexpr int kSeparator = 0;                                      // a separator in a menu table
@@ -36,8 +37,9 @@ constexpr int kFramePanePadding = 8;                               // frame pane
 constexpr int kIconRowHeight = 40;                                 // Arrange Icons: row height
 
 // Toolbar buttons in order; 0 is a separator.
-constexpr int kToolBarButtons[] = {ID_FILE_OPEN,     ID_FILE_SAVE_COPY_AS, kSeparator,   ID_BLOCK_GRID,
-                                   ID_ENDPOINT_SNAP, kSeparator,           ID_FILE_PRINT, ID_APP_ABOUT};
+constexpr int kToolBarButtons[] = {ID_FILE_OPEN,   ID_FILE_SAVE_COPY_AS, kSeparator,  ID_BLOCK_GRID, ID_ENDPOINT_SNAP,
+                                   kSeparator,     ID_ZOOM_IN,           ID_ZOOM_OUT, ID_ZOOM_ACTUAL, ID_ZOOM_FIT,
+                                   kSeparator,     ID_FILE_PRINT,        ID_APP_ABOUT};
 
 } // namespace
 
@@ -115,7 +117,8 @@ void CMainFrame::createMenus() {
                           ID_FILE_MRU_FILE1, kSeparator, ID_APP_EXIT}),
       buildMenu("&Project", {ID_SHOW_FRAME_LIST, ID_SAVE_PROJECT}),
       buildMenu("&Options", {ID_ENDPOINT_SNAP}),
-      buildMenu("&View", {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, kSeparator, ID_BLOCK_GRID}),
+      buildMenu("&View", {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, kSeparator, ID_BLOCK_GRID, kSeparator,
+                          ID_FIT_LARGE_IMAGES}),
       buildMenu("&Help", {ID_APP_ABOUT}),
   };
   // Menu shown while a document is active.
@@ -127,7 +130,8 @@ void CMainFrame::createMenus() {
       buildMenu("&Options", {ID_DROP_LOGO, kSeparator, ID_NO_LEGEND, ID_DROP_LEGEND1, ID_DROP_LEGEND2,
                              ID_DROP_LEGEND3, kSeparator, ID_ENDPOINT_SNAP}),
       buildMenu("&Edit", {ID_EDIT_UNDO}),
-      buildMenu("&View", {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, kSeparator, ID_BLOCK_GRID}),
+      buildMenu("&View", {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, kSeparator, ID_BLOCK_GRID, kSeparator, ID_ZOOM_IN,
+                          ID_ZOOM_OUT, ID_ZOOM_ACTUAL, ID_ZOOM_FIT, kSeparator, ID_FIT_LARGE_IMAGES}),
       buildMenu("&Window", {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE, ID_WINDOW_ARRANGE}),
       buildMenu("&Help", {ID_APP_ABOUT}),
   };
@@ -174,6 +178,10 @@ void CMainFrame::createStatusBar() {
   m_pFramePane = new QLabel(this);
   m_pFramePane->setObjectName("framePane");
   m_pFramePane->setMinimumWidth(m_pFramePane->fontMetrics().horizontalAdvance(kFramePaneSizer) + kFramePanePadding);
+  m_pZoomPane = new QLabel(this);
+  m_pZoomPane->setObjectName("zoomPane");
+  m_pZoomPane->setMinimumWidth(m_pZoomPane->fontMetrics().horizontalAdvance(kZoomPaneSizer) + kFramePanePadding);
+  statusBar()->addPermanentWidget(m_pZoomPane);
   statusBar()->addPermanentWidget(m_pFramePane);
   connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString& text) {
     if (text.isEmpty()) statusBar()->showMessage(kIdleText);
@@ -184,6 +192,10 @@ void CMainFrame::createStatusBar() {
 void CMainFrame::setFramePaneText(const QString& text) { m_pFramePane->setText(text); }
 
 QString CMainFrame::framePaneText() const { return m_pFramePane->text(); }
+
+void CMainFrame::setZoomPaneText(const QString& text) { m_pZoomPane->setText(text); }
+
+QString CMainFrame::zoomPaneText() const { return m_pZoomPane->text(); }
 
 CDibView* CMainFrame::activeView() const {
   QMdiSubWindow* sub = m_pMdiArea->currentSubWindow();
@@ -246,6 +258,10 @@ void CMainFrame::onSubWindowActivated(QMdiSubWindow* window) {
   // window tells which state the menus are in.
   if (window == nullptr) window = m_pMdiArea->currentSubWindow();
   const bool documentActive = window != nullptr && qobject_cast<CDibView*>(window->widget()) != nullptr;
+  if (!documentActive) {
+    m_pFramePane->clear();
+    m_pZoomPane->clear();
+  }
   if (documentActive != m_bDocumentMenus) showMenusFor(documentActive);
   if (window != nullptr)
     if (auto* view = qobject_cast<CDibView*>(window->widget())) view->OnActivateView();

@@ -51,6 +51,9 @@ class CMainFrame : public QMainWindow {
   // The frame pane's text.
   void setFramePaneText(const QString& text);
   QString framePaneText() const;
+  // The zoom pane's text ("25%"), beside the frame pane.
+  void setZoomPaneText(const QString& text);
+  QString zoomPaneText() const;
 
   // Records a file in the recent-file list.
   void addRecentFile(const QString& path);
@@ -85,6 +88,7 @@ class CMainFrame : public QMainWindow {
   QMdiArea* m_pMdiArea;                   // the child windows
   QToolBar* m_pToolBar = nullptr;         // the toolbar
   QLabel* m_pFramePane = nullptr;         // status bar pane with the frame text
+  QLabel* m_pZoomPane = nullptr;          // status bar pane with the active view's zoom
   std::map<int, QAction*> m_actions;      // one action per command id
   std::vector<QAction*> m_recentActions;  // the recent-file entries
   QAction* m_pNoRecentAction = nullptr;   // "Recent File", shown disabled while the list is empty

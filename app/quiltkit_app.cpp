@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QSettings>
 
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 namespace {
 
 constexpr const char* kJpegFilter = "JPEG Files (*.jpg)"; // file dialog filter of the document type
+constexpr const char* kFitLargeImagesKey = "fitLargeImages"; // QSettings key of the preference
 constexpr const char* kAllFilter = "All Files (*)";      // offered after it, as the open dialog does
 
 CQuiltkitApp* theApp = nullptr; // the single application object
@@ -94,9 +96,15 @@ CDibDoc* CQuiltkitApp::OpenDocumentFile(const QString& path) {
     delete doc;
     return nullptr;
   }
-  m_pMainFrame->addView(new CDibView(doc));
+  auto* view = new CDibView(doc);
+  m_pMainFrame->addView(view);
+  if (fitLargeImages() && !view->imageFits()) view->OnZoomFit();
   return doc;
 }
+
+bool CQuiltkitApp::fitLargeImages() const { return QSettings().value(kFitLargeImagesKey, false).toBool(); }
+
+void CQuiltkitApp::setFitLargeImages(bool fit) { QSettings().setValue(kFitLargeImagesKey, fit); }
 
 void CQuiltkitApp::addDocument(CDibDoc* doc) { m_documents.push_back(doc); }
 

@@ -60,6 +60,11 @@ class CQuiltkitApp : public QObject, public project::Preferences {
   // written for a block size.
   std::string dropPathFor(int index, int blockWidth, int blockHeight);
 
+  // The preference "Fit Large Images" (kept with the program's own settings,
+  // not in the settings file): images larger than their window open fitted.
+  bool fitLargeImages() const;
+  void setFitLargeImages(bool fit);
+
   void ReadSettingsFile();
   int WriteSettingsFile();
 

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -11,7 +12,9 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/command_ids.h"
@@ -28,6 +31,7 @@ namespace {
 const QColor kBackground(128, 128, 128); // around the image
 const QColor kGridColor(85, 85, 85);     // block grid lines
 constexpr int kLineStepDivisor = 10;     // a scroll line is a tenth of a page
+constexpr double kGridMinSpacing = 4;    // screen pixels between grid lines, at least
 
 Qt::CursorShape cursorShape(gui::FrameCursor cursor) {
   switch (cursor) {
@@ -51,12 +55,15 @@ QRegion outline(const QRect& r) {
 CDibView::CDibView(CDibDoc* document) : m_pDocument(document) {
   setObjectName("dibView");
   document->addView(this);
+  setFocusPolicy(Qt::StrongFocus);
   viewport()->setMouseTracking(true);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent); // every pixel is painted: nothing to erase first
   setWindowTitle(document->GetTitle());
   const CQuiltkitApp* app = CQuiltkitApp::instance();
   if (app->DefineFrame) m_editor.applyPreset(app->m_define.width, app->m_define.height);
   connect(document, &CDibDoc::bitmapChanged, this, [this] {
+    m_scaledZoom = 0;
+    m_scaled = QImage();
     updateScrollSizes();
     viewport()->update();
   });
@@ -73,12 +80,18 @@ void CDibView::syncEditor() {
     m_editor.clearImage();
 }
 
+gui::ViewTransform CDibView::transform() const {
+  return {m_zoom, horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
 void CDibView::updateScrollSizes() {
-  const QSize image = m_pDocument->HasBitmap() ? QSize(m_pDocument->m_nImageWidth, m_pDocument->m_nImageHeight)
-                                               : QSize(0, 0);
+  const gui::ViewTransform t = transform();
+  const bool image = m_pDocument->HasBitmap();
+  const QSize content(image ? t.screenLength(m_pDocument->m_nImageWidth) : 0,
+                      image ? t.screenLength(m_pDocument->m_nImageHeight) : 0);
   const QSize page = viewport()->size();
-  horizontalScrollBar()->setRange(0, std::max(0, image.width() - page.width()));
-  verticalScrollBar()->setRange(0, std::max(0, image.height() - page.height()));
+  horizontalScrollBar()->setRange(0, std::max(0, content.width() - page.width()));
+  verticalScrollBar()->setRange(0, std::max(0, content.height() - page.height()));
   horizontalScrollBar()->setPageStep(page.width());
   verticalScrollBar()->setPageStep(page.height());
   horizontalScrollBar()->setSingleStep(std::max(1, page.width() / kLineStepDivisor));
@@ -86,12 +99,15 @@ void CDibView::updateScrollSizes() {
 }
 
 QPoint CDibView::imagePoint(QPointF position) const {
-  return {int(std::floor(position.x())) + horizontalScrollBar()->value(),
-          int(std::floor(position.y())) + verticalScrollBar()->value()};
+  const gui::ImagePoint p = transform().imagePoint(position.x(), position.y());
+  return {p.x, p.y};
 }
 
 QRect CDibView::viewportRect(const QRect& imageRect) const {
-  return imageRect.translated(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+  if (imageRect.isEmpty()) return {};
+  const gui::ViewTransform t = transform();
+  return QRect(QPoint(t.firstScreenX(imageRect.left()), t.firstScreenY(imageRect.top())),
+               QPoint(t.lastScreenX(imageRect.right()), t.lastScreenY(imageRect.bottom())));
 }
 
 void CDibView::resizeEvent(QResizeEvent* event) {
@@ -103,67 +119,103 @@ void CDibView::scrollContentsBy(int, int) { viewport()->update(); }
 
 void CDibView::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
-  const QRect visible(horizontalScrollBar()->value(), verticalScrollBar()->value(), viewport()->width(),
-                      viewport()->height());
-  painter.translate(-visible.topLeft()); // image coordinates from here on
+  const QRect area = viewport()->rect();
   if (!m_pDocument->HasBitmap()) {
-    painter.fillRect(visible, kBackground);
+    painter.fillRect(area, kBackground);
     return;
   }
   syncEditor();
-  paintBackground(painter, visible);
-  paintBitmap(painter, visible);
-  if (CQuiltkitApp::instance()->m_bBlockGrid) paintGrid(painter, visible);
+  const gui::ViewTransform t = transform();
+  const QRect image(-t.scrollX, -t.scrollY, t.screenLength(m_pDocument->m_nImageWidth),
+                    t.screenLength(m_pDocument->m_nImageHeight));
+  // Grey right of the image (down to its bottom), then below it.
+  if (image.right() < area.right())
+    painter.fillRect(QRect(QPoint(image.right() + 1, 0), QPoint(area.right(), std::min(area.bottom(), image.bottom()))),
+                     kBackground);
+  if (image.bottom() < area.bottom())
+    painter.fillRect(QRect(QPoint(0, image.bottom() + 1), area.bottomRight()), kBackground);
+  paintBitmap(painter, t);
+  if (CQuiltkitApp::instance()->m_bBlockGrid) paintGrid(painter, t);
+
   m_editor.resolvePresets();
   const gui::FrameRect frame = m_editor.frame();
   m_pDocument->m_nFrameX = frame.x;
   m_pDocument->m_nFrameY = frame.y;
   m_pDocument->m_nFrameWidth = frame.width;
   m_pDocument->m_nFrameHeight = frame.height;
-  if (!m_editor.wholeImage()) paintFrame(painter);
+  if (!m_editor.wholeImage()) {
+    painter.setPen(QPen(Qt::black, 0, Qt::DotLine));
+    painter.setBackgroundMode(Qt::OpaqueMode); // the gaps between the dots are white
+    painter.setBackground(Qt::white);
+    paintOutline(painter, QRect(frame.x, frame.y, frame.width, frame.height));
+    painter.setBackgroundMode(Qt::TransparentMode);
+  }
   if (!m_dragRect.isEmpty()) {
     painter.setCompositionMode(QPainter::RasterOp_NotDestination); // inverts what lies below
     painter.setPen(QPen(Qt::white, 0));
-    painter.drawRect(m_dragRect.adjusted(0, 0, -1, -1));
+    paintOutline(painter, m_dragRect);
   }
 }
 
-void CDibView::paintBackground(QPainter& painter, const QRect& visible) const {
+void CDibView::paintOutline(QPainter& painter, const QRect& imageRect) const {
+  const QRect r = viewportRect(imageRect);
+  painter.drawRect(r.x(), r.y(), r.width() - 1, r.height() - 1); // on the outermost screen pixels
+}
+
+const QImage& CDibView::scaledImage() const {
+  if (m_scaledZoom != m_zoom) {
+    const gui::ViewTransform t = transform();
+    const QSize size(t.screenLength(m_pDocument->m_nImageWidth), t.screenLength(m_pDocument->m_nImageHeight));
+    // Made once per zoom: the stored rows run bottom-up, the result top-down.
+    m_scaled = m_pDocument->storedRows()
+                   .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                   .mirrored(false, true);
+    m_scaledZoom = m_zoom;
+  }
+  return m_scaled;
+}
+
+void CDibView::paintBitmap(QPainter& painter, const gui::ViewTransform& t) const {
   const int w = m_pDocument->m_nImageWidth, h = m_pDocument->m_nImageHeight;
-  const int right = visible.left() + visible.width(), bottom = visible.top() + visible.height();
-  if (right > w) painter.fillRect(QRect(QPoint(w, visible.top()), QPoint(right - 1, std::min(bottom, h) - 1)),
-                                  kBackground);
-  if (bottom > h) painter.fillRect(QRect(QPoint(visible.left(), h), QPoint(right - 1, bottom - 1)), kBackground);
+  const QRect area = viewport()->rect();
+  if (m_zoom < 1.0) { // smooth, from the image made for this zoom
+    const QRect target = area & QRect(-t.scrollX, -t.scrollY, t.screenLength(w), t.screenLength(h));
+    painter.drawImage(target, scaledImage(), target.translated(t.scrollX, t.scrollY));
+    return;
+  }
+  // 1:1 or larger: the image pixels under the viewport, copied top-down, nearest neighbour.
+  const gui::ImagePoint first = t.imagePoint(0, 0);
+  const gui::ImagePoint last = t.imagePoint(area.width() - 1, area.height() - 1);
+  const QRect pixels = QRect(QPoint(first.x, first.y), QPoint(last.x, last.y)) & QRect(0, 0, w, h);
+  if (pixels.isEmpty()) return;
+  const QImage region = platform::topDownRegion(m_pDocument->storedRows(), pixels);
+  if (m_zoom == 1.0) {
+    painter.drawImage(viewportRect(pixels).topLeft(), region);
+  } else {
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(viewportRect(pixels), region);
+  }
 }
 
-void CDibView::paintBitmap(QPainter& painter, const QRect& visible) const {
-  const QRect shown = visible & QRect(0, 0, m_pDocument->m_nImageWidth, m_pDocument->m_nImageHeight);
-  if (shown.isEmpty()) return;
-  painter.drawImage(shown.topLeft(), platform::topDownRegion(m_pDocument->storedRows(), shown));
-}
-
-void CDibView::paintGrid(QPainter& painter, const QRect& visible) const {
+void CDibView::paintGrid(QPainter& painter, const gui::ViewTransform& t) const {
   const int bw = m_pDocument->m_nBlockWidth, bh = m_pDocument->m_nBlockHeight;
-  const int right = std::min(visible.left() + visible.width(), m_pDocument->m_nImageWidth);
-  const int bottom = std::min(visible.top() + visible.height(), m_pDocument->m_nImageHeight);
+  const int w = m_pDocument->m_nImageWidth, h = m_pDocument->m_nImageHeight;
+  const QRect area = viewport()->rect();
+  // Lines over the image only, within the viewport.
+  const int right = std::min(area.right(), t.lastScreenX(w - 1));
+  const int bottom = std::min(area.bottom(), t.lastScreenY(h - 1));
+  const gui::ImagePoint first = t.imagePoint(0, 0);
   painter.setPen(QPen(kGridColor, 0));
-  for (int x = std::max(bw, (visible.left() + bw - 1) / bw * bw); x < right; x += bw)
-    painter.drawLine(x, visible.top(), x, bottom - 1);
-  for (int y = std::max(bh, (visible.top() + bh - 1) / bh * bh); y < bottom; y += bh)
-    painter.drawLine(visible.left(), y, right - 1, y);
-}
-
-void CDibView::paintFrame(QPainter& painter) const {
-  const gui::FrameRect f = m_editor.frame();
-  QPen pen(Qt::black, 0, Qt::DotLine);
-  painter.setPen(pen);
-  painter.setBackgroundMode(Qt::OpaqueMode); // the gaps between the dots are white
-  painter.setBackground(Qt::white);
-  painter.drawRect(f.x, f.y, f.width - 1, f.height - 1);
-  painter.setBackgroundMode(Qt::TransparentMode);
+  if (bw * m_zoom >= kGridMinSpacing)
+    for (int x = std::max(bw, (first.x + bw - 1) / bw * bw); x < w && t.firstScreenX(x) <= right; x += bw)
+      painter.drawLine(t.firstScreenX(x), 0, t.firstScreenX(x), bottom);
+  if (bh * m_zoom >= kGridMinSpacing)
+    for (int y = std::max(bh, (first.y + bh - 1) / bh * bh); y < h && t.firstScreenY(y) <= bottom; y += bh)
+      painter.drawLine(0, t.firstScreenY(y), right, t.firstScreenY(y));
 }
 
 void CDibView::OnActivateView() {
+  showZoomText();
   if (!m_pDocument->HasBitmap()) return;
   syncEditor();
   m_editor.resolvePresets();
@@ -173,6 +225,11 @@ void CDibView::OnActivateView() {
 void CDibView::ShowFrameText() {
   if (CMainFrame* frame = CQuiltkitApp::instance()->mainFrame())
     frame->setFramePaneText(QString::fromStdString(m_editor.frameText()));
+}
+
+void CDibView::showZoomText() const {
+  CMainFrame* frame = CQuiltkitApp::instance()->mainFrame();
+  if (frame != nullptr && frame->activeView() == this) frame->setZoomPaneText(QString::fromStdString(gui::zoomText(m_zoom)));
 }
 
 void CDibView::apply(const gui::EditOutcome& outcome) {
@@ -218,7 +275,65 @@ void CDibView::mouseMoveEvent(QMouseEvent* event) {
   syncEditor();
   const QPoint p = imagePoint(event->position());
   apply(m_editor.mouseMove(gui::ImagePoint{p.x(), p.y()}, (event->buttons() & Qt::LeftButton) != 0,
-                           CQuiltkitApp::instance()->m_bEndpointSnap != 0));
+                           CQuiltkitApp::instance()->m_bEndpointSnap != 0, transform().hoverTolerance()));
+}
+
+void CDibView::wheelEvent(QWheelEvent* event) {
+  if (!(event->modifiers() & Qt::ControlModifier) || event->angleDelta().y() == 0) {
+    QAbstractScrollArea::wheelEvent(event);
+    return;
+  }
+  setZoom(event->angleDelta().y() > 0 ? gui::zoomIn(m_zoom) : gui::zoomOut(m_zoom), event->position());
+  event->accept();
+}
+
+void CDibView::keyPressEvent(QKeyEvent* event) {
+  int across = 0, down = 0;
+  switch (event->key()) {
+    case Qt::Key_Left: across = -1; break;
+    case Qt::Key_Right: across = 1; break;
+    case Qt::Key_Up: down = -1; break;
+    case Qt::Key_Down: down = 1; break;
+    default: QAbstractScrollArea::keyPressEvent(event); return;
+  }
+  if (!m_pDocument->HasBitmap()) {
+    QAbstractScrollArea::keyPressEvent(event);
+    return;
+  }
+  syncEditor();
+  const bool resize = (event->modifiers() & Qt::ShiftModifier) != 0;
+  apply(resize ? m_editor.growEdges(across, down) : m_editor.nudge(across, down));
+}
+
+void CDibView::setZoom(double zoom, QPointF anchor) {
+  zoom = std::clamp(zoom, gui::kMinZoom, gui::kMaxZoom);
+  const gui::ViewTransform before = transform();
+  const double x = (anchor.x() + before.scrollX) / before.zoom, y = (anchor.y() + before.scrollY) / before.zoom;
+  m_zoom = zoom;
+  updateScrollSizes();
+  gui::ViewTransform after = transform();
+  after.keepUnder(x, y, anchor.x(), anchor.y());
+  horizontalScrollBar()->setValue(after.scrollX);
+  verticalScrollBar()->setValue(after.scrollY);
+  viewport()->update();
+  showZoomText();
+}
+
+bool CDibView::imageFits() const {
+  const QSize room = maximumViewportSize();
+  return m_pDocument->m_nImageWidth <= room.width() && m_pDocument->m_nImageHeight <= room.height();
+}
+
+void CDibView::OnZoomIn() { setZoom(gui::zoomIn(m_zoom), QRectF(viewport()->rect()).center()); }
+
+void CDibView::OnZoomOut() { setZoom(gui::zoomOut(m_zoom), QRectF(viewport()->rect()).center()); }
+
+void CDibView::OnZoomActual() { setZoom(1.0, QRectF(viewport()->rect()).center()); }
+
+void CDibView::OnZoomFit() {
+  const QSize room = maximumViewportSize();
+  setZoom(gui::fitZoom(m_pDocument->m_nImageWidth, m_pDocument->m_nImageHeight, room.width(), room.height()),
+          QPointF(0, 0));
 }
 
 void CDibView::OnMoveFrame() { m_editor.moveFrame(); }

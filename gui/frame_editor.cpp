@@ -284,4 +284,51 @@ EditOutcome FrameEditor::defineFrame(DefineFrameValues& values) {
   return out;
 }
 
+namespace {
+
+// A start moved by `blocks` grid steps, kept where an extent of `length` fits in `size`.
+int nudgedStart(int start, int blocks, int length, int size, int block) {
+  const Wide lastFit = snapDown(Wide{size} - length, block);
+  return static_cast<int>(std::clamp<Wide>(Wide{start} + Wide{blocks} * block, 0, lastFit));
+}
+
+// The far edge (last pixel) moved to the end of the next or previous block.
+int grownEdge(int edge, int blocks, int start, int size, int block) {
+  Wide moved = edge;
+  for (; blocks > 0; --blocks) moved = std::min<Wide>(snapToBlockEnd(moved + 1, block), size - 1);
+  for (; blocks < 0; ++blocks)
+    if (snapDown(moved, block) - 1 >= start) moved = snapDown(moved, block) - 1;
+  return static_cast<int>(moved);
+}
+
+} // namespace
+
+EditOutcome FrameEditor::nudge(int blocksAcross, int blocksDown) {
+  if (!hasImage_ || dragState_ != DragIdle) return {};
+  const FrameRect f = frame();
+  const int left = nudgedStart(f.x, blocksAcross, f.width, imageWidth_, blockWidth_);
+  const int top = nudgedStart(f.y, blocksDown, f.height, imageHeight_, blockHeight_);
+  return placeKeyed(left, top, left + f.width - 1, top + f.height - 1);
+}
+
+EditOutcome FrameEditor::growEdges(int blocksRight, int blocksDown) {
+  if (!hasImage_ || dragState_ != DragIdle) return {};
+  const FrameRect f = frame();
+  return placeKeyed(f.x, f.y, grownEdge(f.x + f.width - 1, blocksRight, f.x, imageWidth_, blockWidth_),
+                    grownEdge(f.y + f.height - 1, blocksDown, f.y, imageHeight_, blockHeight_));
+}
+
+// Stores a frame placed from the keyboard by its edges; asks for the frame
+// text and a repaint when it changed.
+EditOutcome FrameEditor::placeKeyed(int left, int top, int right, int bottom) {
+  const FrameRect before = frame();
+  marginLeft_ = left;
+  marginTop_ = top;
+  marginRight_ = imageWidth_ - right - 1;
+  marginBottom_ = imageHeight_ - bottom - 1;
+  EditOutcome out;
+  out.frameTextChanged = out.repaint = !(frame() == before);
+  return out;
+}
+
 } // namespace gui

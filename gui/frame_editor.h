@@ -96,6 +96,14 @@ public:
   // snapped offsets and the limited size back into the values.
   EditOutcome defineFrame(DefineFrameValues& values);
 
+  // Keyboard: moves the frame by whole blocks (its size kept), inside the
+  // image and on the grid; nothing while a mouse drag runs.
+  EditOutcome nudge(int blocksAcross, int blocksDown);
+  // Keyboard: moves the right and bottom edges to the end of the next block
+  // (positive counts) or of the previous one (negative), inside the image;
+  // the frame keeps at least its first block.
+  EditOutcome growEdges(int blocksRight, int blocksDown);
+
   int marginLeft() const { return marginLeft_; }
   int marginTop() const { return marginTop_; }
   int marginRight() const { return marginRight_; }
@@ -115,6 +123,7 @@ private:
   EditOutcome dragEdges(ImagePoint p, bool endpointSnap);
   EditOutcome hover(ImagePoint p, int tolerance);
   void setFarCorner(ImagePoint p, bool endpointSnap);
+  EditOutcome placeKeyed(int left, int top, int right, int bottom);
   void keepInside();
 
   int marginLeft_ = 0;   // image left edge to frame left edge = frame x

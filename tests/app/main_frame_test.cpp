@@ -52,7 +52,7 @@ TEST(MainFrame, MenusOfBothStatesWithTheirTextsAndShortcuts) {
       "&File: &Open... [Ctrl+O] - Pr&eferences... - P&rint Setup... - Recent File - E&xit",
       "&Project: Show Frame &List &Save Project As...",
       "&Options: &Endpoint Snap",
-      "&View: &Toolbar &Status Bar - &Block Grid",
+      "&View: &Toolbar &Status Bar - &Block Grid - Fit &Large Images",
       "&Help: &About Quiltkit...",
   };
   const std::vector<std::string> document = {
@@ -61,7 +61,8 @@ TEST(MainFrame, MenusOfBothStatesWithTheirTextsAndShortcuts) {
       "&Project: &Add Frame Show Frame &List &Save Project As...",
       "&Options: Drop &Logo - &No Legend Drop Legend &1 Drop Legend &2 Drop Legend &3 - &Endpoint Snap",
       "&Edit: &Undo [Ctrl+Z]",
-      "&View: &Toolbar &Status Bar - &Block Grid",
+      "&View: &Toolbar &Status Bar - &Block Grid - Zoom &In [Ctrl++] Zoom &Out [Ctrl+-] &Actual Size [Ctrl+0] "
+      "&Fit in Window [Ctrl+F] - Fit &Large Images",
       "&Window: &New Window &Cascade &Tile &Arrange Icons",
       "&Help: &About Quiltkit...",
   };
@@ -97,7 +98,8 @@ TEST(MainFrame, ToolbarStatusBarAndTitle) {
   std::vector<int> buttons;
   for (const QAction* a : h.frame().toolBar()->actions()) buttons.push_back(a->isSeparator() ? 0 : a->data().toInt());
   EXPECT_EQ(buttons, (std::vector<int>{ID_FILE_OPEN, ID_FILE_SAVE_COPY_AS, 0, ID_BLOCK_GRID, ID_ENDPOINT_SNAP, 0,
-                                       ID_FILE_PRINT, ID_APP_ABOUT}));
+                                       ID_ZOOM_IN, ID_ZOOM_OUT, ID_ZOOM_ACTUAL, ID_ZOOM_FIT, 0, ID_FILE_PRINT,
+                                       ID_APP_ABOUT}));
   EXPECT_EQ(h.frame().toolBar()->iconSize(), QSize(24, 24));
   EXPECT_EQ(h.frame().action(ID_BLOCK_GRID)->toolTip(), "Block Grid");
   EXPECT_EQ(h.frame().action(ID_ENDPOINT_SNAP)->statusTip(),

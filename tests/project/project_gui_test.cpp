@@ -205,7 +205,7 @@ TEST(ProjectInTheProgram, FramesThatFindNoCellAreNamedAfterTheSave) {
   for (int i = 0; i < 11; ++i) addFrame(h, "ff420_100x75_q2.jpg", 32, 32, 0, 0, false, 0);
   saveProject(h, 5, 2, 16, 16, "", h.path("eleven.jpg"));
   ASSERT_EQ(h.messages.texts().size(), 1u);
-  const std::string& text = h.messages.texts()[0];
+  const std::string text = h.messages.texts()[0];
   EXPECT_NE(text.find("One frame is missing"), std::string::npos) << text;
   EXPECT_NE(text.find("\n11 ff420_100x75_q2.jpg: "), std::string::npos) << text;
   const testsupport::ImagePlanes out = testsupport::judgeWritten(h.path("eleven.jpg"));

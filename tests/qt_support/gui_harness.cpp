@@ -84,7 +84,8 @@ AppHarness::AppHarness(const std::string& settings, const QStringList& files) {
   if (!settings.empty()) {
     std::ofstream(dir_.path("quiltkit.inf"), std::ios::binary) << settings;
   }
-  QSettings().clear(); // no recent files from earlier tests
+  // The program's own settings (recent files) live in this test's directory.
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(dir_.path("settings")));
   EXPECT_EQ(chdir(dir_.dir.c_str()), 0);
   setenv("XDG_RUNTIME_DIR", dir_.dir.c_str(), 1); // the instance socket stays in this test
   app_ = std::make_unique<CQuiltkitApp>();
