@@ -33,6 +33,7 @@ CDibView* openSized(AppHarness& h, const std::string& fixture, QSize size) {
   CDibView* view = h.activeView();
   auto* window = qobject_cast<QMdiSubWindow*>(view->parentWidget());
   window->resize(size + QSize(40, 60));
+  QApplication::processEvents(); // the window lays out its view
   return view;
 }
 

@@ -39,6 +39,7 @@ CDibView* openScrolled(AppHarness& h, const std::string& fixture, QSize canvas, 
   CDibView* view = h.activeView();
   auto* window = qobject_cast<QMdiSubWindow*>(view->parentWidget());
   window->resize(window->size() - view->viewport()->size() + QSize(150, 120));
+  QApplication::processEvents(); // the window lays out its view before it is scrolled
   view->horizontalScrollBar()->setValue(scroll.x());
   view->verticalScrollBar()->setValue(scroll.y());
   testsupport::paintedView(view);
