@@ -61,7 +61,10 @@ CMainFrame::CMainFrame() : m_pMdiArea(new QMdiArea(this)) {
   updateCommands();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+  // Child windows closing with the frame must not update a frame half taken apart.
+  disconnect(m_pMdiArea, nullptr, this, nullptr);
+}
 
 QAction* CMainFrame::action(int id) const {
   auto it = m_actions.find(id);

@@ -49,7 +49,8 @@ std::string currentDirectory() {
 CQuiltkitApp::CQuiltkitApp() : m_fileDialogs{openFileName, saveFileName} { theApp = this; }
 
 CQuiltkitApp::~CQuiltkitApp() {
-  m_pMainFrame.reset(); // closes the views, which close their documents
+  m_pMainFrame.reset(); // takes the views with it
+  while (!m_documents.empty()) delete m_documents.back(); // documents left without views
   theApp = nullptr;
 }
 

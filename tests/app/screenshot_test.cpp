@@ -11,6 +11,7 @@
 #include "app/quiltkit_app.h"
 #include "gui/dib_view.h"
 #include "qt_support/gui_harness.h"
+#include "qt_support/gui_judges.h"
 
 namespace {
 
@@ -22,9 +23,13 @@ TEST(Screenshot, MainWindowWithDocuments) {
   testsupport::AppHarness h;
   h.frame().resize(kWindowSize);
   EXPECT_TRUE(h.frame().grab().save(directory + "/main-window-empty.png", "PNG"));
-  ASSERT_NE(h.open("ff420_1920x1080_photo.jpg"), nullptr);
   ASSERT_NE(h.open("ff420_227x149_q31.jpg"), nullptr);
+  testsupport::defineFrameThroughDialog(h.activeView(), 128, 96, 48, 32);
+  ASSERT_NE(h.open("ff420_1920x1080_photo.jpg"), nullptr);
   h.frame().mdiArea()->tileSubWindows();
+  QApplication::processEvents();
+  h.activeView()->OnZoomFit();
+  testsupport::defineFrameThroughDialog(h.activeView(), 960, 540, 480, 270);
   h.frame().runCommand(ID_BLOCK_GRID);
   QApplication::processEvents();
   EXPECT_TRUE(h.frame().grab().save(directory + "/main-window.png", "PNG"));
