@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
   for (const std::string& file : line.files) files.push_back(std::filesystem::absolute(file).lexically_normal());
   if (!files.empty() && app::handFilesToRunningInstance(files)) return 0;
   if (!haveDisplay()) {
-    std::fprintf(stderr, "quiltkit: no display to show windows on. Run it on a desktop, or without one as\n"
-                         "  xvfb-run build/bin/quiltkit [FILE...]\n");
+    std::fprintf(stderr, "quiltkit: no display to show windows on. Run it on a desktop, or without one\n"
+                         "under a virtual display: xvfb-run scripts/run [FILE...]\n");
     return 1;
   }
 

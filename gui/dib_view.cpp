@@ -167,9 +167,7 @@ const QImage& CDibView::scaledImage() const {
     const gui::ViewTransform t = transform();
     const QSize size(t.screenLength(m_pDocument->m_nImageWidth), t.screenLength(m_pDocument->m_nImageHeight));
     // Made once per zoom: the stored rows run bottom-up, the result top-down.
-    m_scaled = m_pDocument->storedRows()
-                   .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                   .mirrored(false, true);
+    m_scaled = platform::scaledDown(m_pDocument->storedRows(), size);
     m_scaledZoom = m_zoom;
   }
   return m_scaled;

@@ -1,6 +1,7 @@
 // Packed bitmaps seen as Qt images, and Qt images made into packed bitmaps.
 #include "platform/qt_bitmap.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -49,6 +50,50 @@ QImage topDownRegion(const QImage& rows, const QRect& region) {
     std::memcpy(result.scanLine(y), source + size_t(region.left()) * size_t(bytesPerPixel), rowBytes);
   }
   return result;
+}
+
+namespace {
+
+// Averages f x f blocks of 24-bit blue-green-red or 8-bit grey stored rows
+// (bottom-up) into a top-down RGB32 image; partial blocks at the right and
+// bottom average the pixels they have.
+QImage averageBlocks(const QImage& rows, int f) {
+  const int w = rows.width(), h = rows.height();
+  const int bytesPerPixel = rows.depth() / 8;
+  QImage result((w + f - 1) / f, (h + f - 1) / f, QImage::Format_RGB32);
+  std::vector<uint32_t> sums(size_t(result.width()) * 3);
+  for (int oy = 0; oy < result.height(); ++oy) {
+    std::fill(sums.begin(), sums.end(), 0);
+    const int rowsInBlock = std::min(f, h - oy * f);
+    for (int dy = 0; dy < rowsInBlock; ++dy) {
+      const uchar* p = rows.constScanLine(h - 1 - (oy * f + dy));
+      for (int ox = 0, x = 0; ox < result.width(); ++ox) {
+        uint32_t* s = &sums[size_t(ox) * 3];
+        for (const int end = std::min(w, x + f); x < end; ++x, p += bytesPerPixel) {
+          const bool grey = bytesPerPixel == 1;
+          s[0] += p[grey ? 0 : 2]; // red
+          s[1] += p[grey ? 0 : 1]; // green
+          s[2] += p[0];            // blue
+        }
+      }
+    }
+    auto* out = reinterpret_cast<QRgb*>(result.scanLine(oy));
+    for (int ox = 0; ox < result.width(); ++ox) {
+      const uint32_t n = uint32_t(std::min(f, w - ox * f) * rowsInBlock);
+      const uint32_t* s = &sums[size_t(ox) * 3];
+      out[ox] = qRgb(int((s[0] + n / 2) / n), int((s[1] + n / 2) / n), int((s[2] + n / 2) / n));
+    }
+  }
+  return result;
+}
+
+} // namespace
+
+QImage scaledDown(const QImage& rows, QSize size) {
+  const int f = std::min(rows.width() / std::max(size.width(), 1), rows.height() / std::max(size.height(), 1));
+  const bool direct = rows.format() == QImage::Format_BGR888 || rows.format() == QImage::Format_Grayscale8;
+  if (f < 2 || !direct) return rows.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).mirrored(false, true);
+  return averageBlocks(rows, f).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 GlobalHandle packedBitmapFrom(const QImage& image) {

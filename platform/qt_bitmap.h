@@ -20,6 +20,11 @@ QImage storedRows(const uint8_t* packed);
 // A top-down copy of `region` (image pixels, inside the image) of stored rows.
 QImage topDownRegion(const QImage& storedRows, const QRect& region);
 
+// The stored rows scaled down to `size` (smaller than the image) with
+// smooth filtering, top-down: first averaged over whole blocks of pixels in
+// one pass over the rows, then scaled smoothly to the exact size.
+QImage scaledDown(const QImage& storedRows, QSize size);
+
 // A new packed bitmap holding the image: 8-bit grey for grey images, else
 // 24-bit; null when memory is short or the image is empty.
 GlobalHandle packedBitmapFrom(const QImage& image);
