@@ -88,7 +88,7 @@ void CMainFrame::createActions() {
   for (int i = 0; i < kRecentFileCount; ++i) {
     auto* a = new QAction(this);
     a->setStatusTip(tr("Open this document"));
-    connect(a, &QAction::triggered, this, [this, a] {
+    connect(a, &QAction::triggered, this, [a] {
       if (CQuiltkitApp* app = CQuiltkitApp::instance()) app->OpenDocumentFile(a->data().toString());
     });
     m_recentActions.push_back(a);

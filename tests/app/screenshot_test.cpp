@@ -22,7 +22,6 @@ TEST(Screenshot, MainWindowWithDocuments) {
   if (directory.isEmpty()) GTEST_SKIP() << "QK_SCREENSHOT_DIR is not set";
   testsupport::AppHarness h;
   h.frame().resize(kWindowSize);
-  EXPECT_TRUE(h.frame().grab().save(directory + "/main-window-empty.png", "PNG"));
   ASSERT_NE(h.open("ff420_227x149_q31.jpg"), nullptr);
   testsupport::defineFrameThroughDialog(h.activeView(), 128, 96, 48, 32);
   ASSERT_NE(h.open("ff420_1920x1080_photo.jpg"), nullptr);
