@@ -29,8 +29,10 @@ project::DropFileBases defaultDropBases() {
   return bases;
 }
 
-// Parses the per-frame extras "logo", "legend=N" separated by commas.
-bool parseExtras(const std::string& text, project::JoinFrame* frame) {
+// Parses the per-frame extras "logo", "legend=N" separated by commas; `frame` changes only when all parse.
+bool parseExtras(const std::string& text, project::JoinFrame* result) {
+  project::JoinFrame parsed = *result;
+  project::JoinFrame* frame = &parsed;
   size_t start = 0;
   while (start <= text.size()) {
     size_t comma = text.find(',', start);
@@ -47,12 +49,14 @@ bool parseExtras(const std::string& text, project::JoinFrame* frame) {
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
+  *result = parsed;
   return true;
 }
 
 // Parses FILE, FILE@WxH+X+Y, each optionally followed by :logo,legend=N; a
 // bare FILE is the whole image. The source's header gives the block size
-// that names the drop files.
+// that names the drop files; a frame with a rectangle whose source cannot be
+// read is left to the join, which names it among the missing frames.
 bool parseFrame(const char* argument, project::JoinFrame* frame, int* status) {
   std::string text = argument;
   size_t colon = text.rfind(kExtrasSeparator);
@@ -63,15 +67,14 @@ bool parseFrame(const char* argument, project::JoinFrame* frame, int* status) {
   frame->path = whole ? text : text.substr(0, at);
   transform::ImageHeader header;
   if (whole || frame->dropLogo || frame->legend != 0) {
-    if (!transform::readImageHeader(frame->path.c_str(), &header)) {
+    if (transform::readImageHeader(frame->path.c_str(), &header)) {
+      frame->blockWidth = static_cast<int>(header.iMCUWidth);
+      frame->blockHeight = static_cast<int>(header.iMCUHeight);
+      g.width = whole ? header.width : g.width;
+      g.height = whole ? header.height : g.height;
+    } else if (whole) {
       *status = 1;
       return false;
-    }
-    frame->blockWidth = static_cast<int>(header.iMCUWidth);
-    frame->blockHeight = static_cast<int>(header.iMCUHeight);
-    if (whole) {
-      g.width = header.width;
-      g.height = header.height;
     }
   }
   frame->x = static_cast<int>(g.x);
