@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "app/icons.h"
+#include "platform/qt_dialog_buttons.h"
 
 namespace {
 
@@ -26,9 +27,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
                                   "Built on Qt %2.")
                               .arg(QK_VERSION, qVersion()));
   text->setObjectName("aboutText");
-  auto* buttons = new QDialogButtonBox;
-  buttons->addButton("OK", QDialogButtonBox::AcceptRole)->setDefault(true);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  QDialogButtonBox* buttons = platform::dialogButtons(this, "OK", nullptr);
   auto* layout = new QGridLayout(this);
   layout->addWidget(icon, 0, 0, Qt::AlignTop);
   layout->addWidget(text, 0, 1);

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/qt_dialog_buttons.h"
+
 namespace {
 
 constexpr const char* kLabels[] = {"Width:", "Height:", "X-Offset:", "Y-Offset:"}; // edit captions
@@ -26,11 +28,7 @@ CDefineFrameDlg::CDefineFrameDlg(gui::DefineFrameValues& values, QWidget* parent
     m_edits[i]->setObjectName(kNames[i]);
     form->addRow(kLabels[i], m_edits[i]);
   }
-  auto* buttons = new QDialogButtonBox;
-  buttons->addButton("OK", QDialogButtonBox::AcceptRole)->setDefault(true);
-  buttons->addButton("Abbrechen", QDialogButtonBox::RejectRole);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QDialogButtonBox* buttons = platform::dialogButtons(this, "OK", "Abbrechen");
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(group);
   layout->addWidget(buttons);

@@ -8,6 +8,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "platform/qt_dialog_buttons.h"
+
 namespace {
 
 constexpr const char* kLegendTexts[] = {"No Legend", "Drop Legend 1", "Drop Legend 2", "Drop Legend 3"};
@@ -34,11 +36,7 @@ CAddFrameDlg::CAddFrameDlg(const project::Preferences& prefs, int dropLogo, int 
     m_pLegend->addButton(radio, legend);
     layout->addWidget(radio);
   }
-  auto* buttons = new QDialogButtonBox;
-  buttons->addButton("OK", QDialogButtonBox::AcceptRole)->setDefault(true);
-  buttons->addButton("Abbrechen", QDialogButtonBox::RejectRole);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QDialogButtonBox* buttons = platform::dialogButtons(this, "OK", "Abbrechen");
   layout->addWidget(buttons);
 }
 

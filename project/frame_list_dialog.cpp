@@ -11,6 +11,7 @@
 #include <set>
 
 #include "platform/message_box.h"
+#include "platform/qt_dialog_buttons.h"
 
 CFrameListDlg::CFrameListDlg(project::FrameList& frames, QWidget* parent)
     : QDialog(parent), m_frames(frames), m_pCount(new QLabel), m_pTable(new QTableWidget) {
@@ -30,11 +31,9 @@ CFrameListDlg::CFrameListDlg(project::FrameList& frames, QWidget* parent)
   m_pTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
   m_pTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-  auto* buttons = new QDialogButtonBox;
+  QDialogButtonBox* buttons = platform::dialogButtons(this, "OK", nullptr);
   QPushButton* remove = buttons->addButton("Delete", QDialogButtonBox::ActionRole);
-  buttons->addButton("OK", QDialogButtonBox::AcceptRole)->setDefault(true);
   connect(remove, &QPushButton::clicked, this, &CFrameListDlg::OnDeleteFrames);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(m_pCount);
   layout->addWidget(m_pTable);

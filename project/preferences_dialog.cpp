@@ -12,6 +12,8 @@
 
 #include <utility>
 
+#include "platform/qt_dialog_buttons.h"
+
 namespace {
 
 constexpr const char* kCodingTexts[] = {"Huffman default", "Huffman optimized", "Arithmetic"};
@@ -87,15 +89,12 @@ CPreferencesDlg::CPreferencesDlg(project::Preferences& prefs, std::string settin
   columns->addLayout(left);
   columns->addLayout(presets);
 
-  auto* buttons = new QDialogButtonBox(Qt::Vertical);
-  buttons->addButton("&OK", QDialogButtonBox::AcceptRole)->setDefault(true);
-  buttons->addButton("&Cancel", QDialogButtonBox::RejectRole);
+  QDialogButtonBox* buttons = platform::dialogButtons(this, "&OK", "&Cancel");
+  buttons->setOrientation(Qt::Vertical);
   QPushButton* save = buttons->addButton("&Save", QDialogButtonBox::ActionRole);
   QPushButton* load = buttons->addButton("&Load", QDialogButtonBox::ActionRole);
   save->setObjectName("save");
   load->setObjectName("load");
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(save, &QPushButton::clicked, this, &CPreferencesDlg::OnSaveSettings);
   connect(load, &QPushButton::clicked, this, &CPreferencesDlg::OnLoadSettings);
   columns->addWidget(buttons);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "gui/define_frame.h"
+#include "platform/qt_dialog_buttons.h"
 
 namespace {
 
@@ -52,11 +53,7 @@ CProjectSaveDlg::CProjectSaveDlg(project::JoinLayout& layout, const std::string&
                                                     : QString(" File Comment (%1) ").arg(QString::fromStdString(fileComment)));
   comment->setObjectName("commentBox");
   (new QVBoxLayout(comment))->addWidget(m_pComment);
-  auto* buttons = new QDialogButtonBox;
-  buttons->addButton("OK", QDialogButtonBox::AcceptRole)->setDefault(true);
-  buttons->addButton("Abbrechen", QDialogButtonBox::RejectRole);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QDialogButtonBox* buttons = platform::dialogButtons(this, "OK", "Abbrechen");
   auto* layoutBox = new QVBoxLayout(this);
   layoutBox->addWidget(size);
   layoutBox->addWidget(comment);
