@@ -2,8 +2,17 @@
 // defaults without a settings file, and the files of the command line.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QDropEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
+
+#include "app/command_ids.h"
+#include "gui/dib_doc.h"
 
 #include "app/main_frame.h"
 #include "app/quiltkit_app.h"
@@ -60,6 +69,44 @@ TEST(Startup, ACommandLineFileThatCannotBeOpenedFailsTheStart) {
   AppHarness h("", {QString::fromStdString(files.path("not.jpg"))});
   EXPECT_FALSE(h.started());
   EXPECT_EQ(h.messages.texts(), std::vector<std::string>{"Cannot load image"});
+}
+
+} // namespace
+
+namespace {
+
+TEST(Startup, FilesOpenFromTheOpenDialogTheRecentListAndDrops) {
+  testsupport::AppHarness h;
+  testsupport::copyFixture("gray_17x17.jpg", h.path("a.jpg"));
+  testsupport::copyFixture("ff420_17x17_q5.jpg", h.path("b.jpg"));
+  h.openAnswers.push_back(QString::fromStdString(h.path("a.jpg")));
+  h.frame().runCommand(ID_FILE_OPEN);
+  ASSERT_EQ(h.app().documents().size(), 1u);
+
+  // Dropped on the main window: entered first, as the desktop's drags are.
+  auto* data = new QMimeData;
+  data->setUrls({QUrl::fromLocalFile(QString::fromStdString(h.path("b.jpg")))});
+  QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&h.frame(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(50, 50), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&h.frame(), &drop);
+  ASSERT_EQ(h.app().documents().size(), 2u);
+  EXPECT_EQ(h.app().documents().back()->GetTitle(), "b.jpg");
+  delete data;
+
+  // The recent-file list names the last one first; its entry opens a closed file again.
+  EXPECT_EQ(h.frame().recentFiles().front().toStdString(), h.path("b.jpg"));
+  QAction* entry = nullptr;
+  for (QAction* a : h.frame().menus(true)[0]->actions())
+    if (a->text() == QString("&2 %1").arg(QString::fromStdString(h.path("a.jpg")))) entry = a;
+  ASSERT_NE(entry, nullptr);
+  h.frame().mdiArea()->closeAllSubWindows();
+  testsupport::flushDeletes();
+  ASSERT_TRUE(h.app().documents().empty());
+  entry->trigger();
+  ASSERT_EQ(h.app().documents().size(), 1u);
+  EXPECT_EQ(h.app().documents().front()->GetTitle(), "a.jpg");
 }
 
 } // namespace
