@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/commands.h"
@@ -18,13 +19,52 @@ namespace {
 
 constexpr int kFileHeaderSize = 14;         // "BM" file header before the packed bitmap
 constexpr int kMaxSample = 255;             // PNM maximum sample value
+constexpr int kGreyLevels = 256;            // entries of a grey bitmap's palette
+// Luminance of a colour pixel in thousandths (ITU-R BT.601), rounded.
+constexpr int kLumaRed = 299, kLumaGreen = 587, kLumaBlue = 114, kLumaScale = 1000, kLumaHalf = 500;
 
-// A decoded image, top row first, 1 (grey) or 3 (R, G, B) samples per pixel.
+uint32_t get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+
+void swapRedBlue(uint8_t* row, uint32_t width) {
+  for (uint32_t x = 0; x < width; ++x, row += 3) std::swap(row[0], row[2]);
+}
+
+// A decoded image held as a packed bitmap (bottom-up rows, 8-bit grey or
+// 24-bit blue-green-red): the only whole-image buffer of the command.
 struct Image {
+  platform::GlobalHandle bitmap = nullptr; // owned; freed by the destructor
+  uint8_t* base = nullptr;                 // the locked block
   uint32_t width = 0;
   uint32_t height = 0;
-  int channels = 0;
-  std::vector<uint8_t> samples;
+  int channels = 0;                        // 1 (grey) or 3 (blue, green, red)
+  long stride = 0;                         // bytes per bitmap row
+  uint8_t* pixels = nullptr;               // first byte of the bottom row
+
+  Image() = default;
+  Image(const Image&) = delete;
+  Image& operator=(const Image&) = delete;
+  ~Image() {
+    if (bitmap == nullptr) return;
+    platform::globalUnlock(bitmap);
+    platform::globalFree(bitmap);
+  }
+
+  // Takes over a bitmap made by the loader or by CreateBitmapBlock; false if it cannot be locked.
+  bool adopt(platform::GlobalHandle block) {
+    bitmap = block;
+    base = static_cast<uint8_t*>(platform::globalLock(block));
+    if (base == nullptr) return false;
+    width = get32(base + 4);
+    height = get32(base + 8);
+    const int bits = base[14];
+    channels = bits / 8;
+    stride = BitmapStride(long(width), bits);
+    pixels = base + kBitmapHeaderSize + (channels == 1 ? kGreyLevels * kBitmapColorEntrySize : 0);
+    return true;
+  }
+
+  // Image row y counted from the top.
+  uint8_t* row(uint32_t y) const { return pixels + stride * long(height - 1 - y); }
 };
 
 struct DecodeFailure {};
@@ -34,42 +74,17 @@ struct DecodeFailure {};
   throw DecodeFailure{};
 }
 
-uint32_t get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-
-// Unpacks a packed bitmap (bottom-up, blue-green-red) into an Image.
-Image imageFromBitmap(platform::GlobalHandle bitmap) {
-  const auto* base = static_cast<const uint8_t*>(platform::globalLock(bitmap));
-  Image image;
-  image.width = get32(base + 4);
-  image.height = get32(base + 8);
-  const int bits = base[14];
-  image.channels = bits == 8 ? 1 : 3;
-  const long stride = BitmapStride(long(image.width), bits);
-  const uint8_t* pixels = base + kBitmapHeaderSize + (bits == 8 ? 256 * kBitmapColorEntrySize : 0);
-  for (uint32_t y = 0; y < image.height; ++y) {
-    const uint8_t* row = pixels + stride * long(image.height - 1 - y);
-    for (uint32_t x = 0; x < image.width; ++x) {
-      if (image.channels == 1) {
-        image.samples.push_back(row[x]);
-      } else {
-        image.samples.insert(image.samples.end(), {row[3 * x + 2], row[3 * x + 1], row[3 * x]});
-      }
-    }
-  }
-  platform::globalUnlock(bitmap);
-  return image;
-}
-
 // Whether the decoded image fits the session's memory budget; a refusal is explained on stderr.
-bool fitsBudget(codec::DecompressSession* session, const Image& image) {
+bool fitsBudget(codec::DecompressSession* session, uint32_t width, uint32_t height, int channels) {
   std::string refusal;
-  const uint64_t bytes = uint64_t(image.width) * image.height * uint64_t(image.channels);
-  if (codec::fitsMemoryBudget(session, bytes, codec::pixelSize(image.width, image.height), &refusal)) return true;
+  const uint64_t bytes = uint64_t(width) * height * uint64_t(channels);
+  if (codec::fitsMemoryBudget(session, bytes, codec::pixelSize(width, height), &refusal)) return true;
   std::fprintf(stderr, "decode: %s\n", refusal.c_str());
   return false;
 }
 
-// Decodes at scale num/denom with the default output colour space (grey or RGB only).
+// Decodes at scale num/denom with the default output colour space (grey or RGB
+// only) straight into a packed bitmap, as the loader lays it out.
 bool decodeScaled(const char* path, unsigned num, unsigned denom, Image* image) {
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) {
@@ -89,18 +104,20 @@ bool decodeScaled(const char* path, unsigned num, unsigned denom, Image* image) 
     session.scaleNum = num;
     session.scaleDenom = denom;
     codec::startDecompress(&session);
-    image->width = session.outputWidth;
-    image->height = session.outputHeight;
-    image->channels = session.outputComponents;
-    if (image->channels != 1 && image->channels != 3) {
-      std::fprintf(stderr, "decode: %d components per pixel cannot be written\n", image->channels);
-    } else if (!fitsBudget(&session, *image)) {
+    const int channels = session.outputComponents;
+    if (channels != 1 && channels != 3) {
+      std::fprintf(stderr, "decode: %d components per pixel cannot be written\n", channels);
+    } else if (!fitsBudget(&session, session.outputWidth, session.outputHeight, channels)) {
       // refused; the message is written
+    } else if (!image->adopt(CreateBitmapBlock(long(session.outputWidth), long(session.outputHeight), channels * 8))) {
+      std::fprintf(stderr, "decode: not enough memory for the image\n");
     } else {
-      image->samples.resize(size_t(image->width) * image->height * size_t(image->channels));
+      for (int i = 0; channels == 1 && i < kGreyLevels; ++i) // the grey palette
+        std::memset(image->base + kBitmapHeaderSize + i * kBitmapColorEntrySize, i, 3);
       while (session.outputScanline < session.outputHeight) {
-        codec::SampleRow row = &image->samples[size_t(session.outputScanline) * image->width * image->channels];
+        codec::SampleRow row = image->row(session.outputScanline);
         if (codec::readScanlines(&session, &row, 1) == 0) break;
+        if (channels == 3) swapRedBlue(row, image->width);
       }
       ok = codec::finishDecompress(&session);
     }
@@ -111,61 +128,46 @@ bool decodeScaled(const char* path, unsigned num, unsigned denom, Image* image) 
   return ok;
 }
 
-void writeBytes(std::FILE* out, const void* data, size_t size) { std::fwrite(data, 1, size, out); }
+bool writeBytes(std::FILE* out, const void* data, size_t size) { return std::fwrite(data, 1, size, out) == size; }
 
+// The file header and the packed bitmap as it is (grey palette included).
 bool writeBmp(std::FILE* out, const Image& image) {
-  platform::GlobalHandle bitmap = CreateBitmapBlock(long(image.width), long(image.height), image.channels * 8);
-  if (bitmap == nullptr) return false;
-  auto* base = static_cast<uint8_t*>(platform::globalLock(bitmap));
-  const int bits = image.channels * 8;
-  const long stride = BitmapStride(long(image.width), bits);
-  uint8_t* pixels = base + kBitmapHeaderSize;
-  const size_t paletteSize = image.channels == 1 ? 256 * kBitmapColorEntrySize : 0;
-  for (size_t i = 0; i < paletteSize / kBitmapColorEntrySize; ++i)
-    pixels[4 * i] = pixels[4 * i + 1] = pixels[4 * i + 2] = uint8_t(i);
-  pixels += paletteSize;
-  for (uint32_t y = 0; y < image.height; ++y) {
-    uint8_t* row = pixels + stride * long(image.height - 1 - y);
-    const uint8_t* in = &image.samples[size_t(y) * image.width * image.channels];
-    for (uint32_t x = 0; x < image.width; ++x)
-      if (image.channels == 1) {
-        row[x] = in[x];
-      } else {
-        row[3 * x] = in[3 * x + 2];
-        row[3 * x + 1] = in[3 * x + 1];
-        row[3 * x + 2] = in[3 * x];
-      }
-  }
-  const size_t size = platform::globalSize(bitmap);
+  const size_t size = platform::globalSize(image.bitmap);
   const uint32_t fileSize = uint32_t(size + kFileHeaderSize);
-  const uint32_t offset = uint32_t(kFileHeaderSize + kBitmapHeaderSize + paletteSize);
+  const uint32_t offset = uint32_t(image.pixels - image.base) + kFileHeaderSize;
   const uint8_t header[kFileHeaderSize] = {'B', 'M', uint8_t(fileSize), uint8_t(fileSize >> 8),
                                             uint8_t(fileSize >> 16), uint8_t(fileSize >> 24), 0, 0, 0, 0,
                                             uint8_t(offset), uint8_t(offset >> 8), uint8_t(offset >> 16),
                                             uint8_t(offset >> 24)};
-  writeBytes(out, header, sizeof header);
-  writeBytes(out, base, size);
-  platform::globalUnlock(bitmap);
-  platform::globalFree(bitmap);
-  return true;
+  return writeBytes(out, header, sizeof header) && writeBytes(out, image.base, size);
 }
 
-// PPM (P6) or PGM (P5); grey images widen to PPM, colour images narrow to PGM by luminance.
-void writePnm(std::FILE* out, const Image& image, bool grey) {
-  std::fprintf(out, "%s\n%u %u\n%d\n", grey ? "P5" : "P6", image.width, image.height, kMaxSample);
-  const size_t pixels = size_t(image.width) * image.height;
-  std::vector<uint8_t> data;
-  data.reserve(pixels * (grey ? 1 : 3));
-  for (size_t i = 0; i < pixels; ++i) {
-    const uint8_t* p = &image.samples[i * image.channels];
-    if (grey && image.channels == 3)
-      data.push_back(uint8_t((299 * p[0] + 587 * p[1] + 114 * p[2] + 500) / 1000));
-    else if (!grey && image.channels == 1)
-      data.insert(data.end(), {p[0], p[0], p[0]});
-    else
-      data.insert(data.end(), p, p + image.channels);
+// One bitmap row as PNM samples: R, G, B (grey widened) or grey (colour narrowed by luminance).
+void pnmRow(const Image& image, const uint8_t* in, bool grey, uint8_t* out) {
+  const uint32_t width = image.width;
+  if (grey && image.channels == 3) {
+    for (uint32_t x = 0; x < width; ++x, in += 3)
+      out[x] = uint8_t((kLumaBlue * in[0] + kLumaGreen * in[1] + kLumaRed * in[2] + kLumaHalf) / kLumaScale);
+  } else if (grey) {
+    std::memcpy(out, in, width);
+  } else if (image.channels == 1) {
+    for (uint32_t x = 0; x < width; ++x, out += 3) out[0] = out[1] = out[2] = in[x];
+  } else {
+    std::memcpy(out, in, size_t(width) * 3);
+    swapRedBlue(out, width);
   }
-  writeBytes(out, data.data(), data.size());
+}
+
+// PPM (P6) or PGM (P5), written row by row from the bitmap.
+bool writePnm(std::FILE* out, const Image& image, bool grey) {
+  std::fprintf(out, "%s\n%u %u\n%d\n", grey ? "P5" : "P6", image.width, image.height, kMaxSample);
+  std::vector<uint8_t> row(size_t(image.width) * (grey ? 1 : 3));
+  bool ok = true;
+  for (uint32_t y = 0; y < image.height && ok; ++y) {
+    pnmRow(image, image.row(y), grey, row.data());
+    ok = writeBytes(out, row.data(), row.size());
+  }
+  return ok;
 }
 
 bool endsWith(const std::string& s, const char* suffix) {
@@ -209,12 +211,10 @@ int runDecode(int argc, char** argv) {
     int blockWidth = 0;
     int blockHeight = 0;
     platform::GlobalHandle bitmap = LoadJpegBitmap(paths[0], &blockWidth, &blockHeight);
-    if (bitmap == nullptr) {
+    if (bitmap == nullptr || !image.adopt(bitmap)) {
       std::fprintf(stderr, "Cannot load image\n");
       return 1;
     }
-    image = imageFromBitmap(bitmap);
-    platform::globalFree(bitmap);
   }
 
   std::FILE* out = std::fopen(outPath.c_str(), "wb");
@@ -222,11 +222,7 @@ int runDecode(int argc, char** argv) {
     std::fprintf(stderr, "decode: cannot create %s\n", outPath.c_str());
     return 1;
   }
-  bool ok = true;
-  if (bmp)
-    ok = writeBmp(out, image);
-  else
-    writePnm(out, image, pgm);
+  bool ok = bmp ? writeBmp(out, image) : writePnm(out, image, pgm);
   ok = std::fclose(out) == 0 && ok;
   if (!ok) std::fprintf(stderr, "decode: cannot write %s\n", outPath.c_str());
   return ok ? 0 : 1;
