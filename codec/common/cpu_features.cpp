@@ -1,6 +1,7 @@
 // Processor feature checks through CPUID.
 #include "codec/common/cpu_features.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,6 +22,12 @@ bool portableCodeWanted() {
   return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
 }
 
+bool detectAvx2() {
+  if (portableCodeWanted()) return false;
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}
+
 bool detectBitManipulation() {
   if (portableCodeWanted()) return false;
   unsigned a = 0, b = 0, c = 0, d = 0;
@@ -31,7 +38,22 @@ bool detectBitManipulation() {
 }
 #endif
 
+std::atomic<VectorBuild> gVectorLimit{VectorBuild::Avx2}; // cap set by limitVectorBuild
+
 } // namespace
+
+VectorBuild vectorBuild() {
+#if QK_HAVE_BIT_MANIPULATION_BUILD
+  static const VectorBuild best =
+      portableCodeWanted() ? VectorBuild::Portable : detectAvx2() ? VectorBuild::Avx2 : VectorBuild::Sse2;
+  const VectorBuild limit = gVectorLimit.load(std::memory_order_relaxed);
+  return best < limit ? best : limit;
+#else
+  return VectorBuild::Portable;
+#endif
+}
+
+void limitVectorBuild(VectorBuild limit) { gVectorLimit.store(limit, std::memory_order_relaxed); }
 
 bool cpuHasBitManipulation() {
 #if QK_HAVE_BIT_MANIPULATION_BUILD

@@ -80,7 +80,7 @@ constexpr auto kKernelTable = [] {
 // out[x] = in[0] * 2^13 + bias + sum_{k>=1} in[k] * C(N, x, k), x = 0..N-1.
 // Even and odd terms are summed separately: g(N-1-x) = even(x) - odd(x).
 template <int N>
-inline void kernel(const Acc* in, Acc bias, Acc* out) {
+constexpr void kernel(const Acc* in, Acc bias, Acc* out) {
   constexpr int inputs = inputsOf(N);
   const Acc dc = in[0] * kOne + bias;
   bool acZero = true;
@@ -101,7 +101,7 @@ inline void kernel(const Acc* in, Acc bias, Acc* out) {
 
 // The 8-point kernel in its factorised form (the accurate integer method).
 template <>
-inline void kernel<8>(const Acc* in, Acc bias, Acc* out) {
+constexpr void kernel<8>(const Acc* in, Acc bias, Acc* out) {
   const Acc dc = in[0] * kOne + bias;
   if ((in[1] | in[2] | in[3] | in[4] | in[5] | in[6] | in[7]) == 0) {
     for (int x = 0; x < 8; ++x) out[x] = dc;
@@ -144,6 +144,22 @@ inline void kernel<8>(const Acc* in, Acc bias, Acc* out) {
   out[3] = tmp13 + t0;
   out[4] = tmp13 - t0;
 }
+
+// The kernel as a matrix: out[x] = in[0] * 2^13 + bias + sum_k in[k] * M[x][k].
+// Every kernel, the factorised 8-point one included, is linear in its inputs,
+// so M is found by feeding it unit vectors; vector builds multiply by it.
+template <int N>
+constexpr auto kKernelMatrix = [] {
+  std::array<std::array<int32_t, kDctSize>, N> matrix{};
+  for (int k = 0; k < inputsOf(N); ++k) {
+    Acc in[kDctSize] = {};
+    Acc out[N] = {};
+    in[k] = 1;
+    kernel<N>(in, 0, out);
+    for (int x = 0; x < N; ++x) matrix[x][k] = int32_t(out[x]);
+  }
+  return matrix;
+}();
 
 // ---- two-dimensional members ----
 // Each calls sink(y, v) once per output row, v[x] = round(g / 8) + 512 being

@@ -27,19 +27,6 @@ constexpr std::array<MemberSize, kMemberCount> kMemberSizes = [] {
   return sizes;
 }();
 
-// The member as the coefficient controller calls it: samples through the range-limit table.
-template <int W, int H>
-void member(DecompressSession* session, ComponentInfo* component, const Coef* block, SampleRows outputRows,
-            uint32_t outputColumn) {
-  const Sample* base = session->sampleRangeLimit - idct::kRangeBaseOffset;
-  const auto* mult = static_cast<const int32_t*>(component->dctTable);
-  idct::transformBlock<W, H>(block, mult, [base, outputRows, outputColumn](int y, const idct::Acc* values) {
-    const Sample* limit = base; // locals: the byte stores below may alias anything in memory
-    Sample* out = outputRows[y] + outputColumn;
-    for (int x = 0; x < W; ++x) out[x] = limit[values[x] & idct::kRangeMask];
-  });
-}
-
 // The same member without clamping, for accuracy measurements.
 template <int W, int H>
 void unclampedMember(const Coef* block, const int32_t* multipliers, int32_t* output) {
@@ -50,7 +37,7 @@ void unclampedMember(const Coef* block, const int32_t* multipliers, int32_t* out
 
 template <size_t... I>
 constexpr auto makeMembers(std::index_sequence<I...>) {
-  return std::array<InverseTransform, kMemberCount>{member<kMemberSizes[I].width, kMemberSizes[I].height>...};
+  return std::array<InverseTransform, kMemberCount>{accurateMember<kMemberSizes[I].width, kMemberSizes[I].height>...};
 }
 
 template <size_t... I>

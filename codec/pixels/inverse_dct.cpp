@@ -1,9 +1,10 @@
 // Inverse-DCT manager: picks one member of the family per component and keeps
 // each component's multiplier table (dequantization folded into the transform,
 // T.81 A.3.4 and F.2.1.4).
-#include <cstring>
+#include <cstdint>
 
 #include "codec/common/memory_manager.h"
+#include "codec/pixels/idct_members.h"
 #include "codec/pixels/pixel_pipeline.h"
 
 namespace codec {
@@ -17,8 +18,13 @@ struct InverseDctState : InverseDct {
 };
 
 // Method 0 multipliers: the quantization steps themselves.
-void buildAccurateTable(const QuantTable& quant, int32_t* table) {
-  for (int i = 0; i < kDctSize2; ++i) table[i] = quant.quantValues[i];
+void buildAccurateTable(const QuantTable& quant, DctMultipliers* table) {
+  table->narrowExact = true;
+  for (int i = 0; i < kDctSize2; ++i) {
+    table->wide[i] = quant.quantValues[i];
+    table->narrow[i] = int16_t(quant.quantValues[i] <= INT16_MAX ? quant.quantValues[i] : 0);
+    table->narrowExact = table->narrowExact && quant.quantValues[i] <= INT16_MAX;
+  }
 }
 
 void startPass(DecompressSession* session) {
@@ -34,12 +40,13 @@ void startPass(DecompressSession* session) {
     }
     const InverseTransform member = findInverseTransform(width, height);
     if (member == nullptr) fatal(session, kBadDctSize, {width, height});
-    self->componentTransform[ci] = member;
+    const InverseTransform vector = findVectorInverseTransform(width, height);
+    self->componentTransform[ci] = vector != nullptr ? vector : member;
 
     if (!component->componentNeeded || self->tableMethod[ci] == kMethodAccurate || component->quantTable == nullptr)
       continue;
     self->tableMethod[ci] = kMethodAccurate;
-    buildAccurateTable(*component->quantTable, static_cast<int32_t*>(component->dctTable));
+    buildAccurateTable(*component->quantTable, static_cast<DctMultipliers*>(component->dctTable));
   }
 }
 
@@ -53,8 +60,9 @@ void initInverseDct(DecompressSession* session) {
   session->idct = self;
   for (int ci = 0; ci < session->componentCount; ++ci) {
     // Zero multipliers: a component whose table never arrives decodes to flat grey.
-    void* table = session->memory->allocSmall(session, kPoolImage, kDctSize2 * sizeof(int32_t));
-    std::memset(table, 0, kDctSize2 * sizeof(int32_t));
+    auto* table = static_cast<DctMultipliers*>(session->memory->allocSmall(session, kPoolImage, sizeof(DctMultipliers)));
+    *table = DctMultipliers{};
+    table->narrowExact = true;
     session->components[ci].dctTable = table;
     self->tableMethod[ci] = kNoTable;
   }
