@@ -16,6 +16,7 @@ constexpr int32_t kYHalf = 1 << 15;        // rounding half, folded into the blu
 
 struct ColorDeconverterState : ColorDeconverter {
   YccTables ycc;  // YCbCr tables (YCbCr, YCbCr2 and YCCK input)
+  YccVectorRow yccVector; // vector build of YCbCr to RGB rows, or null
   int32_t* rToY;  // R contribution to luminance, scaled by 2^16
   int32_t* gToY;  // G contribution to luminance, scaled by 2^16
   int32_t* bToY;  // B contribution to luminance plus rounding half
@@ -68,8 +69,9 @@ void yccToRgbRows(DecompressSession* session, SampleRows* planes, uint32_t plane
     const Sample* y = planes[0][planeRow + r];
     const Sample* cb = planes[1][planeRow + r];
     const Sample* cr = planes[2][planeRow + r];
-    Sample* px = out[r];
-    for (uint32_t x = 0; x < session->outputWidth; ++x, px += 3) yccToRgb(self->ycc, limit, y[x], cb[x], cr[x], px);
+    uint32_t x = self->yccVector != nullptr ? self->yccVector(*self->ycc.multipliers, y, cb, cr, out[r], session->outputWidth) : 0;
+    for (Sample* px = out[r] + 3 * x; x < session->outputWidth; ++x, px += 3)
+      yccToRgb(self->ycc, limit, y[x], cb[x], cr[x], px);
   }
 }
 
@@ -185,6 +187,7 @@ void initColorDeconverter(DecompressSession* session) {
     session->outColorComponents = 3;
     self->convert = yccToRgbRows;
     self->ycc = buildYccTables(session, in == YCbCr2);
+    self->yccVector = findYccVectorRow(false);
   } else if ((out == RGB && in == RGB) || (out == RGB2 && in == RGB2)) {
     session->outColorComponents = 3;
     self->convert = chooseRgb(session, rgbToRgb<false>, rgbToRgb<true>);

@@ -18,6 +18,7 @@ using RowMethod = void (*)(DecompressSession* session, SampleRows* inputRows, ui
 struct MergedUpsamplerState : Upsampler {
   RowMethod rowMethod;    // one-row or two-row conversion
   YccTables ycc;          // YCbCr tables (big gamut for YCbCr2 files)
+  YccVectorRow vectorRow; // vector build of the conversion, or null
   SampleRow spareRow;     // second output row of a group that did not fit (two-row case)
   bool spareFull;         // spareRow holds a row not yet delivered
   uint32_t outRowWidth;   // samples per output row
@@ -30,10 +31,17 @@ MergedUpsamplerState* stateOf(DecompressSession* session) {
 
 // One luminance row with its chroma row into one output row.
 void convertRow(DecompressSession* session, const Sample* y, const Sample* cb, const Sample* cr, Sample* out) {
-  const YccTables& t = stateOf(session)->ycc;
+  const MergedUpsamplerState* self = stateOf(session);
+  const YccTables& t = self->ycc;
   const Sample* limit = session->sampleRangeLimit;
   const uint32_t pairs = session->outputWidth / 2;
-  for (uint32_t k = 0; k < pairs; ++k) {
+  uint32_t k = 0;
+  if (self->vectorRow != nullptr) { // whole pairs in vectors, the rest below
+    k = self->vectorRow(*t.multipliers, y, cb, cr, out, 2 * pairs) / 2;
+    y += 2 * k;
+    out += 2 * k * kRgbComponents;
+  }
+  for (; k < pairs; ++k) {
     const int red = t.crToR[cr[k]];
     const int green = (t.cbToG[cb[k]] + t.crToG[cr[k]]) >> kYccScaleBits;
     const int blue = t.cbToB[cb[k]];
@@ -116,6 +124,7 @@ void initMergedUpsampler(DecompressSession* session) {
     self->rowMethod = rowMethod<1>;
   }
   self->ycc = buildYccTables(session, session->jpegColorSpace == YCbCr2);
+  self->vectorRow = findYccVectorRow(true);
 }
 
 } // namespace codec

@@ -9,16 +9,6 @@ namespace {
 
 constexpr int32_t kHalf = 1 << (kYccScaleBits - 1); // rounding half in table scale
 
-// round(f * 2^16) for f = 1.402, 1.772, 0.714136286, 0.344136286, and twice those.
-struct YccMultipliers {
-  int32_t crToR;
-  int32_t cbToB;
-  int32_t crToG;
-  int32_t cbToG;
-};
-constexpr YccMultipliers kStandard = {91881, 116130, 46802, 22553};
-constexpr YccMultipliers kBigGamut = {183763, 232260, 93603, 45107};
-
 } // namespace
 
 int32_t* allocYccTable(DecompressSession* session) {
@@ -26,8 +16,8 @@ int32_t* allocYccTable(DecompressSession* session) {
 }
 
 YccTables buildYccTables(DecompressSession* session, bool bigGamut) {
-  const YccMultipliers& m = bigGamut ? kBigGamut : kStandard;
-  YccTables t{allocYccTable(session), allocYccTable(session), allocYccTable(session), allocYccTable(session)};
+  const YccMultipliers& m = bigGamut ? kBigGamutYcc : kStandardYcc;
+  YccTables t{allocYccTable(session), allocYccTable(session), allocYccTable(session), allocYccTable(session), &m};
   for (int i = 0; i < kYccTableSize; ++i) {
     const int32_t d = i - kCenterSample;
     t.crToR[i] = (m.crToR * d + kHalf) >> kYccScaleBits;
