@@ -1,7 +1,8 @@
 // Whole-image lossless crop against a full pixel decode by stb_image, on
-// 24-megapixel photo-like images made by ffmpeg at start: the crop with
-// standard tables should take at most 0.5 of stb_image's decode time, with
-// optimized tables at most 0.7, with arithmetic coding at most 0.9, and peak
+// 24-megapixel photo-like images made by ffmpeg at start (smooth ones, and
+// grainy ones with coefficients as dense as a photo's): the crop with
+// standard tables should take at most 0.4 of stb_image's decode time, with
+// optimized tables at most 0.55, with arithmetic coding at most 0.9, and peak
 // memory at most 2.5 times the coefficient arrays.
 #include <benchmark/benchmark.h>
 
@@ -26,8 +27,8 @@ namespace {
 
 constexpr int kWidth = 6000, kHeight = 4000; // 24 megapixels
 constexpr int kRepeats = 5;                  // timed runs of the summary, the fastest taken
-constexpr double kStandardTarget = 0.5;      // crop with standard tables / stb decode
-constexpr double kOptimizedTarget = 0.7;     // crop with optimized tables / stb decode
+constexpr double kStandardTarget = 0.4;      // crop with standard tables / stb decode
+constexpr double kOptimizedTarget = 0.55;    // crop with optimized tables / stb decode
 constexpr double kArithmeticTarget = 0.9;    // crop with arithmetic coding / stb decode
 constexpr double kMemoryTarget = 2.5;        // peak memory / coefficient arrays
 constexpr size_t kBlockBytes = 128;          // one coefficient block
@@ -36,19 +37,23 @@ struct TestImage {
   const char* name;   // label
   const char* format; // ffmpeg pixel format
   int chromaShift;    // log2 of the horizontal and vertical chroma subsampling
+  bool grain;         // unblurred grain at a higher quality: dense coefficients
   std::string path;   // made at start
 };
 
-std::vector<TestImage> gImages = {{"4:2:0", "yuvj420p", 1, ""}, {"4:4:4", "yuvj444p", 0, ""}};
+std::vector<TestImage> gImages = {{"4:2:0", "yuvj420p", 1, false, ""},
+                                  {"4:4:4", "yuvj444p", 0, false, ""},
+                                  {"420 grain", "yuvj420p", 1, true, ""},
+                                  {"444 grain", "yuvj444p", 0, true, ""}};
 std::string gDir;
 
 // A photo-like picture: test pattern with grain, blurred a little.
 bool makeImage(TestImage& image) {
-  image.path = gDir + "/photo-" + (image.chromaShift ? "420" : "444") + ".jpg";
+  image.path = gDir + "/photo-" + (image.chromaShift ? "420" : "444") + (image.grain ? "-grain" : "") + ".jpg";
   std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=" +
-                        std::to_string(kWidth) + "x" + std::to_string(kHeight) +
-                        " -frames:v 1 -vf noise=alls=12:allf=u,gblur=sigma=0.6 -pix_fmt " + image.format +
-                        " -q:v 3 '" + image.path + "'";
+                        std::to_string(kWidth) + "x" + std::to_string(kHeight) + " -frames:v 1 -vf noise=alls=12:allf=u" +
+                        (image.grain ? " -q:v 2" : ",gblur=sigma=0.6 -q:v 3") + " -pix_fmt " + image.format + " '" +
+                        image.path + "'";
   return std::system(command.c_str()) == 0;
 }
 
@@ -90,10 +95,10 @@ void BM_CropArithmetic(benchmark::State& state) {
   for (auto _ : state) crop(gImages[state.range(0)], transform::CodingArithmetic);
   state.SetLabel(gImages[state.range(0)].name);
 }
-BENCHMARK(BM_StbDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_CropStandardTables)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_CropOptimizedTables)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_CropArithmetic)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_StbDecode)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CropStandardTables)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CropOptimizedTables)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CropArithmetic)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // Least processor time of the process over the runs. Wall time would
 // mislead on a shared machine, and on a virtual one the kernel's time to
@@ -126,7 +131,7 @@ double peakBytes(const TestImage* image) {
 bool summary() {
   bool met = true;
   double idle = peakBytes(nullptr);
-  std::printf("\n%-6s %10s %10s %6s %10s %6s %10s %6s %12s %8s\n", "image", "stb (cpu ms)", "std", "ratio",
+  std::printf("\n%-9s %10s %10s %6s %10s %6s %10s %6s %12s %8s\n", "image", "stb (cpu ms)", "std", "ratio",
               "opt", "ratio", "arith", "ratio", "peak/arrays", "verdict");
   for (const TestImage& image : gImages) {
     double stb = fastestSeconds([&] { stbDecode(image); });
@@ -137,11 +142,11 @@ bool summary() {
     bool ok = standard / stb <= kStandardTarget && optimized / stb <= kOptimizedTarget &&
               arithmetic / stb <= kArithmeticTarget && memory <= kMemoryTarget;
     met = met && ok;
-    std::printf("%-6s %12.1f %10.1f %6.2f %10.1f %6.2f %10.1f %6.2f %12.2f %8s\n", image.name, stb * 1e3,
+    std::printf("%-9s %12.1f %10.1f %6.2f %10.1f %6.2f %10.1f %6.2f %12.2f %8s\n", image.name, stb * 1e3,
                 standard * 1e3, standard / stb, optimized * 1e3, optimized / stb, arithmetic * 1e3, arithmetic / stb,
                 memory, ok ? "met" : "MISSED");
   }
-  std::printf("targets: standard <= %.1f, optimized <= %.1f, arithmetic <= %.1f of stb_image's decode; "
+  std::printf("targets: standard <= %.2f, optimized <= %.2f, arithmetic <= %.2f of stb_image's decode; "
               "peak <= %.1f x arrays\n",
               kStandardTarget, kOptimizedTarget, kArithmeticTarget, kMemoryTarget);
   return met;
