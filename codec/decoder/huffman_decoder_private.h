@@ -20,6 +20,7 @@ constexpr int kMaxMcuBits = 32;         // one symbol (<= 17 bits) plus its extr
 constexpr int kRunShift = 4;            // an AC symbol's high nibble is the zero run (or EOB run class)
 constexpr int kSizeMask = 0x0F;         // its low nibble the magnitude category
 constexpr int kZeroRun = 15;            // run 15 with size 0: sixteen zeros (ZRL)
+constexpr int kEndOfBlock = 0x00;       // run 0 with size 0: end of block (EOB, or an EOB run of 1)
 constexpr int kSymbolIndexMask = 0xFF;  // keeps a corrupt code's symbol index inside the table
 constexpr int kFastAcBits = 9;          // bits resolved by one AC coefficient lookup
 constexpr int kFastAcSize = 1 << kFastAcBits; // entries of the AC coefficient table
@@ -36,7 +37,8 @@ struct DerivedHuffTable {
   int lookNbits[kLookaheadSize];         // code length starting with each 8-bit value, 0 if longer
   uint8_t lookSym[kLookaheadSize];       // symbol of that code
   int32_t fastAc[kFastAcSize];           // AC use: a whole coefficient (code, run, value) starting with
-                                         // each 9-bit value when code and extra bits fit, else 0
+                                         // each 9-bit value when code and extra bits fit, the end-of-block
+                                         // code alone (value 0), else 0
 };
 
 // The decoder record: the public operations followed by the private state.
@@ -96,6 +98,18 @@ inline uint32_t getBits(McuState& st, int n) {
   st.buffer <<= n;
   st.bitsLeft -= n;
   return v;
+}
+
+// The whole-coefficient entry of fastAc for the next bits (0: none).
+inline int32_t peekFastAc(const McuState& st, const DerivedHuffTable* table) {
+  return table->fastAc[st.buffer >> (kBufferBits - kFastAcBits)];
+}
+
+// Consumes the bits of a fastAc entry.
+inline void takeFastAc(McuState& st, int32_t fast) {
+  const int bits = fast & kFastLengthMask;
+  st.buffer <<= bits;
+  st.bitsLeft -= bits;
 }
 
 // Decodes one symbol; st must hold at least kMaxCodeLength + 1 bits.

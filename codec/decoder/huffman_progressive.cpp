@@ -70,6 +70,15 @@ bool decodeMcuAcFirst(DecompressSession* session, CoefBlock** blocks) {
       const DerivedHuffTable* table = d->acDerivedTable;
       for (int k = session->Ss; k <= session->Se; k++) {
         if (!ensureBits(session, st, kMaxMcuBits)) return false;
+        const int32_t fast = peekFastAc(st, table);
+        if (fast != 0) {
+          takeFastAc(st, fast);
+          const int value = fast >> kFastValueShift;
+          if (value == 0) break; // an end-of-band run of this block alone
+          k += (fast >> kFastRunShift) & kFastRunMask;
+          block[order[k]] = static_cast<Coef>(value * (1 << session->Al));
+          continue;
+        }
         int symbol = decodeSymbol(session, st, table);
         int run = symbol >> kRunShift;
         int size = symbol & kSizeMask;

@@ -49,13 +49,16 @@ bool decodeSequential(DecompressSession* session, CoefBlock** blocks) {
         bool ended = false;
         for (; k < limit; k++) {
           if (!ensureBits(session, st, kMaxMcuBits)) return false;
-          int32_t fast = ac->fastAc[st.buffer >> (kBufferBits - kFastAcBits)];
+          const int32_t fast = peekFastAc(st, ac);
           if (fast != 0) {
-            int bits = fast & kFastLengthMask;
-            st.buffer <<= bits;
-            st.bitsLeft -= bits;
+            takeFastAc(st, fast);
+            const int value = fast >> kFastValueShift;
+            if (value == 0) { // end of block
+              ended = true;
+              break;
+            }
             k += (fast >> kFastRunShift) & kFastRunMask;
-            block[order[k]] = static_cast<Coef>(fast >> kFastValueShift);
+            block[order[k]] = static_cast<Coef>(value);
             continue;
           }
           int symbol = decodeSymbol(session, st, ac);

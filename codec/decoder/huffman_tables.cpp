@@ -20,7 +20,8 @@ const HuffTable* tableForSlot(DecompressSession* session, bool isDc, int tableNo
 }
 
 // Whole-coefficient lookups for AC use: symbol, zero run and value of every
-// non-zero coefficient whose code and extra bits fit in kFastAcBits.
+// non-zero coefficient whose code and extra bits fit in kFastAcBits, and the
+// code of symbol 0 (end of block) alone, with no value.
 void buildFastAc(DerivedHuffTable* derived) {
   constexpr int kExtraBits = kFastAcBits - kLookaheadBits;
   for (int look = 0; look < kFastAcSize; look++) {
@@ -30,6 +31,7 @@ void buildFastAc(DerivedHuffTable* derived) {
     if (length == 0) continue;
     int symbol = derived->lookSym[prefix];
     int size = symbol & kSizeMask;
+    if (symbol == kEndOfBlock) derived->fastAc[look] = length;
     if (size == 0 || length + size > kFastAcBits) continue;
     auto extra = static_cast<uint32_t>(look >> (kFastAcBits - length - size)) & ((1u << size) - 1);
     int value = extendValue(extra, size);
