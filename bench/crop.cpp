@@ -6,12 +6,6 @@
 // memory at most 2.5 times the coefficient arrays.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,12 +15,14 @@
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 #include <stb/stb_image.h> // stb_image, an outside decoder, built once in support/stb_image_impl.cpp
 
+#include "support/photo_bench.h"
 #include "transform/drivers.h"
 
 namespace {
 
+using benchsupport::fastestSeconds;
+
 constexpr int kWidth = 6000, kHeight = 4000; // 24 megapixels
-constexpr int kRepeats = 5;                  // timed runs of the summary, the fastest taken
 constexpr double kStandardTarget = 0.4;      // crop with standard tables / stb decode
 constexpr double kOptimizedTarget = 0.55;    // crop with optimized tables / stb decode
 constexpr double kArithmeticTarget = 0.9;    // crop with arithmetic coding / stb decode
@@ -47,14 +43,11 @@ std::vector<TestImage> gImages = {{"4:2:0", "yuvj420p", 1, false, ""},
                                   {"444 grain", "yuvj444p", 0, true, ""}};
 std::string gDir;
 
-// A photo-like picture: test pattern with grain, blurred a little.
+// A photo-like picture: test pattern with grain, blurred a little unless grainy.
 bool makeImage(TestImage& image) {
   image.path = gDir + "/photo-" + (image.chromaShift ? "420" : "444") + (image.grain ? "-grain" : "") + ".jpg";
-  std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=" +
-                        std::to_string(kWidth) + "x" + std::to_string(kHeight) + " -frames:v 1 -vf noise=alls=12:allf=u" +
-                        (image.grain ? " -q:v 2" : ",gblur=sigma=0.6 -q:v 3") + " -pix_fmt " + image.format + " '" +
-                        image.path + "'";
-  return std::system(command.c_str()) == 0;
+  return benchsupport::makePhoto(kWidth, kHeight, image.grain ? "" : "gblur=sigma=0.6", image.format,
+                                 image.grain ? 2 : 3, image.path);
 }
 
 size_t coefficientBytes(const TestImage& image) {
@@ -100,32 +93,13 @@ BENCHMARK(BM_CropStandardTables)->DenseRange(0, 3)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_CropOptimizedTables)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CropArithmetic)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// Least processor time of the process over the runs. Wall time would
-// mislead on a shared machine, and on a virtual one the kernel's time to
-// supply fresh pages varies several-fold from run to run.
-template <typename F>
-double fastestSeconds(F&& f) {
-  std::vector<double> times;
-  for (int i = 0; i < kRepeats; i++) {
-    std::clock_t start = std::clock();
-    f();
-    times.push_back(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
-  }
-  return *std::min_element(times.begin(), times.end());
-}
-
 // Peak resident memory of a child process that only runs the crop, less
 // that of a child that does nothing.
 double peakBytes(const TestImage* image) {
-  pid_t child = fork();
-  if (child == 0) {
-    if (image != nullptr) crop(*image, transform::CodingOptimized);
-    _exit(0);
-  }
-  int status;
-  rusage usage{};
-  wait4(child, &status, 0, &usage);
-  return usage.ru_maxrss * 1024.0;
+  return benchsupport::inChild([&] {
+           if (image != nullptr) crop(*image, transform::CodingOptimized);
+           return 0;
+         }).peak;
 }
 
 bool summary() {
@@ -155,19 +129,11 @@ bool summary() {
 } // namespace
 
 int main(int argc, char** argv) {
-  char dir[] = "/tmp/qk-bench-crop-XXXXXX";
-  if (mkdtemp(dir) == nullptr) return 1;
-  gDir = dir;
-  for (TestImage& image : gImages) {
-    if (!makeImage(image)) {
-      std::fprintf(stderr, "bench_crop: ffmpeg could not make the test images\n");
-      return 1;
-    }
-  }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  bool met = summary();
-  std::system(("rm -rf '" + gDir + "'").c_str());
-  return met ? 0 : 1;
+  const auto prepare = [](const std::string& dir) {
+    gDir = dir;
+    for (TestImage& image : gImages)
+      if (!makeImage(image)) return false;
+    return true;
+  };
+  return benchsupport::runPhotoBenchmarks(argc, argv, "bench-crop", prepare, summary);
 }

@@ -6,14 +6,11 @@
 // 1.0 x stb_image, loader peak memory at most 1.3 x the bitmap it returns.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -23,11 +20,15 @@
 #pragma GCC diagnostic pop
 
 #include "gui/bitmap_loader.h"
+#include "support/photo_bench.h"
 
 namespace {
 
+using benchsupport::fastestSeconds;
+using benchsupport::inChild;
+using benchsupport::kRepeats;
+
 constexpr int kWidth = 6000, kHeight = 4000; // 24 megapixels
-constexpr int kRepeats = 5;                  // timed runs of the summary, the fastest taken
 constexpr double kSpeedTarget = 1.0;         // loader or decode command / stb_image
 constexpr double kMemoryTarget = 1.3;        // loader peak memory / bitmap
 
@@ -48,9 +49,7 @@ bool run(const std::string& command) { return std::system(command.c_str()) == 0;
 bool makeImage(TestImage& image) {
   const std::string plain = gDir + "/" + image.format + ".jpg";
   image.path = image.progressive ? gDir + "/" + image.format + "-progressive.jpg" : plain;
-  return run("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=" + std::to_string(kWidth) +
-             "x" + std::to_string(kHeight) + " -frames:v 1 -vf noise=alls=12:allf=u -pix_fmt " + image.format +
-             " -q:v 2 '" + plain + "'") &&
+  return benchsupport::makePhoto(kWidth, kHeight, "", image.format, 2, plain) &&
          (!image.progressive || run(std::string("'") + QK_CLI + "' transcode '" + plain + "' '" + image.path +
                                     "' --progressive --coding optimized"));
 }
@@ -82,40 +81,6 @@ void BM_LoadJpegBitmap(benchmark::State& state) {
 }
 BENCHMARK(BM_StbDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_LoadJpegBitmap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
-
-// Least processor time of this process over the runs (user and system: the
-// kernel's time to supply fresh pages belongs to the work).
-template <typename F>
-double fastestSeconds(F&& f) {
-  std::vector<double> times;
-  for (int i = 0; i < kRepeats; i++) {
-    std::clock_t start = std::clock();
-    f();
-    times.push_back(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
-  }
-  return *std::min_element(times.begin(), times.end());
-}
-
-struct ChildUsage {
-  double seconds; // user and system time
-  double peak;    // peak resident bytes
-};
-
-// Runs `work` in a child process and reports its processor time and peak memory.
-template <typename F>
-ChildUsage inChild(F&& work) {
-  pid_t child = fork();
-  if (child == 0) {
-    int status = work();
-    _exit(status);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(child, &status, 0, &usage);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
-  const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
-  return {seconds(usage.ru_utime) + seconds(usage.ru_stime), double(usage.ru_maxrss) * 1024.0};
-}
 
 // Fastest of the runs of a program, as a whole process.
 double fastestProcess(const std::vector<std::string>& args) {
@@ -175,20 +140,12 @@ bool summary() {
 } // namespace
 
 int main(int argc, char** argv) {
-  char dir[] = "/tmp/qk-bench-load-XXXXXX";
-  if (mkdtemp(dir) == nullptr) return 1;
-  gDir = dir;
-  for (TestImage& image : gImages) {
-    if (!makeImage(image)) {
-      std::fprintf(stderr, "bench_load: could not make the test images\n");
-      return 1;
-    }
-  }
-  measureMemory();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  const bool met = summary();
-  std::system(("rm -rf '" + gDir + "'").c_str());
-  return met ? 0 : 1;
+  const auto prepare = [](const std::string& dir) {
+    gDir = dir;
+    for (TestImage& image : gImages)
+      if (!makeImage(image)) return false;
+    measureMemory();
+    return true;
+  };
+  return benchsupport::runPhotoBenchmarks(argc, argv, "bench-load", prepare, summary);
 }

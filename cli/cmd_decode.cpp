@@ -1,6 +1,8 @@
 // quiltkit-cli decode IN OUT [--scale M/N]: decodes a JPEG file to a .bmp,
 // .ppm or .pgm file, through the bitmap loader or, with --scale, through the
-// decoder with a scaling fraction.
+// decoder with a scaling fraction. The packed bitmap is the only whole-image
+// buffer: a BMP file is that block behind its file header, a PNM file is
+// written from it row by row.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -34,8 +36,8 @@ void swapRedBlue(uint8_t* row, uint32_t width) {
 struct Image {
   platform::GlobalHandle bitmap = nullptr; // owned; freed by the destructor
   uint8_t* base = nullptr;                 // the locked block
-  uint32_t width = 0;
-  uint32_t height = 0;
+  uint32_t width = 0;                      // pixels per row
+  uint32_t height = 0;                     // rows
   int channels = 0;                        // 1 (grey) or 3 (blue, green, red)
   long stride = 0;                         // bytes per bitmap row
   uint8_t* pixels = nullptr;               // first byte of the bottom row

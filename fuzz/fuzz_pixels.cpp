@@ -15,15 +15,6 @@ namespace {
 constexpr uint32_t kMaxPixels = 4u * 1000 * 1000; // larger outputs are skipped after startDecompress
 
 
-// Options byte: bits 0-2 scale numerator - 1 (over 8), bit 3 no fancy upsampling,
-// bit 4 no block smoothing, bit 5 grey output.
-void applyOptions(codec::DecompressSession* session, uint8_t options) {
-  session->scaleNum = (options & 7u) + 1;
-  session->scaleDenom = 8;
-  session->fancyUpsampling = (options & 8u) == 0;
-  session->blockSmoothing = (options & 16u) == 0;
-  if ((options & 32u) != 0 && session->outColorSpace == codec::RGB) session->outColorSpace = codec::Grayscale;
-}
 
 } // namespace
 
@@ -35,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::createQuietDecoder(&errors, &session);
     codec::memorySource(&session, data + 1, size - 1);
     codec::readHeader(&session, true);
-    applyOptions(&session, data[0]);
+    fuzzsupport::applyPixelOptions(&session, data[0]);
     codec::startDecompress(&session);
     if (uint64_t(session.outputWidth) * session.outputHeight <= kMaxPixels) {
       std::vector<uint8_t> row(size_t(session.outputWidth) * size_t(session.outputComponents));

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <utility>
 
 #include "codec/common/error_manager.h"
 #include "codec/common/memory_budget.h"
@@ -88,24 +87,33 @@ void cmykRowToBgr(const uint8_t* cmyk, uint8_t* bgr, uint32_t width) {
   }
 }
 
-void swapRedBlue(uint8_t* row, uint32_t width) {
-  for (uint32_t x = 0; x < width; ++x, row += 3) std::swap(row[0], row[2]);
+// Writes one decoded R, G, B row as blue, green, red.
+void rgbRowToBgr(const uint8_t* rgb, uint8_t* bgr, uint32_t width) {
+  for (uint32_t x = 0; x < width; ++x, rgb += 3, bgr += 3) {
+    bgr[0] = rgb[2];
+    bgr[1] = rgb[1];
+    bgr[2] = rgb[0];
+  }
 }
 
 // Decodes every scanline into the locked bitmap, bottom row first in memory.
+// Grey rows are decoded in place; colour rows go through one row buffer
+// (it stays in the cache) and reach the bitmap converted, so that every
+// bitmap row is written once.
 void decodeRows(codec::DecompressSession* session, uint8_t* pixels, long stride) {
-  uint8_t* cmykRow = nullptr;
-  if (session->outputComponents == kCmykComponents)
-    cmykRow = static_cast<uint8_t*>(session->memory->allocLarge(
-        session, codec::kPoolImage, size_t(session->outputWidth) * kCmykComponents));
+  const int components = session->outputComponents;
+  uint8_t* decoded = nullptr;
+  if (components != 1)
+    decoded = static_cast<uint8_t*>(
+        session->memory->allocLarge(session, codec::kPoolImage, size_t(session->outputWidth) * size_t(components)));
   uint8_t* dest = pixels + stride * long(session->outputHeight - 1);
   while (session->outputScanline < session->outputHeight) {
-    codec::SampleRow row = cmykRow != nullptr ? cmykRow : dest;
+    codec::SampleRow row = decoded != nullptr ? decoded : dest;
     if (codec::readScanlines(session, &row, 1) == 0) break; // a suspending source: nothing more comes
-    if (cmykRow != nullptr)
-      cmykRowToBgr(cmykRow, dest, session->outputWidth);
-    else if (session->outputComponents == 3)
-      swapRedBlue(dest, session->outputWidth);
+    if (components == kCmykComponents)
+      cmykRowToBgr(decoded, dest, session->outputWidth);
+    else if (components == 3)
+      rgbRowToBgr(decoded, dest, session->outputWidth);
     dest -= stride;
   }
 }

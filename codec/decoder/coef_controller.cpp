@@ -105,6 +105,7 @@ void initDecoderCoefController(DecompressSession* session, bool needFullBuffer) 
   } else {
     size_t size = kMaxBlocksInMcu * sizeof(CoefBlock);
     c->workspace = static_cast<CoefBlock*>(session->memory->allocLarge(session, kPoolImage, size));
+    for (int b = 0; b < kMaxBlocksInMcu; b++) c->mcuBuffer[b] = &c->workspace[b]; // the same for every MCU
     // DC-only blocks are written at position 0 alone: zero them once here.
     if (session->limSe == 0) {
       for (int b = 0; b < kMaxBlocksInMcu; b++) {

@@ -35,7 +35,6 @@ int decompressOnePass(DecompressSession* session, SampleRows* outputRows) {
   for (int yOffset = c->mcuVertOffset; yOffset < c->mcuRowsPerIMCURow; ++yOffset) {
     for (uint32_t mcu = c->mcuCtr; mcu <= lastMcuCol; ++mcu) {
       if (session->limSe != 0) std::memset(c->workspace, 0, size_t(session->blocksInMcu) * sizeof(CoefBlock));
-      for (int b = 0; b < session->blocksInMcu; ++b) c->mcuBuffer[b] = &c->workspace[b];
       if (!session->entropyDecoder->decodeMcu(session, c->mcuBuffer)) {
         c->mcuVertOffset = yOffset;
         c->mcuCtr = mcu;

@@ -8,21 +8,19 @@
 //   accurate member instead (no real image has one);
 // - within those bounds the column pass cannot overflow, and the row pass
 //   needs only the low 32 bits of its sums, since the sample is bits 18..27.
-#include "codec/common/cpu_features.h"
-#include "codec/pixels/idct_members.h"
-
-#if QK_HAVE_VECTOR_BUILDS
-#include <emmintrin.h>
-
+#include <algorithm>
 #include <cstring>
-#endif
+
+#include "codec/pixels/idct_members.h"
+#include "codec/pixels/vector_lanes.h"
 
 namespace codec {
 
 #if QK_HAVE_VECTOR_BUILDS
 namespace {
 
-using V = __m128i;
+using lanes::allZero;
+using lanes::V;
 constexpr int kLanes = 8;            // 16-bit lanes of a vector: one block row
 constexpr int kNarrowBias = 1 << 15; // moves a 16-bit range to 0..65535
 constexpr int32_t kRowPassBias = int32_t(idct::kPass2Bias * idct::kOne); // centre and rounding, scaled
@@ -46,11 +44,8 @@ static_assert(idct::kKernelMatrix<8>[0][1] < (1 << 15) && idct::kKernelMatrix<16
 // The pair (M[x][k], M[x][k + 2]) in every 32-bit lane, for _mm_madd_epi16.
 template <int N>
 [[gnu::always_inline]] inline V pairOf(int x, int k) {
-  const auto& m = idct::kKernelMatrix<N>[x];
-  return _mm_set1_epi32(int32_t(uint32_t(uint16_t(m[k])) | uint32_t(uint16_t(m[k + 2])) << 16));
+  return lanes::pairOf(idct::kKernelMatrix<N>[x][k], idct::kKernelMatrix<N>[x][k + 2]);
 }
-
-[[gnu::always_inline]] inline bool allZero(V v) { return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) == 0xFFFF; }
 
 // In 8 vectors of 8 lanes, rows become columns.
 [[gnu::always_inline]] inline void transpose(V* a) {
@@ -152,8 +147,8 @@ template <int W, int H>
 [[gnu::always_inline]] inline void flatBlock(int32_t dc, SampleRows outputRows, uint32_t outputColumn) {
   const idct::Acc work = (idct::Acc{dc} * idct::kOne + idct::kPass1Round) >> idct::kPass1Shift;
   const idct::Acc index = ((work + idct::kPass2Bias) * idct::kOne >> idct::kFinalShift) & idct::kRangeMask;
-  const int sample = index < idct::kRangeBaseOffset ? 0 : index - idct::kRangeBaseOffset > 255 ? 255 : int(index - idct::kRangeBaseOffset);
-  for (int y = 0; y < H; ++y) std::memset(outputRows[y] + outputColumn, sample, W);
+  const idct::Acc sample = std::clamp<idct::Acc>(index - idct::kRangeBaseOffset, 0, kMaxSampleValue);
+  for (int y = 0; y < H; ++y) std::memset(outputRows[y] + outputColumn, int(sample), W);
 }
 
 template <int W, int H>

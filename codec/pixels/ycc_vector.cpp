@@ -3,21 +3,18 @@
 // every table term (m * d + 2^15) >> 16 is split as m = a * 2^16 + b with
 // |b| < 2^15, so that it is a * d + ((b * d + 2^15) >> 16) exactly, with b * d
 // in 16-bit lanes and sums in 32-bit ones.
-#include "codec/common/cpu_features.h"
-#include "codec/pixels/ycc_tables.h"
-
-#if QK_HAVE_VECTOR_BUILDS
-#include <emmintrin.h>
-
 #include <cstring>
-#endif
+
+#include "codec/pixels/vector_lanes.h"
+#include "codec/pixels/ycc_tables.h"
 
 namespace codec {
 
 #if QK_HAVE_VECTOR_BUILDS
 namespace {
 
-using V = __m128i;
+using lanes::pairOf;
+using lanes::V;
 constexpr uint32_t kPixels = 16;       // pixels per step
 constexpr int kHalfScale = 1 << 15;    // the tables' rounding half
 constexpr int kHalfAsPair = 1 << 14;   // the half as a 16-bit multiplier of 2
@@ -33,11 +30,6 @@ Split split(int32_t m) {
   return {int16_t(whole), int16_t(m - whole * (1 << kYccScaleBits))};
 }
 
-// The pair (first, second) in every 32-bit lane, for _mm_madd_epi16.
-V pair(int16_t first, int16_t second) {
-  return _mm_set1_epi32(int32_t(uint32_t(uint16_t(first)) | uint32_t(uint16_t(second)) << 16));
-}
-
 // The constants of one conversion.
 struct YccConstants {
   V red, blue, green;             // madd pairs: (b, 2^14) for R and B, (b of Cb, b of Cr) for G
@@ -48,7 +40,7 @@ struct YccConstants {
 
 YccConstants constantsOf(const YccMultipliers& m) {
   const Split r = split(m.crToR), b = split(m.cbToB), gb = split(-m.cbToG), gr = split(-m.crToG);
-  return {pair(r.part, kHalfAsPair), pair(b.part, kHalfAsPair), pair(gb.part, gr.part),
+  return {pairOf(r.part, kHalfAsPair), pairOf(b.part, kHalfAsPair), pairOf(gb.part, gr.part),
           _mm_set1_epi16(r.whole),   _mm_set1_epi16(b.whole),    _mm_set1_epi16(gb.whole),
           _mm_set1_epi16(gr.whole),  _mm_set1_epi32(kHalfScale)};
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "codec/common/cpu_features.h"
@@ -81,8 +82,10 @@ std::vector<VectorBuild> buildsOfThisProcessor() {
   return builds;
 }
 
-TEST(InverseDctVector, EveryBuildMatchesTheAccurateMember) {
-  VectorBuildCase test;
+// For every vector build and size: `trials` blocks made by `draw` give the
+// accurate member's samples.
+template <class Draw>
+void expectAgreement(VectorBuildCase& test, int trials, Draw&& draw, const std::string& label) {
   const std::vector<VectorBuild> builds = buildsOfThisProcessor();
   if (builds.empty()) GTEST_SKIP() << "no vector build on this processor";
   std::mt19937 rng(1180);
@@ -92,35 +95,31 @@ TEST(InverseDctVector, EveryBuildMatchesTheAccurateMember) {
       const InverseTransform vector = findVectorInverseTransform(size.width, size.height);
       const InverseTransform accurate = findInverseTransform(size.width, size.height);
       ASSERT_NE(vector, nullptr);
-      for (const BlockKind& kind : kKinds) {
-        for (int trial = 0; trial < 2000; ++trial) {
-          test.draw(kind, rng);
-          ASSERT_EQ(test.run(vector, size), test.run(accurate, size))
-              << size.width << "x" << size.height << " " << kind.name << " build " << int(build) << " trial " << trial;
-        }
+      for (int trial = 0; trial < trials; ++trial) {
+        draw(rng);
+        ASSERT_EQ(test.run(vector, size), test.run(accurate, size))
+            << size.width << "x" << size.height << " " << label << " build " << int(build) << " trial " << trial;
       }
     }
   }
 }
 
+TEST(InverseDctVector, EveryBuildMatchesTheAccurateMember) {
+  VectorBuildCase test;
+  for (const BlockKind& kind : kKinds)
+    expectAgreement(test, 2000, [&](std::mt19937& rng) { test.draw(kind, rng); }, kind.name);
+}
+
 TEST(InverseDctVector, ExtremeCoefficientsMatch) {
   VectorBuildCase test;
-  const std::vector<VectorBuild> builds = buildsOfThisProcessor();
-  if (builds.empty()) GTEST_SKIP() << "no vector build on this processor";
   const Coef extremes[] = {INT16_MIN, INT16_MAX, -1024, 1023, 0};
-  std::mt19937 rng(7);
-  for (const VectorBuild build : builds) {
-    limitVectorBuild(build);
-    for (const Size size : kVectorSizes) {
-      const InverseTransform vector = findVectorInverseTransform(size.width, size.height);
-      const InverseTransform accurate = findInverseTransform(size.width, size.height);
-      for (int trial = 0; trial < 500; ++trial) {
+  expectAgreement(
+      test, 500,
+      [&](std::mt19937& rng) {
         test.draw(kKinds[0], rng);
         for (Coef& c : test.block()) c = extremes[rng() % 5];
-        ASSERT_EQ(test.run(vector, size), test.run(accurate, size)) << size.width << "x" << size.height;
-      }
-    }
-  }
+      },
+      "extremes");
 }
 
 TEST(InverseDctVector, PortableCodeHasNoVectorMembers) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "codec/common/cpu_features.h"
+#include "fuzz/fuzz_support.h"
 #include "support/decoder_harness.h"
 #include "support/test_files.h"
 
@@ -21,15 +22,6 @@ using testsupport::Bytes;
 
 constexpr uint64_t kMaxPixels = 4u * 1000 * 1000; // larger outputs are not decoded (as in the fuzz target)
 
-// Output options: bits 0-2 scale numerator - 1 (over 8), bit 3 no fancy
-// upsampling, bit 4 no block smoothing, bit 5 grey output.
-void applyOptions(codec::DecompressSession* session, uint8_t options) {
-  session->scaleNum = (options & 7u) + 1;
-  session->scaleDenom = 8;
-  session->fancyUpsampling = (options & 8u) == 0;
-  session->blockSmoothing = (options & 16u) == 0;
-  if ((options & 32u) != 0 && session->outColorSpace == codec::RGB) session->outColorSpace = codec::Grayscale;
-}
 
 // Everything a decode shows: its rows, its messages and how it ended.
 struct Outcome {
@@ -45,7 +37,7 @@ Outcome decode(const Bytes& data, uint8_t options) {
   Outcome outcome;
   try {
     codec::readHeader(decoder.get(), true);
-    applyOptions(decoder.get(), options);
+    fuzzsupport::applyPixelOptions(decoder.get(), options);
     codec::startDecompress(decoder.get());
     if (uint64_t(decoder->outputWidth) * decoder->outputHeight <= kMaxPixels) {
       std::vector<uint8_t> row(size_t(decoder->outputWidth) * size_t(decoder->outputComponents));

@@ -1,0 +1,37 @@
+// The frame of the benchmarks on large photo-like images.
+#include "support/photo_bench.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace benchsupport {
+
+bool makePhoto(int width, int height, const std::string& filters, const char* format, int quality,
+               const std::string& path) {
+  const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=" +
+                              std::to_string(width) + "x" + std::to_string(height) +
+                              " -frames:v 1 -vf noise=alls=12:allf=u" + (filters.empty() ? "" : "," + filters) +
+                              " -q:v " + std::to_string(quality) + " -pix_fmt " + format + " '" + path + "'";
+  return std::system(command.c_str()) == 0;
+}
+
+int runPhotoBenchmarks(int argc, char** argv, const char* name, const std::function<bool(const std::string&)>& prepare,
+                       const std::function<bool()>& summary) {
+  std::string pattern = std::string("/tmp/qk-") + name + "-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) return 1;
+  const std::string dir = pattern;
+  bool met = false;
+  if (!prepare(dir)) {
+    std::fprintf(stderr, "%s: could not make the test images\n", name);
+  } else {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    met = summary();
+  }
+  std::system(("rm -rf '" + dir + "'").c_str());
+  return met ? 0 : 1;
+}
+
+} // namespace benchsupport
