@@ -6,6 +6,7 @@
 // memory at most 2.5 times the coefficient arrays.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -131,9 +132,7 @@ bool summary() {
 int main(int argc, char** argv) {
   const auto prepare = [](const std::string& dir) {
     gDir = dir;
-    for (TestImage& image : gImages)
-      if (!makeImage(image)) return false;
-    return true;
+    return std::all_of(gImages.begin(), gImages.end(), makeImage);
   };
   return benchsupport::runPhotoBenchmarks(argc, argv, "bench-crop", prepare, summary);
 }

@@ -142,10 +142,9 @@ bool summary() {
 int main(int argc, char** argv) {
   const auto prepare = [](const std::string& dir) {
     gDir = dir;
-    for (TestImage& image : gImages)
-      if (!makeImage(image)) return false;
-    measureMemory();
-    return true;
+    const bool made = std::all_of(gImages.begin(), gImages.end(), makeImage);
+    if (made) measureMemory(); // before anything else runs in this process
+    return made;
   };
   return benchsupport::runPhotoBenchmarks(argc, argv, "bench-load", prepare, summary);
 }
