@@ -2,6 +2,7 @@
 // pixels for every luminance and chroma value, full and half chroma width.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -25,8 +26,8 @@ struct Tables {
     }
     view = {crToR.data(), cbToB.data(), crToG.data(), cbToG.data(), &m};
   }
-  std::array<int32_t, kYccTableSize> crToR, cbToB, crToG, cbToG;
-  YccTables view;
+  std::array<int32_t, kYccTableSize> crToR, cbToB, crToG, cbToG; // the tables' storage
+  YccTables view;                                                 // the tables as the converters see them
 };
 
 class YccVector : public ::testing::TestWithParam<VectorBuild> {
