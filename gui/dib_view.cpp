@@ -1,16 +1,12 @@
-// The image view: painting, frame editing with the mouse, clipboard, printing.
+// The image view: scrolling and zoom, frame editing with the mouse and keys,
+// the view's commands. Painting, the clipboard and printing have files of their own.
 #include "gui/dib_view.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QKeyEvent>
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -22,16 +18,10 @@
 #include "app/quiltkit_app.h"
 #include "gui/define_frame_dialog.h"
 #include "gui/dib_doc.h"
-#include "platform/qt_bitmap.h"
-#include "platform/qt_clipboard.h"
-#include "platform/qt_wait_cursor.h"
 
 namespace {
 
-const QColor kBackground(128, 128, 128); // around the image
-const QColor kGridColor(85, 85, 85);     // block grid lines
-constexpr int kLineStepDivisor = 10;     // a scroll line is a tenth of a page
-constexpr double kGridMinSpacing = 4;    // screen pixels between grid lines, at least
+constexpr int kLineStepDivisor = 10; // a scroll line is a tenth of a page
 
 Qt::CursorShape cursorShape(gui::FrameCursor cursor) {
   switch (cursor) {
@@ -116,101 +106,6 @@ void CDibView::resizeEvent(QResizeEvent* event) {
 }
 
 void CDibView::scrollContentsBy(int, int) { viewport()->update(); }
-
-void CDibView::paintEvent(QPaintEvent*) {
-  QPainter painter(viewport());
-  const QRect area = viewport()->rect();
-  if (!m_pDocument->HasBitmap()) {
-    painter.fillRect(area, kBackground);
-    return;
-  }
-  syncEditor();
-  const gui::ViewTransform t = transform();
-  const QRect image(-t.scrollX, -t.scrollY, t.screenLength(m_pDocument->m_nImageWidth),
-                    t.screenLength(m_pDocument->m_nImageHeight));
-  // Grey right of the image (down to its bottom), then below it.
-  if (image.right() < area.right())
-    painter.fillRect(QRect(QPoint(image.right() + 1, 0), QPoint(area.right(), std::min(area.bottom(), image.bottom()))),
-                     kBackground);
-  if (image.bottom() < area.bottom())
-    painter.fillRect(QRect(QPoint(0, image.bottom() + 1), area.bottomRight()), kBackground);
-  paintBitmap(painter, t);
-  if (CQuiltkitApp::instance()->m_bBlockGrid) paintGrid(painter, t);
-
-  m_editor.resolvePresets();
-  const gui::FrameRect frame = m_editor.frame();
-  m_pDocument->m_nFrameX = frame.x;
-  m_pDocument->m_nFrameY = frame.y;
-  m_pDocument->m_nFrameWidth = frame.width;
-  m_pDocument->m_nFrameHeight = frame.height;
-  if (!m_editor.wholeImage()) {
-    painter.setPen(QPen(Qt::black, 0, Qt::DotLine));
-    painter.setBackgroundMode(Qt::OpaqueMode); // the gaps between the dots are white
-    painter.setBackground(Qt::white);
-    paintOutline(painter, QRect(frame.x, frame.y, frame.width, frame.height));
-    painter.setBackgroundMode(Qt::TransparentMode);
-  }
-  if (!m_dragRect.isEmpty()) {
-    painter.setCompositionMode(QPainter::RasterOp_NotDestination); // inverts what lies below
-    painter.setPen(QPen(Qt::white, 0));
-    paintOutline(painter, m_dragRect);
-  }
-}
-
-void CDibView::paintOutline(QPainter& painter, const QRect& imageRect) const {
-  const QRect r = viewportRect(imageRect);
-  painter.drawRect(r.x(), r.y(), r.width() - 1, r.height() - 1); // on the outermost screen pixels
-}
-
-const QImage& CDibView::scaledImage() const {
-  if (m_scaledZoom != m_zoom) {
-    const gui::ViewTransform t = transform();
-    const QSize size(t.screenLength(m_pDocument->m_nImageWidth), t.screenLength(m_pDocument->m_nImageHeight));
-    // Made once per zoom: the stored rows run bottom-up, the result top-down.
-    m_scaled = platform::scaledDown(m_pDocument->storedRows(), size);
-    m_scaledZoom = m_zoom;
-  }
-  return m_scaled;
-}
-
-void CDibView::paintBitmap(QPainter& painter, const gui::ViewTransform& t) const {
-  const int w = m_pDocument->m_nImageWidth, h = m_pDocument->m_nImageHeight;
-  const QRect area = viewport()->rect();
-  if (m_zoom < 1.0) { // smooth, from the image made for this zoom
-    const QRect target = area & QRect(-t.scrollX, -t.scrollY, t.screenLength(w), t.screenLength(h));
-    painter.drawImage(target, scaledImage(), target.translated(t.scrollX, t.scrollY));
-    return;
-  }
-  // 1:1 or larger: the image pixels under the viewport, copied top-down, nearest neighbour.
-  const gui::ImagePoint first = t.imagePoint(0, 0);
-  const gui::ImagePoint last = t.imagePoint(area.width() - 1, area.height() - 1);
-  const QRect pixels = QRect(QPoint(first.x, first.y), QPoint(last.x, last.y)) & QRect(0, 0, w, h);
-  if (pixels.isEmpty()) return;
-  const QImage region = platform::topDownRegion(m_pDocument->storedRows(), pixels);
-  if (m_zoom == 1.0) {
-    painter.drawImage(viewportRect(pixels).topLeft(), region);
-  } else {
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(viewportRect(pixels), region);
-  }
-}
-
-void CDibView::paintGrid(QPainter& painter, const gui::ViewTransform& t) const {
-  const int bw = m_pDocument->m_nBlockWidth, bh = m_pDocument->m_nBlockHeight;
-  const int w = m_pDocument->m_nImageWidth, h = m_pDocument->m_nImageHeight;
-  const QRect area = viewport()->rect();
-  // Lines over the image only, within the viewport.
-  const int right = std::min(area.right(), t.lastScreenX(w - 1));
-  const int bottom = std::min(area.bottom(), t.lastScreenY(h - 1));
-  const gui::ImagePoint first = t.imagePoint(0, 0);
-  painter.setPen(QPen(kGridColor, 0));
-  if (bw * m_zoom >= kGridMinSpacing)
-    for (int x = std::max(bw, (first.x + bw - 1) / bw * bw); x < w && t.firstScreenX(x) <= right; x += bw)
-      painter.drawLine(t.firstScreenX(x), 0, t.firstScreenX(x), bottom);
-  if (bh * m_zoom >= kGridMinSpacing)
-    for (int y = std::max(bh, (first.y + bh - 1) / bh * bh); y < h && t.firstScreenY(y) <= bottom; y += bh)
-      painter.drawLine(0, t.firstScreenY(y), right, t.firstScreenY(y));
-}
 
 void CDibView::OnActivateView() {
   showZoomText();
@@ -342,65 +237,6 @@ void CDibView::OnDefineFrame() {
   if (dialog.exec() != QDialog::Accepted || !m_pDocument->HasBitmap()) return;
   syncEditor();
   apply(m_editor.defineFrame(app->m_define));
-}
-
-void CDibView::OnEditCopy() {
-  if (!m_pDocument->HasBitmap()) return;
-  platform::WaitCursor wait;
-  QApplication::clipboard()->setMimeData(platform::bitmapMimeData(m_pDocument->m_hBitmap));
-}
-
-bool CDibView::CanPaste() { return platform::clipboardHasBitmap(QApplication::clipboard()->mimeData()); }
-
-void CDibView::OnEditPaste() {
-  platform::GlobalHandle bitmap;
-  {
-    platform::WaitCursor wait;
-    bitmap = platform::clipboardBitmap(QApplication::clipboard()->mimeData());
-  }
-  if (bitmap == nullptr) return;
-  m_pDocument->ReplaceBitmap(bitmap);
-  m_pDocument->InitBitmapData();
-  m_pDocument->SetModifiedFlag();
-  updateScrollSizes();
-  m_pDocument->UpdateAllViews();
-}
-
-QRect CDibView::PrintRect(int width, int height, const QPaintDevice& device) {
-  const int pageWidth = device.width();
-  return {0, 0, pageWidth,
-          int(double(pageWidth) * device.logicalDpiY() * height / (double(device.logicalDpiX()) * width))};
-}
-
-void CDibView::PrintBitmap(QPainter& painter, const QPaintDevice& device) const {
-  if (!m_pDocument->HasBitmap()) return;
-  const int w = m_pDocument->m_nImageWidth, h = m_pDocument->m_nImageHeight;
-  const QRect target = PrintRect(w, h, device);
-  painter.save();
-  // Lossless: a PDF printer would otherwise compress the image with a JPEG writer.
-  painter.setRenderHint(QPainter::LosslessImageRendering);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  painter.translate(0, target.height()); // the stored rows run bottom-up
-  painter.scale(double(target.width()) / w, -double(target.height()) / h);
-  painter.drawImage(0, 0, m_pDocument->storedRows());
-  painter.restore();
-}
-
-void CDibView::OnFilePrint() {
-  QPrinter* printer = CQuiltkitApp::instance()->printer();
-  QPrintDialog dialog(printer, this);
-  if (dialog.exec() != QDialog::Accepted) return;
-  QPainter painter(printer);
-  PrintBitmap(painter, *printer);
-}
-
-void CDibView::OnFilePrintPreview() {
-  QPrintPreviewDialog preview(CQuiltkitApp::instance()->printer(), this);
-  connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) {
-    QPainter painter(printer);
-    PrintBitmap(painter, *printer);
-  });
-  preview.exec();
 }
 
 void CDibView::closeEvent(QCloseEvent* event) {

@@ -1,0 +1,73 @@
+// The image view's output: the clipboard (the whole bitmap) and printing
+// (scaled to the page width, without grid or frame).
+#include <QApplication>
+#include <QClipboard>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+#include "app/quiltkit_app.h"
+#include "gui/dib_doc.h"
+#include "gui/dib_view.h"
+#include "platform/qt_clipboard.h"
+#include "platform/qt_wait_cursor.h"
+
+void CDibView::OnEditCopy() {
+  if (!m_pDocument->HasBitmap()) return;
+  platform::WaitCursor wait;
+  QApplication::clipboard()->setMimeData(platform::bitmapMimeData(m_pDocument->m_hBitmap));
+}
+
+bool CDibView::CanPaste() { return platform::clipboardHasBitmap(QApplication::clipboard()->mimeData()); }
+
+void CDibView::OnEditPaste() {
+  platform::GlobalHandle bitmap;
+  {
+    platform::WaitCursor wait;
+    bitmap = platform::clipboardBitmap(QApplication::clipboard()->mimeData());
+  }
+  if (bitmap == nullptr) return;
+  m_pDocument->ReplaceBitmap(bitmap);
+  m_pDocument->InitBitmapData();
+  m_pDocument->SetModifiedFlag();
+  updateScrollSizes();
+  m_pDocument->UpdateAllViews();
+}
+
+QRect CDibView::PrintRect(int width, int height, const QPaintDevice& device) {
+  const int pageWidth = device.width();
+  return {0, 0, pageWidth,
+          int(double(pageWidth) * device.logicalDpiY() * height / (double(device.logicalDpiX()) * width))};
+}
+
+void CDibView::PrintBitmap(QPainter& painter, const QPaintDevice& device) const {
+  if (!m_pDocument->HasBitmap()) return;
+  const int w = m_pDocument->m_nImageWidth, h = m_pDocument->m_nImageHeight;
+  const QRect target = PrintRect(w, h, device);
+  painter.save();
+  // Lossless: a PDF printer would otherwise compress the image with a JPEG writer.
+  painter.setRenderHint(QPainter::LosslessImageRendering);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.translate(0, target.height()); // the stored rows run bottom-up
+  painter.scale(double(target.width()) / w, -double(target.height()) / h);
+  painter.drawImage(0, 0, m_pDocument->storedRows());
+  painter.restore();
+}
+
+void CDibView::OnFilePrint() {
+  QPrinter* printer = CQuiltkitApp::instance()->printer();
+  QPrintDialog dialog(printer, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  QPainter painter(printer);
+  PrintBitmap(painter, *printer);
+}
+
+void CDibView::OnFilePrintPreview() {
+  QPrintPreviewDialog preview(CQuiltkitApp::instance()->printer(), this);
+  connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) {
+    QPainter painter(printer);
+    PrintBitmap(painter, *printer);
+  });
+  preview.exec();
+}
