@@ -224,6 +224,8 @@ QMdiSubWindow* CMainFrame::addView(CDibView* view) {
   view->show();
   sub->show();
   m_pMdiArea->setActiveSubWindow(sub);
+  // While the program is not the active one the area may not report the
+  // activation; the menus and panes follow the new window all the same.
   onSubWindowActivated(sub);
   return sub;
 }

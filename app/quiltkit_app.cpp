@@ -87,7 +87,6 @@ CDibDoc* CQuiltkitApp::OpenDocumentFile(const QString& path) {
   for (CDibDoc* doc : m_documents) { // an open document is shown again, not opened twice
     if (doc->GetPathName() != absolute || doc->views().empty()) continue;
     m_pMainFrame->addRecentFile(absolute);
-    m_pMainFrame->mdiArea()->setActiveSubWindow(nullptr);
     m_pMainFrame->mdiArea()->setActiveSubWindow(
         qobject_cast<QMdiSubWindow*>(doc->views().front()->parentWidget()));
     return doc;

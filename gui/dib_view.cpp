@@ -110,8 +110,7 @@ void CDibView::scrollContentsBy(int, int) { viewport()->update(); }
 void CDibView::OnActivateView() {
   showZoomText();
   if (!m_pDocument->HasBitmap()) return;
-  syncEditor();
-  m_editor.resolvePresets();
+  syncEditor(); // resolves a pending preset now that the image size is known
   ShowFrameText();
 }
 

@@ -39,7 +39,6 @@ void CDibView::paintEvent(QPaintEvent*) {
   paintBitmap(painter, t);
   if (CQuiltkitApp::instance()->m_bBlockGrid) paintGrid(painter, t);
 
-  m_editor.resolvePresets();
   const gui::FrameRect frame = m_editor.frame();
   m_pDocument->m_nFrameX = frame.x;
   m_pDocument->m_nFrameY = frame.y;

@@ -51,13 +51,9 @@ QPoint at(CDibView* view, int x, int y) {
   return {x - view->horizontalScrollBar()->value(), y - view->verticalScrollBar()->value()};
 }
 
+// A drag between two image points.
 void drag(CDibView* view, QPoint from, QPoint to) {
-  QWidget* viewport = view->viewport();
-  QTest::mouseMove(viewport, at(view, from.x(), from.y()));
-  QTest::mousePress(viewport, Qt::LeftButton, {}, at(view, from.x(), from.y()));
-  QTest::mouseMove(viewport, at(view, (from.x() + to.x()) / 2, (from.y() + to.y()) / 2));
-  QTest::mouseMove(viewport, at(view, to.x(), to.y()));
-  QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(view, to.x(), to.y()));
+  testsupport::dragInView(view, at(view, from.x(), from.y()), at(view, to.x(), to.y()));
 }
 
 std::string documentFrame(CDibView* view) {

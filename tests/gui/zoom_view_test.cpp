@@ -42,16 +42,6 @@ void scrollTo(CDibView* view, int x, int y) {
   view->verticalScrollBar()->setValue(y);
 }
 
-// A left-button drag between two viewport positions.
-void drag(CDibView* view, QPoint from, QPoint to) {
-  QWidget* viewport = view->viewport();
-  QTest::mouseMove(viewport, from);
-  QTest::mousePress(viewport, Qt::LeftButton, {}, from);
-  QTest::mouseMove(viewport, (from + to) / 2);
-  QTest::mouseMove(viewport, to);
-  QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
-}
-
 // A new view of the active document, 300 x 240 pixels large, at `zoom` and scrolled.
 CDibView* newView(AppHarness& h, double zoom, QPoint scroll) {
   h.frame().runCommand(ID_WINDOW_NEW);
@@ -83,14 +73,14 @@ TEST(ZoomedView, DragsGiveTheFramesTheMappedDragsGiveAtActualSize) {
       CDibView* zoomed = newView(h, zoom, QPoint(37, 23)); // scrolled where the content allows
       const QPoint from(41, 29), to(213, 151);
       const QPoint a = zoomed->imagePoint(from), b = zoomed->imagePoint(to);
-      drag(zoomed, from, to);
+      testsupport::dragInView(zoomed, from, to);
       const gui::FrameRect frame = zoomed->editor().frame();
       const QString text = h.frame().framePaneText();
       closeView(zoomed);
 
       CDibView* actual = newView(h, 1.0, QPoint(std::max(0, a.x() - 10), std::max(0, a.y() - 10)));
       const QPoint scroll(actual->horizontalScrollBar()->value(), actual->verticalScrollBar()->value());
-      drag(actual, a - scroll, b - scroll);
+      testsupport::dragInView(actual, a - scroll, b - scroll);
       EXPECT_EQ(actual->editor().frame(), frame) << zoom << (snap ? " snap" : "");
       EXPECT_EQ(h.frame().framePaneText(), text) << zoom;
       closeView(actual);
@@ -166,7 +156,7 @@ TEST(ZoomedView, AFrameMadeAtAFittedZoomSavesTheSourceRegion) {
   window->resize(window->size() - view->viewport()->size() + QSize(120, 100));
   view->OnZoomFit();
   ASSERT_LT(view->zoom(), 0.6);
-  drag(view, QPoint(10, 10), QPoint(60, 40)); // image (19, 19) to (114, 76)
+  testsupport::dragInView(view, QPoint(10, 10), QPoint(60, 40)); // image (19, 19) to (114, 76)
   testsupport::paintedView(view);
   const CDibDoc* doc = view->GetDocument();
   ASSERT_EQ(doc->m_nFrameX, 16);

@@ -26,19 +26,6 @@ MessageRecorder* recorder = nullptr; // the recorder in charge
 constexpr int kModalPollMs = 20;     // how often whenModal looks for the dialog
 constexpr int kModalPolls = 250;     // how many times before it gives up
 
-platform::MessageAnswer record(const platform::MessageRequest& request) {
-  recorder->shown().push_back({request.text, request.caption != nullptr ? request.caption : "", request.icon,
-                               request.buttons});
-  if (request.buttons == platform::MessageButtons::Ok) return platform::MessageAnswer::Ok;
-  if (recorder->answers().empty()) return platform::MessageAnswer::Cancel;
-  platform::MessageAnswer answer = recorder->answers().front();
-  recorder->answers().pop_front();
-  return answer;
-}
-
-std::vector<ShownMessage> shownMessages;             // boxes of the recorder in charge
-std::deque<platform::MessageAnswer> queuedAnswers;  // its answers
-
 QString take(std::deque<QString>& answers) {
   if (answers.empty()) return {};
   QString answer = answers.front();
@@ -58,23 +45,26 @@ void pollModal(std::function<void(QWidget*)> act, int pollsLeft) {
 
 } // namespace
 
-MessageRecorder::MessageRecorder() : previous_(platform::setMessageBoxHandler(record)) {
-  recorder = this;
-  shownMessages.clear();
-  queuedAnswers.clear();
-}
+MessageRecorder::MessageRecorder() : previous_(platform::setMessageBoxHandler(record)) { recorder = this; }
 
 MessageRecorder::~MessageRecorder() {
   platform::setMessageBoxHandler(previous_);
   recorder = nullptr;
 }
 
-std::vector<ShownMessage>& MessageRecorder::shown() { return shownMessages; }
-std::deque<platform::MessageAnswer>& MessageRecorder::answers() { return queuedAnswers; }
+platform::MessageAnswer MessageRecorder::record(const platform::MessageRequest& request) {
+  recorder->shown_.push_back(
+      {request.text, request.caption != nullptr ? request.caption : "", request.icon, request.buttons});
+  if (request.buttons == platform::MessageButtons::Ok) return platform::MessageAnswer::Ok;
+  if (recorder->answers_.empty()) return platform::MessageAnswer::Cancel;
+  const platform::MessageAnswer answer = recorder->answers_.front();
+  recorder->answers_.pop_front();
+  return answer;
+}
 
 std::vector<std::string> MessageRecorder::texts() const {
   std::vector<std::string> result;
-  for (const ShownMessage& m : shownMessages) result.push_back(m.text);
+  for (const ShownMessage& m : shown_) result.push_back(m.text);
   return result;
 }
 

@@ -41,13 +41,17 @@ class MessageRecorder {
  public:
   MessageRecorder();
   ~MessageRecorder();
-  std::vector<ShownMessage>& shown();          // boxes shown so far
-  std::deque<platform::MessageAnswer>& answers(); // answers for the next questions
+  std::vector<ShownMessage>& shown() { return shown_; }                // boxes shown so far
+  std::deque<platform::MessageAnswer>& answers() { return answers_; } // answers for the next questions
   // The texts of the boxes shown so far.
   std::vector<std::string> texts() const;
 
  private:
-  platform::MessageBoxHandler previous_; // handler to restore
+  static platform::MessageAnswer record(const platform::MessageRequest& request);
+
+  platform::MessageBoxHandler previous_;       // handler to restore
+  std::vector<ShownMessage> shown_;            // boxes shown so far
+  std::deque<platform::MessageAnswer> answers_; // answers still queued
 };
 
 // The desktop program started in a fresh directory that is the current

@@ -3,6 +3,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "gui/dib_view.h"
 #include "qt_support/gui_harness.h"
@@ -42,6 +43,15 @@ void defineFrameThroughDialog(CDibView* view, int width, int height, int x, int 
       if (b->text() == "OK") b->click();
   });
   view->OnDefineFrame();
+}
+
+void dragInView(CDibView* view, QPoint from, QPoint to) {
+  QWidget* viewport = view->viewport();
+  QTest::mouseMove(viewport, from);
+  QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+  QTest::mouseMove(viewport, (from + to) / 2);
+  QTest::mouseMove(viewport, to);
+  QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
 }
 
 QImage paintedView(CDibView* view) { return grab(view->viewport()).convertToFormat(QImage::Format_RGB32); }

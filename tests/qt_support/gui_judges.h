@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 
 #include <string>
 
@@ -18,6 +19,10 @@ ImagePlanes judgeWritten(const std::string& path);
 
 // Sets the view's frame through the Define Frame dialog, as a user types it.
 void defineFrameThroughDialog(CDibView* view, int width, int height, int x, int y);
+
+// A left-button drag in the view between two viewport positions, moving
+// through their middle, as a user's hand does.
+void dragInView(CDibView* view, QPoint from, QPoint to);
 
 // The view's viewport as painted now.
 QImage paintedView(CDibView* view);
