@@ -51,7 +51,7 @@ struct Image {
     platform::globalFree(bitmap);
   }
 
-  // Takes over a bitmap made by the loader or by CreateBitmapBlock; false if it cannot be locked.
+  // Takes over a bitmap made by the loader or by gui::CreateBitmapBlock; false if it cannot be locked.
   bool adopt(platform::GlobalHandle block) {
     bitmap = block;
     base = static_cast<uint8_t*>(platform::globalLock(block));
@@ -60,8 +60,8 @@ struct Image {
     height = get32(base + 8);
     const int bits = base[14];
     channels = bits / 8;
-    stride = BitmapStride(long(width), bits);
-    pixels = base + kBitmapHeaderSize + (channels == 1 ? kGreyLevels * kBitmapColorEntrySize : 0);
+    stride = gui::BitmapStride(long(width), bits);
+    pixels = base + gui::kBitmapHeaderSize + (channels == 1 ? kGreyLevels * gui::kBitmapColorEntrySize : 0);
     return true;
   }
 
@@ -111,11 +111,11 @@ bool decodeScaled(const char* path, unsigned num, unsigned denom, Image* image) 
       std::fprintf(stderr, "decode: %d components per pixel cannot be written\n", channels);
     } else if (!fitsBudget(&session, session.outputWidth, session.outputHeight, channels)) {
       // refused; the message is written
-    } else if (!image->adopt(CreateBitmapBlock(long(session.outputWidth), long(session.outputHeight), channels * 8))) {
+    } else if (!image->adopt(gui::CreateBitmapBlock(long(session.outputWidth), long(session.outputHeight), channels * 8))) {
       std::fprintf(stderr, "decode: not enough memory for the image\n");
     } else {
       for (int i = 0; channels == 1 && i < kGreyLevels; ++i) // the grey palette
-        std::memset(image->base + kBitmapHeaderSize + i * kBitmapColorEntrySize, i, 3);
+        std::memset(image->base + gui::kBitmapHeaderSize + i * gui::kBitmapColorEntrySize, i, 3);
       while (session.outputScanline < session.outputHeight) {
         codec::SampleRow row = image->row(session.outputScanline);
         if (codec::readScanlines(&session, &row, 1) == 0) break;
@@ -212,7 +212,7 @@ int runDecode(int argc, char** argv) {
   } else {
     int blockWidth = 0;
     int blockHeight = 0;
-    platform::GlobalHandle bitmap = LoadJpegBitmap(paths[0], &blockWidth, &blockHeight);
+    platform::GlobalHandle bitmap = gui::LoadJpegBitmap(paths[0], &blockWidth, &blockHeight);
     if (bitmap == nullptr || !image.adopt(bitmap)) {
       std::fprintf(stderr, "Cannot load image\n");
       return 1;

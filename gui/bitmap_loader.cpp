@@ -12,6 +12,8 @@
 #include "codec/decoder/decompress_session.h"
 #include "platform/message_box.h"
 
+namespace gui {
+
 namespace {
 
 constexpr const char* kErrorCaption = "JPEG Error";
@@ -214,3 +216,5 @@ platform::GlobalHandle LoadJpegBitmap(const char* path, int* blockWidth, int* bl
     platform::messageBox(kTooLarge, kErrorCaption, platform::MessageIcon::Warning);
   return bitmap;
 }
+
+} // namespace gui

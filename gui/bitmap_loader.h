@@ -3,6 +3,8 @@
 
 #include "platform/global_memory.h"
 
+namespace gui {
+
 // Layout of the packed bitmap.
 constexpr int kBitmapHeaderSize = 40;  // bitmap information header
 constexpr int kBitmapColorEntrySize = 4; // blue, green, red, 0
@@ -17,3 +19,5 @@ platform::GlobalHandle CreateBitmapBlock(long width, long height, int bits);
 // Decodes a JPEG file to a packed bitmap (8-bit grey with a grey palette, or
 // 24-bit blue-green-red) and reports its block grid step; null on failure.
 platform::GlobalHandle LoadJpegBitmap(const char* path, int* blockWidth, int* blockHeight);
+
+} // namespace gui
