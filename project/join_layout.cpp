@@ -1,5 +1,5 @@
-// The join loop of a project save: crop each frame into an intermediate
-// file, drop its logo and legend into it, then make the canvas from it
+// The join loop of a project save: cut each frame (crop, logo, legend) into
+// an intermediate file, then make the canvas from it
 // (first frame) or drop it into the canvas at its cell.
 #include "project/join_layout.h"
 
@@ -10,6 +10,7 @@
 
 #include "codec/common/messages.h"
 #include "codec/common/types.h"
+#include "project/save_frame.h"
 #include "transform/driver_support.h"
 #include "transform/pending_output.h"
 
@@ -26,8 +27,16 @@ bool validLayout(const JoinLayout& layout, const JoinGeometry& g) {
 }
 
 
-// The steps of one frame.
+// The steps of one frame: those of its cut, then placing it.
 enum class Step { Crop, Logo, Legend, Place };
+
+Step cutStep(CutStep step) {
+  switch (step) {
+    case CutStep::Logo: return Step::Logo;
+    case CutStep::Legend: return Step::Legend;
+    default: return Step::Crop;
+  }
+}
 
 // What a user is told about a frame whose step failed, from the step's messages.
 std::string failureReason(Step step, int legend, const transform::DriverLog& log, const std::string& temp,
@@ -74,8 +83,7 @@ struct StepRunner {
     return name;
   }
 
-  template <typename Call>
-  bool run(Step step, Call call) {
+  bool run(Step step, const DriverCall& call) {
     transform::DriverLog log;
     transform::DriverOptions stepOptions = options;
     stepOptions.log = &log;
@@ -137,26 +145,15 @@ JoinReport joinFrames(const std::vector<JoinFrame>& frames, const JoinLayout& la
     }
     const char* t = temp.c_str();
     StepRunner step{report, options, i, temp, g};
-    step.run(Step::Crop, [&](const transform::DriverOptions& o) {
-      return transform::cropJpegFile(f.path.c_str(), t, static_cast<uint32_t>(f.x), static_cast<uint32_t>(f.y),
-                                     static_cast<uint32_t>(f.width), static_cast<uint32_t>(f.height), "",
-                                     codingMethod, copyMode, o);
-    });
-    if (f.dropLogo) {
-      std::string logo = dropFilePath(dropFiles[0], f.blockWidth, f.blockHeight);
-      step.run(Step::Logo, [&](const transform::DriverOptions& o) {
-        return transform::dropJpegFile(t, logo.c_str(), t, transform::FromStart, 0, transform::FromEnd, 0, "",
-                                       codingMethod, copyMode, o);
-      });
-    }
+    FrameCut cut{f.path, static_cast<uint32_t>(f.x), static_cast<uint32_t>(f.y), static_cast<uint32_t>(f.width),
+                 static_cast<uint32_t>(f.height), "", ""};
+    if (f.dropLogo) cut.logo = dropFilePath(dropFiles[0], f.blockWidth, f.blockHeight);
     if (f.legend >= 1 && f.legend <= kLegendCount) {
-      std::string legend = dropFilePath(dropFiles[f.legend], f.blockWidth, f.blockHeight);
+      cut.legend = dropFilePath(dropFiles[f.legend], f.blockWidth, f.blockHeight);
       step.legend = f.legend;
-      step.run(Step::Legend, [&](const transform::DriverOptions& o) {
-        return transform::dropJpegFile(t, legend.c_str(), t, transform::FromEnd, 0, transform::FromEnd, 0, "",
-                                       codingMethod, copyMode, o);
-      });
     }
+    cutFrame(cut, temp, codingMethod, copyMode,
+             [&step](CutStep s, const DriverCall& call) { return step.run(cutStep(s), call); });
     bool last = i + 1 == count;
     const char* comment = last ? layout.comment.c_str() : "";
     int64_t x = static_cast<int64_t>(i) % layout.columns * g.cellWidth;
