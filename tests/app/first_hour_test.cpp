@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
@@ -162,6 +163,34 @@ TEST(FirstHour, SaveProjectAsAddsTheExtension) {
   h.frame().runCommand(ID_SAVE_PROJECT);
   EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(h.path("project.jpg"))));
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(h.path("project"))));
+}
+
+TEST(FirstHour, TheOpenDialogOffersJpegFilesOfEveryExtensionAndLetterCase) {
+  AppHarness h;
+  const char* jpegs[] = {"a.jpg", "B.JPG", "c.Jpeg", "d.jpe", "e.JFIF"};
+  for (const char* name : jpegs) testsupport::copyFixture("gray_17x17.jpg", h.path(name));
+  testsupport::writeFileBytes(h.path("notes.txt"), {'x'});
+  h.app().m_fileDialogs.open = h.realOpenDialog;
+  QStringList offered;
+  testsupport::whenModal([&](QWidget* d) {
+    auto* dialog = qobject_cast<QFileDialog*>(d);
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(QString::fromStdString(h.dir().dir));
+    auto* view = dialog->findChild<QAbstractItemView*>("listView");
+    ASSERT_NE(view, nullptr);
+    QAbstractItemModel* model = view->model();
+    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(view->rootIndex()) >= 5, true, 5000);
+    for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+      const QModelIndex index = model->index(row, 0, view->rootIndex());
+      const QString name = index.data().toString();
+      const bool folder = QFileInfo(QString::fromStdString(h.path(name.toStdString()))).isDir();
+      if (!folder && (model->flags(index) & Qt::ItemIsEnabled)) offered << name;
+    }
+    dialog->reject();
+  });
+  h.frame().runCommand(ID_FILE_OPEN);
+  offered.sort();
+  EXPECT_EQ(offered, (QStringList{"B.JPG", "a.jpg", "c.Jpeg", "d.jpe", "e.JFIF"}));
 }
 
 TEST(FirstHour, ARecentFileThatNoLongerOpensLeavesTheList) {

@@ -83,6 +83,7 @@ AppHarness::AppHarness(const std::string& settings, const QStringList& files) {
   QSettings().setValue("fitLargeImages", false);
   app_ = std::make_unique<CQuiltkitApp>();
   realSaveDialog = app_->m_fileDialogs.save;
+  realOpenDialog = app_->m_fileDialogs.open;
   app_->m_fileDialogs.open = [this](QWidget*) { return take(openAnswers); };
   app_->m_fileDialogs.save = [this](QWidget*, const QString&, const QString&) { return take(saveAnswers); };
   started_ = app_->start(files);
