@@ -24,6 +24,7 @@ int runCrop(int argc, char** argv) {
   if (!parseGeometry(args[2], &frame)) return usageError(kName, "geometry '%s' is not WxH or WxH+X+Y", args[2]);
   transform::DriverLog log;
   options.driver.log = &log;
+  options.driver.quiet = true; // writeStatus writes the messages with the command's prefix
   int result = transform::cropJpegFile(args[0], args[1], frame.x, frame.y, frame.width, frame.height,
                                        options.comment.c_str(), options.coding, options.copy, options.driver);
   return writeStatus(kName, args[1], result, log, options.quiet);

@@ -1,8 +1,11 @@
-// quiltkit-cli decode IN OUT [--scale M/N]: decodes a JPEG file to a .bmp,
-// .ppm or .pgm file, through the bitmap loader or, with --scale, through the
-// decoder with a scaling fraction. The packed bitmap is the only whole-image
-// buffer: a BMP file is that block behind its file header, a PNM file is
-// written from it row by row.
+// quiltkit-cli decode IN OUT [--scale M/N] [--accept-damaged]: decodes a
+// JPEG file to a .bmp, .ppm or .pgm file, at full size or with a scaling
+// fraction, into a packed bitmap laid out as the bitmap loader lays it out
+// (the only whole-image buffer: a BMP file is that block behind its file
+// header, a PNM file is written from it row by row). Like the other writing
+// commands it writes nothing when data was lost in the input, unless
+// --accept-damaged, and OUT is replaced only by a complete file.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -10,11 +13,13 @@
 #include <utility>
 #include <vector>
 
+#include "cli/codec_errors.h"
 #include "cli/commands.h"
-#include "codec/common/error_manager.h"
+#include "cli/options.h"
 #include "codec/common/memory_budget.h"
 #include "codec/decoder/decompress_session.h"
 #include "gui/bitmap_loader.h"
+#include "transform/pending_output.h"
 
 namespace cli {
 namespace {
@@ -22,6 +27,10 @@ namespace {
 constexpr int kFileHeaderSize = 14;         // "BM" file header before the packed bitmap
 constexpr int kMaxSample = 255;             // PNM maximum sample value
 constexpr int kGreyLevels = 256;            // entries of a grey bitmap's palette
+constexpr int kCmykComponents = 4;          // samples per decoded CMYK pixel
+constexpr int kInkScale = 255;              // full scale of an ink value
+constexpr const char* kName = "decode";
+constexpr const char* kPrefix = "quiltkit-cli decode"; // start of its warning lines
 // Luminance of a colour pixel in thousandths (ITU-R BT.601), rounded.
 constexpr int kLumaRed = 299, kLumaGreen = 587, kLumaBlue = 114, kLumaScale = 1000, kLumaHalf = 500;
 
@@ -69,33 +78,49 @@ struct Image {
   uint8_t* row(uint32_t y) const { return pixels + stride * long(height - 1 - y); }
 };
 
-struct DecodeFailure {};
-
-[[noreturn]] void throwingExit(codec::SessionCommon* session) {
-  session->errorManager->outputMessage(session);
-  throw DecodeFailure{};
-}
-
 // Whether the decoded image fits the session's memory budget; a refusal is explained on stderr.
 bool fitsBudget(codec::DecompressSession* session, uint32_t width, uint32_t height, int channels) {
   std::string refusal;
   const uint64_t bytes = uint64_t(width) * height * uint64_t(channels);
   if (codec::fitsMemoryBudget(session, bytes, codec::pixelSize(width, height), &refusal)) return true;
-  std::fprintf(stderr, "decode: %s\n", refusal.c_str());
+  failure(kName, "%s", refusal.c_str());
   return false;
 }
 
-// Decodes at scale num/denom with the default output colour space (grey or RGB
-// only) straight into a packed bitmap, as the loader lays it out.
-bool decodeScaled(const char* path, unsigned num, unsigned denom, Image* image) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) {
-    std::fprintf(stderr, "decode: cannot open %s\n", path);
-    return false;
+// One decoded CMYK row (inverted inks, as Adobe files store them) as blue,
+// green, red, by the loader's rule.
+void cmykRowToBgr(const uint8_t* cmyk, uint8_t* bgr, uint32_t width) {
+  for (uint32_t x = 0; x < width; ++x, cmyk += kCmykComponents, bgr += 3) {
+    const int k = cmyk[3];
+    bgr[0] = uint8_t(cmyk[2] * k / kInkScale);
+    bgr[1] = uint8_t(cmyk[1] * k / kInkScale);
+    bgr[2] = uint8_t(cmyk[0] * k / kInkScale);
   }
-  codec::ErrorManager errors;
-  codec::initErrorManager(&errors);
-  errors.errorExit = throwingExit;
+}
+
+// Decodes every row of a started session into the image, bottom row first in memory.
+void decodeRows(codec::DecompressSession* session, Image* image) {
+  const int components = session->outputComponents;
+  std::vector<uint8_t> cmyk(components == kCmykComponents ? size_t(image->width) * kCmykComponents : 0);
+  while (session->outputScanline < session->outputHeight) {
+    uint8_t* row = image->row(session->outputScanline);
+    codec::SampleRow target = cmyk.empty() ? row : cmyk.data();
+    if (codec::readScanlines(session, &target, 1) == 0) break;
+    if (components == kCmykComponents)
+      cmykRowToBgr(cmyk.data(), row, image->width);
+    else if (components == 3)
+      swapRedBlue(row, image->width);
+  }
+}
+
+// Decodes at scale num/denom (0/0: full size) with the default output colour
+// space into a packed bitmap. False (the reason written) when it fails or,
+// unless `acceptDamaged`, when data of the input was lost.
+bool decodeImage(const char* path, const char* outPath, unsigned num, unsigned denom, bool acceptDamaged,
+                 Image* image) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return failure(kName, "cannot open %s: %s", path, std::strerror(errno)) == 0;
+  CliErrorManager errors(kPrefix);
   codec::DecompressSession session{};
   session.errorManager = &errors;
   bool ok = false;
@@ -103,27 +128,28 @@ bool decodeScaled(const char* path, unsigned num, unsigned denom, Image* image) 
     codec::decompressCreate(&session, codec::kLibVersion, sizeof session);
     codec::stdioSource(&session, file);
     codec::readHeader(&session, true);
-    session.scaleNum = num;
-    session.scaleDenom = denom;
+    if (num != 0) {
+      session.scaleNum = num;
+      session.scaleDenom = denom;
+    }
     codec::startDecompress(&session);
-    const int channels = session.outputComponents;
-    if (channels != 1 && channels != 3) {
-      std::fprintf(stderr, "decode: %d components per pixel cannot be written\n", channels);
+    const int components = session.outputComponents, channels = components == 1 ? 1 : 3;
+    if (components != 1 && components != 3 && components != kCmykComponents) {
+      failure(kName, "%d components per pixel cannot be written", components);
     } else if (!fitsBudget(&session, session.outputWidth, session.outputHeight, channels)) {
       // refused; the message is written
     } else if (!image->adopt(gui::CreateBitmapBlock(long(session.outputWidth), long(session.outputHeight), channels * 8))) {
-      std::fprintf(stderr, "decode: not enough memory for the image\n");
+      failure(kName, "not enough memory for the image");
     } else {
       for (int i = 0; channels == 1 && i < kGreyLevels; ++i) // the grey palette
         std::memset(image->base + gui::kBitmapHeaderSize + i * gui::kBitmapColorEntrySize, i, 3);
-      while (session.outputScanline < session.outputHeight) {
-        codec::SampleRow row = image->row(session.outputScanline);
-        if (codec::readScanlines(&session, &row, 1) == 0) break;
-        if (channels == 3) swapRedBlue(row, image->width);
-      }
-      ok = codec::finishDecompress(&session);
+      decodeRows(&session, image);
+      ok = session.outputScanline == session.outputHeight && codec::finishDecompress(&session);
+      if (ok && errors.damage != 0 && !acceptDamaged) ok = notWritten(kName, outPath, true) == 0;
+      if (ok && errors.damage != 0) note(kName, false, "%s written with the damaged blocks grey", outPath);
     }
-  } catch (const DecodeFailure&) {
+  } catch (const CodecFailure& e) {
+    failure(kName, "%s: %s", path, e.what());
   }
   codec::decompressDestroy(&session);
   std::fclose(file);
@@ -182,52 +208,35 @@ bool endsWith(const std::string& s, const char* suffix) {
 int runDecode(int argc, char** argv) {
   unsigned num = 0;
   unsigned denom = 0;
+  bool acceptDamaged = false;
   std::vector<const char*> paths;
   for (int i = 0; i < argc; ++i) {
     if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
-      if (std::sscanf(argv[++i], "%u/%u", &num, &denom) != 2 || num == 0 || denom == 0) {
-        std::fprintf(stderr, "decode: --scale wants M/N with positive M and N\n");
-        return 2;
-      }
+      if (std::sscanf(argv[++i], "%u/%u", &num, &denom) != 2 || num == 0 || denom == 0)
+        return usageError(kName, "--scale wants M/N with positive M and N");
+    } else if (std::strcmp(argv[i], "--accept-damaged") == 0) {
+      acceptDamaged = true;
     } else {
       paths.push_back(argv[i]);
     }
   }
-  if (paths.size() != 2) {
-    std::fprintf(stderr, "usage: quiltkit-cli decode IN OUT.bmp|OUT.ppm|OUT.pgm [--scale M/N]\n");
-    return 2;
-  }
+  if (paths.size() != 2) return usageError(kName, "needs IN and OUT.bmp, OUT.ppm or OUT.pgm");
   const std::string outPath = paths[1];
+  const char* out = outPath.c_str();
   const bool bmp = endsWith(outPath, ".bmp");
   const bool ppm = endsWith(outPath, ".ppm");
   const bool pgm = endsWith(outPath, ".pgm");
-  if (!bmp && !ppm && !pgm) {
-    std::fprintf(stderr, "decode: the output must end in .bmp, .ppm or .pgm\n");
-    return 2;
-  }
+  if (!bmp && !ppm && !pgm) return usageError(kName, "the output must end in .bmp, .ppm or .pgm");
+  if (int problem = transform::destinationProblem(out); problem != 0)
+    return failure(kName, "cannot write %s: %s", out, std::strerror(problem));
 
   Image image;
-  if (num != 0) {
-    if (!decodeScaled(paths[0], num, denom, &image)) return 1;
-  } else {
-    int blockWidth = 0;
-    int blockHeight = 0;
-    platform::GlobalHandle bitmap = gui::LoadJpegBitmap(paths[0], &blockWidth, &blockHeight);
-    if (bitmap == nullptr || !image.adopt(bitmap)) {
-      std::fprintf(stderr, "Cannot load image\n");
-      return 1;
-    }
-  }
-
-  std::FILE* out = std::fopen(outPath.c_str(), "wb");
-  if (out == nullptr) {
-    std::fprintf(stderr, "decode: cannot create %s\n", outPath.c_str());
-    return 1;
-  }
-  bool ok = bmp ? writeBmp(out, image) : writePnm(out, image, pgm);
-  ok = std::fclose(out) == 0 && ok;
-  if (!ok) std::fprintf(stderr, "decode: cannot write %s\n", outPath.c_str());
-  return ok ? 0 : 1;
+  if (!decodeImage(paths[0], out, num, denom, acceptDamaged, &image)) return 1;
+  transform::PendingOutput output;
+  std::FILE* file = output.create(out);
+  bool ok = file != nullptr && (bmp ? writeBmp(file, image) : writePnm(file, image, pgm)) && output.commit();
+  if (!ok) return failure(kName, "cannot write %s: %s", out, std::strerror(errno != 0 ? errno : EIO));
+  return 0;
 }
 
 } // namespace cli

@@ -38,6 +38,7 @@ int runDrop(int argc, char** argv) {
   if (count != 3) return usageError(kName, "needs BASE DROP OUT");
   transform::DriverLog log;
   options.driver.log = &log;
+  options.driver.quiet = true; // writeStatus writes the messages with the command's prefix
   int result = transform::dropJpegFile(args[0], args[1], args[2], xMode, x, yMode, y, options.comment.c_str(),
                                        options.coding, options.copy, options.driver);
   return writeStatus(kName, args[2], result, log, options.quiet);

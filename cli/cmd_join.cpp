@@ -134,11 +134,16 @@ int reportJoin(const project::JoinReport& report, const transform::DriverLog& lo
     case project::JoinResult::InvalidLayout:
       return failure(kName, "the layout gives an empty canvas or one larger than 65500 pixels");
     case project::JoinResult::NoTempFile:
-      return failure(kName, "cannot create an intermediate file beside %s", output);
+      return failure(kName, "cannot create an intermediate file beside %s: %s", output,
+                     std::strerror(report.systemError));
+    case project::JoinResult::CannotWrite:
+      return failure(kName, "cannot write %s: %s", output, std::strerror(report.systemError));
   }
-  if (options.driver.acceptDamaged)
-    for (const transform::DriverLogEntry& entry : log.messages)
-      if (!entry.fatal) note(kName, options.quiet, "warning: %s: %s", entry.file.c_str(), entry.text.c_str());
+  for (const transform::DriverLogEntry& entry : log.messages) {
+    if (entry.fatal || (entry.lostData && !options.driver.acceptDamaged)) continue; // named with the missing frames
+    note(kName, options.quiet, "%s: %s: %s", entry.lostData ? "warning" : "note", entry.file.c_str(),
+         entry.text.c_str());
+  }
   for (const std::string& text : log.notes) note(kName, options.quiet, "%s", text.c_str());
   for (const project::MissingFrame& m : report.missing)
     std::fprintf(stderr, "quiltkit-cli %s: frame %d (%s): %s\n", kName, m.frame + 1, frames[m.frame].path.c_str(),

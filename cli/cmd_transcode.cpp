@@ -1,8 +1,10 @@
 // quiltkit-cli transcode: rewrites a JPEG file from its own DCT coefficients,
 // with another entropy coding or as a progressive file, without loss.
-// Warnings about damaged source data are shown; the file is then written
-// only with --accept-damaged (the damaged blocks read as zeros, grey), else
-// the command exits with 1 and OUT is left as it was, as after any failure.
+// Warnings about damaged source data (data lost or concealed) are shown;
+// the file is then written only with --accept-damaged (the damaged blocks
+// read as zeros, grey), else the command exits with 1 and OUT is left as it
+// was, as after any failure. Notes about irregular but complete data (stray
+// bytes before a marker) do not stop it: the output is then exact.
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -20,12 +22,13 @@ namespace cli {
 namespace {
 
 constexpr const char* kName = "transcode";
+constexpr const char* kPrefix = "quiltkit-cli transcode"; // start of its warning lines
 constexpr int kComMarker = 0xFE; // comment segment
 
 // Both codec sessions of one transcoding and the source file; released on every way out.
 struct Sessions {
-  CliErrorManager decoderErrors;     // the source's warnings and failures
-  CliErrorManager encoderErrors;     // the output's
+  CliErrorManager decoderErrors{kPrefix}; // the source's warnings and failures
+  CliErrorManager encoderErrors{kPrefix}; // the output's
   codec::DecompressSession decoder{}; // reads the source
   codec::CompressSession encoder{};   // writes the output
   std::FILE* source = nullptr;        // open source file
@@ -41,8 +44,12 @@ struct Sessions {
   }
 };
 
+int cannotWrite(const char* out, int error) { return failure(kName, "cannot write %s: %s", out, std::strerror(error)); }
+
 int transcode(const char* in, const char* out, const WriteOptions& options) {
+  if (int problem = transform::destinationProblem(out); problem != 0) return cannotWrite(out, problem);
   auto s = std::make_unique<Sessions>();
+  s->decoderErrors.quietNotes = options.quiet;
   s->source = std::fopen(in, "rb");
   if (s->source == nullptr) return failure(kName, "cannot open %s: %s", in, std::strerror(errno));
   codec::decompressCreate(&s->decoder, codec::kLibVersion, sizeof(codec::DecompressSession));
@@ -55,7 +62,7 @@ int transcode(const char* in, const char* out, const WriteOptions& options) {
   transform::chooseCoding(&s->encoder, options.coding, options.driver);
 
   transform::PendingOutput output;
-  if (output.create(out) == nullptr) return failure(kName, "cannot create %s: %s", out, std::strerror(errno));
+  if (output.create(out) == nullptr) return cannotWrite(out, errno);
   codec::stdioDestination(&s->encoder, output.file());
   codec::writeCoefficients(&s->encoder, arrays);
   if (!options.comment.empty())
@@ -63,13 +70,13 @@ int transcode(const char* in, const char* out, const WriteOptions& options) {
                        static_cast<uint32_t>(options.comment.size()));
   transform::copyMarkersExecute(&s->decoder, &s->encoder);
   codec::finishCompress(&s->encoder);
-  if (std::fflush(output.file()) != 0) return failure(kName, "cannot write %s: %s", out, std::strerror(errno));
+  if (std::fflush(output.file()) != 0) return cannotWrite(out, errno);
   if (options.driver.verify)
     transform::verifyOutput(output.temporaryPath().c_str(), out, &s->encoder, &s->decoder, arrays);
   codec::finishDecompress(&s->decoder);
-  const bool damaged = s->decoderErrors.numWarnings + s->encoderErrors.numWarnings != 0;
+  const bool damaged = s->decoderErrors.damage + s->encoderErrors.damage != 0;
   if (damaged && !options.driver.acceptDamaged) return notWritten(kName, out, true);
-  if (!output.commit()) return failure(kName, "cannot replace %s: %s", out, std::strerror(errno));
+  if (!output.commit()) return cannotWrite(out, errno);
   if (damaged) note(kName, options.quiet, "%s written with the damaged blocks grey", out);
   return 0;
 }
@@ -92,6 +99,7 @@ int runTranscode(int argc, char** argv) {
   try {
     return transcode(files[0], files[1], options);
   } catch (const CodecFailure& e) {
+    if (transform::isWriteFailure(e.code)) return cannotWrite(files[1], e.systemError != 0 ? e.systemError : EIO);
     return failure(kName, "%s: %s", files[0], e.what());
   } catch (const transform::DriverFailure&) {
     return 1; // verification failed; the message is written

@@ -1,5 +1,6 @@
 #include "cli/codec_errors.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "codec/common/memory_budget.h"
@@ -11,15 +12,16 @@ namespace {
 
 // Never returns: the caller's try block is the recovery point.
 void throwingErrorExit(codec::SessionCommon* session) {
+  const int error = errno;
   char text[codec::kMsgBufferSize];
   session->errorManager->formatMessage(session, text);
   if (session->isDecoder) {
     auto* decoder = reinterpret_cast<codec::DecompressSession*>(session);
     std::string refused =
         codec::arraysRefusedText(session, codec::pixelSize(decoder->imageWidth, decoder->imageHeight));
-    if (!refused.empty()) throw CodecFailure(session->errorManager->msgCode, refused);
+    if (!refused.empty()) throw CodecFailure(session->errorManager->msgCode, refused, error);
   }
-  throw CodecFailure(session->errorManager->msgCode, text);
+  throw CodecFailure(session->errorManager->msgCode, text, error);
 }
 
 // Every warning is counted and shown, except that a run of identical
@@ -29,10 +31,13 @@ void printingEmitMessage(codec::SessionCommon* session, int level) {
   auto* manager = static_cast<CliErrorManager*>(session->errorManager);
   char text[codec::kMsgBufferSize];
   if (level < 0) {
+    const bool lost = codec::warningLosesData(manager->msgCode);
     manager->formatMessage(session, text);
-    if (manager->lastWarning != text) std::fprintf(stderr, "%s%s\n", manager->warningPrefix, text);
+    if (manager->lastWarning != text && (lost || !manager->quietNotes))
+      std::fprintf(stderr, "%s: %s%s\n", manager->warningPrefix, lost ? "warning: " : "note: ", text);
     manager->lastWarning = text;
     ++manager->numWarnings;
+    if (lost) ++manager->damage;
   } else if (level <= manager->traceLevel) {
     manager->formatMessage(session, text);
     std::fprintf(stderr, "%s\n", text);

@@ -1,6 +1,7 @@
 // The command-line program's error manager for codec sessions: a fatal
 // codec error becomes a CodecFailure exception carrying the message text;
-// every warning and the trace messages up to traceLevel go to stderr.
+// every warning (as "warning:" when data was lost, else as "note:") and the
+// trace messages up to traceLevel go to stderr.
 #pragma once
 
 #include <stdexcept>
@@ -12,16 +13,20 @@ namespace cli {
 
 // A fatal codec error: the message code and its formatted text.
 struct CodecFailure : std::runtime_error {
-  CodecFailure(int code, const std::string& text) : std::runtime_error(text), code(code) {}
-  int code; // codec message code
+  CodecFailure(int code, const std::string& text, int systemError)
+      : std::runtime_error(text), code(code), systemError(systemError) {}
+  int code;        // codec message code
+  int systemError; // errno when the error was raised (the reason of a failed write)
 };
 
 // Installed before a session is created: `session.errorManager = &manager`.
 struct CliErrorManager : codec::ErrorManager {
-  // `prefix` starts every warning line on stderr (e.g. "quiltkit-cli: warning: ").
-  explicit CliErrorManager(const char* prefix = "quiltkit-cli: warning: ");
-  const char* warningPrefix; // start of every warning line
+  // `prefix` starts every warning line on stderr, before "warning: " or "note: ".
+  explicit CliErrorManager(const char* prefix = "quiltkit-cli");
+  const char* warningPrefix; // start of every warning line (the program and the command)
   std::string lastWarning;   // text of the last warning shown
+  int damage = 0;            // warnings about lost or concealed data (numWarnings counts the notes too)
+  bool quietNotes = false;   // notes are counted but not shown
 };
 
 } // namespace cli

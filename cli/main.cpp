@@ -1,4 +1,6 @@
 // quiltkit-cli: the command-line face of Quiltkit.
+#include <signal.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -27,7 +29,7 @@ const Command kCommands[] = {
      "join OUT FRAME[@WxH+X+Y][:logo,legend=N] [--logo] [--legend N]... [--columns N] [--rows N] [--spacing H,V] "
      "[--drop-bases LOGO,L1,L2,L3] [common options]",
      "quiltkit-cli join grid.jpg a.jpg:logo b.jpg@320x240+0+0 --legend 2 --columns 2 --rows 1"},
-    {"decode", cli::runDecode, "decode IN OUT.bmp|OUT.ppm|OUT.pgm [--scale M/N]",
+    {"decode", cli::runDecode, "decode IN OUT.bmp|OUT.ppm|OUT.pgm [--scale M/N] [--accept-damaged]",
      "quiltkit-cli decode photo.jpg photo.ppm --scale 1/2"},
 };
 
@@ -69,6 +71,9 @@ int notAvailable(const char* command) {
 } // namespace cli
 
 int main(int argc, char** argv) {
+  // A file-size limit then makes a write fail with EFBIG, which the commands
+  // report and clean up after, instead of ending the program part-way.
+  signal(SIGXFSZ, SIG_IGN);
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
     std::printf("quiltkit-cli %s\n", QK_VERSION);
     return 0;

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "transform/driver_support.h"
+
 namespace cli {
 
 namespace {
@@ -94,9 +96,24 @@ int notWritten(const char* command, const char* destination, bool damaged) {
   return failure(command, "%s not written (left as it was)", destination);
 }
 
+void reportDriverMessages(const char* command, const transform::DriverLog& log, bool quiet) {
+  for (const transform::DriverLogEntry& entry : log.messages) {
+    const bool shown = entry.fatal || entry.lostData || !quiet;
+    const char* kind = entry.fatal ? (transform::isWriteFailure(entry.code) ? "cannot write " : "")
+                       : entry.lostData ? "warning: "
+                                        : "note: ";
+    if (shown) std::fprintf(stderr, "quiltkit-cli %s: %s%s: %s\n", command, kind, entry.file.c_str(), entry.text.c_str());
+  }
+}
+
 int writeStatus(const char* command, const char* destination, int result, const transform::DriverLog& log,
                 bool quiet) {
-  if (result == 0) return notWritten(command, destination, log.onlyDamaged());
+  reportDriverMessages(command, log, quiet);
+  if (result == 0) {
+    for (const transform::DriverLogEntry& entry : log.messages)
+      if (entry.fatal && transform::isWriteFailure(entry.code)) return 1; // the line above says it all
+    return notWritten(command, destination, log.onlyDamaged());
+  }
   for (const std::string& text : log.notes) note(command, quiet, "%s", text.c_str());
   if (log.warnings != 0) note(command, quiet, "%s written with the damaged blocks grey", destination);
   return 0;

@@ -56,7 +56,13 @@ void note(const char* command, bool quiet, const char* format, ...) __attribute_
 // Returns the exit status 1.
 int notWritten(const char* command, const char* destination, bool damaged);
 
-// The exit status of a writing command after its driver call: 0 when the
+// Writes the messages of a driver call (run quiet) with the command's
+// prefix: errors ("cannot write PATH: REASON" for a failed write), warnings
+// about lost data, and notes unless `quiet`.
+void reportDriverMessages(const char* command, const transform::DriverLog& log, bool quiet);
+
+// The exit status of a writing command after its driver call (its messages
+// first): 0 when the
 // destination was written (after the log's notes, and a note when damaged
 // input was accepted), else notWritten's 1.
 int writeStatus(const char* command, const char* destination, int result, const transform::DriverLog& log, bool quiet);

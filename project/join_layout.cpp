@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #include "codec/common/messages.h"
 #include "codec/common/types.h"
@@ -47,7 +49,7 @@ std::string failureReason(Step step, int legend, const transform::DriverLog& log
       entry = &e;
       break;
     }
-    if (entry == nullptr) entry = &e; // a warning about damaged data, unless a fatal error follows
+    if (entry == nullptr && e.lostData) entry = &e; // a warning about damaged data, unless a fatal error follows
   }
   std::string canvas = std::to_string(g.canvasWidth) + "x" + std::to_string(g.canvasHeight);
   if (step == Step::Place && (entry == nullptr || entry->code == codec::kBadCropSpec))
@@ -55,7 +57,7 @@ std::string failureReason(Step step, int legend, const transform::DriverLog& log
   if (step == Step::Place && entry->code == codec::kBadDropSampling) return "its sampling differs from the first frame's";
   std::string what = "it could not be written";
   if (entry != nullptr) {
-    bool writing = entry->code == transform::kCannotCreateOutput || entry->code == transform::kCannotReplaceOutput;
+    bool writing = transform::isWriteFailure(entry->code);
     std::string file = entry->file == temp ? "the intermediate file" : entry->file;
     what = (writing ? "cannot write " : "cannot read ") + file + ": " + entry->text;
   }
@@ -95,12 +97,30 @@ struct StepRunner {
       for (const std::string& text : log.notes) options.log->notes.push_back(stepName(step) + ": " + text);
     }
     if (ok) return true;
-    report.failedSteps++;
-    if (!failed) report.missing.push_back({frame, failureReason(step, legend, log, temp, g)});
-    failed = true;
+    fail(failureReason(step, legend, log, temp, g));
     return false;
   }
+
+  // Counts a failed step; the frame's first failure gives its reason.
+  void fail(const std::string& reason) {
+    report.failedSteps++;
+    if (!failed) report.missing.push_back({frame, reason});
+    failed = true;
+  }
 };
+
+// Why a frame's source is not the file it was added from, or empty when it
+// is (or when its identity was not taken).
+std::string changedSource(const JoinFrame& f) {
+  if (!f.identity.known) return {};
+  int error = 0;
+  switch (checkFileIdentity(f.path, f.identity, &error)) {
+    case FileState::Same: return {};
+    case FileState::Changed: return "its file has changed on disk since the frame was added";
+    case FileState::Unreadable: return "cannot read " + f.path + ": " + std::strerror(error);
+  }
+  return {};
+}
 
 } // namespace
 
@@ -132,6 +152,11 @@ JoinReport joinFrames(const std::vector<JoinFrame>& frames, const JoinLayout& la
     return report;
   }
   const char* output = outputPath.c_str();
+  report.systemError = transform::destinationProblem(output);
+  if (report.systemError != 0) {
+    report.result = JoinResult::CannotWrite;
+    return report;
+  }
   std::string directory = transform::directoryOf(outputPath);
   const int count = static_cast<int>(frames.size());
   for (int i = 0; i < count; i++) {
@@ -140,6 +165,7 @@ JoinReport joinFrames(const std::vector<JoinFrame>& frames, const JoinLayout& la
     // never leaves the previous frame behind to be placed again.
     std::string temp = transform::createUniqueFile(directory, kTempPrefix, kTempSuffix);
     if (temp.empty()) {
+      report.systemError = errno;
       report.result = JoinResult::NoTempFile;
       return report;
     }
@@ -152,8 +178,12 @@ JoinReport joinFrames(const std::vector<JoinFrame>& frames, const JoinLayout& la
       cut.legend = dropFilePath(dropFiles[f.legend], f.blockWidth, f.blockHeight);
       step.legend = f.legend;
     }
-    cutFrame(cut, temp, codingMethod, copyMode,
-             [&step](CutStep s, const DriverCall& call) { return step.run(cutStep(s), call); });
+    const std::string changed = changedSource(f);
+    if (!changed.empty())
+      step.fail(changed); // nothing is cut from another image than the one added: its cell stays grey
+    else
+      cutFrame(cut, temp, codingMethod, copyMode,
+               [&step](CutStep s, const DriverCall& call) { return step.run(cutStep(s), call); });
     bool last = i + 1 == count;
     const char* comment = last ? layout.comment.c_str() : "";
     int64_t x = static_cast<int64_t>(i) % layout.columns * g.cellWidth;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "project/drop_paths.h"
+#include "project/file_identity.h"
 #include "transform/drivers.h"
 
 namespace project {
@@ -25,6 +26,7 @@ struct JoinFrame {
   int blockHeight = 8;
   bool dropLogo = false; // drop the logo into the frame's bottom-left corner
   int legend = 0;        // legend 1..3 to drop into the bottom-right corner, 0 for none
+  FileIdentity identity; // the source as it was when the frame was added; unknown: not checked
 };
 
 // The grid.
@@ -52,7 +54,8 @@ enum class JoinResult {
   Done,          // every step ran (single steps may have failed; see failedSteps)
   NoFrames,      // nothing to join; nothing written
   InvalidLayout, // fewer than one column or row, or an empty or oversized canvas; nothing written
-  NoTempFile,    // the intermediate file cannot be created; nothing written
+  NoTempFile,    // the intermediate file cannot be created (systemError says why); nothing written
+  CannotWrite,   // the output cannot be written (systemError says why), known before any work; nothing written
 };
 
 // A frame that is missing from the output, or placed without its logo or legend.
@@ -67,6 +70,7 @@ struct JoinReport {
   std::vector<MissingFrame> missing;    // frames with a failed step (crop, logo, legend or placing), in list order
   bool cancelled = false;               // the progress callback stopped the save
   int framesPlaced = 0;                 // frames whose placing step wrote the output
+  int systemError = 0;                  // errno value of NoTempFile and CannotWrite
 };
 
 // Called after each frame's steps with framesDone = 1..frameCount; returning
@@ -78,7 +82,8 @@ JoinGeometry joinGeometry(const std::vector<JoinFrame>& frames, const JoinLayout
 
 // Joins the frames into outputPath (which may be a frame's own source). A
 // failing step leaves its cell grey and the loop goes on; the report names
-// the frames concerned and why. The project comment is written in the last
+// the frames concerned and why (a frame whose source is no longer the file
+// its identity describes is missing, with that reason). The project comment is written in the last
 // placing step. The drivers' messages go where `options` sends them (its log
 // receives every step's messages).
 JoinReport joinFrames(const std::vector<JoinFrame>& frames, const JoinLayout& layout, const std::string& outputPath,

@@ -21,6 +21,7 @@ int cropJpegFile(const char* sourcePath, const char* destinationPath, uint32_t x
     codec::DecompressSession* source = &call.base;
     codec::decompressCreate(source, codec::kLibVersion, sizeof(codec::DecompressSession));
     codec::compressCreate(&call.encoder, codec::kLibVersion, sizeof(codec::CompressSession));
+    checkDestination(&call.encoder, destinationPath);
     call.baseFile = openInput(source, sourcePath);
     codec::stdioSource(source, call.baseFile);
     copyMarkersSetup(source, static_cast<MarkerCopyMode>(copyMode));

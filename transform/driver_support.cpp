@@ -16,8 +16,7 @@ namespace {
 // Texts of DriverMessage, from kCannotOpenInput on.
 const char* const kDriverMessages[] = {
     "Cannot open input file: %s",
-    "Cannot create output file: %s",
-    "Cannot replace output file: %s",
+    "%s",
     "Verification failed: written frame differs from the intended one",
     "Verification failed: quantization table of component %d differs from the intended one",
     "Verification failed: component %d block row %d column %d differs from the intended one",
@@ -28,10 +27,32 @@ static_assert(sizeof(kDriverMessages) / sizeof(kDriverMessages[0]) == kDriverMes
 
 constexpr int kComMarker = 0xFE; // comment segment
 
+// A failing write of the encoder's file destination becomes a write
+// failure with the system's reason (errno of the failed write).
 [[noreturn]] void driverErrorExit(codec::SessionCommon* session) {
-  reinterpret_cast<DriverErrorManager*>(session->errorManager)->failing = true;
-  session->errorManager->outputMessage(session);
+  const int error = errno;
+  codec::ErrorManager* manager = session->errorManager;
+  if (manager->msgCode == codec::kFileWrite) {
+    manager->msgCode = kCannotWriteOutput;
+    std::strncpy(manager->msgParm.s, std::strerror(error != 0 ? error : EIO), codec::kMsgParmChars - 1);
+    manager->msgParm.s[codec::kMsgParmChars - 1] = '\0';
+  }
+  reinterpret_cast<DriverErrorManager*>(manager)->failing = true;
+  manager->outputMessage(session);
   throw DriverFailure{};
+}
+
+// Warnings: the first about lost data and the first note are written, all
+// are counted (damage and notes apart); trace messages up to the trace level.
+void driverEmitMessage(codec::SessionCommon* session, int level) {
+  auto* errors = reinterpret_cast<DriverErrorManager*>(session->errorManager);
+  if (level >= 0) {
+    if (errors->manager.traceLevel >= level) errors->manager.outputMessage(session);
+    return;
+  }
+  int& count = codec::warningLosesData(errors->manager.msgCode) ? errors->damage : errors->notes;
+  if (count++ == 0) errors->manager.outputMessage(session);
+  ++errors->manager.numWarnings;
 }
 
 // What a refusal for memory names: the image, and for the base of a drop the drop image too.
@@ -55,12 +76,21 @@ void driverOutputMessage(codec::SessionCommon* session) {
     std::string refused = codec::arraysRefusedText(session, imageSizes(errors, decoder));
     if (!refused.empty()) text = refused;
   }
+  const int code = errors->manager.msgCode;
   DriverLog* log = errors->options != nullptr ? errors->options->log : nullptr;
-  if (log == nullptr || !errors->options->quiet) std::fprintf(stderr, "%s: %s\n", errors->fileName, text.c_str());
-  if (log != nullptr) log->messages.push_back({errors->fileName, text, errors->manager.msgCode, errors->failing});
+  if (log == nullptr || !errors->options->quiet) {
+    if (isWriteFailure(code))
+      std::fprintf(stderr, "cannot write %s: %s\n", errors->fileName, text.c_str());
+    else
+      std::fprintf(stderr, "%s: %s\n", errors->fileName, text.c_str());
+  }
+  const bool lostData = !errors->failing && codec::warningLosesData(code);
+  if (log != nullptr) log->messages.push_back({errors->fileName, text, code, errors->failing, lostData});
 }
 
 } // namespace
+
+bool isWriteFailure(int code) { return code == kCannotWriteOutput || code == codec::kFileWrite; }
 
 bool DriverLog::onlyDamaged() const {
   if (warnings == 0) return false;
@@ -73,6 +103,7 @@ void initDriverErrorManager(DriverErrorManager* errors, const char* fileName, co
   codec::initErrorManager(&errors->manager);
   errors->manager.errorExit = driverErrorExit;
   errors->manager.outputMessage = driverOutputMessage;
+  errors->manager.emitMessage = driverEmitMessage;
   errors->manager.addonMessageTable = kDriverMessages;
   errors->manager.firstAddonMessage = kCannotOpenInput;
   errors->manager.lastAddonMessage = kDriverMessageEnd - 1;
@@ -80,6 +111,8 @@ void initDriverErrorManager(DriverErrorManager* errors, const char* fileName, co
   errors->options = options;
   errors->dropImage = nullptr;
   errors->failing = false;
+  errors->damage = 0;
+  errors->notes = 0;
 }
 
 DriverCall::DriverCall(const char* basePath, const char* dropPath, const char* destinationPath,
@@ -105,13 +138,18 @@ DriverCall::~DriverCall() {
 }
 
 int DriverCall::warnings() const {
-  return baseErrors.manager.numWarnings + dropErrors.manager.numWarnings + encoderErrors.manager.numWarnings;
+  return baseErrors.damage + dropErrors.damage + encoderErrors.damage;
 }
 
 std::FILE* openInput(codec::DecompressSession* session, const char* path) {
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) codec::fatalText(session, kCannotOpenInput, std::strerror(errno));
   return file;
+}
+
+void checkDestination(codec::CompressSession* encoder, const char* destinationPath) {
+  const int problem = destinationProblem(destinationPath);
+  if (problem != 0) codec::fatalText(encoder, kCannotWriteOutput, std::strerror(problem));
 }
 
 void chooseCoding(codec::CompressSession* encoder, int codingMethod, const DriverOptions& options) {
@@ -132,7 +170,7 @@ void writeTransformed(DriverCall& call, const char* destinationPath, codec::Bloc
   call.baseFile = nullptr;
 
   std::FILE* file = call.output.create(destinationPath);
-  if (file == nullptr) codec::fatalText(&call.encoder, kCannotCreateOutput, std::strerror(errno));
+  if (file == nullptr) codec::fatalText(&call.encoder, kCannotWriteOutput, std::strerror(errno));
   codec::stdioDestination(&call.encoder, file);
   codec::writeCoefficients(&call.encoder, outputArrays);
   if (comment != nullptr && comment[0] != '\0')
@@ -152,7 +190,7 @@ int commitOutput(DriverCall& call) {
     call.output.discard();
     return 0;
   }
-  if (!call.output.commit()) codec::fatalText(&call.encoder, kCannotReplaceOutput, std::strerror(errno));
+  if (!call.output.commit()) codec::fatalText(&call.encoder, kCannotWriteOutput, std::strerror(errno));
   return 1;
 }
 

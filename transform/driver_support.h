@@ -14,8 +14,7 @@ namespace transform {
 // The drivers' own messages, an addon table of the error managers.
 enum DriverMessage : int {
   kCannotOpenInput = 1000,    // the input file cannot be opened
-  kCannotCreateOutput,        // the output file cannot be created
-  kCannotReplaceOutput,       // the finished output cannot replace the destination
+  kCannotWriteOutput,         // the output cannot be created, written, flushed or put in place (text: the reason)
   kVerifyLayoutDiffers,       // verification: frame geometry differs
   kVerifyTableDiffers,        // verification: a quantization table differs
   kVerifyBlockDiffers,        // verification: a block differs
@@ -33,7 +32,12 @@ struct DriverErrorManager {
   const DriverOptions* options;                      // the call's log and quiet choice, or null
   const codec::DecompressSession* dropImage;         // base of a drop: the drop image, named in size refusals
   bool failing;                                      // errorExit is under way: the message is fatal
+  int damage;                                        // warnings about lost or concealed data
+  int notes;                                         // warnings about irregular but complete data
 };
+
+// Whether a message code is a failure to write the output ("cannot write PATH: REASON").
+bool isWriteFailure(int code);
 
 // Thrown by a driver error manager's errorExit; the message is already written.
 struct DriverFailure {};
@@ -62,12 +66,18 @@ struct DriverCall {
   DriverCall(const DriverCall&) = delete;
   DriverCall& operator=(const DriverCall&) = delete;
 
-  // Warnings counted by all sessions of the call (none by a drop session never created).
+  // Warnings about lost or concealed data counted by all sessions of the
+  // call (none by a drop session never created); notes about stray bytes
+  // and the like are not damage.
   int warnings() const;
 };
 
 // Opens an input file for binary reading, or fails through the session.
 std::FILE* openInput(codec::DecompressSession* session, const char* path);
+
+// Fails through the encoder session when the destination cannot be written
+// (a directory, a missing or read-only folder, a name too long), before any work.
+void checkDestination(codec::CompressSession* encoder, const char* destinationPath);
 
 // Encoder choices after the parameters are fitted: coding method and progression.
 void chooseCoding(codec::CompressSession* encoder, int codingMethod, const DriverOptions& options);

@@ -23,7 +23,8 @@ struct DriverLogEntry {
   std::string file; // the file it concerns (source, base, drop or destination path)
   std::string text; // the codec's or the driver's text
   int code;         // its message code (the drivers' own from 1000 on)
-  bool fatal;       // it ended the call (else a warning about damaged data or a note)
+  bool fatal;       // it ended the call (else a warning or a note)
+  bool lostData;    // a warning that image data was lost or concealed (damage, not a note)
 };
 
 // A rectangle in pixels, offsets from the top-left corner.
@@ -39,7 +40,7 @@ std::string regionText(const DriverRegion& region);
 // A call appends its messages, adds its warnings and sets the regions.
 struct DriverLog {
   std::vector<DriverLogEntry> messages; // in the order they came
-  int warnings = 0;                     // warnings about damaged input data counted by the call
+  int warnings = 0;                     // warnings about lost or concealed input data counted by the call
   bool aligned = false;                 // the request was checked and aligned: the fields below are set
   uint32_t gridWidth = 0;               // block grid step (iMCU) of the source or base, pixels
   uint32_t gridHeight = 0;

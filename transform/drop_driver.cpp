@@ -21,6 +21,7 @@ int dropJpegFile(const char* basePath, const char* dropPath, const char* destina
     codec::decompressCreate(base, codec::kLibVersion, sizeof(codec::DecompressSession));
     codec::decompressCreate(drop, codec::kLibVersion, sizeof(codec::DecompressSession));
     codec::compressCreate(&call.encoder, codec::kLibVersion, sizeof(codec::CompressSession));
+    checkDestination(&call.encoder, destinationPath);
     call.baseFile = openInput(base, basePath);
     call.dropFile = openInput(drop, dropPath);
     codec::stdioSource(base, call.baseFile);

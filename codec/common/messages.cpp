@@ -134,4 +134,11 @@ const char* const messageTable[kMsgCount + 1] = {
     nullptr,
 };
 
+bool warningLosesData(int code) {
+  // Every entropy-coded bit was still read: extraneous bytes lie between
+  // complete data and the marker after it (T.81 B.1.1.2 allows only 0xFF
+  // fill bytes there, which the marker reader skips without a word).
+  return code != kWarnExtraneousData && code != kWarnJfifMajor && code != kWarnAdobeTransform;
+}
+
 } // namespace codec

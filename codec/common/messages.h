@@ -139,4 +139,11 @@ constexpr int kLastMessage = kMsgCount - 1;
 // Texts of codes 0..126 followed by a null entry.
 extern const char* const messageTable[kMsgCount + 1];
 
+// Whether a warning means that image data was lost or concealed (data cut
+// short, a bad code, a broken progression or restart sequence): the damage
+// that keeps a lossless copy from being exact. The other warnings are
+// notes about irregular but complete input (stray bytes before a marker,
+// an unknown JFIF revision or Adobe transform code).
+bool warningLosesData(int code);
+
 } // namespace codec

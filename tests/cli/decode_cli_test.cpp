@@ -85,7 +85,9 @@ TEST(DecodeCli, Failures) {
   EXPECT_EQ(runCli({"decode", testsupport::fixturePath("ff420_17x17_q5.jpg"), out, "--scale", "0/4"}).exitCode, 2);
   const CliResult missing = runCli({"decode", "/no/such/file.jpg", out});
   EXPECT_EQ(missing.exitCode, 1);
-  EXPECT_NE(missing.standardErr.find("Cannot load image"), std::string::npos);
+  EXPECT_NE(missing.standardErr.find("quiltkit-cli decode: cannot open /no/such/file.jpg: No such file or directory"),
+            std::string::npos)
+      << missing.standardErr;
 }
 
 } // namespace

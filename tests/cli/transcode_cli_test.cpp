@@ -104,7 +104,7 @@ TEST(TranscodeCli, FailuresAndDamagedInputLeaveNoOutputBehind) {
   } cases[] = {
       {notJpeg, dir + "/out1.jpg", "Not a JPEG file: starts with 0x68 0x65"},
       {dir + "/missing.jpg", dir + "/out2.jpg", "cannot open"},
-      {kSource, dir + "/no/such/dir/out3.jpg", "cannot create"},
+      {kSource, dir + "/no/such/dir/out3.jpg", "cannot write " + dir + "/no/such/dir/out3.jpg: No such file"},
   };
   for (const auto& c : cases) {
     const CliResult r = runCli({"transcode", c.in, c.out});

@@ -66,7 +66,7 @@ TEST(TransformCommands, FailuresExitWith1AndNameTheFile) {
   std::string missing = dir.path("missing.jpg"), out = dir.path("out.jpg");
   testsupport::CliResult r = runCli({"crop", missing, out, "16x16"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.standardErr.rfind(missing + ": ", 0), 0u) << r.standardErr;
+  EXPECT_EQ(r.standardErr.rfind("quiltkit-cli crop: " + missing + ": ", 0), 0u) << r.standardErr;
   r = runCli({"crop", fixturePath("ff420_100x75_q2.jpg"), out, "16x16+90+0"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.standardErr.find("Invalid crop request"), std::string::npos) << r.standardErr;

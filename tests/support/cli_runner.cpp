@@ -2,6 +2,7 @@
 #include "cli_runner.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,7 +23,7 @@ std::string slurp(const std::string& path) {
 
 // In the child: environment, standard streams, then the program; never returns.
 [[noreturn]] void execCli(const std::vector<std::string>& args, const std::vector<std::string>& environment,
-                          const std::string& out, const std::string& err) {
+                          long fileSizeLimit, const std::string& out, const std::string& err) {
   for (const std::string& setting : environment) {
     const size_t equals = setting.find('=');
     const std::string name = setting.substr(0, equals);
@@ -35,6 +36,11 @@ std::string slurp(const std::string& path) {
   const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (in < 0 || o < 0 || e < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(127);
+  if (fileSizeLimit > 0) {
+    signal(SIGXFSZ, SIG_IGN); // kept across exec
+    rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+  }
   std::vector<char*> argv{const_cast<char*>(QK_CLI_PATH)};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -44,11 +50,12 @@ std::string slurp(const std::string& path) {
 
 } // namespace
 
-CliResult runCli(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
+CliResult runCli(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+                 long fileSizeLimit) {
   const std::string out = tempPath(".out"), err = tempPath(".err");
   std::fflush(nullptr);
   const pid_t child = fork();
-  if (child == 0) execCli(args, environment, out, err);
+  if (child == 0) execCli(args, environment, fileSizeLimit, out, err);
   int status = 0;
   rusage usage{};
   CliResult result;

@@ -14,7 +14,10 @@ struct CliResult {
 };
 
 // Runs QK_CLI_PATH with the arguments and, when given, extra environment
-// variables ("NAME=value"; "NAME=" alone removes NAME).
-CliResult runCli(const std::vector<std::string>& args, const std::vector<std::string>& environment = {});
+// variables ("NAME=value"; "NAME=" alone removes NAME) and a limit of
+// `fileSizeLimit` bytes on every file it writes (0: none; SIGXFSZ ignored,
+// so that its writes fail with EFBIG as on a full disk).
+CliResult runCli(const std::vector<std::string>& args, const std::vector<std::string>& environment = {},
+                 long fileSizeLimit = 0);
 
 } // namespace testsupport
