@@ -195,9 +195,14 @@ void CMainFrame::createStatusBar() {
   statusBar()->addPermanentWidget(m_pZoomPane);
   statusBar()->addPermanentWidget(m_pFramePane);
   connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString& text) {
-    if (text.isEmpty()) statusBar()->showMessage(kIdleText);
+    if (text.isEmpty()) statusBar()->showMessage(idleText());
   });
   statusBar()->showMessage(kIdleText);
+}
+
+QString CMainFrame::idleText() const {
+  CDibDoc* doc = activeDocument();
+  return doc != nullptr && doc->isDamaged() ? doc->damage() : QString(kIdleText);
 }
 
 void CMainFrame::setFramePaneText(const QString& text) { m_pFramePane->setText(text); }
@@ -338,6 +343,7 @@ void CMainFrame::onSubWindowActivated(QMdiSubWindow* window) {
   if (window != nullptr)
     if (auto* view = qobject_cast<CDibView*>(window->widget())) view->activate();
   updateWindowTitle();
+  statusBar()->showMessage(idleText()); // a damaged document's warning while its window is active
   updateCommands();
 }
 

@@ -91,6 +91,9 @@ class CMainFrame : public QMainWindow {
   void onSubWindowActivated(QMdiSubWindow* window);
   // Sizes and places a new child window (see addView).
   void place(QMdiSubWindow* sub, CDibView* view, QMdiSubWindow* last, bool fitLarge);
+  // What the status bar shows while nothing else: "Ready", or the damage
+  // warning of the active document.
+  QString idleText() const;
   // The context menu of an image view.
   void showViewMenu(const QPoint& globalPosition);
 

@@ -41,6 +41,9 @@ void CQuiltkitApp::OnAddFrame() {
   if (m_frameList.full()) return;
   CDibDoc* doc = m_pMainFrame->activeDocument();
   if (doc == nullptr || doc->isModified()) return; // a pasted image has no file to cut the frame from
+  if (!doc->fileStillShown()) return;               // nothing is recorded of another image than the one shown
+  const bool acceptDamaged = doc->isDamaged();
+  if (acceptDamaged && !doc->writeDespiteDamage()) return;
   CAddFrameDlg dialog(*this, doc->m_bDropLogo, doc->m_nDropLegend, m_pMainFrame.get());
   if (dialog.exec() != QDialog::Accepted) return;
   doc->m_bDropLogo = dialog.m_bDropLogo;
@@ -48,7 +51,7 @@ void CQuiltkitApp::OnAddFrame() {
   const project::MenuUpdate update = m_frameList.add(
       {doc->filePath().toStdString(), doc->title().toStdString(), doc->m_nFrameX, doc->m_nFrameY,
        doc->m_nFrameWidth, doc->m_nFrameHeight, doc->m_nBlockWidth, doc->m_nBlockHeight, doc->m_bDropLogo,
-       doc->m_nDropLegend});
+       doc->m_nDropLegend, doc->fileIdentity(), acceptDamaged});
   QMenu* menu = m_pMainFrame->projectMenu();
   if (update.appendSeparator) menu->addSeparator();
   for (QAction* a : menu->actions())

@@ -24,6 +24,10 @@ constexpr const char* kCannotSave = "Cannot save image"; // a step of Save Frame
 constexpr const char* kPastedImage =
     "This image was pasted from the clipboard and has no JPEG file on disk. Quiltkit saves frames of JPEG "
     "files only; the file on disk was left as it is.";
+constexpr const char* kReloadQuestion = "\n\nReload it from the disk?";
+constexpr const char* kDamagedQuestion =
+    "%1 is damaged: %2\n\nWrite the frame anyway, with the damaged blocks grey?";
+constexpr const char* kDamagedMark = " [damaged]"; // after the title of a damaged document's windows
 constexpr const char* kNewDocumentName = "JPG";         // new documents are JPG1, JPG2, ...
 constexpr const char* kSaveChanges = "Save changes to %1?";
 constexpr int kLogo = 0;                                // drop path index of the logo
@@ -66,7 +70,10 @@ bool CDibDoc::openFile(const QString& path) {
   {
     platform::WaitCursor wait;
     const QByteArray file = path.toLocal8Bit();
-    ReplaceBitmap(gui::LoadJpegBitmap(file.constData(), &m_nBlockWidth, &m_nBlockHeight));
+    std::string damage;
+    m_fileIdentity = project::readFileIdentity(file.constData()); // before the decoder reads it
+    ReplaceBitmap(gui::LoadJpegBitmap(file.constData(), &m_nBlockWidth, &m_nBlockHeight, &damage));
+    m_damage = QString::fromStdString(damage);
     InitBitmapData();
   }
   if (m_hBitmap == nullptr) {
@@ -113,10 +120,44 @@ void CDibDoc::InitBitmapData() {
   emit bitmapChanged();
 }
 
+bool CDibDoc::fileStillShown() {
+  if (!m_fileIdentity.known) return true;
+  const std::string path = m_strPathName.toStdString();
+  int error = 0;
+  const project::FileState state = project::checkFileIdentity(path, m_fileIdentity, &error);
+  if (state == project::FileState::Same) return true;
+  const std::string text = project::fileStateMessage(path, state, error);
+  if (state == project::FileState::Unreadable) {
+    platform::messageBox(text.c_str(), "", platform::MessageIcon::Warning);
+    return false;
+  }
+  const std::string question = text + kReloadQuestion;
+  if (platform::messageBoxAsk(question.c_str(), "", platform::MessageIcon::Warning, platform::MessageButtons::YesNo) ==
+      platform::MessageAnswer::Yes)
+    openFile(m_strPathName);
+  return false;
+}
+
+bool CDibDoc::writeDespiteDamage() {
+  if (!isDamaged()) return true;
+  const QByteArray question = QString(kDamagedQuestion).arg(m_strTitle, m_damage).toUtf8();
+  return platform::messageBoxAsk(question.constData(), "", platform::MessageIcon::Warning,
+                                 platform::MessageButtons::YesNo) == platform::MessageAnswer::Yes;
+}
+
 bool CDibDoc::saveFrame(const QString& path) {
   if (isModified()) { // the shown bitmap came from the clipboard, not from the file
     platform::messageBox(kPastedImage, "", platform::MessageIcon::Information);
     return false;
+  }
+  if (!fileStillShown()) return false;
+  transform::DriverOptions driverOptions;
+  if (isDamaged()) {
+    driverOptions.acceptDamaged = writeDespiteDamage();
+    if (!driverOptions.acceptDamaged) {
+      platform::messageBox(kCannotSave, "", platform::MessageIcon::Information);
+      return false;
+    }
   }
   bool ok;
   {
@@ -125,7 +166,7 @@ bool CDibDoc::saveFrame(const QString& path) {
                           uint32_t(m_nFrameWidth), uint32_t(m_nFrameHeight), "", ""};
     if (m_bDropLogo) cut.logo = gui::dropFileFor(m_options, kLogo, m_nBlockWidth, m_nBlockHeight);
     if (m_nDropLegend > 0) cut.legend = gui::dropFileFor(m_options, m_nDropLegend, m_nBlockWidth, m_nBlockHeight);
-    ok = project::saveFrame(cut, path.toStdString(), m_options.OptimizeCoding, m_options.CopyOption);
+    ok = project::saveFrame(cut, path.toStdString(), m_options.OptimizeCoding, m_options.CopyOption, driverOptions);
   }
   setModified(false);
   if (!ok) platform::messageBox(kCannotSave, "", platform::MessageIcon::Information);
@@ -157,8 +198,9 @@ void CDibDoc::addView(CDibView* view) {
 }
 
 void CDibDoc::updateViewTitles() {
+  const QString mark = isDamaged() ? kDamagedMark : "";
   for (size_t i = 0; i < m_views.size(); ++i)
-    m_views[i]->setWindowTitle(m_views.size() == 1 ? m_strTitle : QString("%1:%2").arg(m_strTitle).arg(i + 1));
+    m_views[i]->setWindowTitle((m_views.size() == 1 ? m_strTitle : QString("%1:%2").arg(m_strTitle).arg(i + 1)) + mark);
 }
 
 void CDibDoc::removeView(CDibView* view) {

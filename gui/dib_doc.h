@@ -12,6 +12,7 @@
 
 #include "gui/document_options.h"
 #include "platform/global_memory.h"
+#include "project/file_identity.h"
 
 class CDibView;
 
@@ -57,6 +58,19 @@ class CDibDoc : public QObject {
   // The locked packed bitmap, or null.
   const uint8_t* packedBitmap() const { return m_pPacked; }
 
+  // The file as it was loaded, and the decoder's first warning about lost
+  // data while loading it (empty for an intact file).
+  const project::FileIdentity& fileIdentity() const { return m_fileIdentity; }
+  const QString& damage() const { return m_damage; }
+  bool isDamaged() const { return !m_damage.isEmpty(); }
+  // Whether the file on disk still is the one shown; when it changed, the
+  // user is told and may reload it, when it is gone or unreadable, told why.
+  // False means: cut nothing from it now.
+  bool fileStillShown();
+  // For a damaged file: names the damage and asks whether to write anyway,
+  // with the damaged blocks grey (No is the default). True for an intact file.
+  bool writeDespiteDamage();
+
   // The frame as the active editor of a view last left it, in image pixels.
   void setFrame(int x, int y, int width, int height);
 
@@ -100,6 +114,8 @@ class CDibDoc : public QObject {
   void freeBitmap();
 
   gui::DocumentOptions m_options; // the settings handed down by the application
+  project::FileIdentity m_fileIdentity; // the file as it was loaded
+  QString m_damage;               // the decoder's first warning about lost data; empty when intact
   QString m_strPathName;          // full path of the opened file
   QString m_strTitle;             // file name shown in captions
   bool m_bModified = false;       // set by a paste

@@ -76,6 +76,7 @@ struct StepRunner {
   const JoinGeometry& g;                    // canvas size, for reasons
   int legend = 0;                           // legend number of the legend step
   bool failed = false;                      // a step of this frame failed
+  bool acceptDamaged = false;               // the frame's file is known damaged and was accepted as it is
 
   // "frame 3", "frame 3 logo", "frame 3 legend 2" (frames counted from 1).
   std::string stepName(Step step) const {
@@ -90,6 +91,7 @@ struct StepRunner {
     transform::DriverOptions stepOptions = options;
     stepOptions.log = &log;
     stepOptions.quiet = options.log != nullptr && options.quiet;
+    stepOptions.acceptDamaged = options.acceptDamaged || (acceptDamaged && step != Step::Place);
     bool ok = call(stepOptions) != 0;
     if (options.log != nullptr) {
       options.log->messages.insert(options.log->messages.end(), log.messages.begin(), log.messages.end());
@@ -171,6 +173,7 @@ JoinReport joinFrames(const std::vector<JoinFrame>& frames, const JoinLayout& la
     }
     const char* t = temp.c_str();
     StepRunner step{report, options, i, temp, g};
+    step.acceptDamaged = f.acceptDamaged;
     FrameCut cut{f.path, static_cast<uint32_t>(f.x), static_cast<uint32_t>(f.y), static_cast<uint32_t>(f.width),
                  static_cast<uint32_t>(f.height), "", ""};
     if (f.dropLogo) cut.logo = dropFilePath(dropFiles[0], f.blockWidth, f.blockHeight);
