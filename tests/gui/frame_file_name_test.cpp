@@ -28,7 +28,9 @@ TEST(FrameFileName, BesideTheImageWithTheFrameSizeAndNumberedPastExistingFiles) 
       return c.existing.count(path) != 0 || path == c.image;
     });
     EXPECT_EQ(proposed, c.proposed) << c.image;
-    if (!proposed.empty()) EXPECT_NE(proposed, c.image);
+    if (!proposed.empty()) {
+      EXPECT_NE(proposed, c.image);
+    }
   }
 }
 
