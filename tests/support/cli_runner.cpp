@@ -1,4 +1,4 @@
-// quiltkit-cli as a child process.
+// quiltkit-cli, or another program, as a child process.
 #include "cli_runner.h"
 
 #include <fcntl.h>
@@ -21,8 +21,9 @@ std::string slurp(const std::string& path) {
 }
 
 // In the child: environment, standard streams, then the program; never returns.
-[[noreturn]] void execCli(const std::vector<std::string>& args, const std::vector<std::string>& environment,
-                          const std::string& out, const std::string& err) {
+[[noreturn]] void execProgram(const std::string& program, const std::vector<std::string>& args,
+                              const std::vector<std::string>& environment, const std::string& out,
+                              const std::string& err) {
   for (const std::string& setting : environment) {
     const size_t equals = setting.find('=');
     const std::string name = setting.substr(0, equals);
@@ -35,20 +36,25 @@ std::string slurp(const std::string& path) {
   const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (in < 0 || o < 0 || e < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(127);
-  std::vector<char*> argv{const_cast<char*>(QK_CLI_PATH)};
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  execv(QK_CLI_PATH, argv.data());
+  execvp(program.c_str(), argv.data());
   _exit(127);
 }
 
 } // namespace
 
 CliResult runCli(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
+  return runProgram(QK_CLI_PATH, args, environment);
+}
+
+CliResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::vector<std::string>& environment) {
   const std::string out = tempPath(".out"), err = tempPath(".err");
   std::fflush(nullptr);
   const pid_t child = fork();
-  if (child == 0) execCli(args, environment, out, err);
+  if (child == 0) execProgram(program, args, environment, out, err);
   int status = 0;
   rusage usage{};
   CliResult result;

@@ -17,4 +17,8 @@ struct CliResult {
 // variables ("NAME=value"; "NAME=" alone removes NAME).
 CliResult runCli(const std::vector<std::string>& args, const std::vector<std::string>& environment = {});
 
+// Runs another program the same way (found on PATH, like bash or jq).
+CliResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::vector<std::string>& environment = {});
+
 } // namespace testsupport
