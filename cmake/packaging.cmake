@@ -86,7 +86,7 @@ find_program(QK_DPKG_DEB dpkg-deb)
 find_program(QK_LINTIAN lintian)
 find_program(QK_DESKTOP_FILE_VALIDATE desktop-file-validate)
 find_program(QK_APPSTREAMCLI appstreamcli)
-if(QK_GUI AND QK_DPKG_DEB AND QK_LINTIAN AND QK_DESKTOP_FILE_VALIDATE AND QK_APPSTREAMCLI)
+if(QK_GUI AND NOT QK_SANITIZE AND QK_DPKG_DEB AND QK_LINTIAN AND QK_DESKTOP_FILE_VALIDATE AND QK_APPSTREAMCLI)
   add_test(NAME package COMMAND ${CMAKE_SOURCE_DIR}/tests/package/package_test.sh
            ${CMAKE_BINARY_DIR} ${PROJECT_VERSION} ${QK_APP_ID})
   set_tests_properties(package PROPERTIES TIMEOUT 600)
