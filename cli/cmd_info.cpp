@@ -55,8 +55,8 @@ void printInfo(const char* path, codec::DecompressSession* s, int scans) {
   std::printf("file:             %s\n", path);
   std::printf("image size:       %u x %u\n", s->imageWidth, s->imageHeight);
   std::printf("precision:        %d bits\n", s->dataPrecision);
-  std::printf("process:          %s, %s coding, %dx%d blocks\n", processName(s), s->arithCode ? "arithmetic" : "Huffman",
-              s->blockSize, s->blockSize);
+  std::printf("process:          %s, %s coding, %dx%d blocks\n", processName(s),
+              s->arithCode ? "arithmetic" : "Huffman", s->blockSize, s->blockSize);
   std::printf("components:       %d\n", s->componentCount);
   for (int ci = 0; ci < s->componentCount; ++ci) {
     const codec::ComponentInfo& c = s->components[ci];

@@ -3,10 +3,13 @@
 
 #include "cli/info_describe.h"
 #include "cli/json_writer.h"
+#include "transform/exif.h"
 
 namespace cli {
 
 namespace {
+
+constexpr int kApp1 = codec::kAPP0 + 1; // the segment of Exif data (Exif 2.3, section 4.5.4)
 
 void writeComponents(JsonWriter& json, const codec::DecompressSession* s) {
   json.beginArray();
@@ -35,11 +38,35 @@ void writeMarkers(JsonWriter& json, const codec::DecompressSession* s) {
   json.endArray();
 }
 
-// The orientation and thumbnail of the Exif APP1 segment (TIFF 6.0 tags);
-// null while no Exif reader is at hand.
-void writeExif(JsonWriter& json, const codec::DecompressSession*) {
-  json.key("orientation").null();
-  json.key("thumbnail").null();
+// A size Exif leaves unknown (0) as null.
+void numberOrNull(JsonWriter& json, uint32_t value) {
+  if (value == 0) {
+    json.null();
+  } else {
+    json.number(value);
+  }
+}
+
+// The orientation and the IFD1 thumbnail of the first Exif APP1 segment
+// (TIFF 6.0 tags), null when absent.
+void writeExif(JsonWriter& json, const codec::DecompressSession* s) {
+  transform::ExifInfo exif;
+  for (const codec::SavedMarker* m = s->markerList; m != nullptr && !exif.present; m = m->next) {
+    if (m->marker == kApp1 && transform::isExifPayload(m->data, m->dataLength)) {
+      exif = transform::readExif(m->data, m->dataLength);
+    }
+  }
+  numberOrNull(json.key("orientation"), static_cast<uint32_t>(exif.orientation));
+  json.key("thumbnail");
+  if (exif.thumbnailLength == 0) {
+    json.null();
+    return;
+  }
+  json.beginObject();
+  numberOrNull(json.key("width"), exif.thumbnailWidth);
+  numberOrNull(json.key("height"), exif.thumbnailHeight);
+  json.key("length").number(exif.thumbnailLength);
+  json.endObject();
 }
 
 } // namespace

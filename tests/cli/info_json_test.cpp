@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/cli_runner.h"
+#include "support/exif_writer.h"
 #include "support/jpeg_builder.h"
 #include "support/test_files.h"
 
@@ -94,11 +95,41 @@ TEST_F(InfoJson, MarkersWithTheirLengthsAndEscapedText) {
   const std::string path = dir_.path("markers.jpg");
   writeFileBytes(path, stream);
   describe(path);
-  expectQueries({{".markers | map(\"\\(.name) \\(.code) \\(.length)\") | join(\", \")", "APP0 224 14, APP1 225 5, COM 254 16"},
+  expectQueries({{".markers | map(\"\\(.name) \\(.code) \\(.length)\") | join(\", \")",
+                  "APP0 224 14, APP1 225 5, COM 254 16"},
                  {".markers[0].kind", "JFIF 1.02, density 300x300 dots per inch"},
                  {".markers[2].kind", "comment \"say \"hi\" \\ there\""},
                  {".colorSpace", "grayscale"},
                  {".components | length", "1"}});
+}
+
+TEST_F(InfoJson, ExifOrientationAndThumbnail) {
+  const Bytes thumbnail = readFixture("gray_17x17.jpg");
+  const std::string thumbnailJson =
+      "{\"width\":17,\"height\":17,\"length\":" + std::to_string(thumbnail.size()) + "}";
+  const Bytes broken = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42};
+  auto exif = [](bool bigEndian, int orientation, const Bytes& thumbnail) {
+    ExifSpec spec;
+    spec.bigEndian = bigEndian;
+    spec.orientation = orientation;
+    spec.thumbnail = thumbnail;
+    return makeExif(spec);
+  };
+  const struct {
+    Bytes payload;        // the APP1 payload
+    std::string expected; // [.orientation, .thumbnail] as JSON
+  } cases[] = {
+      {exif(false, 6, thumbnail), "[6," + thumbnailJson + "]"},
+      {exif(true, 3, {}), "[3,null]"},
+      {exif(true, 0, thumbnail), "[null," + thumbnailJson + "]"},
+      {broken, "[null,null]"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir_.path("exif.jpg");
+    writeFileBytes(path, insertApp1(readFixture("ff420_17x17_q5.jpg"), c.payload));
+    describe(path);
+    EXPECT_EQ(query("[.orientation, .thumbnail] | @json"), c.expected);
+  }
 }
 
 TEST_F(InfoJson, FileNamesOfAnyBytesStayValidJson) {
