@@ -1,5 +1,8 @@
 # Installation and the Debian package (CPack's DEB generator, run from the
-# build tree: scripts/package). Included from the top CMakeLists.txt.
+# build tree: scripts/package). CPack rather than a debian/ directory: the
+# package is made from the tree the tests have already built, and its version
+# is PROJECT_VERSION with no changelog to keep in step. Included from the top
+# CMakeLists.txt.
 include(GNUInstallDirs)
 
 set(QK_APP_ID io.github.quiltkit.Quiltkit)             # desktop file, icon and AppStream id
