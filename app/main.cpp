@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
   QApplication::setOrganizationName("Quiltkit");
   QApplication::setApplicationName("Quiltkit");
   QApplication::setApplicationVersion(QK_VERSION);
+  QApplication::setDesktopFileName(QK_APP_ID); // the desktop entry's name, for window managers on Wayland
   platform::installQtMessageBoxes();
   CQuiltkitApp theApp;
   QStringList paths;

@@ -1,5 +1,5 @@
-// quiltkit-cli info FILE [--trace LEVEL]: what a JPEG file holds, read
-// through the codec (header, then every scan's coefficients).
+// quiltkit-cli info FILE [--json] [--trace LEVEL]: what a JPEG file holds,
+// read through the codec (header, then every scan's coefficients).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,19 +9,17 @@
 
 #include "cli/codec_errors.h"
 #include "cli/commands.h"
+#include "cli/info_describe.h"
 #include "codec/decoder/decompress_session.h"
 #include "transform/marker_copy.h"
 
 namespace cli {
 namespace {
 
-constexpr size_t kCommentPreview = 60;        // characters of a comment shown
-constexpr uint32_t kJfifHeadBytes = 12;       // "JFIF\0", version, unit, densities
-constexpr uint32_t kAdobeHeadBytes = 12;      // "Adobe", version, flags, transform
-
 struct Options {
   const char* path = nullptr; // the file
   int traceLevel = 0;         // codec trace messages shown
+  bool json = false;          // one JSON object instead of the text
 };
 
 // 0 on success, else the exit status of a usage error.
@@ -33,6 +31,8 @@ int parseOptions(int argc, char** argv, Options& options) {
       long level = std::strtol(argv[++i], &end, 10);
       if (*argv[i] == '\0' || *end != '\0' || level < 0 || level > 100) return 2;
       options.traceLevel = static_cast<int>(level);
+    } else if (std::strcmp(argv[i], "--json") == 0) {
+      options.json = true;
     } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
       return 2;
     } else if (options.path == nullptr) {
@@ -44,77 +44,19 @@ int parseOptions(int argc, char** argv, Options& options) {
   return options.path == nullptr ? 2 : 0;
 }
 
-const char* colorSpaceName(codec::ColorSpace space) {
-  switch (space) {
-    case codec::Grayscale: return "grayscale";
-    case codec::RGB: return "RGB";
-    case codec::YCbCr: return "YCbCr";
-    case codec::CMYK: return "CMYK";
-    case codec::YCCK: return "YCCK";
-    case codec::RGB2: return "RGB (JFIF 2, big gamut)";
-    case codec::YCbCr2: return "YCbCr (JFIF 2, big gamut)";
-    default: return "unknown";
-  }
-}
-
-bool startsWith(const codec::SavedMarker* m, const char* prefix, size_t length) {
-  return m->dataLength >= length && std::memcmp(m->data, prefix, length) == 0;
-}
-
-// The kind of a saved marker, judged by its leading bytes.
-std::string markerKind(const codec::SavedMarker* m) {
-  if (m->marker == codec::kCOM) {
-    std::string text;
-    for (uint32_t i = 0; i < m->dataLength && text.size() < kCommentPreview; ++i) {
-      const char c = static_cast<char>(m->data[i]);
-      text += (c >= ' ' && c <= '~') ? c : '.';
-    }
-    return "comment \"" + text + (m->dataLength > kCommentPreview ? "...\"" : "\"");
-  }
-  if (startsWith(m, "JFIF\0", 5) && m->dataLength >= kJfifHeadBytes) {
-    static const char* const kUnits[] = {"(aspect ratio)", "dots per inch", "dots per cm"};
-    char text[96];
-    std::snprintf(text, sizeof text, "JFIF %d.%02d, density %dx%d %s", m->data[5], m->data[6],
-                  (m->data[8] << 8) | m->data[9], (m->data[10] << 8) | m->data[11],
-                  m->data[7] < 3 ? kUnits[m->data[7]] : "(unknown unit)");
-    return text;
-  }
-  if (startsWith(m, "JFIF\0", 5)) return "JFIF";
-  if (startsWith(m, "JFXX\0", 5)) return "JFIF extension (thumbnail)";
-  if (startsWith(m, "Exif\0", 5)) return "Exif";
-  if (startsWith(m, "ICC_PROFILE\0", 12)) return "ICC profile";
-  if (startsWith(m, "http://ns.adobe.com/xap/1.0/\0", 29)) return "XMP";
-  if (startsWith(m, "http://ns.adobe.com/xmp/extension/\0", 35)) return "XMP extension";
-  if (startsWith(m, "Adobe", 5) && m->dataLength >= kAdobeHeadBytes) {
-    return "Adobe, transform " + std::to_string(m->data[11]);
-  }
-  if (startsWith(m, "Adobe", 5)) return "Adobe";
-  if (startsWith(m, "Photoshop 3.0\0", 14)) return "Photoshop IRB";
-  if (startsWith(m, "Ducky", 5)) return "Ducky";
-  return "unknown";
-}
-
 void printMarker(const codec::SavedMarker* m) {
-  char name[8];
-  if (m->marker == codec::kCOM) {
-    std::snprintf(name, sizeof name, "COM");
-  } else {
-    std::snprintf(name, sizeof name, "APP%d", m->marker - codec::kAPP0);
-  }
-  std::printf("  %-5s (0xFF%02X)  length %u  %s\n", name, m->marker, m->originalLength, markerKind(m).c_str());
+  std::printf("  %-5s (0xFF%02X)  length %u  %s\n", markerName(m).c_str(), m->marker, m->originalLength,
+              markerKind(m).c_str());
 }
 
 void printInfo(const char* path, codec::DecompressSession* s, int scans) {
-  const char* process = s->isBaseline ? "baseline sequential"
-                        : s->progressiveMode ? "progressive"
-                                             : "extended sequential";
   const int iMcuWidth = s->componentCount == 1 ? s->blockSize : s->blockSize * s->maxHSampling;
   const int iMcuHeight = s->componentCount == 1 ? s->blockSize : s->blockSize * s->maxVSampling;
   std::printf("file:             %s\n", path);
   std::printf("image size:       %u x %u\n", s->imageWidth, s->imageHeight);
   std::printf("precision:        %d bits\n", s->dataPrecision);
-  std::printf("process:          %s, %s coding, %dx%d blocks\n", process, s->arithCode ? "arithmetic" : "Huffman",
-              s->blockSize, s->blockSize);
+  std::printf("process:          %s, %s coding, %dx%d blocks\n", processName(s),
+              s->arithCode ? "arithmetic" : "Huffman", s->blockSize, s->blockSize);
   std::printf("components:       %d\n", s->componentCount);
   for (int ci = 0; ci < s->componentCount; ++ci) {
     const codec::ComponentInfo& c = s->components[ci];
@@ -151,7 +93,7 @@ struct Reader {
 int runInfo(int argc, char** argv) {
   Options options;
   if (parseOptions(argc, argv, options) != 0) {
-    std::fprintf(stderr, "usage: quiltkit-cli info FILE [--trace LEVEL]\n");
+    std::fprintf(stderr, "usage: quiltkit-cli info FILE [--json] [--trace LEVEL]\n");
     return 2;
   }
   auto reader = std::make_unique<Reader>();
@@ -171,7 +113,11 @@ int runInfo(int argc, char** argv) {
     // Reading every scan counts them and reports damaged data as warnings.
     codec::readCoefficients(s);
     const int scans = s->inputScanNumber;
-    printInfo(options.path, s, scans);
+    if (options.json) {
+      printInfoJson(options.path, s, scans);
+    } else {
+      printInfo(options.path, s, scans);
+    }
   } catch (const CodecFailure& failure) {
     std::fflush(stdout);
     std::fprintf(stderr, "quiltkit-cli: %s: %s\n", options.path, failure.what());

@@ -16,7 +16,7 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"info", cli::runInfo, "info FILE [--trace LEVEL]", "quiltkit-cli info photo.jpg"},
+    {"info", cli::runInfo, "info FILE [--json] [--trace LEVEL]", "quiltkit-cli info photo.jpg --json"},
     {"transcode", cli::runTranscode,
      "transcode IN OUT [--coding huffman|optimized|arithmetic] [--progressive] [--copy none|comments|all] "
      "[--comment TEXT]",

@@ -3,10 +3,11 @@
 
 QK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# Everything the build, the tests and the benchmarks need.
+# Everything the build, the tests, the benchmarks and the package need.
 QK_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev
              libgmock-dev libbenchmark-dev ffmpeg libstb-dev
-             qt6-base-dev qt6-base-dev-tools qt6-svg-dev xvfb xauth)
+             qt6-base-dev qt6-base-dev-tools qt6-svg-dev xvfb xauth
+             dpkg-dev lintian appstream desktop-file-utils man-db jq)
 
 qk_install_packages() {
   local missing=() p

@@ -1,4 +1,4 @@
-// quiltkit-cli as a child process.
+// quiltkit-cli, or another program, as a child process.
 #include "cli_runner.h"
 
 #include <fcntl.h>
@@ -22,8 +22,9 @@ std::string slurp(const std::string& path) {
 }
 
 // In the child: environment, standard streams, then the program; never returns.
-[[noreturn]] void execCli(const std::vector<std::string>& args, const std::vector<std::string>& environment,
-                          long fileSizeLimit, const std::string& out, const std::string& err) {
+[[noreturn]] void execProgram(const std::string& program, const std::vector<std::string>& args,
+                              const std::vector<std::string>& environment, long fileSizeLimit,
+                              const std::string& out, const std::string& err) {
   for (const std::string& setting : environment) {
     const size_t equals = setting.find('=');
     const std::string name = setting.substr(0, equals);
@@ -41,10 +42,10 @@ std::string slurp(const std::string& path) {
     rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
   }
-  std::vector<char*> argv{const_cast<char*>(QK_CLI_PATH)};
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  execv(QK_CLI_PATH, argv.data());
+  execvp(program.c_str(), argv.data());
   _exit(127);
 }
 
@@ -52,10 +53,15 @@ std::string slurp(const std::string& path) {
 
 CliResult runCli(const std::vector<std::string>& args, const std::vector<std::string>& environment,
                  long fileSizeLimit) {
+  return runProgram(QK_CLI_PATH, args, environment, fileSizeLimit);
+}
+
+CliResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::vector<std::string>& environment, long fileSizeLimit) {
   const std::string out = tempPath(".out"), err = tempPath(".err");
   std::fflush(nullptr);
   const pid_t child = fork();
-  if (child == 0) execCli(args, environment, fileSizeLimit, out, err);
+  if (child == 0) execProgram(program, args, environment, fileSizeLimit, out, err);
   int status = 0;
   rusage usage{};
   CliResult result;

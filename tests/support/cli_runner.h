@@ -20,4 +20,8 @@ struct CliResult {
 CliResult runCli(const std::vector<std::string>& args, const std::vector<std::string>& environment = {},
                  long fileSizeLimit = 0);
 
+// Runs another program the same way (found on PATH, like bash or jq).
+CliResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::vector<std::string>& environment = {}, long fileSizeLimit = 0);
+
 } // namespace testsupport

@@ -1,0 +1,42 @@
+// A small writer of one JSON document (RFC 8259) into a string.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cli {
+
+// Writes values in order; commas and nesting follow from the calls.
+// Inside an object every value is preceded by key().
+class JsonWriter {
+ public:
+  void beginObject();
+  void endObject();
+  void beginArray();
+  void endArray();
+  JsonWriter& key(std::string_view name); // so that the value follows: key("id").number(1)
+  void string(std::string_view text);
+  void number(int64_t value);
+  void boolean(bool flag);
+  void null();
+
+  // The document written so far.
+  const std::string& text() const { return m_text; }
+
+ private:
+  void separate(); // the comma before a value, unless it follows a key or opens its container
+  void open(char bracket);
+  void close(char bracket);
+
+  std::string m_text;       // the document
+  std::vector<bool> m_open; // per open container: true while it has no member yet
+  bool m_afterKey = false;  // the next value belongs to the key just written
+};
+
+// `text` as a JSON string literal: quotes, backslashes and control
+// characters escaped, bytes that are not UTF-8 replaced by U+FFFD.
+std::string jsonQuoted(std::string_view text);
+
+} // namespace cli
