@@ -14,12 +14,12 @@
 
 namespace {
 
-using testsupport::ExifLayout;
-using testsupport::ExifSpec;
 using testsupport::exifGet16;
 using testsupport::exifGet32;
+using testsupport::ExifLayout;
 using testsupport::exifPut16;
 using testsupport::exifPut32;
+using testsupport::ExifSpec;
 using Bytes = std::vector<uint8_t>;
 
 // A small baseline colour JPEG of width x height.
@@ -45,7 +45,8 @@ Bytes edit(const Bytes& payload, const transform::ExifEdit& change, std::vector<
 }
 
 bool mentions(const std::vector<std::string>& lines, const std::string& word) {
-  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(word) != std::string::npos; });
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& l) { return l.find(word) != std::string::npos; });
 }
 
 Bytes thumbnailOf(const Bytes& payload, const transform::ExifInfo& info) {
@@ -100,9 +101,9 @@ TEST_P(ExifByteOrder, ThumbnailReplacedRemovedOrAdded) {
   const Bytes payload = testsupport::makeExif(spec, &layout);
   struct Case {
     const char* name;
-    bool withIfd1;                           // the source has a thumbnail
-    transform::ExifEdit::Thumbnail action;   // what is asked
-    Bytes thumbnail;                         // the new one
+    bool withIfd1;                         // the source has a thumbnail
+    transform::ExifEdit::Thumbnail action; // what is asked
+    Bytes thumbnail;                       // the new one
   };
   const Case cases[] = {
       {"larger", true, transform::ExifEdit::Replace, smallJpeg(64, 48, 2)},
@@ -217,8 +218,8 @@ TEST(ExifBadInput, EachOddPartIsNamedAndNothingIsReadOutside) {
        true, "outside the Exif segment"},
       {"too many IFD1 entries", [](Bytes& p, const ExifLayout& l) { exifPut16(p, l.ifd1, 0xFFFF); }, true,
        "entries lie outside"},
-      {"value count overflows", [](Bytes& p, const ExifLayout& l) { exifPut32(p, l.ifd0 + 2 + 4, 0x40000000); },
-       true, "values of tag 0x010F"},
+      {"value count overflows", [](Bytes& p, const ExifLayout& l) { exifPut32(p, l.ifd0 + 2 + 4, 0x40000000); }, true,
+       "values of tag 0x010F"},
       {"IFD0 beyond the data", [](Bytes& p, const ExifLayout&) { exifPut32(p, 6 + 4, 0xFFFFFFFFu); }, false,
        "IFD0 offset"},
       {"IFD0 inside the header", [](Bytes& p, const ExifLayout&) { exifPut32(p, 6 + 4, 2); }, false, "IFD0 offset"},
