@@ -10,6 +10,7 @@
 
 #include "support/exif_writer.h"
 #include "support/jpeg_writer.h"
+#include "support/test_files.h"
 #include "transform/exif.h"
 
 namespace {
@@ -281,6 +282,32 @@ TEST(ExifBadInput, NotExifAndEditsOutOfRange) {
   EXPECT_EQ(edit(payload, change, notes), payload);
   EXPECT_TRUE(mentions(notes, "not a value 1..8"));
   EXPECT_NE(transform::extraExifSegmentsNote(2).find("2 Exif segments"), std::string::npos);
+}
+
+// The fuzz target's seeds (an options byte, then TIFF data) read and edited
+// every way; under the sanitizers this shows any read outside the data.
+TEST(ExifBadInput, FuzzSeedsReadAndEditEveryWay) {
+  const std::string dir = QK_FUZZ_CORPUS "/exif/";
+  for (const char* name : {"seed_ii_0", "seed_ii_1", "seed_ii_2", "seed_mm_0", "seed_mm_1", "seed_mm_2"}) {
+    Bytes payload = testsupport::readFileBytes(dir + name);
+    ASSERT_FALSE(payload.empty()) << name;
+    payload.erase(payload.begin());
+    payload.insert(payload.begin(), {'E', 'x', 'i', 'f', 0, 0});
+    for (size_t cut : {payload.size(), payload.size() / 2, size_t{20}, size_t{6}}) {
+      const Bytes part(payload.begin(), payload.begin() + static_cast<long>(cut));
+      const transform::ExifInfo info = read(part);
+      for (auto action : {transform::ExifEdit::Keep, transform::ExifEdit::Replace, transform::ExifEdit::Remove}) {
+        transform::ExifEdit change;
+        change.setOrientation = change.setDimensions = true;
+        change.orientation = 3;
+        change.thumbnail = action;
+        change.newThumbnail = smallJpeg(8, 8, 7);
+        std::vector<std::string> notes;
+        const Bytes out = edit(part, change, notes);
+        EXPECT_EQ(read(out).parsed, info.parsed) << name << " cut at " << cut;
+      }
+    }
+  }
 }
 
 } // namespace
