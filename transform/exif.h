@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace codec {
+struct SavedMarker;
+} // namespace codec
+
 namespace transform {
 
 // What readExif found.
@@ -28,13 +32,13 @@ ExifInfo readExif(const uint8_t* payload, size_t length);
 
 // What editExif changes.
 struct ExifEdit {
-  bool setOrientation = false; // write tag 0x0112
-  int orientation = 1;         // its new value, 1..8
-  bool setDimensions = false;  // write the Exif IFD's PixelX/YDimension
-  uint32_t width = 0;          // new PixelXDimension
-  uint32_t height = 0;         // new PixelYDimension
+  bool setOrientation = false;                               // write tag 0x0112
+  int orientation = 1;                                       // its new value, 1..8
+  bool setDimensions = false;                                // write the Exif IFD's PixelX/YDimension
+  uint32_t width = 0;                                        // new PixelXDimension
+  uint32_t height = 0;                                       // new PixelYDimension
   enum Thumbnail { Keep, Replace, Remove } thumbnail = Keep; // what happens to the IFD1 thumbnail
-  std::vector<uint8_t> newThumbnail; // with Replace: the new thumbnail JPEG
+  std::vector<uint8_t> newThumbnail;                         // with Replace: the new thumbnail JPEG
 };
 
 // The largest payload that fits one APP1 segment (its length field counts itself).
@@ -47,6 +51,9 @@ std::vector<uint8_t> editExif(const uint8_t* payload, size_t length, const ExifE
 
 // True when the payload starts with the "Exif\0\0" header.
 bool isExifPayload(const uint8_t* payload, size_t length);
+
+// The APP1 segments with an Exif payload among a decoder's saved markers.
+int countExifSegments(const codec::SavedMarker* markers);
 
 // The note for a file carrying more than one Exif segment: only the first is edited.
 std::string extraExifSegmentsNote(int segmentCount);
