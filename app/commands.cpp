@@ -17,6 +17,8 @@ namespace {
 
 using Target = CommandTarget;
 
+constexpr const char* kAddFramePasted = "Add Frame: not for a pasted image, which has no JPEG file on disk";
+
 // A menu text from the preferences replaces the item's own text when it is not empty.
 void setTextOr(QAction* action, const std::string& preference, const char* text) {
   action->setText(preference.empty() ? QString::fromUtf8(text) : QString::fromStdString(preference));
@@ -29,44 +31,44 @@ void updateLegend(const CommandContext& c, QAction* a, int legend, const char* t
 }
 
 // Handlers and update functions, one line each.
-void fileNew(const CommandContext& c) { c.app->OnFileNew(); }
-void fileOpen(const CommandContext& c) { c.app->OnFileOpen(); }
-void fileClose(const CommandContext& c) { c.doc->OnCloseDocument(); }
-void saveCopyAs(const CommandContext& c) { c.doc->OnFileSaveCopyAs(); }
-void printSetup(const CommandContext& c) { c.app->OnFilePrintSetup(); }
-void print(const CommandContext& c) { c.view->OnFilePrint(); }
-void printPreview(const CommandContext& c) { c.view->OnFilePrintPreview(); }
+void fileNew(const CommandContext& c) { c.app->fileNew(); }
+void fileOpen(const CommandContext& c) { c.app->fileOpen(); }
+void fileClose(const CommandContext& c) { c.doc->close(); }
+void saveCopyAs(const CommandContext& c) { c.app->saveFrameAs(c.doc); }
+void printSetup(const CommandContext& c) { c.app->printSetup(); }
+void print(const CommandContext& c) { c.view->print(c.app->printer()); }
+void printPreview(const CommandContext& c) { c.view->printPreview(c.app->printer()); }
 void appExit(const CommandContext& c) { c.frame->close(); }
-void appAbout(const CommandContext& c) { c.app->OnAppAbout(); }
+void appAbout(const CommandContext& c) { c.app->about(); }
 void preferences(const CommandContext& c) { c.app->OnPreferences(); }
 void addFrame(const CommandContext& c) { c.app->OnAddFrame(); }
 void showFrameList(const CommandContext& c) { c.app->OnShowFrameList(); }
 void saveProject(const CommandContext& c) { c.app->OnSaveProject(); }
-void blockGrid(const CommandContext& c) { c.app->OnBlockGrid(); }
-void endpointSnap(const CommandContext& c) { c.app->OnEndpointSnap(); }
-void dropLogo(const CommandContext& c) { c.doc->OnDropLogo(); }
-void noLegend(const CommandContext& c) { c.doc->OnDropLegend(0); }
-void legend1(const CommandContext& c) { c.doc->OnDropLegend(1); }
-void legend2(const CommandContext& c) { c.doc->OnDropLegend(2); }
-void legend3(const CommandContext& c) { c.doc->OnDropLegend(3); }
-void editCopy(const CommandContext& c) { c.view->OnEditCopy(); }
-void editPaste(const CommandContext& c) { c.view->OnEditPaste(); }
-void moveFrame(const CommandContext& c) { c.view->OnMoveFrame(); }
-void defineFrame(const CommandContext& c) { c.view->OnDefineFrame(); }
-void saveFrame(const CommandContext& c) { c.doc->OnFileSaveCopyAs(); }
+void blockGrid(const CommandContext& c) { c.app->toggleBlockGrid(); }
+void endpointSnap(const CommandContext& c) { c.app->toggleEndpointSnap(); }
+void dropLogo(const CommandContext& c) { c.doc->toggleDropLogo(); }
+void noLegend(const CommandContext& c) { c.doc->setDropLegend(0); }
+void legend1(const CommandContext& c) { c.doc->setDropLegend(1); }
+void legend2(const CommandContext& c) { c.doc->setDropLegend(2); }
+void legend3(const CommandContext& c) { c.doc->setDropLegend(3); }
+void editCopy(const CommandContext& c) { c.view->copy(); }
+void editPaste(const CommandContext& c) { c.view->paste(); }
+void moveFrame(const CommandContext& c) { c.view->moveFrame(); }
+void defineFrame(const CommandContext& c) { c.view->defineFrame(); }
+void saveFrame(const CommandContext& c) { c.app->saveFrameAs(c.doc); }
 void toggleToolBar(const CommandContext& c) { c.frame->toolBar()->setVisible(!c.frame->toolBar()->isVisible()); }
 void toggleStatusBar(const CommandContext& c) { c.frame->statusBar()->setVisible(!c.frame->statusBar()->isVisible()); }
-void windowNew(const CommandContext& c) { c.doc->OnWindowNew(); }
+void windowNew(const CommandContext& c) { c.app->newWindow(c.doc); }
 void cascade(const CommandContext& c) { c.frame->mdiArea()->cascadeSubWindows(); }
 void tile(const CommandContext& c) { c.frame->mdiArea()->tileSubWindows(); }
 void arrange(const CommandContext& c) { c.frame->arrangeIcons(); }
 void nextPane(const CommandContext& c) { c.frame->mdiArea()->activateNextSubWindow(); }
 void previousPane(const CommandContext& c) { c.frame->mdiArea()->activatePreviousSubWindow(); }
 
-void zoomIn(const CommandContext& c) { c.view->OnZoomIn(); }
-void zoomOut(const CommandContext& c) { c.view->OnZoomOut(); }
-void zoomActual(const CommandContext& c) { c.view->OnZoomActual(); }
-void zoomFit(const CommandContext& c) { c.view->OnZoomFit(); }
+void zoomIn(const CommandContext& c) { c.view->zoomIn(); }
+void zoomOut(const CommandContext& c) { c.view->zoomOut(); }
+void zoomActual(const CommandContext& c) { c.view->zoomActual(); }
+void zoomFit(const CommandContext& c) { c.view->zoomToFit(); }
 void fitLargeImages(const CommandContext& c) { c.app->setFitLargeImages(!c.app->fitLargeImages()); }
 
 void checkFitLargeImages(const CommandContext& c, QAction* a) { a->setChecked(c.app->fitLargeImages()); }
@@ -83,8 +85,13 @@ void checkNoLegend(const CommandContext& c, QAction* a) { updateLegend(c, a, 0, 
 void checkLegend1(const CommandContext& c, QAction* a) { updateLegend(c, a, 1, "Drop Legend &1"); }
 void checkLegend2(const CommandContext& c, QAction* a) { updateLegend(c, a, 2, "Drop Legend &2"); }
 void checkLegend3(const CommandContext& c, QAction* a) { updateLegend(c, a, 3, "Drop Legend &3"); }
-void enableCopy(const CommandContext& c, QAction* a) { a->setEnabled(c.doc != nullptr && c.doc->HasBitmap()); }
-void enablePaste(const CommandContext& c, QAction* a) { a->setEnabled(c.view != nullptr && CDibView::CanPaste()); }
+void enableAddFrame(const CommandContext& c, QAction* a) {
+  const bool pasted = c.doc != nullptr && c.doc->isModified(); // its bitmap is not the file on disk
+  a->setEnabled(c.doc != nullptr && !pasted);
+  a->setStatusTip(pasted ? kAddFramePasted : "Add Frame");
+}
+void enableCopy(const CommandContext& c, QAction* a) { a->setEnabled(c.doc != nullptr && c.doc->hasBitmap()); }
+void enablePaste(const CommandContext& c, QAction* a) { a->setEnabled(c.view != nullptr && CDibView::canPaste()); }
 
 const Command kCommands[] = {
     // id, text, shortcuts, prompt, tool tip, icon, checkable, target, handler, update
@@ -105,7 +112,8 @@ const Command kCommands[] = {
      nullptr, false, Target::App, printSetup, nullptr},
     {ID_APP_EXIT, "E&xit", nullptr, "Quit the application; prompts to save documents", "Exit", nullptr, false,
      Target::App, appExit, nullptr},
-    {ID_ADD_FRAME, "&Add Frame", nullptr, "Add Frame", "Add Frame", nullptr, false, Target::App, addFrame, nullptr},
+    {ID_ADD_FRAME, "&Add Frame", nullptr, "Add Frame", "Add Frame", nullptr, false, Target::App, addFrame,
+     enableAddFrame},
     {ID_SHOW_FRAME_LIST, "Show Frame &List", nullptr, "Show Frame List", "Show Frame List", nullptr, false,
      Target::App, showFrameList, nullptr},
     {ID_SAVE_PROJECT, "&Save Project As...", nullptr, "Save Project", "Save Project", nullptr, false, Target::App,

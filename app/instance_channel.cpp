@@ -1,6 +1,7 @@
 // The single-instance channel: message format, socket path, client and server.
 #include "app/instance_channel.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,7 +22,7 @@ namespace {
 
 constexpr const char* kHeader = "quiltkit-open 1\n";  // first line of every message
 constexpr const char* kEnd = "\n\n";                 // last file's line end and the empty line
-constexpr const char* kSocketName = "quiltkit-instance"; // socket file name
+constexpr const char* kSocketName = "quiltkit-instance"; // socket file name, before the display's
 constexpr const char* kAccepted = "accepted\n";        // reply when the files were taken
 constexpr const char* kIgnored = "ignored\n";          // reply to anything else
 constexpr qint64 kMaxMessage = 1 << 20;                // bytes a message may have
@@ -41,6 +43,12 @@ bool privateDirectory(const std::string& path) {
          (info.st_mode & 077) == 0;
 }
 
+// This process's current directory; "/" when it cannot be had.
+std::string currentDirectory() {
+  char buffer[PATH_MAX];
+  return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string("/");
+}
+
 bool writeAll(int fd, const std::string& data) {
   size_t done = 0;
   while (done < data.size()) {
@@ -54,18 +62,32 @@ bool writeAll(int fd, const std::string& data) {
 
 } // namespace
 
+std::string instanceSocketName(const char* waylandDisplay, const char* display) {
+  const char* name = waylandDisplay != nullptr && *waylandDisplay != '\0' ? waylandDisplay : display;
+  std::string socket = kSocketName;
+  if (name == nullptr || *name == '\0') return socket;
+  socket += '-';
+  for (const char* c = name; *c != '\0'; ++c) {
+    const bool safe = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') ||
+                      *c == '.' || *c == '_' || *c == '-';
+    socket += safe ? *c : '_';
+  }
+  return socket;
+}
+
 std::string instanceSocketPath() {
+  const std::string name = instanceSocketName(std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"));
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime != '\0')
-    if (privateDirectory(runtime)) return std::string(runtime) + "/" + kSocketName;
+    if (privateDirectory(runtime)) return std::string(runtime) + "/" + name;
   const char* temp = std::getenv("TMPDIR");
   std::string directory = std::string(temp != nullptr && *temp != '\0' ? temp : "/tmp") + "/quiltkit-" +
                           std::to_string(getuid());
   mkdir(directory.c_str(), kPrivateMode); // fails harmlessly when it exists; checked next
-  return privateDirectory(directory) ? directory + "/" + kSocketName : std::string();
+  return privateDirectory(directory) ? directory + "/" + name : std::string();
 }
 
-std::string openRequest(const std::vector<std::string>& files) {
-  std::string message = kHeader;
+std::string openRequest(const std::string& currentDirectory, const std::vector<std::string>& files) {
+  std::string message = kHeader + currentDirectory + "\n";
   for (const std::string& file : files) message += file + "\n";
   return message + "\n"; // an empty line ends the list
 }
@@ -74,13 +96,15 @@ std::optional<QStringList> parseOpenRequest(const QByteArray& message) {
   if (!message.startsWith(kHeader) || !message.endsWith(kEnd)) return std::nullopt;
   const QByteArray list = message.mid(qsizetype(std::strlen(kHeader)));
   if (list.size() < qsizetype(std::strlen(kEnd))) return std::nullopt; // no file at all
-  const QList<QByteArray> lines = list.chopped(qsizetype(std::strlen(kEnd))).split('\n');
+  QList<QByteArray> lines = list.chopped(qsizetype(std::strlen(kEnd))).split('\n');
+  const QString directory = QString::fromUtf8(lines.takeFirst());
+  if (lines.isEmpty() || !QFileInfo(directory).isAbsolute()) return std::nullopt;
   QStringList files;
   for (const QByteArray& line : lines) {
     const QString path = QString::fromUtf8(line);
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isAbsolute() || !info.isFile()) return std::nullopt;
-    files.push_back(path);
+    const QFileInfo info(QDir(directory).absoluteFilePath(path));
+    if (path.isEmpty() || !info.isFile()) return std::nullopt;
+    files.push_back(QDir::cleanPath(info.absoluteFilePath()));
   }
   return files;
 }
@@ -95,7 +119,7 @@ bool handFilesToRunningInstance(const std::vector<std::string>& files) {
   if (fd < 0) return false;
   bool taken = false;
   if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      writeAll(fd, openRequest(files))) {
+      writeAll(fd, openRequest(currentDirectory(), files))) {
     pollfd wait{fd, POLLIN, 0};
     char reply[16] = {};
     if (poll(&wait, 1, kReplyTimeoutMs) == 1 && read(fd, reply, sizeof reply - 1) > 0)

@@ -1,6 +1,6 @@
 // The channel through which a later start of the program hands its files to
-// the one already running for the same user: a local socket in a directory
-// only that user can reach.
+// the one already running for the same user on the same display: a local
+// socket in a directory only that user can reach, named after the display.
 #pragma once
 
 #include <QObject>
@@ -15,17 +15,27 @@ class QLocalSocket;
 
 namespace app {
 
-// Path of the socket: in the user's runtime directory, or in a private
-// directory of the user's in the temporary directory; empty when neither is
-// safe (not the user's own, or reachable by others).
+// The socket's file name for a graphical session: "quiltkit-instance", and
+// the display's name ($WAYLAND_DISPLAY, else $DISPLAY; null or empty for
+// none) after a "-", its characters other than letters, digits, ".", "_"
+// and "-" made "_", so that programs on different displays never meet.
+std::string instanceSocketName(const char* waylandDisplay, const char* display);
+
+// Path of the socket for this process's display: in the user's runtime
+// directory, or in a private directory of the user's in the temporary
+// directory; empty when neither is safe (not the user's own, or reachable by
+// others).
 std::string instanceSocketPath();
 
-// The message that asks the running program to open `files` (absolute paths).
-std::string openRequest(const std::vector<std::string>& files);
-// The files of a message, or nothing when it is not a list of existing files.
+// The message that asks the running program to open `files`, relative ones
+// against `currentDirectory` (the sender's).
+std::string openRequest(const std::string& currentDirectory, const std::vector<std::string>& files);
+// The files of a message as absolute paths, or nothing when it is not an
+// absolute directory followed by a list of existing files.
 std::optional<QStringList> parseOpenRequest(const QByteArray& message);
 
-// Sends the files to a running program; true when it took them.
+// Sends the files (relative ones against this process's current directory)
+// to a running program; true when it took them.
 bool handFilesToRunningInstance(const std::vector<std::string>& files);
 
 } // namespace app

@@ -36,9 +36,9 @@ int main(int argc, char** argv) {
       return kUsageError;
     case app::CommandLine::Action::Run: break;
   }
+  if (!line.files.empty() && app::handFilesToRunningInstance(line.files)) return 0;
   std::vector<std::string> files;
   for (const std::string& file : line.files) files.push_back(std::filesystem::absolute(file).lexically_normal());
-  if (!files.empty() && app::handFilesToRunningInstance(files)) return 0;
   if (!haveDisplay()) {
     std::fprintf(stderr, "quiltkit: no display to show windows on. Run it on a desktop, or without one\n"
                          "under a virtual display: xvfb-run scripts/run [FILE...]\n");
@@ -53,6 +53,6 @@ int main(int argc, char** argv) {
   CQuiltkitApp theApp;
   QStringList paths;
   for (const std::string& file : files) paths.push_back(QString::fromStdString(file));
-  if (!theApp.InitInstance(paths)) return 1;
+  if (!theApp.start(paths)) return 1;
   return application.exec();
 }

@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
+#include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include <QMimeData>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 
 #include "app/command_ids.h"
@@ -22,6 +24,7 @@
 #include "app/quiltkit_app.h"
 #include "gui/dib_doc.h"
 #include "gui/dib_view.h"
+#include "gui/window_placement.h"
 
 namespace {
 
@@ -35,6 +38,9 @@ constexpr int kSeparator = 0;                                      // a separato
 constexpr QSize kToolIconSize(24, 24);                             // toolbar button images
 constexpr int kFramePanePadding = 8;                               // frame pane margin, pixels
 constexpr int kIconRowHeight = 40;                                 // Arrange Icons: row height
+constexpr int kCascadeStep = 28;                                   // new windows: right and below the last one
+constexpr QSize kProbeSize(320, 240);                              // a new window's size while its frame is measured
+constexpr QSize kEmptyContent(320, 240);                           // the least a new window shows, image or not
 
 // Toolbar buttons in order; 0 is a separator.
 constexpr int kToolBarButtons[] = {ID_FILE_OPEN,   ID_FILE_SAVE_COPY_AS, kSeparator,  ID_BLOCK_GRID, ID_ENDPOINT_SNAP,
@@ -88,8 +94,10 @@ void CMainFrame::createActions() {
   for (int i = 0; i < kRecentFileCount; ++i) {
     auto* a = new QAction(this);
     a->setStatusTip(tr("Open this document"));
-    connect(a, &QAction::triggered, this, [a] {
-      if (CQuiltkitApp* app = CQuiltkitApp::instance()) app->OpenDocumentFile(a->data().toString());
+    connect(a, &QAction::triggered, this, [this, a] {
+      CQuiltkitApp* app = CQuiltkitApp::instance();
+      const QString path = a->data().toString();
+      if (app != nullptr && app->openFile(path) == nullptr) removeRecentFile(path); // it no longer opens
     });
     m_recentActions.push_back(a);
   }
@@ -129,17 +137,17 @@ void CMainFrame::createMenus() {
       buildMenu("&File", {ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE_COPY_AS, kSeparator, ID_PREFERENCES, kSeparator,
                           ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP, kSeparator, ID_FILE_MRU_FILE1,
                           kSeparator, ID_APP_EXIT}),
-      buildMenu("&Project", {ID_ADD_FRAME, ID_SHOW_FRAME_LIST, ID_SAVE_PROJECT}),
+      m_pProjectMenu = buildMenu("&Project", {ID_ADD_FRAME, ID_SHOW_FRAME_LIST, ID_SAVE_PROJECT}),
       buildMenu("&Options", {ID_DROP_LOGO, kSeparator, ID_NO_LEGEND, ID_DROP_LEGEND1, ID_DROP_LEGEND2,
                              ID_DROP_LEGEND3, kSeparator, ID_ENDPOINT_SNAP}),
       buildMenu("&Edit", {ID_EDIT_UNDO}),
       buildMenu("&View", {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, kSeparator, ID_BLOCK_GRID, kSeparator, ID_ZOOM_IN,
                           ID_ZOOM_OUT, ID_ZOOM_ACTUAL, ID_ZOOM_FIT, kSeparator, ID_FIT_LARGE_IMAGES}),
-      buildMenu("&Window", {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE, ID_WINDOW_ARRANGE}),
+      m_pWindowMenu = buildMenu("&Window", {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE, ID_WINDOW_ARRANGE}),
       buildMenu("&Help", {ID_APP_ABOUT}),
   };
   // The Window menu lists the open windows after its commands.
-  QMenu* window = m_documentMenus[5];
+  QMenu* window = m_pWindowMenu;
   connect(window, &QMenu::aboutToShow, this, [this, window] {
     for (QAction* a : window->actions())
       if (a->property("windowEntry").toBool()) delete a;
@@ -187,9 +195,14 @@ void CMainFrame::createStatusBar() {
   statusBar()->addPermanentWidget(m_pZoomPane);
   statusBar()->addPermanentWidget(m_pFramePane);
   connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString& text) {
-    if (text.isEmpty()) statusBar()->showMessage(kIdleText);
+    if (text.isEmpty()) statusBar()->showMessage(idleText());
   });
   statusBar()->showMessage(kIdleText);
+}
+
+QString CMainFrame::idleText() const {
+  CDibDoc* doc = activeDocument();
+  return doc != nullptr && doc->isDamaged() ? doc->damage() : QString(kIdleText);
 }
 
 void CMainFrame::setFramePaneText(const QString& text) { m_pFramePane->setText(text); }
@@ -207,7 +220,7 @@ CDibView* CMainFrame::activeView() const {
 
 CDibDoc* CMainFrame::activeDocument() const {
   CDibView* view = activeView();
-  return view == nullptr ? nullptr : view->GetDocument();
+  return view == nullptr ? nullptr : view->document();
 }
 
 std::vector<CDibView*> CMainFrame::views() const {
@@ -217,17 +230,76 @@ std::vector<CDibView*> CMainFrame::views() const {
   return result;
 }
 
-QMdiSubWindow* CMainFrame::addView(CDibView* view) {
+QMdiSubWindow* CMainFrame::addView(CDibView* view, bool fitLarge) {
+  connect(view, &CDibView::frameTextChanged, this, &CMainFrame::setFramePaneText);
+  connect(view, &CDibView::zoomChanged, this, [this, view](const QString& text) {
+    if (activeView() == view) setZoomPaneText(text);
+  });
+  connect(view, &CDibView::contextMenuRequested, this, &CMainFrame::showViewMenu);
+  connect(view, &CDibView::defineValuesChanged, this, [](const gui::DefineFrameValues& values) {
+    if (CQuiltkitApp* app = CQuiltkitApp::instance()) app->setDefineValues(values);
+  });
+  const QList<QMdiSubWindow*> before = m_pMdiArea->subWindowList(QMdiArea::CreationOrder);
   QMdiSubWindow* sub = m_pMdiArea->addSubWindow(view);
   sub->setAttribute(Qt::WA_DeleteOnClose);
   sub->setWindowIcon(documentIcon());
   view->show();
-  sub->show();
+  place(sub, view, before.isEmpty() ? nullptr : before.back(), fitLarge);
   m_pMdiArea->setActiveSubWindow(sub);
   // While the program is not the active one the area may not report the
   // activation; the menus and panes follow the new window all the same.
   onSubWindowActivated(sub);
   return sub;
+}
+
+void CMainFrame::place(QMdiSubWindow* sub, CDibView* view, QMdiSubWindow* last, bool fitLarge) {
+  sub->resize(kProbeSize); // lays the window out once, to learn its frame
+  sub->show();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  const QSize viewport = view->maximumViewportSize(); // without scroll bars
+  gui::PlacementRequest r;
+  r.frameWidth = sub->width() - viewport.width();
+  r.frameHeight = sub->height() - viewport.height();
+  r.scrollBarExtent = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+  r.areaWidth = m_pMdiArea->viewport()->width();
+  r.areaHeight = m_pMdiArea->viewport()->height();
+  if (last != nullptr && !last->isMaximized()) r.last = gui::AreaPoint{last->x(), last->y()};
+  r.cascadeStep = kCascadeStep;
+  r.onlyWindow = last == nullptr;
+  r.minContentWidth = kEmptyContent.width();
+  r.minContentHeight = kEmptyContent.height();
+  const QSize content = view->contentSize();
+  r.contentWidth = content.width();
+  r.contentHeight = content.height();
+  gui::WindowPlacement p = gui::placeWindow(r);
+  if (!p.fits && fitLarge) { // fitted into the room the window gets
+    const int roomWidth = (p.maximized ? r.areaWidth : p.width - r.scrollBarExtent) - r.frameWidth;
+    const int roomHeight = (p.maximized ? r.areaHeight : p.height - r.scrollBarExtent) - r.frameHeight;
+    const QSize room(std::max(1, roomWidth), std::max(1, roomHeight));
+    view->setZoom(std::min(view->zoom(), view->fitZoomFor(room)), QPointF(0, 0)); // fitting only makes smaller
+    const QSize fitted = view->contentSize();
+    r.contentWidth = fitted.width();
+    r.contentHeight = fitted.height();
+    const bool maximized = p.maximized;
+    p = gui::placeWindow(r);
+    p.maximized = maximized;
+  }
+  if (p.maximized) {
+    sub->showMaximized();
+    return;
+  }
+  sub->setGeometry(p.position.x, p.position.y, p.width, p.height);
+  sub->show();
+}
+
+void CMainFrame::showViewMenu(const QPoint& globalPosition) {
+  QMenu menu(this);
+  menu.addAction(action(ID_MOVE_FRAME));
+  menu.addAction(action(ID_DEFINE_FRAME));
+  menu.addSeparator();
+  menu.addAction(action(ID_SAVE_FRAME));
+  updateCommands();
+  menu.exec(globalPosition);
 }
 
 CommandContext CMainFrame::context() const {
@@ -269,14 +341,15 @@ void CMainFrame::onSubWindowActivated(QMdiSubWindow* window) {
   }
   if (documentActive != m_bDocumentMenus) showMenusFor(documentActive);
   if (window != nullptr)
-    if (auto* view = qobject_cast<CDibView*>(window->widget())) view->OnActivateView();
+    if (auto* view = qobject_cast<CDibView*>(window->widget())) view->activate();
   updateWindowTitle();
+  statusBar()->showMessage(idleText()); // a damaged document's warning while its window is active
   updateCommands();
 }
 
 void CMainFrame::updateWindowTitle() {
-  CDibDoc* doc = activeDocument();
-  setWindowTitle(doc == nullptr ? QString(kMainTitle) : QString("%1 - %2").arg(kMainTitle, doc->GetTitle()));
+  CDibView* view = activeView();
+  setWindowTitle(view == nullptr ? QString(kMainTitle) : QString("%1 - %2").arg(kMainTitle, view->windowTitle()));
 }
 
 void CMainFrame::addRecentFile(const QString& path) {
@@ -286,6 +359,14 @@ void CMainFrame::addRecentFile(const QString& path) {
   files.removeAll(absolute);
   files.prepend(absolute);
   while (files.size() > kRecentFileCount) files.removeLast();
+  settings.setValue(kRecentFilesKey, files);
+  updateRecentFileActions();
+}
+
+void CMainFrame::removeRecentFile(const QString& path) {
+  QSettings settings;
+  QStringList files = settings.value(kRecentFilesKey).toStringList();
+  files.removeAll(path);
   settings.setValue(kRecentFilesKey, files);
   updateRecentFileActions();
 }
@@ -332,6 +413,6 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
 void CMainFrame::dropEvent(QDropEvent* event) {
   CQuiltkitApp* app = CQuiltkitApp::instance();
   for (const QUrl& url : event->mimeData()->urls())
-    if (url.isLocalFile() && app != nullptr) app->OpenDocumentFile(url.toLocalFile());
+    if (url.isLocalFile() && app != nullptr) app->openFile(url.toLocalFile());
   event->acceptProposedAction();
 }

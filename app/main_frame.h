@@ -35,7 +35,9 @@ class CMainFrame : public QMainWindow {
     return documentActive ? m_documentMenus : m_emptyMenus;
   }
   // The "&Project" menu of the document state, which lists the project's frames.
-  QMenu* projectMenu() const { return m_documentMenus[1]; }
+  QMenu* projectMenu() const { return m_pProjectMenu; }
+  // The "&Window" menu of the document state, which lists the open windows.
+  QMenu* windowMenu() const { return m_pWindowMenu; }
   QToolBar* toolBar() const { return m_pToolBar; }
   QMdiArea* mdiArea() const { return m_pMdiArea; }
 
@@ -45,8 +47,10 @@ class CMainFrame : public QMainWindow {
   // Every view of every document.
   std::vector<CDibView*> views() const;
 
-  // Puts a view into a new child window and shows it.
-  QMdiSubWindow* addView(CDibView* view);
+  // Puts a view into a new child window and shows it, as large as its image
+  // within the free part of the area, cascaded from the last window; with
+  // `fitLarge`, an image larger than that room is fitted into it.
+  QMdiSubWindow* addView(CDibView* view, bool fitLarge = false);
 
   // The frame pane's text.
   void setFramePaneText(const QString& text);
@@ -55,8 +59,9 @@ class CMainFrame : public QMainWindow {
   void setZoomPaneText(const QString& text);
   QString zoomPaneText() const;
 
-  // Records a file in the recent-file list.
+  // Records a file in the recent-file list, or takes one out of it.
   void addRecentFile(const QString& path);
+  void removeRecentFile(const QString& path);
   QStringList recentFiles() const;
 
   // Sets every action's enabled state, check mark and text for the current state.
@@ -84,6 +89,13 @@ class CMainFrame : public QMainWindow {
   void updateRecentFileActions();
   void updateWindowTitle();
   void onSubWindowActivated(QMdiSubWindow* window);
+  // Sizes and places a new child window (see addView).
+  void place(QMdiSubWindow* sub, CDibView* view, QMdiSubWindow* last, bool fitLarge);
+  // What the status bar shows while nothing else: "Ready", or the damage
+  // warning of the active document.
+  QString idleText() const;
+  // The context menu of an image view.
+  void showViewMenu(const QPoint& globalPosition);
 
   QMdiArea* m_pMdiArea;                   // the child windows
   QToolBar* m_pToolBar = nullptr;         // the toolbar
@@ -94,5 +106,7 @@ class CMainFrame : public QMainWindow {
   QAction* m_pNoRecentAction = nullptr;   // "Recent File", shown disabled while the list is empty
   std::vector<QMenu*> m_emptyMenus;       // menus while no document is active
   std::vector<QMenu*> m_documentMenus;    // menus while a document is active
+  QMenu* m_pProjectMenu = nullptr;        // the document state's Project menu (with the frame records)
+  QMenu* m_pWindowMenu = nullptr;         // the document state's Window menu (with the open windows)
   bool m_bDocumentMenus = false;          // which set the menu bar shows
 };

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr const char* kSaveTitle = "Save As";            // the file dialog's title for saving
-constexpr const char* kCannotSave = "Cannot save image"; // string 6
+constexpr const char* kCannotSave = "Cannot save image"; // no intermediate file could be made
 constexpr const char* kSavingProject = "Saving the project...";
 constexpr const char* kBadLayout =
     "The project cannot be saved with this layout: columns and rows must be at least 1, and the canvas at "
@@ -40,15 +40,18 @@ QString missingFramesText(const project::FrameList& frames, const project::JoinR
 void CQuiltkitApp::OnAddFrame() {
   if (m_frameList.full()) return;
   CDibDoc* doc = m_pMainFrame->activeDocument();
-  if (doc == nullptr) return;
+  if (doc == nullptr || doc->isModified()) return; // a pasted image has no file to cut the frame from
+  if (!doc->fileStillShown()) return;               // nothing is recorded of another image than the one shown
+  const bool acceptDamaged = doc->isDamaged();
+  if (acceptDamaged && !doc->writeDespiteDamage()) return;
   CAddFrameDlg dialog(*this, doc->m_bDropLogo, doc->m_nDropLegend, m_pMainFrame.get());
   if (dialog.exec() != QDialog::Accepted) return;
   doc->m_bDropLogo = dialog.m_bDropLogo;
   doc->m_nDropLegend = dialog.m_nDropLegend;
   const project::MenuUpdate update = m_frameList.add(
-      {doc->GetPathName().toStdString(), doc->GetTitle().toStdString(), doc->m_nFrameX, doc->m_nFrameY,
+      {doc->filePath().toStdString(), doc->title().toStdString(), doc->m_nFrameX, doc->m_nFrameY,
        doc->m_nFrameWidth, doc->m_nFrameHeight, doc->m_nBlockWidth, doc->m_nBlockHeight, doc->m_bDropLogo,
-       doc->m_nDropLegend});
+       doc->m_nDropLegend, doc->fileIdentity(), acceptDamaged});
   QMenu* menu = m_pMainFrame->projectMenu();
   if (update.appendSeparator) menu->addSeparator();
   for (QAction* a : menu->actions())

@@ -18,14 +18,17 @@
 #include "app/instance_channel.h"
 #include "app/main_frame.h"
 #include "gui/dib_doc.h"
+#include "gui/frame_file_name.h"
 #include "gui/dib_view.h"
 #include "project/preferences_dialog.h"
 
 namespace {
 
-constexpr const char* kJpegFilter = "JPEG Files (*.jpg)"; // file dialog filter of the document type
+constexpr const char* kJpegFilter = "JPEG Files (*.jpg *.jpeg *.jpe *.jfif)"; // filter of the document type
+constexpr const char* kJpegSuffix = "jpg"; // added to a saved name typed without an extension
 constexpr const char* kFitLargeImagesKey = "fitLargeImages"; // QSettings key of the preference
 constexpr const char* kAllFilter = "All Files (*)";      // offered after it, as the open dialog does
+constexpr const char* kSaveFrameTitle = "Save Copy As";  // title of the Save Frame As dialog
 
 CQuiltkitApp* theApp = nullptr; // the single application object
 
@@ -35,7 +38,12 @@ QString openFileName(QWidget* parent) {
 }
 
 QString saveFileName(QWidget* parent, const QString& title, const QString& path) {
-  return QFileDialog::getSaveFileName(parent, title, path, kJpegFilter, nullptr, QFileDialog::DontUseNativeDialog);
+  QFileDialog dialog(parent, title, path, QString("%1;;%2").arg(kJpegFilter, kAllFilter));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(kJpegSuffix);
+  if (!path.isEmpty() && !QFileInfo(path).isDir()) dialog.selectFile(path);
+  return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
 // The directory current at start-up; empty when it cannot be had.
@@ -56,7 +64,7 @@ CQuiltkitApp::~CQuiltkitApp() {
 
 CQuiltkitApp* CQuiltkitApp::instance() { return theApp; }
 
-bool CQuiltkitApp::InitInstance(const QStringList& files) {
+bool CQuiltkitApp::start(const QStringList& files) {
   m_pMainFrame = std::make_unique<CMainFrame>();
   m_pMainFrame->show();
   m_szStartDirectory = project::startDirectory(currentDirectory());
@@ -67,12 +75,12 @@ bool CQuiltkitApp::InitInstance(const QStringList& files) {
   connect(m_pInstances.get(), &InstanceServer::filesRequested, this, &CQuiltkitApp::openRequestedFiles);
   m_pInstances->listen();
   for (const QString& file : files)
-    if (OpenDocumentFile(file) == nullptr) return false;
+    if (openFile(file) == nullptr) return false;
   return true;
 }
 
 void CQuiltkitApp::openRequestedFiles(const QStringList& files) {
-  for (const QString& file : files) OpenDocumentFile(file);
+  for (const QString& file : files) openFile(file);
   m_pMainFrame->raise();
   m_pMainFrame->activateWindow();
 }
@@ -82,76 +90,112 @@ QPrinter* CQuiltkitApp::printer() {
   return m_pPrinter.get();
 }
 
-CDibDoc* CQuiltkitApp::OpenDocumentFile(const QString& path) {
+CDibDoc* CQuiltkitApp::openFile(const QString& path) {
   const QString absolute = QFileInfo(path).absoluteFilePath();
   for (CDibDoc* doc : m_documents) { // an open document is shown again, not opened twice
-    if (doc->GetPathName() != absolute || doc->views().empty()) continue;
+    if (doc->filePath() != absolute || doc->views().empty()) continue;
     m_pMainFrame->addRecentFile(absolute);
     m_pMainFrame->mdiArea()->setActiveSubWindow(
         qobject_cast<QMdiSubWindow*>(doc->views().front()->parentWidget()));
     return doc;
   }
-  auto* doc = new CDibDoc;
-  if (!doc->OnOpenDocument(path)) {
+  auto* doc = new CDibDoc(documentOptions());
+  connect(doc, &CDibDoc::filePathChanged, m_pMainFrame.get(), &CMainFrame::addRecentFile);
+  if (!doc->openFile(path)) {
     delete doc;
     return nullptr;
   }
-  auto* view = new CDibView(doc);
-  m_pMainFrame->addView(view);
-  if (fitLargeImages() && !view->imageFits()) view->OnZoomFit();
+  registerDocument(doc);
+  m_pMainFrame->addView(new CDibView(doc), fitLargeImages());
   return doc;
 }
 
-bool CQuiltkitApp::fitLargeImages() const { return QSettings().value(kFitLargeImagesKey, false).toBool(); }
+void CQuiltkitApp::registerDocument(CDibDoc* doc) {
+  m_documents.push_back(doc);
+  connect(doc, &CDibDoc::closed, this, [this, doc] { std::erase(m_documents, doc); });
+}
+
+void CQuiltkitApp::newWindow(CDibDoc* doc) { m_pMainFrame->addView(new CDibView(doc)); }
+
+void CQuiltkitApp::saveFrameAs(CDibDoc* doc) {
+  const std::string proposed = gui::proposedFramePath(doc->filePath().toStdString(), doc->m_nFrameWidth,
+                                                      doc->m_nFrameHeight, [](const std::string& candidate) {
+                                                        return QFileInfo::exists(QString::fromStdString(candidate));
+                                                      });
+  const QString path = m_fileDialogs.save(m_pMainFrame.get(), kSaveFrameTitle, QString::fromStdString(proposed));
+  if (!path.isEmpty()) doc->saveFrame(path);
+}
+
+gui::DocumentOptions CQuiltkitApp::documentOptions() const {
+  gui::DocumentOptions options;
+  options.OptimizeCoding = OptimizeCoding;
+  options.CopyOption = CopyOption;
+  options.DropLogo = DropLogo;
+  options.DropLegend = DropLegend;
+  options.m_szDropPath = m_szDropPath;
+  options.m_bBlockGrid = m_bBlockGrid;
+  options.m_bEndpointSnap = m_bEndpointSnap;
+  options.DefineFrame = DefineFrame;
+  options.m_define = m_define;
+  return options;
+}
+
+void CQuiltkitApp::applyOptions() {
+  const gui::DocumentOptions options = documentOptions();
+  for (CDibDoc* doc : m_documents) doc->setOptions(options);
+}
+
+void CQuiltkitApp::setDefineValues(const gui::DefineFrameValues& values) {
+  m_define = values;
+  applyOptions();
+}
+
+bool CQuiltkitApp::fitLargeImages() const { return QSettings().value(kFitLargeImagesKey, true).toBool(); }
 
 void CQuiltkitApp::setFitLargeImages(bool fit) { QSettings().setValue(kFitLargeImagesKey, fit); }
-
-void CQuiltkitApp::addDocument(CDibDoc* doc) { m_documents.push_back(doc); }
-
-void CQuiltkitApp::removeDocument(CDibDoc* doc) { std::erase(m_documents, doc); }
-
-std::string CQuiltkitApp::dropPathFor(int index, int blockWidth, int blockHeight) {
-  project::DropPath& drop = m_szDropPath[size_t(index)];
-  project::writeSizeTag(drop, blockWidth, blockHeight);
-  return drop.path;
-}
 
 void CQuiltkitApp::ReadSettingsFile() { project::ReadSettingsFile(m_szSettingsPath, *this); }
 
 int CQuiltkitApp::WriteSettingsFile() { return project::WriteSettingsFile(m_szSettingsPath, *this); }
 
-void CQuiltkitApp::OnFileNew() {
-  auto* doc = new CDibDoc;
-  doc->OnNewDocument();
+void CQuiltkitApp::fileNew() {
+  auto* doc = new CDibDoc(documentOptions());
+  doc->makeEmpty();
+  registerDocument(doc);
   m_pMainFrame->addView(new CDibView(doc));
 }
 
-void CQuiltkitApp::OnFileOpen() {
+void CQuiltkitApp::fileOpen() {
   const QString path = m_fileDialogs.open(m_pMainFrame.get());
-  if (!path.isEmpty()) OpenDocumentFile(path);
+  if (!path.isEmpty()) openFile(path);
 }
 
-void CQuiltkitApp::OnFilePrintSetup() {
+void CQuiltkitApp::printSetup() {
   QPageSetupDialog dialog(printer(), m_pMainFrame.get());
   dialog.exec();
 }
 
-void CQuiltkitApp::OnAppAbout() {
+void CQuiltkitApp::about() {
   CAboutDlg dialog(m_pMainFrame.get());
   dialog.exec();
 }
 
 void CQuiltkitApp::OnPreferences() {
   CPreferencesDlg dialog(*this, m_szSettingsPath, m_pMainFrame.get());
-  if (dialog.exec() != QDialog::Accepted) return;
-  DropLogo = dialog.m_bDropLogo;
-  DefineFrame = dialog.m_bDefineFrame;
+  if (dialog.exec() == QDialog::Accepted) {
+    DropLogo = dialog.m_bDropLogo;
+    DefineFrame = dialog.m_bDefineFrame;
+  }
+  applyOptions(); // the dialog's Load and Save may have changed the preferences either way
 }
 
-void CQuiltkitApp::OnBlockGrid() {
+void CQuiltkitApp::toggleBlockGrid() {
   m_bBlockGrid ^= 1;
-  for (CDibDoc* doc : m_documents) doc->UpdateAllViews();
+  applyOptions(); // repaints every view
 }
 
-void CQuiltkitApp::OnEndpointSnap() { m_bEndpointSnap ^= 1; }
+void CQuiltkitApp::toggleEndpointSnap() {
+  m_bEndpointSnap ^= 1;
+  applyOptions();
+}
 

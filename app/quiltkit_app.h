@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gui/define_frame.h"
+#include "gui/document_options.h"
 #include "project/drop_paths.h"
 #include "project/frame_list.h"
 #include "project/join_layout.h"
@@ -43,22 +44,27 @@ class CQuiltkitApp : public QObject, public project::Preferences {
 
   // Start-up: main window, settings, drop paths, shell requests, the files
   // of the command line. False when a file cannot be opened.
-  bool InitInstance(const QStringList& files);
+  bool start(const QStringList& files);
 
   CMainFrame* mainFrame() const { return m_pMainFrame.get(); }
   QPrinter* printer();
 
   // Opens a JPEG file as a new document in a new window; null (after the
   // document's message) when it cannot be loaded.
-  CDibDoc* OpenDocumentFile(const QString& path);
+  CDibDoc* openFile(const QString& path);
   // The open documents, in the order they were opened.
   const std::vector<CDibDoc*>& documents() const { return m_documents; }
-  void addDocument(CDibDoc* doc);
-  void removeDocument(CDibDoc* doc);
+  // Shows another window of a document.
+  void newWindow(CDibDoc* doc);
+  // Asks for a destination and saves the document's frame there.
+  void saveFrameAs(CDibDoc* doc);
 
-  // The drop file for `index` (0 logo, 1..3 legends) with its size tag
-  // written for a block size.
-  std::string dropPathFor(int index, int blockWidth, int blockHeight);
+  // What documents take from the settings, as they stand.
+  gui::DocumentOptions documentOptions() const;
+  // Hands the settings to every open document (after one of them changed).
+  void applyOptions();
+  // Keeps the values of a confirmed Define Frame dialog for later views.
+  void setDefineValues(const gui::DefineFrameValues& values);
 
   // The preference "Fit Large Images" (kept with the program's own settings,
   // not in the settings file): images larger than their window open fitted.
@@ -69,13 +75,13 @@ class CQuiltkitApp : public QObject, public project::Preferences {
   int WriteSettingsFile();
 
   // Command handlers.
-  void OnFileNew();
-  void OnFileOpen();
-  void OnFilePrintSetup();
-  void OnAppAbout();
+  void fileNew();
+  void fileOpen();
+  void printSetup();
+  void about();
   void OnPreferences();
-  void OnBlockGrid();
-  void OnEndpointSnap();
+  void toggleBlockGrid();
+  void toggleEndpointSnap();
   void OnAddFrame();
   void OnShowFrameList();
   void OnSaveProject();
@@ -92,6 +98,8 @@ class CQuiltkitApp : public QObject, public project::Preferences {
 
  private:
   void openRequestedFiles(const QStringList& files);
+  // Takes a new document into the list of open ones; it leaves the list when it closes.
+  void registerDocument(CDibDoc* doc);
 
   std::unique_ptr<CMainFrame> m_pMainFrame;     // the main window
   std::unique_ptr<QPrinter> m_pPrinter;         // printer set up by Print Setup, used for printing

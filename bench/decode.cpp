@@ -68,7 +68,7 @@ void BM_LoadJpegBitmap(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) {
     int blockWidth = 0, blockHeight = 0;
-    platform::GlobalHandle bitmap = LoadJpegBitmap(kImage.c_str(), &blockWidth, &blockHeight);
+    platform::GlobalHandle bitmap = gui::LoadJpegBitmap(kImage.c_str(), &blockWidth, &blockHeight);
     bytes = platform::globalSize(bitmap);
     platform::globalFree(bitmap);
   }

@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QStandardPaths>
 
@@ -15,8 +14,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/main_frame.h"
-#include "app/quiltkit_app.h"
+#include "gui/dib_doc.h"
 #include "gui/dib_view.h"
 #include "platform/qt_plugin_guard.h"
 
@@ -74,13 +72,14 @@ int main(int argc, char** argv) {
   }
   QApplication application(argc, argv);
   {
-    CQuiltkitApp app;
-    if (!app.InitInstance({QString::fromStdString(gPhoto)})) return 1;
-    gView = app.mainFrame()->activeView();
-    auto* window = qobject_cast<QMdiSubWindow*>(gView->parentWidget());
-    window->resize(window->size() - gView->viewport()->size() + kViewSize);
+    auto* doc = new CDibDoc; // deleted when its view goes
+    if (!doc->openFile(QString::fromStdString(gPhoto))) return 1;
+    CDibView view(doc);
+    gView = &view;
+    view.show();
+    view.resize(view.size() - view.viewport()->size() + kViewSize);
     QApplication::processEvents();
-    gView->OnZoomFit();
+    gView->zoomToFit();
     const auto begin = std::chrono::steady_clock::now();
     gView->viewport()->repaint();
     const std::chrono::duration<double, std::milli> first = std::chrono::steady_clock::now() - begin;

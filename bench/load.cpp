@@ -64,7 +64,7 @@ void stbDecode(const TestImage& image) {
 
 size_t load(const TestImage& image) {
   int blockWidth = 0, blockHeight = 0;
-  platform::GlobalHandle bitmap = LoadJpegBitmap(image.path.c_str(), &blockWidth, &blockHeight);
+  platform::GlobalHandle bitmap = gui::LoadJpegBitmap(image.path.c_str(), &blockWidth, &blockHeight);
   if (bitmap == nullptr) std::abort();
   const size_t size = platform::globalSize(bitmap);
   platform::globalFree(bitmap);

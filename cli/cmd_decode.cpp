@@ -60,7 +60,7 @@ struct Image {
     platform::globalFree(bitmap);
   }
 
-  // Takes over a bitmap made by the loader or by CreateBitmapBlock; false if it cannot be locked.
+  // Takes over a bitmap made by the loader or by gui::CreateBitmapBlock; false if it cannot be locked.
   bool adopt(platform::GlobalHandle block) {
     bitmap = block;
     base = static_cast<uint8_t*>(platform::globalLock(block));
@@ -69,8 +69,8 @@ struct Image {
     height = get32(base + 8);
     const int bits = base[14];
     channels = bits / 8;
-    stride = BitmapStride(long(width), bits);
-    pixels = base + kBitmapHeaderSize + (channels == 1 ? kGreyLevels * kBitmapColorEntrySize : 0);
+    stride = gui::BitmapStride(long(width), bits);
+    pixels = base + gui::kBitmapHeaderSize + (channels == 1 ? kGreyLevels * gui::kBitmapColorEntrySize : 0);
     return true;
   }
 
@@ -138,11 +138,11 @@ bool decodeImage(const char* path, const char* outPath, unsigned num, unsigned d
       failure(kName, "%d components per pixel cannot be written", components);
     } else if (!fitsBudget(&session, session.outputWidth, session.outputHeight, channels)) {
       // refused; the message is written
-    } else if (!image->adopt(CreateBitmapBlock(long(session.outputWidth), long(session.outputHeight), channels * 8))) {
+    } else if (!image->adopt(gui::CreateBitmapBlock(long(session.outputWidth), long(session.outputHeight), channels * 8))) {
       failure(kName, "not enough memory for the image");
     } else {
       for (int i = 0; channels == 1 && i < kGreyLevels; ++i) // the grey palette
-        std::memset(image->base + kBitmapHeaderSize + i * kBitmapColorEntrySize, i, 3);
+        std::memset(image->base + gui::kBitmapHeaderSize + i * gui::kBitmapColorEntrySize, i, 3);
       decodeRows(&session, image);
       ok = session.outputScanline == session.outputHeight && codec::finishDecompress(&session);
       *damaged = errors.damage != 0;

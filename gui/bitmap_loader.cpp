@@ -9,8 +9,11 @@
 #include "codec/common/error_manager.h"
 #include "codec/common/memory_budget.h"
 #include "codec/common/memory_manager.h"
+#include "codec/common/messages.h"
 #include "codec/decoder/decompress_session.h"
 #include "platform/message_box.h"
+
+namespace gui {
 
 namespace {
 
@@ -28,7 +31,21 @@ constexpr int kInkScale = 255;    // full scale of an ink value
 struct LoaderAbort {};
 
 // The loader's error record; the recovery point is the catch in LoadJpegBitmap.
-struct LoaderErrorManager : codec::ErrorManager {};
+struct LoaderErrorManager : codec::ErrorManager {
+  void (*shown)(codec::SessionCommon*, int) = nullptr; // the standard emitMessage, which shows warnings
+  std::string* damage = nullptr;                        // where the first warning about lost data goes
+};
+
+// Warnings are shown as before; the first that means lost data is kept.
+void loaderEmitMessage(codec::SessionCommon* session, int level) {
+  auto* errors = static_cast<LoaderErrorManager*>(session->errorManager);
+  errors->shown(session, level);
+  if (level < 0 && errors->damage != nullptr && errors->damage->empty() && codec::warningLosesData(errors->msgCode)) {
+    char text[codec::kMsgBufferSize];
+    errors->formatMessage(session, text);
+    *errors->damage = text;
+  }
+}
 
 [[noreturn]] void loaderErrorExit(codec::SessionCommon* session) {
   auto* decoder = reinterpret_cast<codec::DecompressSession*>(session);
@@ -144,13 +161,16 @@ platform::GlobalHandle CreateBitmapBlock(long width, long height, int bits) {
   return handle;
 }
 
-platform::GlobalHandle LoadJpegBitmap(const char* path, int* blockWidth, int* blockHeight) {
+platform::GlobalHandle LoadJpegBitmap(const char* path, int* blockWidth, int* blockHeight, std::string* damage) {
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) return nullptr;
 
   LoaderErrorManager errors;
   codec::initErrorManager(&errors);
   errors.errorExit = loaderErrorExit;
+  errors.shown = errors.emitMessage;
+  errors.emitMessage = loaderEmitMessage;
+  errors.damage = damage;
   codec::DecompressSession session{};
   session.errorManager = &errors;
   platform::GlobalHandle bitmap = nullptr;
@@ -214,3 +234,5 @@ platform::GlobalHandle LoadJpegBitmap(const char* path, int* blockWidth, int* bl
     platform::messageBox(kTooLarge, kErrorCaption, platform::MessageIcon::Warning);
   return bitmap;
 }
+
+} // namespace gui

@@ -1,7 +1,11 @@
 // Loading a JPEG file as a packed device-independent bitmap for display.
 #pragma once
 
+#include <string>
+
 #include "platform/global_memory.h"
+
+namespace gui {
 
 // Layout of the packed bitmap.
 constexpr int kBitmapHeaderSize = 40;  // bitmap information header
@@ -16,4 +20,9 @@ platform::GlobalHandle CreateBitmapBlock(long width, long height, int bits);
 
 // Decodes a JPEG file to a packed bitmap (8-bit grey with a grey palette, or
 // 24-bit blue-green-red) and reports its block grid step; null on failure.
-platform::GlobalHandle LoadJpegBitmap(const char* path, int* blockWidth, int* blockHeight);
+// With `damage`, the first warning about lost or concealed image data (a
+// file cut short, a bad code) is kept there; it stays empty for an intact file.
+platform::GlobalHandle LoadJpegBitmap(const char* path, int* blockWidth, int* blockHeight,
+                                      std::string* damage = nullptr);
+
+} // namespace gui

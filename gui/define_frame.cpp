@@ -20,14 +20,14 @@ std::string_view cut(const std::string& text) {
 } // namespace
 
 std::array<std::string, 4> defineFrameEditTexts(const DefineFrameValues& values) {
-  return {std::to_string(values.width), std::to_string(values.height), offsetText(values.x), offsetText(values.y)};
+  return {std::to_string(values.m_nDefineWidth), std::to_string(values.m_nDefineHeight), offsetText(values.m_nDefineX), offsetText(values.m_nDefineY)};
 }
 
 void readDefineFrameEdits(const std::array<std::string, 4>& texts, DefineFrameValues& values) {
-  values.width = textToInt(cut(texts[EditWidth]));
-  values.height = textToInt(cut(texts[EditHeight]));
-  if (!cut(texts[EditX]).empty()) values.x = textToInt(cut(texts[EditX]));
-  if (!cut(texts[EditY]).empty()) values.y = textToInt(cut(texts[EditY]));
+  values.m_nDefineWidth = textToInt(cut(texts[EditWidth]));
+  values.m_nDefineHeight = textToInt(cut(texts[EditHeight]));
+  if (!cut(texts[EditX]).empty()) values.m_nDefineX = textToInt(cut(texts[EditX]));
+  if (!cut(texts[EditY]).empty()) values.m_nDefineY = textToInt(cut(texts[EditY]));
 }
 
 int textToInt(std::string_view text) {

@@ -11,10 +11,10 @@ constexpr int kEditTextLimit = 127; // characters read from one edit
 
 // The values last entered in the Define Frame dialog; they live for the run.
 struct DefineFrameValues {
-  int width = 208;  // frame width in pixels
-  int height = 208; // frame height in pixels
-  int x = -1;       // left offset; negative when none was entered
-  int y = -1;       // top offset; negative when none was entered
+  int m_nDefineWidth = 208;  // frame width in pixels
+  int m_nDefineHeight = 208; // frame height in pixels
+  int m_nDefineX = -1;       // left offset; negative when none was entered
+  int m_nDefineY = -1;       // top offset; negative when none was entered
 };
 
 // Edit order of the dialog: width, height, X-offset, Y-offset.

@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "gui/document_options.h"
 #include "platform/global_memory.h"
+#include "project/file_identity.h"
 
 class CDibView;
 
@@ -18,51 +20,74 @@ class CDibDoc : public QObject {
   Q_OBJECT
 
  public:
-  CDibDoc();
+  explicit CDibDoc(const gui::DocumentOptions& options = {});
   ~CDibDoc() override;
 
-  // What the framework gives every document.
-  const QString& GetPathName() const { return m_strPathName; }
-  void SetPathName(const QString& path);
-  const QString& GetTitle() const { return m_strTitle; }
-  bool IsModified() const { return m_bModified; }
-  void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+  // The full path of the opened file (empty for a new document) and the
+  // file name shown in captions.
+  const QString& filePath() const { return m_strPathName; }
+  void setFilePath(const QString& path);
+  const QString& title() const { return m_strTitle; }
+  // Set by a paste: the bitmap no longer shows the file.
+  bool isModified() const { return m_bModified; }
+  void setModified(bool modified = true) { m_bModified = modified; }
   // Repaints every view of the document.
-  void UpdateAllViews();
+  void updateViews();
+
+  // The settings the document and its views follow; setting them repaints the views.
+  const gui::DocumentOptions& options() const { return m_options; }
+  void setOptions(const gui::DocumentOptions& options);
 
   // An empty document without image, named like "JPG1".
-  bool OnNewDocument();
+  void makeEmpty();
   // Loads the file's bitmap; false (after "Cannot load image") when it cannot.
-  bool OnOpenDocument(const QString& path);
+  bool openFile(const QString& path);
   // Save Frame As onto `path`: the frame of the file on disk, logo and legend
   // dropped in. The destination is replaced only when every step succeeded.
-  bool OnSaveDocument(const QString& path);
+  bool saveFrame(const QString& path);
 
   // Recomputes the palette and the image size from the bitmap; drops a
   // bitmap that is top-down ("Image is too large") or cannot be shown.
   void InitBitmapData();
   // Frees the bitmap and takes `bitmap` instead (paste).
   void ReplaceBitmap(platform::GlobalHandle bitmap);
-  bool HasBitmap() const { return m_hBitmap != nullptr; }
+  bool hasBitmap() const { return m_hBitmap != nullptr; }
   // The bitmap's pixel rows as stored (bottom row first), valid while the
   // document keeps this bitmap; null without one.
   const QImage& storedRows() const { return m_storedRows; }
   // The locked packed bitmap, or null.
   const uint8_t* packedBitmap() const { return m_pPacked; }
 
-  // Commands.
-  void OnFileSaveCopyAs();
-  void OnDropLogo() { m_bDropLogo ^= 1; }
-  void OnDropLegend(int legend) { m_nDropLegend = legend; }
-  void OnWindowNew();
-  void OnCloseDocument();
+  // The file as it was loaded, and the decoder's first warning about lost
+  // data while loading it (empty for an intact file).
+  const project::FileIdentity& fileIdentity() const { return m_fileIdentity; }
+  const QString& damage() const { return m_damage; }
+  bool isDamaged() const { return !m_damage.isEmpty(); }
+  // Whether the file on disk still is the one shown; when it changed, the
+  // user is told and may reload it, when it is gone or unreadable, told why.
+  // False means: cut nothing from it now.
+  bool fileStillShown();
+  // For a damaged file: names the damage and asks whether to write anyway,
+  // with the damaged blocks grey (No is the default). True for an intact file.
+  bool writeDespiteDamage();
+
+  // The frame as the active editor of a view last left it, in image pixels.
+  void setFrame(int x, int y, int width, int height);
+
+  // The drop options of this document (the Options menu).
+  void toggleDropLogo() { m_bDropLogo ^= 1; }
+  void setDropLegend(int legend) { m_nDropLegend = legend; }
+  // Closes every window of the document (after asking about a modified one).
+  void close();
   // Asks whether to save a modified document; false when the user cancels.
-  bool SaveModified();
+  bool maybeSave();
 
   // Views of the document; the last view to leave closes it.
   const std::vector<CDibView*>& views() const { return m_views; }
   void addView(CDibView* view);
   void removeView(CDibView* view);
+  // Titles the views: the file name alone for one view, "name:1", "name:2"... for more.
+  void updateViewTitles();
 
   int m_nBlockWidth = 8;                   // horizontal block grid step, pixels
   int m_nBlockHeight = 8;                  // vertical block grid step, pixels
@@ -80,11 +105,17 @@ class CDibDoc : public QObject {
  signals:
   // The bitmap was replaced or dropped.
   void bitmapChanged();
+  // The document now shows the file at `path` (for the recent-file list).
+  void filePathChanged(const QString& path);
+  // The last view left: the document is closed and about to be deleted.
+  void closed();
 
  private:
   void freeBitmap();
-  void lockBitmap();
 
+  gui::DocumentOptions m_options; // the settings handed down by the application
+  project::FileIdentity m_fileIdentity; // the file as it was loaded
+  QString m_damage;               // the decoder's first warning about lost data; empty when intact
   QString m_strPathName;          // full path of the opened file
   QString m_strTitle;             // file name shown in captions
   bool m_bModified = false;       // set by a paste

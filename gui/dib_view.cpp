@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QCloseEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -13,9 +12,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/command_ids.h"
-#include "app/main_frame.h"
-#include "app/quiltkit_app.h"
 #include "gui/define_frame_dialog.h"
 #include "gui/dib_doc.h"
 
@@ -44,13 +40,12 @@ QRegion outline(const QRect& r) {
 
 CDibView::CDibView(CDibDoc* document) : m_pDocument(document) {
   setObjectName("dibView");
-  document->addView(this);
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setMouseTracking(true);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent); // every pixel is painted: nothing to erase first
-  setWindowTitle(document->GetTitle());
-  const CQuiltkitApp* app = CQuiltkitApp::instance();
-  if (app->DefineFrame) m_editor.applyPreset(app->m_define.width, app->m_define.height);
+  document->addView(this); // and titles the view
+  const gui::DocumentOptions& options = document->options();
+  if (options.DefineFrame) m_editor.applyPreset(options.m_define.m_nDefineWidth, options.m_define.m_nDefineHeight);
   connect(document, &CDibDoc::bitmapChanged, this, [this] {
     m_scaledZoom = 0;
     m_scaled = QImage();
@@ -63,7 +58,7 @@ CDibView::CDibView(CDibDoc* document) : m_pDocument(document) {
 CDibView::~CDibView() { m_pDocument->removeView(this); }
 
 void CDibView::syncEditor() {
-  if (m_pDocument->HasBitmap())
+  if (m_pDocument->hasBitmap())
     m_editor.setImage(m_pDocument->m_nImageWidth, m_pDocument->m_nImageHeight, m_pDocument->m_nBlockWidth,
                       m_pDocument->m_nBlockHeight);
   else
@@ -71,15 +66,18 @@ void CDibView::syncEditor() {
 }
 
 gui::ViewTransform CDibView::transform() const {
-  return {m_zoom, horizontalScrollBar()->value(), verticalScrollBar()->value()};
+  return {m_zoom / devicePixelRatioF(), horizontalScrollBar()->value(), verticalScrollBar()->value()};
 }
 
 void CDibView::updateScrollSizes() {
   const gui::ViewTransform t = transform();
-  const bool image = m_pDocument->HasBitmap();
+  const bool image = m_pDocument->hasBitmap();
   const QSize content(image ? t.screenLength(m_pDocument->m_nImageWidth) : 0,
                       image ? t.screenLength(m_pDocument->m_nImageHeight) : 0);
-  const QSize page = viewport()->size();
+  // Content that fits the viewport without scroll bars needs none, even while they still show.
+  const QSize room = maximumViewportSize();
+  const bool fits = content.width() <= room.width() && content.height() <= room.height();
+  const QSize page = fits ? room : viewport()->size();
   horizontalScrollBar()->setRange(0, std::max(0, content.width() - page.width()));
   verticalScrollBar()->setRange(0, std::max(0, content.height() - page.height()));
   horizontalScrollBar()->setPageStep(page.width());
@@ -107,21 +105,21 @@ void CDibView::resizeEvent(QResizeEvent* event) {
 
 void CDibView::scrollContentsBy(int, int) { viewport()->update(); }
 
-void CDibView::OnActivateView() {
+void CDibView::activate() {
   showZoomText();
-  if (!m_pDocument->HasBitmap()) return;
+  if (!m_pDocument->hasBitmap()) return;
   syncEditor(); // resolves a pending preset now that the image size is known
+  handFrameToDocument();
   ShowFrameText();
 }
 
-void CDibView::ShowFrameText() {
-  if (CMainFrame* frame = CQuiltkitApp::instance()->mainFrame())
-    frame->setFramePaneText(QString::fromStdString(m_editor.frameText()));
-}
+void CDibView::ShowFrameText() { emit frameTextChanged(QString::fromStdString(m_editor.frameText())); }
 
-void CDibView::showZoomText() const {
-  CMainFrame* frame = CQuiltkitApp::instance()->mainFrame();
-  if (frame != nullptr && frame->activeView() == this) frame->setZoomPaneText(QString::fromStdString(gui::zoomText(m_zoom)));
+void CDibView::showZoomText() { emit zoomChanged(QString::fromStdString(gui::zoomText(m_zoom))); }
+
+void CDibView::handFrameToDocument() {
+  const gui::FrameRect frame = m_editor.frame();
+  m_pDocument->setFrame(frame.x, frame.y, frame.width, frame.height);
 }
 
 void CDibView::apply(const gui::EditOutcome& outcome) {
@@ -132,8 +130,9 @@ void CDibView::apply(const gui::EditOutcome& outcome) {
   } else if (outcome.dragRectangle == gui::DragRectangle::Hide) {
     setDragRectangle(QRect());
   }
+  if (outcome.frameTextChanged || outcome.repaint) handFrameToDocument();
   if (outcome.frameTextChanged) ShowFrameText();
-  if (outcome.repaint) m_pDocument->UpdateAllViews();
+  if (outcome.repaint) m_pDocument->updateViews();
 }
 
 void CDibView::setDragRectangle(const QRect& imageRect) {
@@ -148,14 +147,7 @@ void CDibView::mousePressEvent(QMouseEvent* event) {
     const QPoint p = imagePoint(event->position());
     apply(m_editor.leftButtonDown(gui::ImagePoint{p.x(), p.y()}));
   } else if (event->button() == Qt::RightButton) {
-    CMainFrame* frame = CQuiltkitApp::instance()->mainFrame();
-    QMenu menu(this);
-    menu.addAction(frame->action(ID_MOVE_FRAME));
-    menu.addAction(frame->action(ID_DEFINE_FRAME));
-    menu.addSeparator();
-    menu.addAction(frame->action(ID_SAVE_FRAME));
-    frame->updateCommands();
-    menu.exec(event->globalPosition().toPoint());
+    emit contextMenuRequested(event->globalPosition().toPoint());
   }
 }
 
@@ -167,7 +159,7 @@ void CDibView::mouseMoveEvent(QMouseEvent* event) {
   syncEditor();
   const QPoint p = imagePoint(event->position());
   apply(m_editor.mouseMove(gui::ImagePoint{p.x(), p.y()}, (event->buttons() & Qt::LeftButton) != 0,
-                           CQuiltkitApp::instance()->m_bEndpointSnap != 0, transform().hoverTolerance()));
+                           m_pDocument->options().m_bEndpointSnap != 0, transform().hoverTolerance()));
 }
 
 void CDibView::wheelEvent(QWheelEvent* event) {
@@ -188,7 +180,7 @@ void CDibView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Down: down = 1; break;
     default: QAbstractScrollArea::keyPressEvent(event); return;
   }
-  if (!m_pDocument->HasBitmap()) {
+  if (!m_pDocument->hasBitmap()) {
     QAbstractScrollArea::keyPressEvent(event);
     return;
   }
@@ -213,34 +205,48 @@ void CDibView::setZoom(double zoom, QPointF anchor) {
 
 bool CDibView::imageFits() const {
   const QSize room = maximumViewportSize();
-  return m_pDocument->m_nImageWidth <= room.width() && m_pDocument->m_nImageHeight <= room.height();
+  const double ratio = devicePixelRatioF(); // image pixels per logical pixel at 1:1
+  return m_pDocument->m_nImageWidth <= room.width() * ratio && m_pDocument->m_nImageHeight <= room.height() * ratio;
 }
 
-void CDibView::OnZoomIn() { setZoom(gui::zoomIn(m_zoom), QRectF(viewport()->rect()).center()); }
+int CDibView::imageWidth() const { return m_pDocument->hasBitmap() ? m_pDocument->m_nImageWidth : 0; }
 
-void CDibView::OnZoomOut() { setZoom(gui::zoomOut(m_zoom), QRectF(viewport()->rect()).center()); }
+int CDibView::imageHeight() const { return m_pDocument->hasBitmap() ? m_pDocument->m_nImageHeight : 0; }
 
-void CDibView::OnZoomActual() { setZoom(1.0, QRectF(viewport()->rect()).center()); }
-
-void CDibView::OnZoomFit() {
-  const QSize room = maximumViewportSize();
-  setZoom(gui::fitZoom(m_pDocument->m_nImageWidth, m_pDocument->m_nImageHeight, room.width(), room.height()),
-          QPointF(0, 0));
+QSize CDibView::contentSize() const {
+  const gui::ViewTransform t = transform();
+  return {t.screenLength(imageWidth()), t.screenLength(imageHeight())};
 }
 
-void CDibView::OnMoveFrame() { m_editor.moveFrame(); }
+void CDibView::zoomIn() { setZoom(gui::zoomIn(m_zoom), QRectF(viewport()->rect()).center()); }
 
-void CDibView::OnDefineFrame() {
-  CQuiltkitApp* app = CQuiltkitApp::instance();
-  CDefineFrameDlg dialog(app->m_define, this);
-  if (dialog.exec() != QDialog::Accepted || !m_pDocument->HasBitmap()) return;
-  syncEditor();
-  apply(m_editor.defineFrame(app->m_define));
+void CDibView::zoomOut() { setZoom(gui::zoomOut(m_zoom), QRectF(viewport()->rect()).center()); }
+
+void CDibView::zoomActual() { setZoom(1.0, QRectF(viewport()->rect()).center()); }
+
+double CDibView::fitZoomFor(QSize room) const {
+  return gui::fitZoom(m_pDocument->m_nImageWidth, m_pDocument->m_nImageHeight, room.width(), room.height()) *
+         devicePixelRatioF();
+}
+
+void CDibView::zoomToFit() { setZoom(fitZoomFor(maximumViewportSize()), QPointF(0, 0)); }
+
+void CDibView::moveFrame() { m_editor.moveFrame(); }
+
+void CDibView::defineFrame() {
+  gui::DefineFrameValues values = m_pDocument->options().m_define;
+  CDefineFrameDlg dialog(values, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  if (m_pDocument->hasBitmap()) {
+    syncEditor();
+    apply(m_editor.defineFrame(values));
+  }
+  emit defineValuesChanged(values);
 }
 
 void CDibView::closeEvent(QCloseEvent* event) {
   // The last view of a modified document asks whether to save it.
-  if (m_pDocument->views().size() == 1 && !m_pDocument->SaveModified()) {
+  if (m_pDocument->views().size() == 1 && !m_pDocument->maybeSave()) {
     event->ignore();
     return;
   }

@@ -12,6 +12,7 @@
 
 class QPainter;
 class QPaintDevice;
+class QPrinter;
 class CDibDoc;
 
 class CDibView : public QAbstractScrollArea {
@@ -21,48 +22,66 @@ class CDibView : public QAbstractScrollArea {
   explicit CDibView(CDibDoc* document);
   ~CDibView() override;
 
-  CDibDoc* GetDocument() const { return m_pDocument; }
+  CDibDoc* document() const { return m_pDocument; }
   // The frame geometry and mouse state of this view.
   const gui::FrameEditor& editor() const { return m_editor; }
 
-  // The view became the active one: resolve a pending preset and show the frame and zoom.
-  void OnActivateView();
-  // Shows the frame text in the status bar's frame pane.
+  // The view became the active one: resolve a pending preset and tell the
+  // frame and the zoom.
+  void activate();
+  // Tells the frame text (frameTextChanged) for the status bar's frame pane.
   void ShowFrameText();
 
   // Commands.
-  void OnEditCopy();
-  void OnEditPaste();
-  void OnFilePrint();
-  void OnFilePrintPreview();
-  void OnMoveFrame();
-  void OnDefineFrame();
-  void OnZoomIn();
-  void OnZoomOut();
-  void OnZoomActual();
-  void OnZoomFit();
+  void copy();
+  void paste();
+  void print(QPrinter* printer);
+  void printPreview(QPrinter* printer);
+  void moveFrame();
+  void defineFrame();
+  void zoomIn();
+  void zoomOut();
+  void zoomActual();
+  void zoomToFit();
   // Whether the clipboard holds an image that paste can take.
-  static bool CanPaste();
+  static bool canPaste();
 
-  // The zoom (screen pixels per image pixel) and its change, keeping the
-  // image point under viewport position `anchor` where it is.
+  // The zoom (device pixels per image pixel: at 1.0 one image pixel is one
+  // pixel of the screen, whatever the screen's pixel ratio) and its change,
+  // keeping the image point under viewport position `anchor` where it is.
   double zoom() const { return m_zoom; }
+  // The zoom at which the whole image fits a viewport of room (logical pixels).
+  double fitZoomFor(QSize room) const;
   void setZoom(double zoom, QPointF anchor);
   // Whether the whole image fits the viewport at 1:1.
   bool imageFits() const;
+  // The image's size in pixels (0 x 0 without a bitmap), and at the view's zoom.
+  int imageWidth() const;
+  int imageHeight() const;
+  QSize contentSize() const;
 
   // Draws the bitmap for printing: scaled to the device's width, no grid, no frame.
-  void PrintBitmap(QPainter& painter, const QPaintDevice& device) const;
+  void printBitmap(QPainter& painter, const QPaintDevice& device) const;
   // Where printing puts a width x height image on a device: its whole width,
   // the height in proportion, both in the device's pixels.
-  static QRect PrintRect(int width, int height, const QPaintDevice& device);
+  static QRect printRect(int width, int height, const QPaintDevice& device);
 
-  // The transform between viewport and image pixels as the view stands.
+  // The transform between viewport (logical) and image pixels as the view stands.
   gui::ViewTransform transform() const;
   // Image pixel under a viewport position.
   QPoint imagePoint(QPointF viewportPosition) const;
   // Viewport rectangle covering an image rectangle.
   QRect viewportRect(const QRect& imageRect) const;
+
+ signals:
+  // The frame text (" WxH+X+Y") to show in the status bar.
+  void frameTextChanged(const QString& text);
+  // The zoom changed; `text` is what the zoom pane shows ("71%").
+  void zoomChanged(const QString& text);
+  // The right button was pressed at `globalPosition`: the program shows its context menu.
+  void contextMenuRequested(const QPoint& globalPosition);
+  // Define Frame was confirmed with new values, which later views start from.
+  void defineValuesChanged(const gui::DefineFrameValues& values);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -82,7 +101,9 @@ class CDibView : public QAbstractScrollArea {
   // Applies what the editor asks for after an event.
   void apply(const gui::EditOutcome& outcome);
   void setDragRectangle(const QRect& imageRect);
-  void showZoomText() const;
+  void showZoomText();
+  // Hands the editor's frame to the document, which saves and adds that frame.
+  void handFrameToDocument();
   void paintBitmap(QPainter& painter, const gui::ViewTransform& t) const;
   void paintGrid(QPainter& painter, const gui::ViewTransform& t) const;
   void paintOutline(QPainter& painter, const QRect& imageRect) const;

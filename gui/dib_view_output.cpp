@@ -7,44 +7,43 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
-#include "app/quiltkit_app.h"
 #include "gui/dib_doc.h"
 #include "gui/dib_view.h"
-#include "platform/qt_clipboard.h"
+#include "gui/qt_clipboard.h"
 #include "platform/qt_wait_cursor.h"
 
-void CDibView::OnEditCopy() {
-  if (!m_pDocument->HasBitmap()) return;
+void CDibView::copy() {
+  if (!m_pDocument->hasBitmap()) return;
   platform::WaitCursor wait;
-  QApplication::clipboard()->setMimeData(platform::bitmapMimeData(m_pDocument->m_hBitmap));
+  QApplication::clipboard()->setMimeData(gui::bitmapMimeData(m_pDocument->m_hBitmap));
 }
 
-bool CDibView::CanPaste() { return platform::clipboardHasBitmap(QApplication::clipboard()->mimeData()); }
+bool CDibView::canPaste() { return gui::clipboardHasBitmap(QApplication::clipboard()->mimeData()); }
 
-void CDibView::OnEditPaste() {
+void CDibView::paste() {
   platform::GlobalHandle bitmap;
   {
     platform::WaitCursor wait;
-    bitmap = platform::clipboardBitmap(QApplication::clipboard()->mimeData());
+    bitmap = gui::clipboardBitmap(QApplication::clipboard()->mimeData());
   }
   if (bitmap == nullptr) return;
   m_pDocument->ReplaceBitmap(bitmap);
   m_pDocument->InitBitmapData();
-  m_pDocument->SetModifiedFlag();
+  m_pDocument->setModified();
   updateScrollSizes();
-  m_pDocument->UpdateAllViews();
+  m_pDocument->updateViews();
 }
 
-QRect CDibView::PrintRect(int width, int height, const QPaintDevice& device) {
+QRect CDibView::printRect(int width, int height, const QPaintDevice& device) {
   const int pageWidth = device.width();
   return {0, 0, pageWidth,
           int(double(pageWidth) * device.logicalDpiY() * height / (double(device.logicalDpiX()) * width))};
 }
 
-void CDibView::PrintBitmap(QPainter& painter, const QPaintDevice& device) const {
-  if (!m_pDocument->HasBitmap()) return;
+void CDibView::printBitmap(QPainter& painter, const QPaintDevice& device) const {
+  if (!m_pDocument->hasBitmap()) return;
   const int w = m_pDocument->m_nImageWidth, h = m_pDocument->m_nImageHeight;
-  const QRect target = PrintRect(w, h, device);
+  const QRect target = printRect(w, h, device);
   painter.save();
   // Lossless: a PDF printer would otherwise compress the image with a JPEG writer.
   painter.setRenderHint(QPainter::LosslessImageRendering);
@@ -55,19 +54,18 @@ void CDibView::PrintBitmap(QPainter& painter, const QPaintDevice& device) const 
   painter.restore();
 }
 
-void CDibView::OnFilePrint() {
-  QPrinter* printer = CQuiltkitApp::instance()->printer();
+void CDibView::print(QPrinter* printer) {
   QPrintDialog dialog(printer, this);
   if (dialog.exec() != QDialog::Accepted) return;
   QPainter painter(printer);
-  PrintBitmap(painter, *printer);
+  printBitmap(painter, *printer);
 }
 
-void CDibView::OnFilePrintPreview() {
-  QPrintPreviewDialog preview(CQuiltkitApp::instance()->printer(), this);
-  connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) {
-    QPainter painter(printer);
-    PrintBitmap(painter, *printer);
+void CDibView::printPreview(QPrinter* printer) {
+  QPrintPreviewDialog preview(printer, this);
+  connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
+    QPainter painter(p);
+    printBitmap(painter, *p);
   });
   preview.exec();
 }

@@ -1,15 +1,14 @@
 // The image view's painting: the grey around the image, the bitmap at the
 // view's zoom, the block grid, the dotted frame and the inverting drag
-// rectangle. Every paint hands the frame to the document.
+// rectangle.
 #include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
 
-#include "app/quiltkit_app.h"
 #include "gui/dib_doc.h"
 #include "gui/dib_view.h"
-#include "platform/qt_bitmap.h"
+#include "gui/qt_bitmap.h"
 
 namespace {
 
@@ -22,7 +21,7 @@ constexpr double kGridMinSpacing = 4;    // screen pixels between grid lines, at
 void CDibView::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
   const QRect area = viewport()->rect();
-  if (!m_pDocument->HasBitmap()) {
+  if (!m_pDocument->hasBitmap()) {
     painter.fillRect(area, kBackground);
     return;
   }
@@ -37,13 +36,9 @@ void CDibView::paintEvent(QPaintEvent*) {
   if (image.bottom() < area.bottom())
     painter.fillRect(QRect(QPoint(0, image.bottom() + 1), area.bottomRight()), kBackground);
   paintBitmap(painter, t);
-  if (CQuiltkitApp::instance()->m_bBlockGrid) paintGrid(painter, t);
+  if (m_pDocument->options().m_bBlockGrid) paintGrid(painter, t);
 
   const gui::FrameRect frame = m_editor.frame();
-  m_pDocument->m_nFrameX = frame.x;
-  m_pDocument->m_nFrameY = frame.y;
-  m_pDocument->m_nFrameWidth = frame.width;
-  m_pDocument->m_nFrameHeight = frame.height;
   if (!m_editor.wholeImage()) {
     painter.setPen(QPen(Qt::black, 0, Qt::DotLine));
     painter.setBackgroundMode(Qt::OpaqueMode); // the gaps between the dots are white
@@ -65,10 +60,11 @@ void CDibView::paintOutline(QPainter& painter, const QRect& imageRect) const {
 
 const QImage& CDibView::scaledImage() const {
   if (m_scaledZoom != m_zoom) {
-    const gui::ViewTransform t = transform();
-    const QSize size(t.screenLength(m_pDocument->m_nImageWidth), t.screenLength(m_pDocument->m_nImageHeight));
-    // Made once per zoom: the stored rows run bottom-up, the result top-down.
-    m_scaled = platform::scaledDown(m_pDocument->storedRows(), size);
+    // Made once per zoom, in the screen's own pixels: the stored rows run
+    // bottom-up, the result top-down.
+    const gui::ViewTransform device{m_zoom, 0, 0};
+    const QSize size(device.screenLength(m_pDocument->m_nImageWidth), device.screenLength(m_pDocument->m_nImageHeight));
+    m_scaled = gui::scaledDown(m_pDocument->storedRows(), size);
     m_scaledZoom = m_zoom;
   }
   return m_scaled;
@@ -77,9 +73,11 @@ const QImage& CDibView::scaledImage() const {
 void CDibView::paintBitmap(QPainter& painter, const gui::ViewTransform& t) const {
   const int w = m_pDocument->m_nImageWidth, h = m_pDocument->m_nImageHeight;
   const QRect area = viewport()->rect();
+  const double ratio = devicePixelRatioF(); // device pixels per logical pixel
   if (m_zoom < 1.0) { // smooth, from the image made for this zoom
     const QRect target = area & QRect(-t.scrollX, -t.scrollY, t.screenLength(w), t.screenLength(h));
-    painter.drawImage(target, scaledImage(), target.translated(t.scrollX, t.scrollY));
+    const QRectF source(QPointF(target.topLeft() + QPoint(t.scrollX, t.scrollY)) * ratio, QSizeF(target.size()) * ratio);
+    painter.drawImage(QRectF(target), scaledImage(), source);
     return;
   }
   // 1:1 or larger: the image pixels under the viewport, copied top-down, nearest neighbour.
@@ -87,9 +85,10 @@ void CDibView::paintBitmap(QPainter& painter, const gui::ViewTransform& t) const
   const gui::ImagePoint last = t.imagePoint(area.width() - 1, area.height() - 1);
   const QRect pixels = QRect(QPoint(first.x, first.y), QPoint(last.x, last.y)) & QRect(0, 0, w, h);
   if (pixels.isEmpty()) return;
-  const QImage region = platform::topDownRegion(m_pDocument->storedRows(), pixels);
-  if (m_zoom == 1.0) {
-    painter.drawImage(viewportRect(pixels).topLeft(), region);
+  QImage region = gui::topDownRegion(m_pDocument->storedRows(), pixels);
+  if (m_zoom == 1.0) { // one image pixel on one device pixel
+    region.setDevicePixelRatio(ratio);
+    painter.drawImage(QPointF(pixels.left() * t.zoom - t.scrollX, pixels.top() * t.zoom - t.scrollY), region);
   } else {
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(viewportRect(pixels), region);

@@ -72,31 +72,31 @@ void FrameEditor::setImage(int width, int height, int blockWidth, int blockHeigh
     clearImage();
     return;
   }
-  imageWidth_ = width;
-  imageHeight_ = height;
-  blockWidth_ = std::max(blockWidth, 1); // a grid step is at least one pixel; never divide by 0
-  blockHeight_ = std::max(blockHeight, 1);
-  hasImage_ = true;
+  m_nImageWidth = width;
+  m_nImageHeight = height;
+  m_nBlockWidth = std::max(blockWidth, 1); // a grid step is at least one pixel; never divide by 0
+  m_nBlockHeight = std::max(blockHeight, 1);
+  m_hasImage = true;
   resolvePresets();
 }
 
 void FrameEditor::clearImage() {
-  hasImage_ = false;
-  dragState_ = DragIdle;
+  m_hasImage = false;
+  m_nDragState = DragIdle;
 }
 
 void FrameEditor::applyPreset(int defineWidth, int defineHeight) {
-  marginLeft_ = 0;
-  marginTop_ = 0;
-  marginRight_ = -std::max(defineWidth, 1);
-  marginBottom_ = -std::max(defineHeight, 1);
+  m_nMarginLeft = 0;
+  m_nMarginTop = 0;
+  m_nMarginRight = -std::max(defineWidth, 1);
+  m_nMarginBottom = -std::max(defineHeight, 1);
   resolvePresets();
 }
 
 void FrameEditor::resolvePresets() {
-  if (!hasImage_) return;
-  if (marginRight_ < 0) marginRight_ = std::max(imageWidth_ + marginRight_, 0);
-  if (marginBottom_ < 0) marginBottom_ = std::max(imageHeight_ + marginBottom_, 0);
+  if (!m_hasImage) return;
+  if (m_nMarginRight < 0) m_nMarginRight = std::max(m_nImageWidth + m_nMarginRight, 0);
+  if (m_nMarginBottom < 0) m_nMarginBottom = std::max(m_nImageHeight + m_nMarginBottom, 0);
   keepInside();
 }
 
@@ -104,15 +104,15 @@ void FrameEditor::resolvePresets() {
 // and top edges move to the last block inside, and it reaches the image's
 // right or bottom edge where it would be empty. A frame that fits stays.
 void FrameEditor::keepInside() {
-  marginLeft_ = snapOffsetDown(marginLeft_, imageWidth_, blockWidth_);
-  marginTop_ = snapOffsetDown(marginTop_, imageHeight_, blockHeight_);
-  if (marginRight_ < 0 || Wide{imageWidth_} - marginRight_ - marginLeft_ < 1) marginRight_ = 0;
-  if (marginBottom_ < 0 || Wide{imageHeight_} - marginBottom_ - marginTop_ < 1) marginBottom_ = 0;
+  m_nMarginLeft = snapOffsetDown(m_nMarginLeft, m_nImageWidth, m_nBlockWidth);
+  m_nMarginTop = snapOffsetDown(m_nMarginTop, m_nImageHeight, m_nBlockHeight);
+  if (m_nMarginRight < 0 || Wide{m_nImageWidth} - m_nMarginRight - m_nMarginLeft < 1) m_nMarginRight = 0;
+  if (m_nMarginBottom < 0 || Wide{m_nImageHeight} - m_nMarginBottom - m_nMarginTop < 1) m_nMarginBottom = 0;
 }
 
 FrameRect FrameEditor::frame() const {
-  if (!hasImage_) return {};
-  return {marginLeft_, marginTop_, imageWidth_ - marginRight_ - marginLeft_, imageHeight_ - marginBottom_ - marginTop_};
+  if (!m_hasImage) return {};
+  return {m_nMarginLeft, m_nMarginTop, m_nImageWidth - m_nMarginRight - m_nMarginLeft, m_nImageHeight - m_nMarginBottom - m_nMarginTop};
 }
 
 std::string FrameEditor::frameText() const {
@@ -123,66 +123,68 @@ std::string FrameEditor::frameText() const {
 }
 
 bool FrameEditor::wholeImage() const {
-  return marginLeft_ == 0 && marginTop_ == 0 && marginRight_ == 0 && marginBottom_ == 0;
+  return m_nMarginLeft == 0 && m_nMarginTop == 0 && m_nMarginRight == 0 && m_nMarginBottom == 0;
 }
 
 EditOutcome FrameEditor::leftButtonDown(ImagePoint p) {
-  if (hasImage_ && dragState_ == DragIdle) {
-    pressPoint_ = p;
-    dragState_ = DragPressed;
+  m_bButtonDown = true;
+  if (m_hasImage && m_nDragState == DragIdle) {
+    m_ptDown = p;
+    m_nDragState = DragPressed;
   }
   return {};
 }
 
 EditOutcome FrameEditor::leftButtonUp() {
   EditOutcome out;
-  if (dragState_ == DragNewFrame || dragState_ == DragMoving) {
+  if (m_nDragState == DragNewFrame || m_nDragState == DragMoving) {
     out.dragRectangle = DragRectangle::Hide;
     out.repaint = true;
   }
-  dragState_ = DragIdle;
+  m_nDragState = DragIdle;
+  m_bButtonDown = false;
   return out;
 }
 
 void FrameEditor::moveFrame() {
-  if (hasImage_) dragState_ = DragMovePending;
+  if (m_hasImage) m_nDragState = DragMovePending;
 }
 
 EditOutcome FrameEditor::mouseMove(ImagePoint p, bool leftButton, bool endpointSnap, int tolerance) {
-  if (!hasImage_) return {};
-  if (dragState_ == DragMovePending || dragState_ == DragMoving) return moveTo(p);
+  if (!m_hasImage) return {};
+  if (m_nDragState == DragMovePending || m_nDragState == DragMoving) return moveTo(p);
   if (!leftButton) return hover(p, tolerance);
-  if (dragState_ == DragPressed) return startNewFrame(p, endpointSnap);
-  if (dragState_ == DragNewFrame) return followNewFrame(p, endpointSnap);
-  if (edgesOf(dragState_) != nullptr) return dragEdges(p, endpointSnap);
+  if (m_nDragState == DragPressed) return startNewFrame(p, endpointSnap);
+  if (m_nDragState == DragNewFrame) return followNewFrame(p, endpointSnap);
+  if (edgesOf(m_nDragState) != nullptr) return dragEdges(p, endpointSnap);
   return {};
 }
 
 // Centres the frame on p, block-aligned and inside the image.
 EditOutcome FrameEditor::moveTo(ImagePoint p) {
   FrameRect f = frame();
-  Wide left = std::max<Wide>(snapDown(Wide{p.x} - f.width / 2, blockWidth_), 0);
-  Wide top = std::max<Wide>(snapDown(Wide{p.y} - f.height / 2, blockHeight_), 0);
-  marginLeft_ = static_cast<int>(std::min<Wide>(left, imageWidth_));
-  marginTop_ = static_cast<int>(std::min<Wide>(top, imageHeight_));
-  marginRight_ = placeExtent(marginLeft_, f.width, imageWidth_, blockWidth_);
-  marginBottom_ = placeExtent(marginTop_, f.height, imageHeight_, blockHeight_);
+  Wide left = std::max<Wide>(snapDown(Wide{p.x} - f.width / 2, m_nBlockWidth), 0);
+  Wide top = std::max<Wide>(snapDown(Wide{p.y} - f.height / 2, m_nBlockHeight), 0);
+  m_nMarginLeft = static_cast<int>(std::min<Wide>(left, m_nImageWidth));
+  m_nMarginTop = static_cast<int>(std::min<Wide>(top, m_nImageHeight));
+  m_nMarginRight = placeExtent(m_nMarginLeft, f.width, m_nImageWidth, m_nBlockWidth);
+  m_nMarginBottom = placeExtent(m_nMarginTop, f.height, m_nImageHeight, m_nBlockHeight);
 
   EditOutcome out;
   out.dragRectangle = DragRectangle::Show;
   out.dragRect = frame();
-  if (dragState_ == DragMoving) out.frameTextChanged = true;
-  dragState_ = DragMoving;
+  if (m_nDragState == DragMoving) out.frameTextChanged = true;
+  m_nDragState = DragMoving;
   return out;
 }
 
 // The first movement after a press: the frame starts at the block under the press.
 EditOutcome FrameEditor::startNewFrame(ImagePoint p, bool endpointSnap) {
-  if (p == pressPoint_) return {};
-  marginLeft_ = snapOffsetDown(pressPoint_.x, imageWidth_, blockWidth_);
-  marginTop_ = snapOffsetDown(pressPoint_.y, imageHeight_, blockHeight_);
+  if (p == m_ptDown) return {};
+  m_nMarginLeft = snapOffsetDown(m_ptDown.x, m_nImageWidth, m_nBlockWidth);
+  m_nMarginTop = snapOffsetDown(m_ptDown.y, m_nImageHeight, m_nBlockHeight);
   setFarCorner(p, endpointSnap);
-  dragState_ = DragNewFrame;
+  m_nDragState = DragNewFrame;
   EditOutcome out;
   out.dragRectangle = DragRectangle::Show;
   out.dragRect = frame();
@@ -200,43 +202,43 @@ EditOutcome FrameEditor::followNewFrame(ImagePoint p, bool endpointSnap) {
 
 // The right and bottom edges of a new frame follow p, never left of or above its start.
 void FrameEditor::setFarCorner(ImagePoint p, bool endpointSnap) {
-  Wide x = std::max<Wide>(p.x, marginLeft_);
-  Wide y = std::max<Wide>(p.y, marginTop_);
+  Wide x = std::max<Wide>(p.x, m_nMarginLeft);
+  Wide y = std::max<Wide>(p.y, m_nMarginTop);
   if (endpointSnap) {
-    x = snapToBlockEnd(x, blockWidth_);
-    y = snapToBlockEnd(y, blockHeight_);
+    x = snapToBlockEnd(x, m_nBlockWidth);
+    y = snapToBlockEnd(y, m_nBlockHeight);
   }
-  marginRight_ = static_cast<int>(imageWidth_ - std::min<Wide>(x, imageWidth_ - 1) - 1);
-  marginBottom_ = static_cast<int>(imageHeight_ - std::min<Wide>(y, imageHeight_ - 1) - 1);
+  m_nMarginRight = static_cast<int>(m_nImageWidth - std::min<Wide>(x, m_nImageWidth - 1) - 1);
+  m_nMarginBottom = static_cast<int>(m_nImageHeight - std::min<Wide>(y, m_nImageHeight - 1) - 1);
 }
 
 // Drags the edges of the current state; the frame keeps at least one pixel.
 EditOutcome FrameEditor::dragEdges(ImagePoint p, bool endpointSnap) {
-  const EdgeState& e = *edgesOf(dragState_);
+  const EdgeState& e = *edgesOf(m_nDragState);
   EditOutcome out;
   out.cursor = e.cursor;
-  Wide right = Wide{imageWidth_} - marginRight_ - 1;    // last column of the frame
-  Wide bottom = Wide{imageHeight_} - marginBottom_ - 1; // last row of the frame
-  int left = marginLeft_, top = marginTop_;
-  int rightMargin = marginRight_, bottomMargin = marginBottom_;
-  if (e.left) left = snapOffsetDown(std::min<Wide>(p.x, right), imageWidth_, blockWidth_);
-  if (e.top) top = snapOffsetDown(std::min<Wide>(p.y, bottom), imageHeight_, blockHeight_);
+  Wide right = Wide{m_nImageWidth} - m_nMarginRight - 1;    // last column of the frame
+  Wide bottom = Wide{m_nImageHeight} - m_nMarginBottom - 1; // last row of the frame
+  int left = m_nMarginLeft, top = m_nMarginTop;
+  int rightMargin = m_nMarginRight, bottomMargin = m_nMarginBottom;
+  if (e.left) left = snapOffsetDown(std::min<Wide>(p.x, right), m_nImageWidth, m_nBlockWidth);
+  if (e.top) top = snapOffsetDown(std::min<Wide>(p.y, bottom), m_nImageHeight, m_nBlockHeight);
   if (e.right) {
-    Wide x = std::max<Wide>(p.x, marginLeft_);
-    if (endpointSnap) x = snapToBlockEnd(x, blockWidth_);
-    rightMargin = static_cast<int>(imageWidth_ - std::min<Wide>(x, imageWidth_ - 1) - 1);
+    Wide x = std::max<Wide>(p.x, m_nMarginLeft);
+    if (endpointSnap) x = snapToBlockEnd(x, m_nBlockWidth);
+    rightMargin = static_cast<int>(m_nImageWidth - std::min<Wide>(x, m_nImageWidth - 1) - 1);
   }
   if (e.bottom) {
-    Wide y = std::max<Wide>(p.y, marginTop_);
-    if (endpointSnap) y = snapToBlockEnd(y, blockHeight_);
-    bottomMargin = static_cast<int>(imageHeight_ - std::min<Wide>(y, imageHeight_ - 1) - 1);
+    Wide y = std::max<Wide>(p.y, m_nMarginTop);
+    if (endpointSnap) y = snapToBlockEnd(y, m_nBlockHeight);
+    bottomMargin = static_cast<int>(m_nImageHeight - std::min<Wide>(y, m_nImageHeight - 1) - 1);
   }
-  if (left == marginLeft_ && top == marginTop_ && rightMargin == marginRight_ && bottomMargin == marginBottom_)
+  if (left == m_nMarginLeft && top == m_nMarginTop && rightMargin == m_nMarginRight && bottomMargin == m_nMarginBottom)
     return out;
-  marginLeft_ = left;
-  marginTop_ = top;
-  marginRight_ = rightMargin;
-  marginBottom_ = bottomMargin;
+  m_nMarginLeft = left;
+  m_nMarginTop = top;
+  m_nMarginRight = rightMargin;
+  m_nMarginBottom = bottomMargin;
   out.frameTextChanged = true;
   out.repaint = true;
   return out;
@@ -246,38 +248,38 @@ EditOutcome FrameEditor::dragEdges(ImagePoint p, bool endpointSnap) {
 EditOutcome FrameEditor::hover(ImagePoint p, int tolerance) {
   Wide reach = std::max(tolerance, 0);
   auto near = [reach](Wide d) { return d >= -reach && d <= reach; };
-  bool nearLeft = near(Wide{p.x} - marginLeft_);
-  bool nearTop = near(Wide{p.y} - marginTop_);
-  bool nearRight = near(Wide{p.x} - (Wide{imageWidth_} - marginRight_ - 1));
-  bool nearBottom = near(Wide{p.y} - (Wide{imageHeight_} - marginBottom_ - 1));
+  bool nearLeft = near(Wide{p.x} - m_nMarginLeft);
+  bool nearTop = near(Wide{p.y} - m_nMarginTop);
+  bool nearRight = near(Wide{p.x} - (Wide{m_nImageWidth} - m_nMarginRight - 1));
+  bool nearBottom = near(Wide{p.y} - (Wide{m_nImageHeight} - m_nMarginBottom - 1));
   EditOutcome out;
   for (const EdgeState& e : kEdgeStates) {
     if ((e.left && !nearLeft) || (e.top && !nearTop) || (e.right && !nearRight) || (e.bottom && !nearBottom)) continue;
-    dragState_ = e.state;
+    m_nDragState = e.state;
     out.cursor = e.cursor;
     return out;
   }
-  if (dragState_ != DragIdle) {
-    dragState_ = DragIdle;
+  if (m_nDragState != DragIdle) {
+    m_nDragState = DragIdle;
     out.cursor = FrameCursor::Arrow;
   }
   return out;
 }
 
 EditOutcome FrameEditor::defineFrame(DefineFrameValues& values) {
-  if (!hasImage_) return {};
-  if (values.x >= 0 && values.x < imageWidth_) {
-    values.x = static_cast<int>(snapDown(values.x, blockWidth_));
-    marginLeft_ = values.x;
+  if (!m_hasImage) return {};
+  if (values.m_nDefineX >= 0 && values.m_nDefineX < m_nImageWidth) {
+    values.m_nDefineX = static_cast<int>(snapDown(values.m_nDefineX, m_nBlockWidth));
+    m_nMarginLeft = values.m_nDefineX;
   }
-  if (values.y >= 0 && values.y < imageHeight_) {
-    values.y = static_cast<int>(snapDown(values.y, blockHeight_));
-    marginTop_ = values.y;
+  if (values.m_nDefineY >= 0 && values.m_nDefineY < m_nImageHeight) {
+    values.m_nDefineY = static_cast<int>(snapDown(values.m_nDefineY, m_nBlockHeight));
+    m_nMarginTop = values.m_nDefineY;
   }
-  values.width = std::clamp(values.width, 1, imageWidth_);
-  values.height = std::clamp(values.height, 1, imageHeight_);
-  marginRight_ = placeExtent(marginLeft_, values.width, imageWidth_, blockWidth_);
-  marginBottom_ = placeExtent(marginTop_, values.height, imageHeight_, blockHeight_);
+  values.m_nDefineWidth = std::clamp(values.m_nDefineWidth, 1, m_nImageWidth);
+  values.m_nDefineHeight = std::clamp(values.m_nDefineHeight, 1, m_nImageHeight);
+  m_nMarginRight = placeExtent(m_nMarginLeft, values.m_nDefineWidth, m_nImageWidth, m_nBlockWidth);
+  m_nMarginBottom = placeExtent(m_nMarginTop, values.m_nDefineHeight, m_nImageHeight, m_nBlockHeight);
   EditOutcome out;
   out.frameTextChanged = true;
   out.repaint = true;
@@ -303,31 +305,39 @@ int grownEdge(int edge, int blocks, int start, int size, int block) {
 
 } // namespace
 
+bool FrameEditor::keysAct() const {
+  return m_hasImage && !m_bButtonDown && (m_nDragState == DragIdle || edgesOf(m_nDragState) != nullptr);
+}
+
 EditOutcome FrameEditor::nudge(int blocksAcross, int blocksDown) {
-  if (!hasImage_ || dragState_ != DragIdle) return {};
+  if (!keysAct()) return {};
   const FrameRect f = frame();
-  const int left = nudgedStart(f.x, blocksAcross, f.width, imageWidth_, blockWidth_);
-  const int top = nudgedStart(f.y, blocksDown, f.height, imageHeight_, blockHeight_);
+  const int left = nudgedStart(f.x, blocksAcross, f.width, m_nImageWidth, m_nBlockWidth);
+  const int top = nudgedStart(f.y, blocksDown, f.height, m_nImageHeight, m_nBlockHeight);
   return placeKeyed(left, top, left + f.width - 1, top + f.height - 1);
 }
 
 EditOutcome FrameEditor::growEdges(int blocksRight, int blocksDown) {
-  if (!hasImage_ || dragState_ != DragIdle) return {};
+  if (!keysAct()) return {};
   const FrameRect f = frame();
-  return placeKeyed(f.x, f.y, grownEdge(f.x + f.width - 1, blocksRight, f.x, imageWidth_, blockWidth_),
-                    grownEdge(f.y + f.height - 1, blocksDown, f.y, imageHeight_, blockHeight_));
+  return placeKeyed(f.x, f.y, grownEdge(f.x + f.width - 1, blocksRight, f.x, m_nImageWidth, m_nBlockWidth),
+                    grownEdge(f.y + f.height - 1, blocksDown, f.y, m_nImageHeight, m_nBlockHeight));
 }
 
 // Stores a frame placed from the keyboard by its edges; asks for the frame
 // text and a repaint when it changed.
 EditOutcome FrameEditor::placeKeyed(int left, int top, int right, int bottom) {
   const FrameRect before = frame();
-  marginLeft_ = left;
-  marginTop_ = top;
-  marginRight_ = imageWidth_ - right - 1;
-  marginBottom_ = imageHeight_ - bottom - 1;
+  m_nMarginLeft = left;
+  m_nMarginTop = top;
+  m_nMarginRight = m_nImageWidth - right - 1;
+  m_nMarginBottom = m_nImageHeight - bottom - 1;
   EditOutcome out;
   out.frameTextChanged = out.repaint = !(frame() == before);
+  if (m_nDragState != DragIdle) { // the pointer was over an edge: hovering resumes with the next move
+    m_nDragState = DragIdle;
+    out.cursor = FrameCursor::Arrow;
+  }
   return out;
 }
 

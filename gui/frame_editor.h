@@ -97,24 +97,25 @@ public:
   EditOutcome defineFrame(DefineFrameValues& values);
 
   // Keyboard: moves the frame by whole blocks (its size kept), inside the
-  // image and on the grid; nothing while a mouse drag runs.
+  // image and on the grid; nothing while a mouse button is down or Move
+  // Frame waits. A hover over an edge ends (it resumes with the next move).
   EditOutcome nudge(int blocksAcross, int blocksDown);
   // Keyboard: moves the right and bottom edges to the end of the next block
   // (positive counts) or of the previous one (negative), inside the image;
   // the frame keeps at least its first block.
   EditOutcome growEdges(int blocksRight, int blocksDown);
 
-  int marginLeft() const { return marginLeft_; }
-  int marginTop() const { return marginTop_; }
-  int marginRight() const { return marginRight_; }
-  int marginBottom() const { return marginBottom_; }
-  int imageWidth() const { return imageWidth_; }
-  int imageHeight() const { return imageHeight_; }
-  int blockWidth() const { return blockWidth_; }
-  int blockHeight() const { return blockHeight_; }
-  bool hasImage() const { return hasImage_; }
-  DragState dragState() const { return dragState_; }
-  ImagePoint pressPoint() const { return pressPoint_; }
+  int marginLeft() const { return m_nMarginLeft; }
+  int marginTop() const { return m_nMarginTop; }
+  int marginRight() const { return m_nMarginRight; }
+  int marginBottom() const { return m_nMarginBottom; }
+  int imageWidth() const { return m_nImageWidth; }
+  int imageHeight() const { return m_nImageHeight; }
+  int blockWidth() const { return m_nBlockWidth; }
+  int blockHeight() const { return m_nBlockHeight; }
+  bool hasImage() const { return m_hasImage; }
+  DragState dragState() const { return m_nDragState; }
+  ImagePoint pressPoint() const { return m_ptDown; }
 
 private:
   EditOutcome moveTo(ImagePoint p);
@@ -123,20 +124,24 @@ private:
   EditOutcome dragEdges(ImagePoint p, bool endpointSnap);
   EditOutcome hover(ImagePoint p, int tolerance);
   void setFarCorner(ImagePoint p, bool endpointSnap);
+  // Whether the keys may move the frame now: no button down and no Move
+  // Frame waiting (merely hovering over an edge does not count).
+  bool keysAct() const;
   EditOutcome placeKeyed(int left, int top, int right, int bottom);
   void keepInside();
 
-  int marginLeft_ = 0;   // image left edge to frame left edge = frame x
-  int marginTop_ = 0;    // image top edge to frame top edge = frame y
-  int marginRight_ = 0;  // frame right edge to image right edge; negative: pending preset
-  int marginBottom_ = 0; // frame bottom edge to image bottom edge; negative: pending preset
-  int imageWidth_ = 0;   // W, pixels
-  int imageHeight_ = 0;  // H, pixels
-  int blockWidth_ = 1;   // block grid step across
-  int blockHeight_ = 1;  // block grid step down
-  bool hasImage_ = false;             // the document has a bitmap
-  DragState dragState_ = DragIdle;    // mouse state
-  ImagePoint pressPoint_{};           // where the press that started a new frame was
+  int m_nMarginLeft = 0;   // image left edge to frame left edge = frame x
+  int m_nMarginTop = 0;    // image top edge to frame top edge = frame y
+  int m_nMarginRight = 0;  // frame right edge to image right edge; negative: pending preset
+  int m_nMarginBottom = 0; // frame bottom edge to image bottom edge; negative: pending preset
+  int m_nImageWidth = 0;   // W, pixels
+  int m_nImageHeight = 0;  // H, pixels
+  int m_nBlockWidth = 1;   // block grid step across
+  int m_nBlockHeight = 1;  // block grid step down
+  bool m_hasImage = false;             // the document has a bitmap
+  DragState m_nDragState = DragIdle;    // mouse state
+  ImagePoint m_ptDown{};           // where the press that started a new frame was
+  bool m_bButtonDown = false;      // the left button is down: a press or a drag is going on
 };
 
 } // namespace gui

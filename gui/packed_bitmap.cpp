@@ -6,6 +6,8 @@
 
 #include "gui/bitmap_loader.h"
 
+namespace gui {
+
 namespace {
 
 // Field offsets of the two header kinds.
@@ -106,3 +108,5 @@ platform::GlobalHandle CopyBitmapHandle(platform::GlobalHandle handle) {
   platform::globalUnlock(copy);
   return copy;
 }
+
+} // namespace gui

@@ -9,6 +9,8 @@
 
 #include "platform/global_memory.h"
 
+namespace gui {
+
 constexpr uint32_t kBitmapCoreHeaderSize = 12;  // core header
 constexpr int kBitmapCoreColorEntrySize = 3;    // blue, green, red
 
@@ -43,3 +45,5 @@ bool BitmapIsGreyRamp(const std::vector<uint32_t>& palette);
 // A byte copy of the block in a new one of the same size; null for a null
 // handle or when memory is short.
 platform::GlobalHandle CopyBitmapHandle(platform::GlobalHandle handle);
+
+} // namespace gui

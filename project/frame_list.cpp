@@ -100,6 +100,7 @@ std::vector<JoinFrame> FrameList::joinFrames() const {
     f.blockHeight = e.blockHeight;
     f.dropLogo = e.dropLogo != 0;
     f.legend = e.dropLegend;
+    f.acceptDamaged = e.acceptDamaged;
     f.identity = e.identity;
     frames.push_back(std::move(f));
   }

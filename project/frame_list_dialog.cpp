@@ -56,7 +56,8 @@ void CFrameListDlg::fill() {
 void CFrameListDlg::OnDeleteFrames() {
   std::set<int> selected;
   for (const QModelIndex& index : m_pTable->selectionModel()->selectedRows()) selected.insert(index.row());
-  const int first = !selected.empty() ? *selected.begin() : m_pTable->currentRow();
+  // Only rows the user selected count: the table's current row is merely where its focus is.
+  const int first = !selected.empty() ? *selected.begin() : -1;
   const std::optional<std::string> question = project::FrameList::deleteQuestion(int(selected.size()), first);
   if (!question) {
     platform::messageBox(project::kNoFrameSelectedText, project::kDeleteFramesCaption, platform::MessageIcon::Warning);

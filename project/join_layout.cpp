@@ -1,5 +1,5 @@
-// The join loop of a project save: crop each frame into an intermediate
-// file, drop its logo and legend into it, then make the canvas from it
+// The join loop of a project save: cut each frame (crop, logo, legend) into
+// an intermediate file, then make the canvas from it
 // (first frame) or drop it into the canvas at its cell.
 #include "project/join_layout.h"
 
@@ -12,6 +12,7 @@
 
 #include "codec/common/messages.h"
 #include "codec/common/types.h"
+#include "project/save_frame.h"
 #include "transform/driver_support.h"
 #include "transform/pending_output.h"
 
@@ -28,8 +29,16 @@ bool validLayout(const JoinLayout& layout, const JoinGeometry& g) {
 }
 
 
-// The steps of one frame.
+// The steps of one frame: those of its cut, then placing it.
 enum class Step { Crop, Logo, Legend, Place };
+
+Step cutStep(CutStep step) {
+  switch (step) {
+    case CutStep::Logo: return Step::Logo;
+    case CutStep::Legend: return Step::Legend;
+    default: return Step::Crop;
+  }
+}
 
 // What a user is told about a frame whose step failed, from the step's messages.
 std::string failureReason(Step step, int legend, const transform::DriverLog& log, const std::string& temp,
@@ -67,6 +76,7 @@ struct StepRunner {
   const JoinGeometry& g;                    // canvas size, for reasons
   int legend = 0;                           // legend number of the legend step
   bool failed = false;                      // a step of this frame failed
+  bool acceptDamaged = false;               // the frame's file is known damaged and was accepted as it is
 
   // "frame 3", "frame 3 logo", "frame 3 legend 2" (frames counted from 1).
   std::string stepName(Step step) const {
@@ -76,12 +86,12 @@ struct StepRunner {
     return name;
   }
 
-  template <typename Call>
-  bool run(Step step, Call call) {
+  bool run(Step step, const DriverCall& call) {
     transform::DriverLog log;
     transform::DriverOptions stepOptions = options;
     stepOptions.log = &log;
     stepOptions.quiet = options.log != nullptr && options.quiet;
+    stepOptions.acceptDamaged = options.acceptDamaged || (acceptDamaged && step != Step::Place);
     bool ok = call(stepOptions) != 0;
     if (options.log != nullptr) {
       options.log->messages.insert(options.log->messages.end(), log.messages.begin(), log.messages.end());
@@ -163,30 +173,20 @@ JoinReport joinFrames(const std::vector<JoinFrame>& frames, const JoinLayout& la
     }
     const char* t = temp.c_str();
     StepRunner step{report, options, i, temp, g};
+    step.acceptDamaged = f.acceptDamaged;
+    FrameCut cut{f.path, static_cast<uint32_t>(f.x), static_cast<uint32_t>(f.y), static_cast<uint32_t>(f.width),
+                 static_cast<uint32_t>(f.height), "", ""};
+    if (f.dropLogo) cut.logo = dropFilePath(dropFiles[0], f.blockWidth, f.blockHeight);
+    if (f.legend >= 1 && f.legend <= kLegendCount) {
+      cut.legend = dropFilePath(dropFiles[f.legend], f.blockWidth, f.blockHeight);
+      step.legend = f.legend;
+    }
     const std::string changed = changedSource(f);
     if (!changed.empty())
-      step.fail(changed); // the crop is not made: its cell stays grey
+      step.fail(changed); // nothing is cut from another image than the one added: its cell stays grey
     else
-      step.run(Step::Crop, [&](const transform::DriverOptions& o) {
-        return transform::cropJpegFile(f.path.c_str(), t, static_cast<uint32_t>(f.x), static_cast<uint32_t>(f.y),
-                                       static_cast<uint32_t>(f.width), static_cast<uint32_t>(f.height), "",
-                                       codingMethod, copyMode, o);
-      });
-    if (f.dropLogo) {
-      std::string logo = dropFilePath(dropFiles[0], f.blockWidth, f.blockHeight);
-      step.run(Step::Logo, [&](const transform::DriverOptions& o) {
-        return transform::dropJpegFile(t, logo.c_str(), t, transform::FromStart, 0, transform::FromEnd, 0, "",
-                                       codingMethod, copyMode, o);
-      });
-    }
-    if (f.legend >= 1 && f.legend <= kLegendCount) {
-      std::string legend = dropFilePath(dropFiles[f.legend], f.blockWidth, f.blockHeight);
-      step.legend = f.legend;
-      step.run(Step::Legend, [&](const transform::DriverOptions& o) {
-        return transform::dropJpegFile(t, legend.c_str(), t, transform::FromEnd, 0, transform::FromEnd, 0, "",
-                                       codingMethod, copyMode, o);
-      });
-    }
+      cutFrame(cut, temp, codingMethod, copyMode,
+               [&step](CutStep s, const DriverCall& call) { return step.run(cutStep(s), call); });
     bool last = i + 1 == count;
     const char* comment = last ? layout.comment.c_str() : "";
     int64_t x = static_cast<int64_t>(i) % layout.columns * g.cellWidth;

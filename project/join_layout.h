@@ -27,6 +27,7 @@ struct JoinFrame {
   bool dropLogo = false; // drop the logo into the frame's bottom-left corner
   int legend = 0;        // legend 1..3 to drop into the bottom-right corner, 0 for none
   FileIdentity identity{}; // the source as it was when the frame was added; unknown: not checked
+  bool acceptDamaged = false; // the source is damaged and the user chose to use it anyway (its damaged blocks grey)
 };
 
 // The grid.

@@ -20,6 +20,9 @@ namespace {
 
 constexpr const char* kCodingTexts[] = {"Huffman default", "Huffman optimized", "Arithmetic"};
 constexpr const char* kCopyTexts[] = {"None", "Comments", "All"};
+constexpr int kArithmeticChoice = 2; // the coding choice whose files few programs read
+constexpr const char* kArithmeticHint =
+    "Arithmetic coding gives the smallest files, but many image viewers and web browsers cannot open them.";
 constexpr const char* kLegendTexts[] = {"No Legend", "Drop Legend 1", "Drop Legend 2", "Drop Legend 3"};
 
 // Radio buttons with ids 0.. in order, in a group box titled `title` (or
@@ -76,6 +79,7 @@ CPreferencesDlg::CPreferencesDlg(project::Preferences& prefs, std::string settin
   auto* columns = new QHBoxLayout;
   auto* left = new QVBoxLayout;
   m_pCoding = radioGroup(this, left, " Entropy Coding Method ", "coding", kCodingTexts);
+  m_pCoding->button(kArithmeticChoice)->setToolTip(kArithmeticHint);
   m_pCopy = radioGroup(this, left, " Marker Copy Option ", "copy", kCopyTexts);
   auto* presets = new QVBoxLayout;
   m_pDropLogo = new QCheckBox("Drop Logo");

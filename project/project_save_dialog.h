@@ -20,9 +20,9 @@ class CProjectSaveDlg : public QDialog {
 
  private:
   project::JoinLayout& m_layout; // the application's layout values
-  QLineEdit* m_pColumns;         // edit 105
-  QLineEdit* m_pRows;            // edit 106
-  QLineEdit* m_pSpacingH;        // edit 108
-  QLineEdit* m_pSpacingV;        // edit 130
-  QLineEdit* m_pComment;         // edit 107
+  QLineEdit* m_pColumns;         // columns of the grid
+  QLineEdit* m_pRows;            // rows of the grid
+  QLineEdit* m_pSpacingH;        // horizontal space between cells, pixels
+  QLineEdit* m_pSpacingV;        // vertical space between cells, pixels
+  QLineEdit* m_pComment;         // the comment written into the project image
 };

@@ -12,6 +12,7 @@
 #include "app/command_ids.h"
 #include "app/main_frame.h"
 #include "app/quiltkit_app.h"
+#include "gui/dib_doc.h"
 #include "qt_support/gui_harness.h"
 
 namespace {
@@ -143,6 +144,24 @@ TEST(MainFrame, MenuTextsFromThePreferencesReplaceTheDropItems) {
   EXPECT_EQ(h.frame().action(ID_DROP_LEGEND2)->text(), "Big &legend");
   EXPECT_TRUE(h.frame().action(ID_DROP_LEGEND2)->isChecked());
   EXPECT_EQ(h.frame().action(ID_DROP_LEGEND1)->text(), "Drop Legend &1");
+}
+
+TEST(MainFrame, DropOptionsArePerDocument) {
+  AppHarness h;
+  CDibDoc* first = h.open("ff420_17x17_q5.jpg");
+  CDibDoc* second = h.open("gray_17x17.jpg"); // now the active one
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  h.frame().runCommand(ID_DROP_LOGO);
+  h.frame().runCommand(ID_DROP_LEGEND3);
+  EXPECT_EQ(second->m_bDropLogo, 1);
+  EXPECT_EQ(second->m_nDropLegend, 3);
+  EXPECT_EQ(first->m_bDropLogo, 0);
+  EXPECT_EQ(first->m_nDropLegend, 0);
+  EXPECT_EQ(h.app().DropLogo, 0);
+  EXPECT_EQ(h.app().DropLegend, 0);
+  EXPECT_TRUE(h.frame().action(ID_DROP_LEGEND3)->isChecked());
+  EXPECT_FALSE(h.frame().action(ID_NO_LEGEND)->isChecked());
 }
 
 } // namespace

@@ -5,6 +5,10 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSettings>
+
+#include <cstdlib>
+#include <string>
 
 #include "app/command_ids.h"
 #include "app/main_frame.h"
@@ -17,19 +21,32 @@ namespace {
 
 constexpr QSize kWindowSize(1000, 680); // main window size of the pictures
 
+// A 24-megapixel landscape made by ffmpeg at run time: sky, sun, two ranges
+// of hills and a grainy meadow, the way a camera would see them.
+bool makeLandscape(const std::string& path) {
+  const std::string sky = "lt(Y,H*(0.52+0.06*sin(X*7/W)+0.02*sin(X*29/W+1)))";
+  const std::string far = "lt(Y,H*(0.62+0.05*sin(X*11/W+2)+0.015*sin(X*53/W)))";
+  const std::string sun = "lt(hypot(X-W*0.72,Y-H*0.22),H*0.06)";
+  const std::string grain = "(random(1)-0.5)*18";
+  const std::string r = "if(" + sun + ",255,if(" + sky + ",120+90*Y/H," + "if(" + far + ",70+20*Y/H,60+40*Y/H))+" + grain + ")";
+  const std::string g = "if(" + sun + ",240,if(" + sky + ",170+60*Y/H," + "if(" + far + ",100+30*Y/H,120+60*Y/H))+" + grain + ")";
+  const std::string b = "if(" + sun + ",200,if(" + sky + ",240,if(" + far + ",90,50+20*Y/H))+" + grain + ")";
+  const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i color=black:size=6000x4000 "
+                              "-frames:v 1 -vf \"geq=r='" + r + "':g='" + g + "':b='" + b + "'\" -pix_fmt yuvj420p -q:v 3 '" +
+                              path + "'";
+  return std::system(command.c_str()) == 0;
+}
+
 TEST(Screenshot, MainWindowWithDocuments) {
   const QString directory = qEnvironmentVariable("QK_SCREENSHOT_DIR");
   if (directory.isEmpty()) GTEST_SKIP() << "QK_SCREENSHOT_DIR is not set";
   testsupport::AppHarness h;
+  QSettings().remove("fitLargeImages"); // as a new user has it: large images open fitted
   h.frame().resize(kWindowSize);
-  ASSERT_NE(h.open("ff420_227x149_q31.jpg"), nullptr);
-  testsupport::defineFrameThroughDialog(h.activeView(), 128, 96, 48, 32);
-  ASSERT_NE(h.open("ff420_1920x1080_photo.jpg"), nullptr);
-  h.frame().mdiArea()->tileSubWindows();
   QApplication::processEvents();
-  h.activeView()->OnZoomFit();
-  testsupport::defineFrameThroughDialog(h.activeView(), 960, 540, 480, 270);
-  h.frame().runCommand(ID_BLOCK_GRID);
+  ASSERT_TRUE(makeLandscape(h.path("landscape.jpg")));
+  ASSERT_NE(h.app().openFile(QString::fromStdString(h.path("landscape.jpg"))), nullptr);
+  testsupport::defineFrameThroughDialog(h.activeView(), 2400, 1600, 3200, 400);
   QApplication::processEvents();
   EXPECT_TRUE(h.frame().grab().save(directory + "/main-window.png", "PNG"));
 }

@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include "app/command_ids.h"
+#include "gui/document_options.h"
 #include "gui/dib_doc.h"
 
 #include "app/main_frame.h"
@@ -33,9 +34,9 @@ TEST(Startup, SettingsAndDropPathsLiveInTheStartDirectory) {
   EXPECT_EQ(h.app().m_szDropPath[0].path, dir + "art/brand_xxx.jpg");
   EXPECT_EQ(h.app().m_szDropPath[1].path, dir + "drop/legend1_xxx.jpg");
   EXPECT_EQ(h.app().m_szDropPath[3].path, dir + "drop/legend3_xxx.jpg");
-  EXPECT_EQ(h.app().dropPathFor(0, 16, 16), dir + "art/brand_2x2.jpg");
-  EXPECT_EQ(h.app().dropPathFor(2, 16, 8), dir + "drop/legend2_2x1.jpg");
-  EXPECT_EQ(h.app().dropPathFor(0, 4, 32), dir + "art/brand_0x4.jpg");
+  EXPECT_EQ(gui::dropFileFor(h.app().documentOptions(), 0, 16, 16), dir + "art/brand_2x2.jpg");
+  EXPECT_EQ(gui::dropFileFor(h.app().documentOptions(), 2, 16, 8), dir + "drop/legend2_2x1.jpg");
+  EXPECT_EQ(gui::dropFileFor(h.app().documentOptions(), 0, 4, 32), dir + "art/brand_0x4.jpg");
 }
 
 TEST(Startup, WithoutASettingsFileArithmeticCodingAndAllMarkers) {
@@ -46,8 +47,8 @@ TEST(Startup, WithoutASettingsFileArithmeticCodingAndAllMarkers) {
   EXPECT_EQ(h.app().DropLogo, 0);
   EXPECT_EQ(h.app().m_bBlockGrid, 0);
   EXPECT_EQ(h.app().m_bEndpointSnap, 1);
-  EXPECT_EQ(h.app().m_define.width, 208);
-  EXPECT_EQ(h.app().m_define.x, -1);
+  EXPECT_EQ(h.app().m_define.m_nDefineWidth, 208);
+  EXPECT_EQ(h.app().m_define.m_nDefineX, -1);
   EXPECT_TRUE(h.frame().mdiArea()->subWindowList().isEmpty()); // no document window without files
 }
 
@@ -92,7 +93,7 @@ TEST(Startup, FilesOpenFromTheOpenDialogTheRecentListAndDrops) {
   QDropEvent drop(QPointF(50, 50), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&h.frame(), &drop);
   ASSERT_EQ(h.app().documents().size(), 2u);
-  EXPECT_EQ(h.app().documents().back()->GetTitle(), "b.jpg");
+  EXPECT_EQ(h.app().documents().back()->title(), "b.jpg");
   delete data;
 
   // The recent-file list names the last one first; its entry opens a closed file again.
@@ -106,7 +107,7 @@ TEST(Startup, FilesOpenFromTheOpenDialogTheRecentListAndDrops) {
   ASSERT_TRUE(h.app().documents().empty());
   entry->trigger();
   ASSERT_EQ(h.app().documents().size(), 1u);
-  EXPECT_EQ(h.app().documents().front()->GetTitle(), "a.jpg");
+  EXPECT_EQ(h.app().documents().front()->title(), "a.jpg");
 }
 
 } // namespace

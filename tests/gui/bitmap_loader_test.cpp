@@ -43,7 +43,7 @@ struct Loaded {
 
 Loaded load(const std::string& path) {
   Loaded r;
-  platform::GlobalHandle handle = LoadJpegBitmap(path.c_str(), &r.blockWidth, &r.blockHeight);
+  platform::GlobalHandle handle = gui::LoadJpegBitmap(path.c_str(), &r.blockWidth, &r.blockHeight);
   if (handle == nullptr) return r;
   r.ok = true;
   r.blockSize = platform::globalSize(handle);
@@ -55,7 +55,7 @@ Loaded load(const std::string& path) {
   r.bits = get16(base + 14);
   r.compression = get32(base + 16);
   r.imageSize = get32(base + 20);
-  r.stride = uint32_t(BitmapStride(long(r.width), r.bits));
+  r.stride = uint32_t(gui::BitmapStride(long(r.width), r.bits));
   const uint8_t* pixels = base + 40;
   if (r.bits == 8) {
     r.palette.assign(pixels, pixels + 1024);
@@ -232,10 +232,10 @@ TEST(BitmapLoader, CreateBitmapBlockRoundsDepth) {
     int bits, depth, entries;
   };
   for (const Case c : {Case{1, 1, 2}, Case{3, 4, 16}, Case{8, 8, 256}, Case{16, 24, 0}, Case{24, 24, 0}}) {
-    platform::GlobalHandle h = CreateBitmapBlock(10, 3, c.bits);
+    platform::GlobalHandle h = gui::CreateBitmapBlock(10, 3, c.bits);
     ASSERT_NE(h, nullptr);
     const auto* p = static_cast<const uint8_t*>(platform::globalLock(h));
-    const long stride = BitmapStride(10, c.depth);
+    const long stride = gui::BitmapStride(10, c.depth);
     EXPECT_EQ(get16(p + 14), c.depth);
     EXPECT_EQ(get32(p + 20), uint32_t(stride * 3));
     EXPECT_EQ(platform::globalSize(h), size_t(40 + c.entries * 4 + stride * 3));
@@ -246,10 +246,10 @@ TEST(BitmapLoader, CreateBitmapBlockRoundsDepth) {
 
 TEST(BitmapLoader, FailuresGiveNoBitmap) {
   int w = 0, h = 0;
-  EXPECT_EQ(LoadJpegBitmap((testsupport::fixturePath("no_such_file.jpg")).c_str(), &w, &h), nullptr);
+  EXPECT_EQ(gui::LoadJpegBitmap((testsupport::fixturePath("no_such_file.jpg")).c_str(), &w, &h), nullptr);
   const std::string notJpeg = testing::TempDir() + "not_a_jpeg.jpg";
   { std::ofstream(notJpeg, std::ios::binary) << "this is not a JPEG file"; }
-  EXPECT_EQ(LoadJpegBitmap(notJpeg.c_str(), &w, &h), nullptr);
+  EXPECT_EQ(gui::LoadJpegBitmap(notJpeg.c_str(), &w, &h), nullptr);
   std::remove(notJpeg.c_str());
 }
 
@@ -278,7 +278,7 @@ TEST(BitmapLoader, ImagesOverTheMemoryBudgetAreRefused) {
     setenv("JPEGMEM", "2m", 1); // the 1920x1080 bitmap alone takes 6.2 MB
     int w = 0, h = 0;
     testing::internal::CaptureStderr();
-    platform::GlobalHandle refused = LoadJpegBitmap(path.c_str(), &w, &h);
+    platform::GlobalHandle refused = gui::LoadJpegBitmap(path.c_str(), &w, &h);
     const std::string said = testing::internal::GetCapturedStderr();
     unsetenv("JPEGMEM");
     EXPECT_EQ(refused, nullptr);
@@ -323,9 +323,9 @@ TEST(BitmapLoader, FourComponentFilesUseTheInkFormula) {
 TEST(BitmapLoader, RefusedColourLayouts) {
   int w = 0, h = 0;
   // Two components: the default output colour space is unknown.
-  EXPECT_EQ(LoadJpegBitmap(flatFile({1, 2}, {10, 20}, "two.jpg").c_str(), &w, &h), nullptr);
+  EXPECT_EQ(gui::LoadJpegBitmap(flatFile({1, 2}, {10, 20}, "two.jpg").c_str(), &w, &h), nullptr);
   // Big-gamut RGB (identifiers r, g, b) cannot be delivered as RGB.
-  EXPECT_EQ(LoadJpegBitmap(flatFile({'r', 'g', 'b'}, {10, 20, 30}, "rgb2.jpg").c_str(), &w, &h), nullptr);
+  EXPECT_EQ(gui::LoadJpegBitmap(flatFile({'r', 'g', 'b'}, {10, 20, 30}, "rgb2.jpg").c_str(), &w, &h), nullptr);
   // Plain RGB identifiers are delivered unconverted.
   const Loaded rgb = load(flatFile({'R', 'G', 'B'}, {10, 20, 30}, "rgb.jpg"));
   ASSERT_TRUE(rgb.ok);

@@ -32,10 +32,10 @@ TEST(DefineFrame, ReadingTheEdits) {
   for (const Case& c : cases) {
     gui::DefineFrameValues v{300, 200, 16, 8};
     gui::readDefineFrameEdits(c.texts, v);
-    EXPECT_EQ(v.width, c.values.width) << c.texts[0];
-    EXPECT_EQ(v.height, c.values.height) << c.texts[1];
-    EXPECT_EQ(v.x, c.values.x) << c.texts[2];
-    EXPECT_EQ(v.y, c.values.y) << c.texts[3];
+    EXPECT_EQ(v.m_nDefineWidth, c.values.m_nDefineWidth) << c.texts[0];
+    EXPECT_EQ(v.m_nDefineHeight, c.values.m_nDefineHeight) << c.texts[1];
+    EXPECT_EQ(v.m_nDefineX, c.values.m_nDefineX) << c.texts[2];
+    EXPECT_EQ(v.m_nDefineY, c.values.m_nDefineY) << c.texts[3];
   }
 }
 

@@ -271,11 +271,11 @@ TEST(FrameEditor, DefineFrameKeepsTheSizeAndSnapsTheOffsets) {
     FrameEditor e = editorWithFrame(640, 480, c.block, {64, 16, 48, 32});
     gui::DefineFrameValues v = c.in;
     EditOutcome out = e.defineFrame(v);
-    EXPECT_EQ(e.frame(), c.frame) << c.in.width << "x" << c.in.height << "+" << c.in.x << "+" << c.in.y;
-    EXPECT_EQ(v.width, c.stored.width);
-    EXPECT_EQ(v.height, c.stored.height);
-    EXPECT_EQ(v.x, c.stored.x);
-    EXPECT_EQ(v.y, c.stored.y);
+    EXPECT_EQ(e.frame(), c.frame) << c.in.m_nDefineWidth << "x" << c.in.m_nDefineHeight << "+" << c.in.m_nDefineX << "+" << c.in.m_nDefineY;
+    EXPECT_EQ(v.m_nDefineWidth, c.stored.m_nDefineWidth);
+    EXPECT_EQ(v.m_nDefineHeight, c.stored.m_nDefineHeight);
+    EXPECT_EQ(v.m_nDefineX, c.stored.m_nDefineX);
+    EXPECT_EQ(v.m_nDefineY, c.stored.m_nDefineY);
     EXPECT_TRUE(out.frameTextChanged);
     EXPECT_TRUE(out.repaint);
   }
@@ -332,8 +332,8 @@ TEST(FrameEditor, WithoutAnImageNothingChanges) {
     EXPECT_FALSE(out.repaint);
   }
   EXPECT_EQ(e.dragState(), gui::DragIdle);
-  EXPECT_EQ(v.x, 37);
-  EXPECT_EQ(v.width, 100);
+  EXPECT_EQ(v.m_nDefineX, 37);
+  EXPECT_EQ(v.m_nDefineWidth, 100);
   EXPECT_TRUE(e.wholeImage());
 
   // Losing the bitmap in the middle of a drag ends it; the frame stays for the next image.
@@ -404,6 +404,39 @@ TEST(FrameEditor, FarAwayPointsKeepTheFrameInsideTheImage) {
       }
     }
   }
+}
+
+} // namespace
+
+namespace {
+
+TEST(FrameEditor, KeysActWhileThePointerRestsOnAnEdgeButNotDuringADrag) {
+  const FrameRect start{16, 16, 32, 32};
+  // Points on the left edge, the top edge, the bottom-right corner, and inside.
+  for (ImagePoint hoverAt : {ImagePoint{16, 30}, ImagePoint{30, 16}, ImagePoint{47, 47}, ImagePoint{30, 30}}) {
+    FrameEditor e = editorWithFrame(128, 128, 16, start);
+    const EditOutcome hovered = e.mouseMove(hoverAt, kNoButton, kSnap, 1);
+    const EditOutcome moved = e.nudge(1, 0);
+    EXPECT_EQ(e.frame(), (FrameRect{32, 16, 32, 32})) << hoverAt.x << "," << hoverAt.y;
+    EXPECT_TRUE(moved.frameTextChanged);
+    EXPECT_EQ(e.dragState(), gui::DragIdle);
+    // A hover cursor goes back to the arrow; hovering resumes with the next move.
+    EXPECT_EQ(moved.cursor, hovered.cursor == FrameCursor::Unchanged || hovered.cursor == FrameCursor::Arrow
+                                ? FrameCursor::Unchanged
+                                : FrameCursor::Arrow);
+    EXPECT_EQ(e.growEdges(1, 1).frameTextChanged, true);
+  }
+  // With the button down on an edge (a drag), and with Move Frame waiting, the keys do nothing.
+  FrameEditor dragging = editorWithFrame(128, 128, 16, start);
+  dragging.mouseMove({16, 30}, kNoButton, kSnap, 1);
+  dragging.leftButtonDown({16, 30});
+  EXPECT_FALSE(dragging.nudge(1, 0).frameTextChanged);
+  EXPECT_FALSE(dragging.growEdges(1, 0).frameTextChanged);
+  dragging.leftButtonUp();
+  EXPECT_TRUE(dragging.nudge(1, 0).frameTextChanged);
+  FrameEditor moving = editorWithFrame(128, 128, 16, start);
+  moving.moveFrame();
+  EXPECT_FALSE(moving.nudge(0, 1).frameTextChanged);
 }
 
 } // namespace

@@ -93,27 +93,27 @@ TEST(PackedBitmap, HeaderFieldsOfBothKinds) {
   };
   for (const Case& c : cases) {
     const uint8_t* p = c.bitmap.data();
-    EXPECT_EQ(BitmapWidth(p), c.width) << c.name;
-    EXPECT_EQ(BitmapHeight(p), c.height) << c.name;
-    EXPECT_EQ(BitmapBitCount(p), c.bits) << c.name;
-    EXPECT_EQ(BitmapColorCount(p), c.colors) << c.name;
-    EXPECT_EQ(BitmapPaletteSize(p), c.paletteSize) << c.name;
+    EXPECT_EQ(gui::BitmapWidth(p), c.width) << c.name;
+    EXPECT_EQ(gui::BitmapHeight(p), c.height) << c.name;
+    EXPECT_EQ(gui::BitmapBitCount(p), c.bits) << c.name;
+    EXPECT_EQ(gui::BitmapColorCount(p), c.colors) << c.name;
+    EXPECT_EQ(gui::BitmapPaletteSize(p), c.paletteSize) << c.name;
     const size_t header = c.name[0] == 'c' ? kCoreSize : kInfoSize;
-    EXPECT_EQ(BitmapBits(p), p + header + c.paletteSize) << c.name;
-    EXPECT_TRUE(BitmapFits(p, c.bitmap.size())) << c.name;
+    EXPECT_EQ(gui::BitmapBits(p), p + header + c.paletteSize) << c.name;
+    EXPECT_TRUE(gui::BitmapFits(p, c.bitmap.size())) << c.name;
   }
 }
 
 TEST(PackedBitmap, PaletteFromEitherEntrySize) {
   for (const std::vector<uint8_t>& bitmap : {infoBitmap(2, 2, 4), coreBitmap(2, 2, 4), infoBitmap(2, 2, 24, 16)}) {
     std::vector<uint32_t> palette;
-    ASSERT_TRUE(CreateBitmapPalette(bitmap.data(), palette));
+    ASSERT_TRUE(gui::CreateBitmapPalette(bitmap.data(), palette));
     ASSERT_EQ(palette.size(), 16u);
     for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(palette[i], 0xFF000000u | 3 * i << 16 | 2 * i << 8 | i) << i;
-    EXPECT_FALSE(BitmapIsGreyRamp(palette));
+    EXPECT_FALSE(gui::BitmapIsGreyRamp(palette));
   }
   std::vector<uint32_t> palette(3, 0);
-  EXPECT_FALSE(CreateBitmapPalette(infoBitmap(2, 2, 24).data(), palette)) << "no colour table";
+  EXPECT_FALSE(gui::CreateBitmapPalette(infoBitmap(2, 2, 24).data(), palette)) << "no colour table";
   EXPECT_TRUE(palette.empty());
 }
 
@@ -125,23 +125,23 @@ TEST(PackedBitmap, GreyRampOfTheLoadersGreyBitmapsOnly) {
   for (const Case c : {Case{"gray_17x17.jpg", true}, Case{"ff420_17x17_q5.jpg", false}}) {
     int blockWidth = 0, blockHeight = 0;
     platform::GlobalHandle handle =
-        LoadJpegBitmap(testsupport::fixturePath(c.fixture).c_str(), &blockWidth, &blockHeight);
+        gui::LoadJpegBitmap(testsupport::fixturePath(c.fixture).c_str(), &blockWidth, &blockHeight);
     ASSERT_NE(handle, nullptr) << c.fixture;
     const auto* p = static_cast<const uint8_t*>(platform::globalLock(handle));
-    EXPECT_TRUE(BitmapFits(p, platform::globalSize(handle))) << c.fixture;
+    EXPECT_TRUE(gui::BitmapFits(p, platform::globalSize(handle))) << c.fixture;
     std::vector<uint32_t> palette;
-    EXPECT_EQ(CreateBitmapPalette(p, palette), c.grey) << c.fixture;
-    EXPECT_EQ(BitmapIsGreyRamp(palette), c.grey) << c.fixture;
+    EXPECT_EQ(gui::CreateBitmapPalette(p, palette), c.grey) << c.fixture;
+    EXPECT_EQ(gui::BitmapIsGreyRamp(palette), c.grey) << c.fixture;
     platform::globalUnlock(handle);
     platform::globalFree(handle);
   }
   std::vector<uint32_t> ramp;
   for (uint32_t i = 0; i < 256; ++i) ramp.push_back(0xFF000000u | i << 16 | i << 8 | i);
-  EXPECT_TRUE(BitmapIsGreyRamp(ramp));
+  EXPECT_TRUE(gui::BitmapIsGreyRamp(ramp));
   ramp[200] ^= 1;
-  EXPECT_FALSE(BitmapIsGreyRamp(ramp)) << "one entry off";
+  EXPECT_FALSE(gui::BitmapIsGreyRamp(ramp)) << "one entry off";
   ramp.pop_back();
-  EXPECT_FALSE(BitmapIsGreyRamp(ramp)) << "255 entries";
+  EXPECT_FALSE(gui::BitmapIsGreyRamp(ramp)) << "255 entries";
 }
 
 TEST(PackedBitmap, RefusesBlocksShorterThanTheHeaderClaims) {
@@ -173,28 +173,28 @@ TEST(PackedBitmap, RefusesBlocksShorterThanTheHeaderClaims) {
       {"largest sizes", withField(withField(infoBitmap(1, 1, 32), 4, 0x7FFFFFFF), 8, 0x7FFFFFFF), 44},
       {"most negative height", withField(infoBitmap(1, 1, 24), 8, 0x80000000), 44},
   };
-  for (const Case& c : cases) EXPECT_FALSE(BitmapFits(c.bitmap.data(), c.blockSize)) << c.name;
-  EXPECT_FALSE(BitmapFits(nullptr, 100));
-  EXPECT_TRUE(BitmapFits(infoBitmap(0, 0, 24).data(), kInfoSize)) << "an empty image holds no rows";
+  for (const Case& c : cases) EXPECT_FALSE(gui::BitmapFits(c.bitmap.data(), c.blockSize)) << c.name;
+  EXPECT_FALSE(gui::BitmapFits(nullptr, 100));
+  EXPECT_TRUE(gui::BitmapFits(infoBitmap(0, 0, 24).data(), kInfoSize)) << "an empty image holds no rows";
 }
 
 TEST(PackedBitmap, CopiedHandleIsEqualAndIndependent) {
-  platform::GlobalHandle original = CreateBitmapBlock(17, 5, 24);
+  platform::GlobalHandle original = gui::CreateBitmapBlock(17, 5, 24);
   ASSERT_NE(original, nullptr);
   auto* bytes = static_cast<uint8_t*>(platform::globalLock(original));
-  BitmapBits(bytes)[0] = 0x5A;
-  platform::GlobalHandle copy = CopyBitmapHandle(original);
+  gui::BitmapBits(bytes)[0] = 0x5A;
+  platform::GlobalHandle copy = gui::CopyBitmapHandle(original);
   ASSERT_NE(copy, nullptr);
   ASSERT_EQ(platform::globalSize(copy), platform::globalSize(original));
   auto* copied = static_cast<uint8_t*>(platform::globalLock(copy));
   EXPECT_EQ(std::memcmp(copied, bytes, platform::globalSize(original)), 0);
   copied[kInfoSize] = 0xA5;
-  EXPECT_EQ(BitmapBits(bytes)[0], 0x5A) << "the copy has bytes of its own";
+  EXPECT_EQ(gui::BitmapBits(bytes)[0], 0x5A) << "the copy has bytes of its own";
   platform::globalUnlock(copy);
   platform::globalUnlock(original);
   platform::globalFree(copy);
   platform::globalFree(original);
-  EXPECT_EQ(CopyBitmapHandle(nullptr), nullptr);
+  EXPECT_EQ(gui::CopyBitmapHandle(nullptr), nullptr);
 }
 
 } // namespace

@@ -78,14 +78,19 @@ AppHarness::AppHarness(const std::string& settings, const QStringList& files) {
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(dir_.path("settings")));
   EXPECT_EQ(chdir(dir_.dir.c_str()), 0);
   setenv("XDG_RUNTIME_DIR", dir_.dir.c_str(), 1); // the instance socket stays in this test
+  // Views start at 1:1 here unless a test turns "Fit Large Images" on (or
+  // removes the key, to see the default of a user who never set it).
+  QSettings().setValue("fitLargeImages", false);
   app_ = std::make_unique<CQuiltkitApp>();
+  realSaveDialog = app_->m_fileDialogs.save;
+  realOpenDialog = app_->m_fileDialogs.open;
   app_->m_fileDialogs.open = [this](QWidget*) { return take(openAnswers); };
   app_->m_fileDialogs.save = [this](QWidget*, const QString&, const QString&) { return take(saveAnswers); };
-  started_ = app_->InitInstance(files);
+  started_ = app_->start(files);
 }
 
 AppHarness::~AppHarness() {
-  for (CDibDoc* doc : app_->documents()) doc->SetModifiedFlag(false);
+  for (CDibDoc* doc : app_->documents()) doc->setModified(false);
   if (app_->mainFrame() != nullptr) app_->mainFrame()->mdiArea()->closeAllSubWindows();
   flushDeletes();
   app_.reset();
@@ -98,7 +103,7 @@ CMainFrame& AppHarness::frame() { return *app_->mainFrame(); }
 
 CDibDoc* AppHarness::open(const std::string& fixture) {
   copyFixture(fixture, dir_.path(fixture));
-  return app_->OpenDocumentFile(QString::fromStdString(dir_.path(fixture)));
+  return app_->openFile(QString::fromStdString(dir_.path(fixture)));
 }
 
 CDibView* AppHarness::activeView() { return frame().activeView(); }

@@ -73,6 +73,9 @@ class AppHarness {
   CDibView* activeView();
   // Paths the next Save dialogs answer ("" = cancelled).
   std::deque<QString> saveAnswers;
+  // The program's own file dialogs, which the harness replaces by the answers.
+  std::function<QString(QWidget*, const QString&, const QString&)> realSaveDialog;
+  std::function<QString(QWidget*)> realOpenDialog;
   std::deque<QString> openAnswers;
   MessageRecorder messages;
 

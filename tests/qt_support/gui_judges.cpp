@@ -42,7 +42,7 @@ void defineFrameThroughDialog(CDibView* view, int width, int height, int x, int 
     for (QPushButton* b : dialog->findChildren<QPushButton*>())
       if (b->text() == "OK") b->click();
   });
-  view->OnDefineFrame();
+  view->defineFrame();
 }
 
 void dragInView(CDibView* view, QPoint from, QPoint to) {

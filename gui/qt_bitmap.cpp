@@ -1,5 +1,5 @@
 // Packed bitmaps seen as Qt images, and Qt images made into packed bitmaps.
-#include "platform/qt_bitmap.h"
+#include "gui/qt_bitmap.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include "gui/bitmap_loader.h"
 #include "gui/packed_bitmap.h"
 
-namespace platform {
+namespace gui {
 
 namespace {
 
@@ -96,15 +96,15 @@ QImage scaledDown(const QImage& rows, QSize size) {
   return averageBlocks(rows, f).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-GlobalHandle packedBitmapFrom(const QImage& image) {
+platform::GlobalHandle packedBitmapFrom(const QImage& image) {
   if (image.isNull()) return nullptr;
   const bool grey = image.isGrayscale();
   const QImage pixels = image.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_BGR888);
   const int bits = grey ? kGreyBits : kColorBits;
-  GlobalHandle handle = CreateBitmapBlock(pixels.width(), pixels.height(), bits);
-  auto* packed = static_cast<uint8_t*>(globalLock(handle));
+  platform::GlobalHandle handle = CreateBitmapBlock(pixels.width(), pixels.height(), bits);
+  auto* packed = static_cast<uint8_t*>(platform::globalLock(handle));
   if (packed == nullptr) {
-    globalFree(handle);
+    platform::globalFree(handle);
     return nullptr;
   }
   uint8_t* palette = packed + kBitmapHeaderSize;
@@ -115,7 +115,7 @@ GlobalHandle packedBitmapFrom(const QImage& image) {
   const size_t rowBytes = size_t(pixels.width()) * size_t(bits / 8);
   for (int y = 0; y < pixels.height(); ++y)
     std::memcpy(rows + stride * size_t(pixels.height() - 1 - y), pixels.constScanLine(y), rowBytes);
-  globalUnlock(handle);
+  platform::globalUnlock(handle);
   return handle;
 }
 
@@ -129,4 +129,4 @@ QByteArray bmpFileBytes(const uint8_t* packed, size_t size) {
   return file;
 }
 
-} // namespace platform
+} // namespace gui

@@ -1,5 +1,5 @@
 // Clipboard images: PNG and BMP out, PNG, BMP and JPEG in.
-#include "platform/qt_clipboard.h"
+#include "gui/qt_clipboard.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -10,9 +10,9 @@
 
 #include "gui/bitmap_loader.h"
 #include "gui/packed_bitmap.h"
-#include "platform/qt_bitmap.h"
+#include "gui/qt_bitmap.h"
 
-namespace platform {
+namespace gui {
 
 namespace {
 
@@ -23,35 +23,35 @@ constexpr const char* kJpeg = "image/jpeg"; // taken, through the program's own 
 // Clipboard data that renders its bitmap on request.
 class BitmapMimeData : public QMimeData {
  public:
-  explicit BitmapMimeData(GlobalHandle bitmap) : m_bitmap(bitmap) {}
-  ~BitmapMimeData() override { globalFree(m_bitmap); }
+  explicit BitmapMimeData(platform::GlobalHandle bitmap) : m_bitmap(bitmap) {}
+  ~BitmapMimeData() override { platform::globalFree(m_bitmap); }
 
   QStringList formats() const override { return {kPng, kBmp}; }
   bool hasFormat(const QString& mimeType) const override { return formats().contains(mimeType); }
 
  protected:
   QVariant retrieveData(const QString& mimeType, QMetaType) const override {
-    const auto* packed = static_cast<const uint8_t*>(globalLock(m_bitmap));
+    const auto* packed = static_cast<const uint8_t*>(platform::globalLock(m_bitmap));
     if (packed == nullptr) return {};
     QByteArray bytes;
     if (mimeType == kBmp) {
-      bytes = bmpFileBytes(packed, globalSize(m_bitmap));
+      bytes = bmpFileBytes(packed, platform::globalSize(m_bitmap));
     } else if (mimeType == kPng) {
       const QImage rows = storedRows(packed);
       QBuffer buffer(&bytes);
       buffer.open(QIODevice::WriteOnly);
       topDownRegion(rows, rows.rect()).save(&buffer, "PNG");
     }
-    globalUnlock(m_bitmap);
+    platform::globalUnlock(m_bitmap);
     return bytes.isEmpty() ? QVariant() : QVariant(bytes);
   }
 
  private:
-  GlobalHandle m_bitmap; // the copied bitmap, owned
+  platform::GlobalHandle m_bitmap; // the copied bitmap, owned
 };
 
 // JPEG data decoded by the program's loader through a temporary file.
-GlobalHandle jpegBitmap(const QByteArray& jpeg) {
+platform::GlobalHandle jpegBitmap(const QByteArray& jpeg) {
   QTemporaryFile file;
   if (!file.open() || file.write(jpeg) != jpeg.size() || !file.flush()) return nullptr;
   int blockWidth = 0, blockHeight = 0;
@@ -61,13 +61,13 @@ GlobalHandle jpegBitmap(const QByteArray& jpeg) {
 
 } // namespace
 
-QMimeData* bitmapMimeData(GlobalHandle bitmap) { return new BitmapMimeData(CopyBitmapHandle(bitmap)); }
+QMimeData* bitmapMimeData(platform::GlobalHandle bitmap) { return new BitmapMimeData(CopyBitmapHandle(bitmap)); }
 
 bool clipboardHasBitmap(const QMimeData* data) {
   return data != nullptr && (data->hasFormat(kPng) || data->hasFormat(kBmp) || data->hasFormat(kJpeg));
 }
 
-GlobalHandle clipboardBitmap(const QMimeData* data) {
+platform::GlobalHandle clipboardBitmap(const QMimeData* data) {
   if (data == nullptr) return nullptr;
   // Each reader is named: no image format plugin is ever asked to guess.
   if (data->hasFormat(kPng)) return packedBitmapFrom(QImage::fromData(data->data(kPng), "PNG"));
@@ -76,4 +76,4 @@ GlobalHandle clipboardBitmap(const QMimeData* data) {
   return nullptr;
 }
 
-} // namespace platform
+} // namespace gui

@@ -35,9 +35,10 @@ CDibView* openScrolled(AppHarness& h, const std::string& fixture, QSize canvas, 
                                 uint32_t(canvas.height()), "", transform::CodingHuffman, 0) != 1)
       return nullptr;
   }
-  if (h.app().OpenDocumentFile(QString::fromStdString(path)) == nullptr) return nullptr;
+  if (h.app().openFile(QString::fromStdString(path)) == nullptr) return nullptr;
   CDibView* view = h.activeView();
   auto* window = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+  window->showNormal(); // a large image alone starts maximized
   window->resize(window->size() - view->viewport()->size() + QSize(150, 120));
   QApplication::processEvents(); // the window lays out its view before it is scrolled
   view->horizontalScrollBar()->setValue(scroll.x());
@@ -57,8 +58,7 @@ void drag(CDibView* view, QPoint from, QPoint to) {
 }
 
 std::string documentFrame(CDibView* view) {
-  testsupport::paintedView(view); // every paint hands the frame to the document
-  const CDibDoc* d = view->GetDocument();
+  const CDibDoc* d = view->document();
   return std::to_string(d->m_nFrameWidth) + "x" + std::to_string(d->m_nFrameHeight) + "+" +
          std::to_string(d->m_nFrameX) + "+" + std::to_string(d->m_nFrameY);
 }
@@ -104,6 +104,24 @@ TEST(FrameEditingView, HoverCursorsAndEdgeDrags) {
   drag(view, {79, 47}, {90, 70});
   EXPECT_EQ(h.frame().framePaneText(), " 32x64+64+16");
   EXPECT_EQ(documentFrame(view), "32x64+64+16");
+}
+
+TEST(FrameEditingView, ArrowKeysActWhileThePointerRestsOnAnEdge) {
+  AppHarness h;
+  CDibView* view = openScrolled(h, "ff420_100x75_q2.jpg", QSize(400, 300), QPoint(20, 10));
+  ASSERT_NE(view, nullptr);
+  drag(view, {37, 21}, {70, 40}); // 48x32+32+16
+  QTest::mouseMove(view->viewport(), at(view, 32, 30)); // resting on the left edge
+  ASSERT_EQ(view->viewport()->cursor().shape(), Qt::SizeHorCursor);
+  QTest::keyClick(view, Qt::Key_Right);
+  EXPECT_EQ(h.frame().framePaneText(), " 48x32+48+16");
+  EXPECT_EQ(view->viewport()->cursor().shape(), Qt::ArrowCursor); // the edge moved away from the pointer
+  QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(h.frame().framePaneText(), " 48x48+48+16");
+  EXPECT_EQ(documentFrame(view), "48x48+48+16");
+  // Hovering resumes with the next move.
+  QTest::mouseMove(view->viewport(), at(view, 48, 30));
+  EXPECT_EQ(view->viewport()->cursor().shape(), Qt::SizeHorCursor);
 }
 
 TEST(FrameEditingView, MoveFrameFromTheContextMenu) {

@@ -39,7 +39,6 @@ void addFrame(AppHarness& h, const std::string& fixture, int w, int hgt, int x, 
   ASSERT_NE(h.open(fixture), nullptr);
   CDibView* view = h.activeView();
   testsupport::defineFrameThroughDialog(view, w, hgt, x, y);
-  testsupport::paintedView(view);
   testsupport::whenModal([logo, legend](QWidget* d) {
     auto* check = d->findChild<QCheckBox*>("dropLogo");
     if (check->isChecked() != logo) testsupport::click(check);
@@ -159,6 +158,33 @@ TEST(ProjectInTheProgram, DeleteWithoutAnySelectionSaysSo) {
     testsupport::click(button(d, "OK"));
   });
   h.frame().runCommand(ID_SHOW_FRAME_LIST);
+}
+
+TEST(ProjectInTheProgram, DeleteCountsOnlyRowsTheUserSelected) {
+  AppHarness h;
+  addFrame(h, "ff420_100x75_q2.jpg", 32, 32, 0, 0, false, 0);
+  addFrame(h, "gray_17x17.jpg", 8, 8, 0, 0, false, 0);
+  testsupport::whenModal([&h](QWidget* d) {
+    auto* table = d->findChild<QTableWidget*>("frames");
+    QPushButton* remove = button(d, "Delete");
+    // The table takes the focus (and with it a current row), but nothing is selected.
+    table->setFocus();
+    QApplication::processEvents();
+    remove->setFocus();
+    QTest::keyClick(remove, Qt::Key_Space);
+    EXPECT_EQ(h.messages.texts(), std::vector<std::string>{"No Frame selected."});
+    // The user selects the second row with the keyboard: that one is asked about.
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Home);
+    QTest::keyClick(table, Qt::Key_Down);
+    remove->setFocus();
+    h.messages.answers().push_back(platform::MessageAnswer::Cancel);
+    QTest::keyClick(remove, Qt::Key_Space);
+    EXPECT_EQ(h.messages.texts().back(), "Delete Frame Nr. 2?");
+    testsupport::click(button(d, "OK"));
+  });
+  h.frame().runCommand(ID_SHOW_FRAME_LIST);
+  EXPECT_EQ(h.app().m_frameList.count(), 2);
 }
 
 // Runs Save Project As with the dialog's values and the output path.

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -28,10 +29,11 @@ CDibView* openCanvas(AppHarness& h, QSize canvas) {
   const std::string path = h.path("canvas.jpg");
   if (transform::cropJpegFile(h.path("source.jpg").c_str(), path.c_str(), 0, 0, uint32_t(canvas.width()),
                               uint32_t(canvas.height()), "", transform::CodingHuffman, 0) != 1 ||
-      h.app().OpenDocumentFile(QString::fromStdString(path)) == nullptr)
+      h.app().openFile(QString::fromStdString(path)) == nullptr)
     return nullptr;
   CDibView* view = h.activeView();
   auto* window = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+  window->showNormal(); // a large image alone starts maximized
   window->resize(window->size() - view->viewport()->size() + QSize(300, 240));
   QApplication::processEvents(); // the window lays out its view
   return view;
@@ -47,6 +49,7 @@ CDibView* newView(AppHarness& h, double zoom, QPoint scroll) {
   h.frame().runCommand(ID_WINDOW_NEW);
   CDibView* view = h.activeView();
   auto* window = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+  window->showNormal(); // a large image alone starts maximized
   window->resize(window->size() - view->viewport()->size() + QSize(300, 240));
   QApplication::processEvents(); // the window lays out its view before it is scrolled
   view->setZoom(zoom, QPointF(0, 0));
@@ -64,11 +67,12 @@ TEST(ZoomedView, DragsGiveTheFramesTheMappedDragsGiveAtActualSize) {
   AppHarness h;
   CDibView* first = openCanvas(h, QSize(1600, 1200));
   ASSERT_NE(first, nullptr);
-  first->OnZoomFit();
+  first->zoomToFit();
   const double fitted = first->zoom();
   ASSERT_LT(fitted, 0.25);
   for (bool snap : {true, false}) {
     h.app().m_bEndpointSnap = snap;
+    h.app().applyOptions();
     for (double zoom : {0.25, 0.5, 1.0, 2.0, fitted}) {
       CDibView* zoomed = newView(h, zoom, QPoint(37, 23)); // scrolled where the content allows
       const QPoint from(41, 29), to(213, 151);
@@ -153,12 +157,12 @@ TEST(ZoomedView, AFrameMadeAtAFittedZoomSavesTheSourceRegion) {
   ASSERT_NE(h.open("ff420_227x149_q31.jpg"), nullptr);
   CDibView* view = h.activeView();
   auto* window = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+  window->showNormal(); // a large image alone starts maximized
   window->resize(window->size() - view->viewport()->size() + QSize(120, 100));
-  view->OnZoomFit();
+  view->zoomToFit();
   ASSERT_LT(view->zoom(), 0.6);
   testsupport::dragInView(view, QPoint(10, 10), QPoint(60, 40)); // image (19, 19) to (114, 76)
-  testsupport::paintedView(view);
-  const CDibDoc* doc = view->GetDocument();
+  const CDibDoc* doc = view->document();
   ASSERT_EQ(doc->m_nFrameX, 16);
   ASSERT_EQ(doc->m_nFrameY, 16);
   h.saveAnswers.push_back(QString::fromStdString(h.path("fitted.jpg")));
@@ -198,15 +202,20 @@ TEST(ZoomedView, ArrowKeysNudgeTheFrameByBlocks) {
 
 TEST(ZoomedView, FitLargeImagesOpensThemFitted) {
   AppHarness h;
+  QSettings().remove("fitLargeImages"); // a user who never set it
+  h.frame().updateCommands();
+  EXPECT_TRUE(h.app().fitLargeImages()); // on for a user who never set it
+  EXPECT_TRUE(h.frame().action(ID_FIT_LARGE_IMAGES)->isChecked());
+  h.frame().runCommand(ID_FIT_LARGE_IMAGES);
   EXPECT_FALSE(h.app().fitLargeImages());
   CDibView* actual = openCanvas(h, QSize(1600, 1200));
   ASSERT_NE(actual, nullptr);
-  EXPECT_DOUBLE_EQ(actual->zoom(), 1.0); // new views start 1:1
+  EXPECT_DOUBLE_EQ(actual->zoom(), 1.0); // without the option, new views start 1:1
   h.frame().runCommand(ID_FIT_LARGE_IMAGES);
   EXPECT_TRUE(h.app().fitLargeImages());
   EXPECT_TRUE(h.frame().action(ID_FIT_LARGE_IMAGES)->isChecked());
   testsupport::copyFixture("ff420_1920x1080_photo.jpg", h.path("large.jpg"));
-  ASSERT_NE(h.app().OpenDocumentFile(QString::fromStdString(h.path("large.jpg"))), nullptr);
+  ASSERT_NE(h.app().openFile(QString::fromStdString(h.path("large.jpg"))), nullptr);
   EXPECT_LT(h.activeView()->zoom(), 1.0);
   ASSERT_NE(h.open("gray_17x17.jpg"), nullptr);
   EXPECT_DOUBLE_EQ(h.activeView()->zoom(), 1.0); // small images stay 1:1

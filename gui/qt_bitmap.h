@@ -10,7 +10,7 @@
 
 #include "platform/global_memory.h"
 
-namespace platform {
+namespace gui {
 
 // The pixel rows of a locked packed bitmap (8-bit grey or palette, or
 // 24-bit blue-green-red) as an image over the same memory, bottom row first
@@ -27,9 +27,9 @@ QImage scaledDown(const QImage& storedRows, QSize size);
 
 // A new packed bitmap holding the image: 8-bit grey for grey images, else
 // 24-bit; null when memory is short or the image is empty.
-GlobalHandle packedBitmapFrom(const QImage& image);
+platform::GlobalHandle packedBitmapFrom(const QImage& image);
 
 // The bytes of a BMP file holding the packed bitmap.
 QByteArray bmpFileBytes(const uint8_t* packed, size_t size);
 
-} // namespace platform
+} // namespace gui

@@ -10,21 +10,18 @@
 
 #include <cstring>
 
-#include "app/command_ids.h"
-#include "app/main_frame.h"
-#include "app/quiltkit_app.h"
 #include "gui/bitmap_loader.h"
 #include "gui/dib_doc.h"
 #include "gui/dib_view.h"
 #include "gui/packed_bitmap.h"
-#include "qt_support/gui_harness.h"
+#include "qt_support/document_harness.h"
 #include "qt_support/gui_judges.h"
 #include "support/synthetic_jpeg.h"
 #include "transform/drivers.h"
 
 namespace {
 
-using testsupport::AppHarness;
+using testsupport::DocumentHarness;
 
 bool endsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -42,26 +39,26 @@ TEST(ImageDocument, OpeningGivesTheBlockGridAndTheDropSizeTags) {
       {"ff444_17x17_q2.jpg", 8, 16, 24, "logo_1x2.jpg"}, // every component 1x2
       {"h411_64x32.jpg", 32, 8, 24, "logo_4x1.jpg"},
   };
-  AppHarness h;
+  DocumentHarness h;
   for (const auto& c : cases) {
     CDibDoc* doc = h.open(c.fixture);
     ASSERT_NE(doc, nullptr) << c.fixture;
+    EXPECT_EQ(doc->filePath().toStdString(), h.path(c.fixture));
     EXPECT_EQ(doc->m_nBlockWidth, c.blockWidth) << c.fixture;
     EXPECT_EQ(doc->m_nBlockHeight, c.blockHeight) << c.fixture;
-    EXPECT_EQ(BitmapBitCount(doc->packedBitmap()), c.bits) << c.fixture;
-    EXPECT_EQ(doc->GetTitle().toStdString(), c.fixture);
-    EXPECT_TRUE(endsWith(h.app().dropPathFor(0, doc->m_nBlockWidth, doc->m_nBlockHeight), c.tag)) << c.fixture;
-    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(gui::BitmapBitCount(doc->packedBitmap()), c.bits) << c.fixture;
+    EXPECT_EQ(doc->title().toStdString(), c.fixture);
+    EXPECT_TRUE(endsWith(gui::dropFileFor(doc->options(), 0, doc->m_nBlockWidth, doc->m_nBlockHeight), c.tag)) << c.fixture;
+    EXPECT_FALSE(doc->isModified());
   }
-  EXPECT_EQ(h.frame().recentFiles().size(), 5);
 }
 
 TEST(ImageDocument, CmykOpensAsColour) {
-  AppHarness h;
+  DocumentHarness h;
   testsupport::writeFileBytes(h.path("cmyk.jpg"), testsupport::flatComponentsJpeg({'C', 'M', 'Y', 'K'}, {255, 128, 0, 255}));
-  CDibDoc* doc = h.app().OpenDocumentFile(QString::fromStdString(h.path("cmyk.jpg")));
+  CDibDoc* doc = h.openFile(h.path("cmyk.jpg"));
   ASSERT_NE(doc, nullptr);
-  EXPECT_EQ(BitmapBitCount(doc->packedBitmap()), 24);
+  EXPECT_EQ(gui::BitmapBitCount(doc->packedBitmap()), 24);
   EXPECT_EQ(doc->storedRows().pixel(0, 0), qRgb(255, 128, 0));
 }
 
@@ -76,53 +73,50 @@ TEST(ImageDocument, FilesThatCannotBeShownGiveTheirMessagesAndNoDocument) {
       {"two.jpg", testsupport::flatComponentsJpeg({1, 2}, {10, 20}), {"Unsupported output color space", "Cannot load image"}},
   };
   for (const auto& c : cases) {
-    AppHarness h;
+    DocumentHarness h;
     if (!c.content.empty()) testsupport::writeFileBytes(h.path(c.name), c.content);
-    EXPECT_EQ(h.app().OpenDocumentFile(QString::fromStdString(h.path(c.name))), nullptr) << c.name;
+    EXPECT_EQ(h.openFile(h.path(c.name)), nullptr) << c.name;
     EXPECT_EQ(h.messages.texts(), c.messages) << c.name;
     EXPECT_EQ(h.messages.shown().back().icon, platform::MessageIcon::Information);
     EXPECT_EQ(h.messages.shown().back().caption, "");
     EXPECT_EQ(h.messages.shown().front().caption, c.messages.size() > 1 ? "JPEG Error" : "");
-    testsupport::flushDeletes();
-    EXPECT_TRUE(h.app().documents().empty()) << c.name;
-    EXPECT_TRUE(h.frame().mdiArea()->subWindowList().isEmpty()) << c.name;
   }
 }
 
 TEST(ImageDocument, ATopDownBitmapIsTooLarge) {
-  AppHarness h;
-  h.frame().runCommand(ID_FILE_NEW);
-  CDibDoc* doc = h.frame().activeDocument();
-  ASSERT_NE(doc, nullptr);
-  EXPECT_EQ(doc->GetTitle(), "JPG1");
-  EXPECT_FALSE(doc->HasBitmap());
-  platform::GlobalHandle bitmap = CreateBitmapBlock(4, 4, 24);
+  DocumentHarness h;
+  CDibDoc doc_;
+  CDibDoc* doc = &doc_;
+  doc->makeEmpty();
+  EXPECT_EQ(doc->title(), "JPG1");
+  EXPECT_FALSE(doc->hasBitmap());
+  platform::GlobalHandle bitmap = gui::CreateBitmapBlock(4, 4, 24);
   auto* header = static_cast<uint8_t*>(platform::globalLock(bitmap));
   const int32_t topDown = -4;
   std::memcpy(header + 8, &topDown, sizeof topDown); // the height field, little-endian
   platform::globalUnlock(bitmap);
   doc->ReplaceBitmap(bitmap);
   doc->InitBitmapData();
-  EXPECT_FALSE(doc->HasBitmap());
+  EXPECT_FALSE(doc->hasBitmap());
   EXPECT_EQ(h.messages.texts(), std::vector<std::string>{"Image is too large"});
 }
 
-// Opens a fixture, shows it and sets its frame; the active view.
-CDibView* openWithFrame(AppHarness& h, const std::string& fixture, int w, int hgt, int x, int y) {
-  if (h.open(fixture) == nullptr) return nullptr;
-  CDibView* view = h.activeView();
+// Opens a fixture, shows it and sets its frame; its view.
+CDibView* openWithFrame(DocumentHarness& h, const std::string& fixture, int w, int hgt, int x, int y) {
+  CDibDoc* doc = h.open(fixture);
+  if (doc == nullptr) return nullptr;
+  CDibView* view = doc->views().front();
   if (w > 0) testsupport::defineFrameThroughDialog(view, w, hgt, x, y);
-  testsupport::paintedView(view); // the paint hands the frame to the document
   return view;
 }
 
 TEST(SaveFrameAs, TheWholeImageIsLosslessWithEveryCodingMethod) {
   for (int coding : {transform::CodingHuffman, transform::CodingOptimized, transform::CodingArithmetic}) {
-    AppHarness h;
-    h.app().OptimizeCoding = coding;
-    ASSERT_NE(openWithFrame(h, "ff420_100x75_q2.jpg", 0, 0, 0, 0), nullptr);
-    h.saveAnswers.push_back(QString::fromStdString(h.path("whole.jpg")));
-    h.frame().runCommand(ID_FILE_SAVE_COPY_AS);
+    DocumentHarness h;
+    h.options.OptimizeCoding = coding;
+    CDibView* view = openWithFrame(h, "ff420_100x75_q2.jpg", 0, 0, 0, 0);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->document()->saveFrame(QString::fromStdString(h.path("whole.jpg"))));
     EXPECT_TRUE(h.messages.texts().empty()) << coding;
     const testsupport::ImagePlanes source = testsupport::judgePlanes(h.path("ff420_100x75_q2.jpg"));
     const testsupport::ImagePlanes saved = testsupport::judgeWritten(h.path("whole.jpg"));
@@ -133,7 +127,7 @@ TEST(SaveFrameAs, TheWholeImageIsLosslessWithEveryCodingMethod) {
 }
 
 TEST(SaveFrameAs, AFrameWithLogoAndLegendInItsCorners) {
-  AppHarness h;
+  DocumentHarness h;
   // Drop files for 16x16 blocks, cut from another 4:2:0 image (other tables).
   ASSERT_EQ(mkdir(h.path("drop").c_str(), 0700), 0);
   testsupport::copyFixture("stb420_100x75_q50.jpg", h.path("other.jpg"));
@@ -143,10 +137,9 @@ TEST(SaveFrameAs, AFrameWithLogoAndLegendInItsCorners) {
                                     16, "", transform::CodingHuffman, 0), 1);
   CDibView* view = openWithFrame(h, "ff420_100x75_q2.jpg", 64, 48, 16, 16);
   ASSERT_NE(view, nullptr);
-  h.frame().runCommand(ID_DROP_LOGO);
-  h.frame().runCommand(ID_DROP_LEGEND2);
-  h.saveAnswers.push_back(QString::fromStdString(h.path("frame.jpg")));
-  view->GetDocument()->OnFileSaveCopyAs();
+  view->document()->toggleDropLogo();
+  view->document()->setDropLegend(2);
+  EXPECT_TRUE(view->document()->saveFrame(QString::fromStdString(h.path("frame.jpg"))));
   ASSERT_TRUE(h.messages.texts().empty());
 
   const testsupport::ImagePlanes saved = testsupport::judgeWritten(h.path("frame.jpg"));
@@ -161,56 +154,37 @@ TEST(SaveFrameAs, AFrameWithLogoAndLegendInItsCorners) {
 }
 
 TEST(SaveFrameAs, AMissingLogoLeavesNoFileAtANewDestination) {
-  AppHarness h("OptimizeCoding = 1\r\nCopyOption = 2\r\nDropLogo = 1\r\n");
+  DocumentHarness h("OptimizeCoding = 1\r\nCopyOption = 2\r\nDropLogo = 1\r\n");
   CDibView* view = openWithFrame(h, "ff420_100x75_q2.jpg", 32, 32, 0, 0);
   ASSERT_NE(view, nullptr);
   const std::vector<std::string> before = h.dir().entries();
-  h.saveAnswers.push_back(QString::fromStdString(h.path("frame.jpg")));
-  EXPECT_FALSE(view->GetDocument()->OnSaveDocument(QString::fromStdString(h.path("frame.jpg"))));
+  EXPECT_FALSE(view->document()->saveFrame(QString::fromStdString(h.path("frame.jpg"))));
   EXPECT_EQ(h.messages.texts(), std::vector<std::string>{"Cannot save image"});
   EXPECT_EQ(h.dir().entries(), before); // neither the destination nor any work file
 }
 
 TEST(SaveFrameAs, OntoTheDocumentsOwnFile) {
-  AppHarness h;
+  DocumentHarness h;
   CDibView* view = openWithFrame(h, "ff420_100x75_q2.jpg", 48, 32, 16, 16);
   ASSERT_NE(view, nullptr);
-  CDibDoc* doc = view->GetDocument();
+  CDibDoc* doc = view->document();
   const std::string own = h.path("ff420_100x75_q2.jpg");
   const std::vector<uint8_t> original = testsupport::readFileBytes(own);
 
   // Failure (the logo file is missing): the file stays byte for byte.
   doc->m_bDropLogo = 1;
-  EXPECT_FALSE(doc->OnSaveDocument(QString::fromStdString(own)));
+  EXPECT_FALSE(doc->saveFrame(QString::fromStdString(own)));
   EXPECT_EQ(testsupport::readFileBytes(own), original);
   EXPECT_EQ(h.messages.texts(), std::vector<std::string>{"Cannot save image"});
 
   // Success: the file becomes its frame.
   doc->m_bDropLogo = 0;
-  EXPECT_TRUE(doc->OnSaveDocument(QString::fromStdString(own)));
+  EXPECT_TRUE(doc->saveFrame(QString::fromStdString(own)));
   const std::string sourceCopy = h.path("source.jpg");
   testsupport::writeFileBytes(sourceCopy, original);
   const testsupport::ImagePlanes saved = testsupport::judgeWritten(own);
   ASSERT_EQ(saved.width, 48);
   EXPECT_TRUE(testsupport::sameRegion(saved, 0, 0, testsupport::judgePlanes(sourceCopy), 16, 16, 48, 32));
-}
-
-TEST(ImageDocument, DropOptionsArePerDocument) {
-  AppHarness h;
-  CDibDoc* first = h.open("ff420_17x17_q5.jpg");
-  CDibDoc* second = h.open("gray_17x17.jpg"); // now the active one
-  ASSERT_NE(first, nullptr);
-  ASSERT_NE(second, nullptr);
-  h.frame().runCommand(ID_DROP_LOGO);
-  h.frame().runCommand(ID_DROP_LEGEND3);
-  EXPECT_EQ(second->m_bDropLogo, 1);
-  EXPECT_EQ(second->m_nDropLegend, 3);
-  EXPECT_EQ(first->m_bDropLogo, 0);
-  EXPECT_EQ(first->m_nDropLegend, 0);
-  EXPECT_EQ(h.app().DropLogo, 0);
-  EXPECT_EQ(h.app().DropLegend, 0);
-  EXPECT_TRUE(h.frame().action(ID_DROP_LEGEND3)->isChecked());
-  EXPECT_FALSE(h.frame().action(ID_NO_LEGEND)->isChecked());
 }
 
 } // namespace

@@ -7,17 +7,17 @@
 
 class QMimeData;
 
-namespace platform {
+namespace gui {
 
 // Clipboard data holding a copy of the packed bitmap, made into PNG or BMP
 // only when another program asks for it.
-QMimeData* bitmapMimeData(GlobalHandle bitmap);
+QMimeData* bitmapMimeData(platform::GlobalHandle bitmap);
 
 // Whether the data holds an image that paste can take.
 bool clipboardHasBitmap(const QMimeData* data);
 
 // A new packed bitmap from the data's image; null when there is none or it
 // cannot be read.
-GlobalHandle clipboardBitmap(const QMimeData* data);
+platform::GlobalHandle clipboardBitmap(const QMimeData* data);
 
-} // namespace platform
+} // namespace gui

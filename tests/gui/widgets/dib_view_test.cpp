@@ -32,6 +32,7 @@ CDibView* openSized(AppHarness& h, const std::string& fixture, QSize size) {
   if (h.open(fixture) == nullptr) return nullptr;
   CDibView* view = h.activeView();
   auto* window = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+  window->showNormal(); // a large image alone starts maximized
   window->resize(size + QSize(40, 60));
   QApplication::processEvents(); // the window lays out its view
   return view;
@@ -51,7 +52,7 @@ TEST(ImageView, PaintsTheBitmapTheGreyAroundAndTheGridInsideTheImage) {
   AppHarness h;
   CDibView* view = openSized(h, "ff420_64x48_rst.jpg", QSize(120, 100));
   ASSERT_NE(view, nullptr);
-  const QImage& stored = view->GetDocument()->storedRows();
+  const QImage& stored = view->document()->storedRows();
   QImage shown = testsupport::paintedView(view);
   ASSERT_GE(shown.width(), 100);
   for (int y = 0; y < 48; ++y)
@@ -77,7 +78,7 @@ TEST(ImageView, TheFrameOutlineLiesOnTheFramesOutermostPixels) {
   AppHarness h;
   CDibView* view = openSized(h, "ff420_64x48_rst.jpg", QSize(120, 100));
   ASSERT_NE(view, nullptr);
-  const QImage& stored = view->GetDocument()->storedRows();
+  const QImage& stored = view->document()->storedRows();
   QImage shown = testsupport::paintedView(view); // whole image: no outline
   EXPECT_EQ(shown.pixel(0, 0), stored.pixel(0, 47));
   EXPECT_EQ(shown.pixel(63, 47), stored.pixel(63, 0));
@@ -98,28 +99,27 @@ TEST(ImageView, TheFrameOutlineLiesOnTheFramesOutermostPixels) {
   EXPECT_EQ(shown.pixel(17, 17), stored.pixel(17, 47 - 17)); // inside untouched
   EXPECT_EQ(shown.pixel(48, 20), stored.pixel(48, 47 - 20)); // outside untouched
   EXPECT_EQ(h.frame().framePaneText(), " 32x17+16+16");
-  EXPECT_EQ(view->GetDocument()->m_nFrameWidth, 32);
-  EXPECT_EQ(view->GetDocument()->m_nFrameY, 16);
+  EXPECT_EQ(view->document()->m_nFrameWidth, 32);
+  EXPECT_EQ(view->document()->m_nFrameY, 16);
 }
 
 TEST(ImageView, TheDefineFramePresetIsResolvedAgainstTheImage) {
   AppHarness h("OptimizeCoding = 2\r\nCopyOption = 2\r\nDropLogo = 0\r\nDropLegend = 0\r\nDefineFrame = 1\r\n");
   const std::string tall = canvas(h, 100, 300);
-  ASSERT_NE(h.app().OpenDocumentFile(QString::fromStdString(tall)), nullptr);
+  ASSERT_NE(h.app().openFile(QString::fromStdString(tall)), nullptr);
   EXPECT_EQ(h.frame().framePaneText(), " 100x208+0+0");
-  testsupport::paintedView(h.activeView());
-  EXPECT_EQ(h.activeView()->GetDocument()->m_nFrameHeight, 208);
+  EXPECT_EQ(h.activeView()->document()->m_nFrameHeight, 208);
 }
 
 TEST(ImageView, NewWindowHasItsOwnFrameAndTheLastCloseClosesTheDocument) {
   AppHarness h;
   CDibView* first = openSized(h, "ff420_64x48_rst.jpg", QSize(100, 80));
   ASSERT_NE(first, nullptr);
-  CDibDoc* doc = first->GetDocument();
+  CDibDoc* doc = first->document();
   h.frame().runCommand(ID_WINDOW_NEW);
   CDibView* second = h.activeView();
   ASSERT_NE(second, first);
-  EXPECT_EQ(second->GetDocument(), doc);
+  EXPECT_EQ(second->document(), doc);
   testsupport::defineFrameThroughDialog(second, 16, 16, 0, 0);
   EXPECT_EQ(second->editor().frame().width, 16);
   EXPECT_EQ(first->editor().frame().width, 64);
@@ -148,7 +148,7 @@ TEST(ImageView, CopyOffersTheBitmapAndPasteReplacesIt) {
   ASSERT_NE(copied, nullptr);
   const QImage png = QImage::fromData(copied->data("image/png"), "PNG");
   EXPECT_EQ(png.size(), QSize(64, 48));
-  EXPECT_EQ(png.pixel(5, 7), view->GetDocument()->storedRows().pixel(5, 40));
+  EXPECT_EQ(png.pixel(5, 7), view->document()->storedRows().pixel(5, 40));
   EXPECT_EQ(QImage::fromData(copied->data("image/bmp"), "BMP").size(), QSize(64, 48));
 
   testsupport::defineFrameThroughDialog(view, 32, 32, 16, 16);
@@ -160,8 +160,8 @@ TEST(ImageView, CopyOffersTheBitmapAndPasteReplacesIt) {
   h.frame().updateCommands();
   EXPECT_TRUE(h.frame().action(ID_EDIT_PASTE)->isEnabled());
   h.frame().runCommand(ID_EDIT_PASTE);
-  CDibDoc* doc = view->GetDocument();
-  EXPECT_TRUE(doc->IsModified());
+  CDibDoc* doc = view->document();
+  EXPECT_TRUE(doc->isModified());
   EXPECT_EQ(doc->m_nImageWidth, 30);
   EXPECT_EQ(doc->m_nImageHeight, 20);
   EXPECT_EQ(doc->storedRows().pixel(0, 0), qRgb(10, 200, 30));
@@ -179,11 +179,12 @@ TEST(ImageView, ClosingAPastedDocumentAsksAndRefusesToCropTheOldFile) {
   grey.fill(77);
   data->setData("image/png", pngOf(grey));
   QApplication::clipboard()->setMimeData(data);
-  view->OnEditPaste();
-  ASSERT_TRUE(view->GetDocument()->IsModified());
+  view->paste();
+  ASSERT_TRUE(view->document()->isModified());
 
   h.messages.answers().push_back(platform::MessageAnswer::Yes);
   auto* window = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+  window->showNormal(); // a large image alone starts maximized
   EXPECT_FALSE(window->close()); // the save is refused, so the window stays
   ASSERT_EQ(h.messages.texts().size(), 2u);
   EXPECT_EQ(h.messages.texts()[0], "Save changes to ff420_64x48_rst.jpg?");
@@ -197,20 +198,20 @@ TEST(ImageView, ClosingAPastedDocumentAsksAndRefusesToCropTheOldFile) {
 TEST(ImageView, PrintingScalesTheImageToThePageWidth) {
   AppHarness h;
   const std::string wide = canvas(h, 2000, 1000);
-  ASSERT_NE(h.app().OpenDocumentFile(QString::fromStdString(wide)), nullptr);
+  ASSERT_NE(h.app().openFile(QString::fromStdString(wide)), nullptr);
   CDibView* view = h.activeView();
 
   // 4800 pixels across at 600 dots per inch: the image becomes 4800 x 2400.
   QImage page(4800, 3000, QImage::Format_RGB32);
   page.setDotsPerMeterX(qRound(600 / 0.0254));
   page.setDotsPerMeterY(qRound(600 / 0.0254));
-  EXPECT_EQ(CDibView::PrintRect(2000, 1000, page), QRect(0, 0, 4800, 2400));
+  EXPECT_EQ(CDibView::printRect(2000, 1000, page), QRect(0, 0, 4800, 2400));
   page.fill(Qt::white);
   {
     QPainter painter(&page);
-    view->PrintBitmap(painter, page);
+    view->printBitmap(painter, page);
   }
-  const QImage& stored = view->GetDocument()->storedRows();
+  const QImage& stored = view->document()->storedRows();
   EXPECT_EQ(page.pixel(0, 0), stored.pixel(0, 999));         // top-left of the image
   EXPECT_EQ(page.pixel(4799, 2399), stored.pixel(1999, 0));   // its bottom-right, 2.4 times larger
   EXPECT_EQ(page.pixel(4799, 2400), qRgb(255, 255, 255));     // nothing below it
@@ -222,7 +223,7 @@ TEST(ImageView, PrintingScalesTheImageToThePageWidth) {
   writer.setResolution(600);
   {
     QPainter painter(&writer);
-    view->PrintBitmap(painter, writer);
+    view->printBitmap(painter, writer);
   }
   const std::vector<uint8_t> bytes = testsupport::readFileBytes(pdf);
   const std::string text(bytes.begin(), bytes.end());

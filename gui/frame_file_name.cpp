@@ -1,0 +1,27 @@
+// Proposed names of saved frames.
+#include "gui/frame_file_name.h"
+
+namespace gui {
+
+namespace {
+
+constexpr const char* kExtension = ".jpg"; // what saved frames are called
+constexpr int kMaxTries = 10000;           // numbered names tried before giving up on a fresh one
+
+} // namespace
+
+std::string proposedFramePath(const std::string& imagePath, int frameWidth, int frameHeight,
+                              const std::function<bool(const std::string&)>& exists) {
+  if (imagePath.empty()) return {};
+  const size_t slash = imagePath.rfind('/');
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const size_t dot = imagePath.rfind('.');
+  const size_t baseEnd = dot == std::string::npos || dot <= nameStart ? imagePath.size() : dot;
+  const std::string stem =
+      imagePath.substr(0, baseEnd) + "_" + std::to_string(frameWidth) + "x" + std::to_string(frameHeight);
+  std::string path = stem + kExtension;
+  for (int n = 2; exists(path) && n <= kMaxTries; ++n) path = stem + "-" + std::to_string(n) + kExtension;
+  return path;
+}
+
+} // namespace gui

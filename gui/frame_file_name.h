@@ -1,0 +1,16 @@
+// The name Save Frame As proposes: never the image's own file, never one
+// that exists, so that Enter and a hasty Yes cannot replace a photo.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace gui {
+
+// "<folder>/<base>_<W>x<H>.jpg" beside the image, or, when that exists,
+// "<base>_<W>x<H>-2.jpg", "-3"... (the first that `exists` denies); empty
+// for an image without a path.
+std::string proposedFramePath(const std::string& imagePath, int frameWidth, int frameHeight,
+                              const std::function<bool(const std::string&)>& exists);
+
+} // namespace gui

@@ -1,0 +1,50 @@
+// A document and its views in tests without the program: a scratch
+// directory that is current while the harness lives (drop files below it),
+// message boxes recorded, and the options the program would hand down.
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <string>
+
+#include "gui/document_options.h"
+#include "qt_support/gui_harness.h"
+#include "support/test_files.h"
+
+class QMdiArea;
+class CDibDoc;
+class CDibView;
+
+namespace testsupport {
+
+class DocumentHarness {
+ public:
+  // Reads `settings` (the settings file's text) into the options when it is not empty.
+  explicit DocumentHarness(const std::string& settings = "");
+  ~DocumentHarness();
+
+  std::string path(const std::string& name) const { return dir_.path(name); }
+  const ScratchDir& dir() const { return dir_; }
+
+  // Copies a fixture into the directory and opens it with one view; null
+  // (after the document's message) when it cannot be opened.
+  CDibDoc* open(const std::string& fixture);
+  // Opens a file of the directory with one view; null when it cannot.
+  CDibDoc* openFile(const std::string& path);
+  // A further window of the document, shown and active.
+  CDibView* newWindow(CDibDoc* doc);
+  // The frame text last told by a view of this harness.
+  const QString& frameText() const { return frameText_; }
+
+  gui::DocumentOptions options; // handed to every document opened from now on
+  MessageRecorder messages;     // the message boxes shown
+
+ private:
+  ScratchDir dir_;                    // the start directory
+  std::string previousDirectory_;     // current directory before the harness
+  std::unique_ptr<QMdiArea> area_;    // where the views are shown
+  QString frameText_;                 // the last frameTextChanged
+};
+
+} // namespace testsupport
