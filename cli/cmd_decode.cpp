@@ -115,9 +115,9 @@ void decodeRows(codec::DecompressSession* session, Image* image) {
 
 // Decodes at scale num/denom (0/0: full size) with the default output colour
 // space into a packed bitmap. False (the reason written) when it fails or,
-// unless `acceptDamaged`, when data of the input was lost.
+// unless `acceptDamaged`, when data of the input was lost (*damaged tells).
 bool decodeImage(const char* path, const char* outPath, unsigned num, unsigned denom, bool acceptDamaged,
-                 Image* image) {
+                 Image* image, bool* damaged) {
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) return failure(kName, "cannot open %s: %s", path, std::strerror(errno)) == 0;
   CliErrorManager errors(kPrefix);
@@ -145,8 +145,8 @@ bool decodeImage(const char* path, const char* outPath, unsigned num, unsigned d
         std::memset(image->base + gui::kBitmapHeaderSize + i * gui::kBitmapColorEntrySize, i, 3);
       decodeRows(&session, image);
       ok = session.outputScanline == session.outputHeight && codec::finishDecompress(&session);
-      if (ok && errors.damage != 0 && !acceptDamaged) ok = notWritten(kName, outPath, true) == 0;
-      if (ok && errors.damage != 0) note(kName, false, "%s written with the damaged blocks grey", outPath);
+      *damaged = errors.damage != 0;
+      if (ok && *damaged && !acceptDamaged) ok = notWritten(kName, outPath, true) == 0;
     }
   } catch (const CodecFailure& e) {
     failure(kName, "%s: %s", path, e.what());
@@ -231,11 +231,13 @@ int runDecode(int argc, char** argv) {
     return failure(kName, "cannot write %s: %s", out, std::strerror(problem));
 
   Image image;
-  if (!decodeImage(paths[0], out, num, denom, acceptDamaged, &image)) return 1;
+  bool damaged = false;
+  if (!decodeImage(paths[0], out, num, denom, acceptDamaged, &image, &damaged)) return 1;
   transform::PendingOutput output;
   std::FILE* file = output.create(out);
   bool ok = file != nullptr && (bmp ? writeBmp(file, image) : writePnm(file, image, pgm)) && output.commit();
   if (!ok) return failure(kName, "cannot write %s: %s", out, std::strerror(errno != 0 ? errno : EIO));
+  if (damaged) note(kName, false, "%s written with the damaged blocks grey", out);
   return 0;
 }
 

@@ -134,9 +134,6 @@ int reportJoin(const project::JoinReport& report, const transform::DriverLog& lo
     case project::JoinResult::InvalidLayout:
       return failure(kName, "the layout gives an empty canvas or one larger than 65500 pixels");
     case project::JoinResult::NoTempFile:
-      return failure(kName, "cannot create an intermediate file beside %s: %s", output,
-                     std::strerror(report.systemError));
-    case project::JoinResult::CannotWrite:
       return failure(kName, "cannot write %s: %s", output, std::strerror(report.systemError));
   }
   for (const transform::DriverLogEntry& entry : log.messages) {

@@ -154,9 +154,9 @@ JoinReport joinFrames(const std::vector<JoinFrame>& frames, const JoinLayout& la
     return report;
   }
   const char* output = outputPath.c_str();
-  report.systemError = transform::destinationProblem(output);
+  report.systemError = transform::destinationProblem(output); // known before any frame is cut
   if (report.systemError != 0) {
-    report.result = JoinResult::CannotWrite;
+    report.result = JoinResult::NoTempFile;
     return report;
   }
   std::string directory = transform::directoryOf(outputPath);

@@ -26,7 +26,7 @@ struct JoinFrame {
   int blockHeight = 8;
   bool dropLogo = false; // drop the logo into the frame's bottom-left corner
   int legend = 0;        // legend 1..3 to drop into the bottom-right corner, 0 for none
-  FileIdentity identity; // the source as it was when the frame was added; unknown: not checked
+  FileIdentity identity{}; // the source as it was when the frame was added; unknown: not checked
   bool acceptDamaged = false; // the source is damaged and the user chose to use it anyway (its damaged blocks grey)
 };
 
@@ -55,8 +55,8 @@ enum class JoinResult {
   Done,          // every step ran (single steps may have failed; see failedSteps)
   NoFrames,      // nothing to join; nothing written
   InvalidLayout, // fewer than one column or row, or an empty or oversized canvas; nothing written
-  NoTempFile,    // the intermediate file cannot be created (systemError says why); nothing written
-  CannotWrite,   // the output cannot be written (systemError says why), known before any work; nothing written
+  NoTempFile,    // the output, or an intermediate file beside it, cannot be created (systemError says
+                 // why: a directory, a missing or read-only folder, a name too long); nothing written
 };
 
 // A frame that is missing from the output, or placed without its logo or legend.
@@ -71,7 +71,7 @@ struct JoinReport {
   std::vector<MissingFrame> missing;    // frames with a failed step (crop, logo, legend or placing), in list order
   bool cancelled = false;               // the progress callback stopped the save
   int framesPlaced = 0;                 // frames whose placing step wrote the output
-  int systemError = 0;                  // errno value of NoTempFile and CannotWrite
+  int systemError = 0;                  // errno value of NoTempFile
 };
 
 // Called after each frame's steps with framesDone = 1..frameCount; returning

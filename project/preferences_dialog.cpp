@@ -10,8 +10,10 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <cerrno>
 #include <utility>
 
+#include "platform/message_box.h"
 #include "platform/qt_dialog_buttons.h"
 
 namespace {
@@ -137,7 +139,9 @@ void CPreferencesDlg::OnSaveSettings() {
   m_bDefineFrame = m_pDefineFrame->isChecked() ? 1 : 0;
   m_prefs.DropLogo = m_bDropLogo;
   m_prefs.DefineFrame = m_bDefineFrame;
-  project::WriteSettingsFile(m_settingsPath, m_prefs);
+  if (project::WriteSettingsFile(m_settingsPath, m_prefs) == 0)
+    platform::messageBox(project::settingsNotSavedText(m_settingsPath, errno).c_str(), "",
+                         platform::MessageIcon::Warning);
 }
 
 void CPreferencesDlg::OnLoadSettings() {

@@ -8,7 +8,10 @@
 #include <array>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <string>
+
+#include "transform/pending_output.h"
 
 namespace project {
 
@@ -199,12 +202,11 @@ void ReadSettingsFile(const std::string& path, Preferences& prefs) {
 }
 
 int WriteSettingsFile(const std::string& path, const Preferences& prefs) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return 0;
-  const std::string content = formatSettings(prefs);
-  bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size();
-  bool closed = std::fclose(file) == 0;
-  return written && closed ? 1 : 0;
+  return transform::writeWholeFile(path.c_str(), formatSettings(prefs)) ? 1 : 0;
+}
+
+std::string settingsNotSavedText(const std::string& path, int error) {
+  return "The settings cannot be saved to " + path + ": " + std::strerror(error) + ". The file was left as it was.";
 }
 
 } // namespace project

@@ -52,8 +52,11 @@ const std::string& dropFileBase(const Preferences& prefs, int index);
 // match, leaves the fields as they were; numbers outside their range become
 // their fallback; texts are cut to their field size less one byte.
 void ReadSettingsFile(const std::string& path, Preferences& prefs);
-// Writes all 25 lines; 1 when the file was written and closed, 0 otherwise.
+// Writes all 25 lines to a new file beside `path`, flushed and renamed over
+// it; 1 when written, 0 otherwise (errno set; the old file stays whole).
 int WriteSettingsFile(const std::string& path, const Preferences& prefs);
+// What the user is told when WriteSettingsFile failed with `error`.
+std::string settingsNotSavedText(const std::string& path, int error);
 
 // The same on file contents in memory (line ends CR LF or LF).
 void readSettings(std::string_view content, Preferences& prefs);

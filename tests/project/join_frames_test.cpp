@@ -3,6 +3,9 @@
 // single steps.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+
 #include "project/join_layout.h"
 #include "support/image_planes.h"
 #include "support/jpeg_segments.h"
@@ -223,6 +226,47 @@ TEST(JoinFrames, ProgressAndCancellation) {
   EXPECT_TRUE(testsupport::uniformRegion(joined, 96, 0, 32, 32, kMidGrey)) << "the third frame was not placed";
   EXPECT_TRUE(comments(out).empty()) << "the comment belongs to the last placing step";
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"joined.jpg"}) << "no intermediate file left";
+}
+
+} // namespace
+
+namespace {
+
+// A frame whose file changed, or was deleted, since it was added is missing
+// with that reason and its cell stays grey; an unchanged one is placed.
+TEST(JoinFrames, FramesWhoseFileChangedSinceTheyWereAddedAreMissing) {
+  testsupport::ScratchDir dir;
+  const std::string out = dir.path("joined.jpg"), kept = dir.path("kept.jpg"), replaced = dir.path("replaced.jpg"),
+                    deleted = dir.path("deleted.jpg");
+  for (const std::string& path : {kept, replaced, deleted}) testsupport::copyFixture("ff420_227x149_q31.jpg", path);
+  std::vector<project::JoinFrame> frames = {frame(kept, 0, 0, 64, 48), frame(replaced, 0, 0, 64, 48),
+                                            frame(deleted, 0, 0, 64, 48)};
+  for (project::JoinFrame& f : frames) f.identity = project::readFileIdentity(f.path);
+  testsupport::copyFixture("ff420_100x75_q2.jpg", replaced); // another image behind the same name
+  std::remove(deleted.c_str());
+  project::JoinLayout layout;
+  layout.columns = 3;
+  layout.rows = 1;
+  const project::JoinReport report = project::joinFrames(frames, layout, out, 1, 2, {});
+  ASSERT_EQ(report.missing.size(), 2u);
+  EXPECT_EQ(report.missing[0].frame, 1);
+  EXPECT_EQ(report.missing[0].reason, "its file has changed on disk since the frame was added");
+  EXPECT_EQ(report.missing[1].frame, 2);
+  EXPECT_EQ(report.missing[1].reason, "cannot read " + deleted + ": No such file or directory");
+  EXPECT_EQ(report.framesPlaced, 1);
+  const ImagePlanes joined = testsupport::judgePlanes(out), source = testsupport::judgePlanes(kept);
+  EXPECT_TRUE(testsupport::sameRegion(joined, 0, 0, source, 0, 0, 64, 48));
+  EXPECT_TRUE(testsupport::uniformRegion(joined, 80, 0, 144, 48, kMidGrey));
+}
+
+// An output that cannot be written is known before any frame is cut.
+TEST(JoinFrames, UnwritableOutputIsRefusedFirst) {
+  testsupport::ScratchDir dir;
+  const project::JoinReport report = project::joinFrames({frame(fixturePath("ff420_227x149_q31.jpg"), 0, 0, 64, 48)},
+                                                         project::JoinLayout{}, dir.path("missing/joined.jpg"), 1, 2, {});
+  EXPECT_EQ(report.result, project::JoinResult::NoTempFile);
+  EXPECT_EQ(report.systemError, ENOENT);
+  EXPECT_TRUE(dir.entries().empty());
 }
 
 } // namespace

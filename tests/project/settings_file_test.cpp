@@ -2,12 +2,14 @@
 // one line read at a time at fixed positions, and the written form.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "project/settings_file.h"
 #include "support/test_files.h"
+#include "support/write_faults.h"
 
 namespace project {
 // Failures show the preferences as the file would hold them.
@@ -217,6 +219,38 @@ TEST(SettingsFile, UnwritablePathWritesNothing) {
   EXPECT_EQ(project::WriteSettingsFile("/nonexistent/quiltkit.inf", Preferences{}), 0);
   const testsupport::ScratchDir dir;
   EXPECT_EQ(project::WriteSettingsFile(dir.dir, Preferences{}), 0) << "a directory";
+}
+
+// A write that fails part-way (a file-size limit, as on a full disk) or a
+// read-only folder: 0 with the reason in errno, the old file whole, no
+// temporary file beside it, and the text the user is shown.
+TEST(SettingsFile, FailedWriteKeepsTheOldFileWhole) {
+  constexpr long kSmallLimit = 100; // bytes: less than the 25 lines
+  const std::string old = project::formatSettings(marked());
+  for (bool readOnlyFolder : {false, true}) {
+    SCOPED_TRACE(readOnlyFolder ? "read-only folder" : "file-size limit");
+    const testsupport::ScratchDir dir;
+    const std::string path = dir.path("quiltkit.inf");
+    testsupport::writeFileBytes(path, std::vector<uint8_t>(old.begin(), old.end()));
+    int error = 0;
+    if (readOnlyFolder) {
+      testsupport::ReadOnlyDirectory readOnly(dir.dir);
+      if (!readOnly.reason.empty()) GTEST_SKIP() << readOnly.reason;
+      EXPECT_EQ(project::WriteSettingsFile(path, Preferences{}), 0);
+      error = errno;
+    } else {
+      error = testsupport::runWithFileSizeLimit(kSmallLimit, [&] {
+        return project::WriteSettingsFile(path, Preferences{}) == 0 ? errno : 0;
+      });
+      EXPECT_EQ(error, EFBIG);
+    }
+    const std::vector<uint8_t> bytes = testsupport::readFileBytes(path);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), old);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"quiltkit.inf"});
+    EXPECT_EQ(project::settingsNotSavedText(path, EFBIG),
+              "The settings cannot be saved to " + path + ": File too large. The file was left as it was.");
+    EXPECT_NE(error, 0);
+  }
 }
 
 TEST(SettingsFile, LegendTextsByNumber) {

@@ -6,6 +6,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include "app/command_ids.h"
 #include "app/main_frame.h"
 #include "app/quiltkit_app.h"
@@ -95,6 +97,23 @@ TEST(PreferencesDialog, SaveThenCancelKeepsTheSavedValuesAndWritesTheFile) {
   EXPECT_EQ(text.substr(0, 20), "OptimizeCoding = 0\r\n");
   EXPECT_NE(text.find("DropLegend = 2\r\n"), std::string::npos);
   EXPECT_NE(text.find("LogoFileBase = drop\\logo\r\n"), std::string::npos);
+}
+
+// A settings file that cannot be written (here a directory stands in its
+// place) gives a message in Save; the dialog stays usable.
+TEST(PreferencesDialog, SaveThatFailsSaysWhy) {
+  AppHarness h;
+  ASSERT_EQ(mkdir(h.path("quiltkit.inf").c_str(), 0755), 0);
+  const std::vector<std::string> before = h.dir().entries();
+  withPreferences(h, [](QWidget* d) {
+    testsupport::click(button(d, "&Save"));
+    testsupport::click(button(d, "&Cancel"));
+  });
+  const std::vector<std::string> texts = h.messages.texts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find("The settings cannot be saved to "), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find("quiltkit.inf: Is a directory. The file was left as it was."), std::string::npos) << texts[0];
+  EXPECT_EQ(h.dir().entries(), before) << "no temporary file left";
 }
 
 TEST(PreferencesDialog, LoadShowsTheFileAtOnce) {
