@@ -20,6 +20,8 @@ enum DriverMessage : int {
   kVerifyTableDiffers,        // verification: a quantization table differs
   kVerifyBlockDiffers,        // verification: a block differs
   kVerifyWarned,              // verification: reading the output gave warnings
+  kNotPerfect,                // an orientation transform would trim partial edge blocks in perfect mode
+  kNoLuminance,               // grayscale asked of an image without a full-grid luminance component
   kDriverMessageEnd           // one past the last
 };
 
@@ -69,8 +71,10 @@ struct DriverCall {
 // Opens an input file for binary reading, or fails through the session.
 std::FILE* openInput(codec::DecompressSession* session, const char* path);
 
-// Encoder choices after the parameters are fitted: coding method and progression.
-void chooseCoding(codec::CompressSession* encoder, int codingMethod, const DriverOptions& options);
+// Encoder choices after the parameters are fitted: coding method and
+// progression (CodingSame follows the source).
+void chooseCoding(codec::DecompressSession* source, codec::CompressSession* encoder, int codingMethod,
+                  const DriverOptions& options);
 
 // Writes the transformed image of the base session (coefficients read) to a
 // pending output for `destinationPath`: fits the encoder to `request`, closes
