@@ -23,6 +23,7 @@ const char* const kDriverMessages[] = {
     "Verification failed: component %d block row %d column %d differs from the intended one",
     "Verification failed: reading the written file gave warnings",
     "Cannot transform perfectly: %s",
+    "Cannot transform losslessly: nothing is left once the partial blocks at the %s edge are trimmed",
     "Cannot make a grayscale image: %s",
     nullptr,
 };
@@ -141,18 +142,18 @@ void chooseCoding(codec::DecompressSession* source, codec::CompressSession* enco
   if (options.progressive || (same && source->progressiveMode)) codec::simpleProgression(encoder);
 }
 
-void writeTransformed(DriverCall& call, const char* destinationPath, codec::BlockArray* sourceArrays,
-                      TransformRequest* request, const char* comment, int codingMethod, const DriverOptions& options) {
+codec::BlockArray* fitEncoder(DriverCall& call, codec::BlockArray* sourceArrays, TransformRequest* request,
+                              int codingMethod, const DriverOptions& options) {
   codec::DecompressSession* source = &call.base;
   codec::copyCriticalParameters(source, &call.encoder);
   codec::BlockArray* outputArrays = adjustTransformParameters(source, &call.encoder, sourceArrays, request);
   chooseCoding(source, &call.encoder, codingMethod, options);
-  std::fclose(call.baseFile);
-  call.baseFile = nullptr;
+  return outputArrays;
+}
 
-  std::FILE* file = call.output.create(destinationPath);
-  if (file == nullptr) codec::fatalText(&call.encoder, kCannotCreateOutput, std::strerror(errno));
-  codec::stdioDestination(&call.encoder, file);
+void encodeTransformed(DriverCall& call, codec::BlockArray* outputArrays, codec::BlockArray* sourceArrays,
+                       const TransformRequest* request, const char* comment) {
+  codec::DecompressSession* source = &call.base;
   codec::writeCoefficients(&call.encoder, outputArrays);
   if (comment != nullptr && comment[0] != '\0')
     codec::writeMarker(&call.encoder, kComMarker, reinterpret_cast<const uint8_t*>(comment),
@@ -160,8 +161,22 @@ void writeTransformed(DriverCall& call, const char* destinationPath, codec::Bloc
   copyMarkersExecute(source, &call.encoder);
   executeTransform(source, &call.encoder, sourceArrays, request);
   codec::finishCompress(&call.encoder);
+}
+
+void writeTransformed(DriverCall& call, const char* destinationPath, codec::BlockArray* sourceArrays,
+                      TransformRequest* request, const char* comment, int codingMethod, const DriverOptions& options) {
+  codec::BlockArray* outputArrays = fitEncoder(call, sourceArrays, request, codingMethod, options);
+  rewriteExif(call, *request);
+  std::fclose(call.baseFile);
+  call.baseFile = nullptr;
+
+  std::FILE* file = call.output.create(destinationPath);
+  if (file == nullptr) codec::fatalText(&call.encoder, kCannotCreateOutput, std::strerror(errno));
+  codec::stdioDestination(&call.encoder, file);
+  encodeTransformed(call, outputArrays, sourceArrays, request, comment);
+  if (call.exif.replaceThumbnail) replaceOutputThumbnail(call);
   if (options.verify)
-    verifyOutput(call.output.temporaryPath().c_str(), destinationPath, &call.encoder, source, outputArrays,
+    verifyOutput(call.output.temporaryPath().c_str(), destinationPath, &call.encoder, &call.base, outputArrays,
                  &options);
 }
 

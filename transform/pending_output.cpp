@@ -76,7 +76,7 @@ std::FILE* PendingOutput::create(const char* destinationPath) {
   name.push_back('\0');
   int fd = mkstemp(name.data());
   if (fd < 0) return nullptr;
-  file_ = fdopen(fd, "wb");
+  file_ = fdopen(fd, "w+b");
   if (file_ == nullptr) {
     int error = errno;
     close(fd);

@@ -53,7 +53,7 @@ AlignedAxis alignAxis(const OutputAxis& axis) {
 // Refuses a request that would trim, in perfect mode.
 void refuseTrim(DecompressSession* source, const char* edge, uint32_t pixels, uint32_t unit) {
   std::string text = "the " + std::to_string(pixels) + " pixels at the " + edge + " edge fill only part of a " +
-                     std::to_string(unit) + "-pixel block, which the transform would move to the other side";
+                     std::to_string(unit) + "-pixel block";
   codec::fatalText(source, kNotPerfect, text.c_str());
 }
 
@@ -97,7 +97,10 @@ void requestOrientation(DecompressSession* source, TransformRequest* request) {
   uint32_t y = request->cropYMode == FromEnd ? height - request->cropY - request->cropHeight : request->cropY;
   AlignedAxis ax = alignAxis({width, unitX, map.mirrorX, x, request->cropWidth});
   AlignedAxis ay = alignAxis({height, unitY, map.mirrorY, y, request->cropHeight});
-  if (ax.length == 0 || ay.length == 0) codec::fatal(source, codec::kBadCropSpec);
+  if (ax.length == 0 || ay.length == 0) {
+    bool alongX = map.transposed ? ay.length == 0 : ax.length == 0; // the source's x axis left nothing
+    codec::fatalText(source, kNothingLeft, alongX ? "right" : "bottom");
+  }
 
   // Pixels left out are named at the source's edge they come from.
   request->trimmedWidth = map.transposed ? ay.trimmed : ax.trimmed;

@@ -21,6 +21,42 @@ TransformRequest makeRequest(TransformKind kind, const TransformSpec& spec, cons
   return request;
 }
 
+constexpr int kApp1 = codec::kAPP0 + 1; // Exif segments
+constexpr uint32_t kWholeSegment = 0xFFFF;
+
+// The kind that shows an image with Exif orientation `tag` (TIFF 6.0,
+// 0x0112) upright; TransformNone for 1 and for values outside 1..8.
+TransformKind orientationKind(int tag) {
+  static constexpr TransformKind kKinds[] = {TransformNone,      TransformFlipH,     TransformRot180,
+                                             TransformFlipV,     TransformTranspose, TransformRot90,
+                                             TransformTransverse, TransformRot270};
+  return tag >= 1 && tag <= 8 ? kKinds[tag - 1] : TransformNone;
+}
+
+// Settles the kind of an orient request from the source's tag, with a note
+// when nothing is to be turned.
+TransformKind settleOrientation(const codec::DecompressSession* source, const DriverOptions& options) {
+  int tag = sourceOrientation(source, options);
+  if (options.log != nullptr && (tag < 2 || tag > 8)) {
+    std::string why = tag == 0   ? "the image has no orientation tag"
+                      : tag == 1 ? "the orientation tag is already 1"
+                                 : "the orientation tag " + std::to_string(tag) + " is not one of 1..8";
+    options.log->notes.push_back(why + ": the image is copied losslessly as it is");
+  }
+  return orientationKind(tag);
+}
+
+// Removes the saved segments of one marker code from the source's list.
+void forgetMarkers(codec::DecompressSession* source, int code) {
+  codec::SavedMarker** link = &source->markerList;
+  while (*link != nullptr) {
+    if ((*link)->marker == code)
+      *link = (*link)->next;
+    else
+      link = &(*link)->next;
+  }
+}
+
 // A crop alone, or a copy: the whole image when no region is given.
 void fillWholeImage(const codec::DecompressSession* source, TransformRequest* request) {
   if (request->cropGiven) return;
@@ -40,8 +76,15 @@ int transformJpegFile(const char* sourcePath, const char* destinationPath, const
     call.baseFile = openInput(source, sourcePath);
     codec::stdioSource(source, call.baseFile);
     copyMarkersSetup(source, static_cast<MarkerCopyMode>(copyMode));
+    bool peekExif = spec.orient && copyMode != CopyAll; // read the tag without copying the segment
+    if (peekExif) codec::saveMarkers(source, kApp1, kWholeSegment);
     codec::readHeader(source, true);
-    TransformRequest request = makeRequest(spec.kind, spec, options);
+    TransformKind kind = spec.orient ? settleOrientation(source, options) : spec.kind;
+    if (peekExif) forgetMarkers(source, kApp1);
+    call.exif.setOrientation = spec.orient && kind != TransformNone;
+    call.exif.thumbnailKind = spec.crop ? TransformNone : kind;
+    call.exif.replaceThumbnail = spec.crop;
+    TransformRequest request = makeRequest(kind, spec, options);
     if (!isOrientation(request.kind)) fillWholeImage(source, &request);
     requestTransform(source, &request);
     logRegion(options, source, request);
