@@ -16,7 +16,7 @@ struct ExifInfo {
   bool parsed = false;               // its TIFF structure could be read
   bool bigEndian = false;            // "MM" byte order
   int orientation = 0;               // tag 0x0112 as read, 0 when absent
-  uint32_t thumbnailOffset = 0;      // thumbnail JPEG within the payload, 0 when none
+  uint32_t thumbnailOffset = 0;      // thumbnail JPEG within the payload, 0 when none (or not a JPEG)
   uint32_t thumbnailLength = 0;      // its length in bytes, 0 when none
   uint32_t thumbnailWidth = 0;       // from the thumbnail's frame header, 0 when unknown
   uint32_t thumbnailHeight = 0;      // from the thumbnail's frame header, 0 when unknown
