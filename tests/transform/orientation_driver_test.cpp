@@ -78,37 +78,9 @@ ImagePlanes judge(const std::string& path) {
   return planes;
 }
 
-struct Mapping {
-  bool transposed, mirrorX, mirrorY;
-};
-
-Mapping mappingOf(TransformKind kind) {
+testsupport::Turn turnOf(TransformKind kind) {
   transform::AxisMapping m = transform::axisMapping(kind);
   return {m.transposed, m.mirrorX, m.mirrorY};
-}
-
-// The largest difference between each output sample and the source sample
-// the kind puts there; -1 when the sizes do not fit. `keptWidth` and
-// `keptHeight` are the source's pixels that remain (trimmed where mirrored).
-int largestDifference(const ImagePlanes& out, const ImagePlanes& src, Mapping m, int keptWidth, int keptHeight) {
-  if (out.planes.size() != src.planes.size()) return -1;
-  int worst = 0;
-  for (size_t p = 0; p < out.planes.size(); p++) {
-    const testsupport::Plane& o = out.planes[p];
-    const testsupport::Plane& s = src.planes[p];
-    int shiftX = p == 0 ? 0 : src.shiftX, shiftY = p == 0 ? 0 : src.shiftY;
-    int extentX = keptWidth >> shiftX, extentY = keptHeight >> shiftY; // whole blocks where mirrored
-    for (int y = 0; y < o.height; y++) {
-      for (int x = 0; x < o.width; x++) {
-        int alongX = m.mirrorX ? (m.transposed ? extentY : extentX) - 1 - x : x;
-        int alongY = m.mirrorY ? (m.transposed ? extentX : extentY) - 1 - y : y;
-        int sx = m.transposed ? alongY : alongX, sy = m.transposed ? alongX : alongY;
-        if (sx < 0 || sy < 0 || sx >= s.width || sy >= s.height) return -1;
-        worst = std::max(worst, std::abs(o.at(x, y) - s.at(sx, sy)));
-      }
-    }
-  }
-  return worst;
 }
 
 std::string trimNote(uint32_t pixels, const char* edge) {
@@ -131,7 +103,7 @@ TEST(OrientationDriver, EveryKindTurnsThePlanesAsFfmpegSeesThem) {
       options.quiet = true;
       transform::TransformSpec spec;
       spec.kind = k.kind;
-      Mapping m = mappingOf(k.kind);
+      testsupport::Turn m = turnOf(k.kind);
       bool mirrorsSourceX = m.transposed ? m.mirrorY : m.mirrorX, mirrorsSourceY = m.transposed ? m.mirrorX : m.mirrorY;
       uint32_t trimX = mirrorsSourceX ? sourceCoefficients.width % gridOf(sourceCoefficients, true) : 0;
       uint32_t trimY = mirrorsSourceY ? sourceCoefficients.height % gridOf(sourceCoefficients, false) : 0;
@@ -158,7 +130,7 @@ TEST(OrientationDriver, EveryKindTurnsThePlanesAsFfmpegSeesThem) {
       ImagePlanes output = judge(out);
       ASSERT_EQ(output.width, m.transposed ? keptHeight : keptWidth);
       ASSERT_EQ(output.height, m.transposed ? keptWidth : keptHeight);
-      int difference = largestDifference(output, source, m, keptWidth, keptHeight);
+      int difference = testsupport::largestTurnedDifference(output, source, m, keptWidth, keptHeight);
       EXPECT_GE(difference, 0);
       EXPECT_LE(difference, 1);
       int& seen = worst[m.transposed ? "transposed" : "plain"];
