@@ -28,13 +28,13 @@ ExifInfo readExif(const uint8_t* payload, size_t length);
 
 // What editExif changes.
 struct ExifEdit {
-  bool setOrientation = false; // write tag 0x0112
-  int orientation = 1;         // its new value, 1..8
-  bool setDimensions = false;  // write the Exif IFD's PixelX/YDimension
-  uint32_t width = 0;          // new PixelXDimension
-  uint32_t height = 0;         // new PixelYDimension
+  bool setOrientation = false;                               // write tag 0x0112
+  int orientation = 1;                                       // its new value, 1..8
+  bool setDimensions = false;                                // write the Exif IFD's PixelX/YDimension
+  uint32_t width = 0;                                        // new PixelXDimension
+  uint32_t height = 0;                                       // new PixelYDimension
   enum Thumbnail { Keep, Replace, Remove } thumbnail = Keep; // what happens to the IFD1 thumbnail
-  std::vector<uint8_t> newThumbnail; // with Replace: the new thumbnail JPEG
+  std::vector<uint8_t> newThumbnail;                         // with Replace: the new thumbnail JPEG
 };
 
 // The largest payload that fits one APP1 segment (its length field counts itself).

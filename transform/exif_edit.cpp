@@ -14,10 +14,10 @@ namespace {
 
 using exif::Entry;
 using exif::Ifd;
-using exif::kEntrySize;
 using exif::kCountSize;
-using exif::kLinkSize;
+using exif::kEntrySize;
 using exif::kHeaderSize;
+using exif::kLinkSize;
 
 constexpr uint16_t kJpegCompression = 6; // IFD1 Compression of a JPEG thumbnail
 constexpr uint32_t kFirstIfdField = 4;   // TIFF header offset of IFD0's offset

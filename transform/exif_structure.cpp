@@ -9,8 +9,9 @@ namespace transform::exif {
 
 namespace {
 
-constexpr uint16_t kTiffMagic = 42;   // after the byte order mark
-constexpr uint16_t kTypeIfd = 13;     // TIFF-EP IFD offset type, read like LONG
+constexpr uint16_t kTiffMagic = 42; // after the byte order mark
+constexpr uint16_t kTypeIfd = 13;   // TIFF-EP IFD offset type, read like LONG
+
 constexpr uint32_t kTypeSizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4}; // by type, TIFF 6.0 section 2
 constexpr uint8_t kMarkerStart = 0xFF;
 constexpr uint8_t kSoi = 0xD8;
@@ -58,9 +59,7 @@ Ifd readIfd(const TiffReader& tiff, uint32_t offset, const std::string& name, st
 }
 
 // Whether an entry holds one IFD offset.
-bool isPointer(const Entry& entry) {
-  return (entry.type == kTypeLong || entry.type == kTypeIfd) && entry.count == 1;
-}
+bool isPointer(const Entry& entry) { return (entry.type == kTypeLong || entry.type == kTypeIfd) && entry.count == 1; }
 
 // A sub-IFD that an entry of `parent` points at; empty when absent, bad or already seen.
 Ifd readSubIfd(const TiffReader& tiff, const Ifd& parent, uint16_t tag, const std::string& name,
@@ -84,9 +83,12 @@ Ifd readSubIfd(const TiffReader& tiff, const Ifd& parent, uint16_t tag, const st
 // A SHORT or LONG with one value.
 bool singleNumber(const TiffReader& tiff, const Entry* entry, uint32_t* value) {
   if (entry == nullptr || entry->count != 1) return false;
-  if (entry->type == kTypeShort) *value = tiff.get16(entry->at + kValueField);
-  else if (entry->type == kTypeLong) *value = entry->value;
-  else return false;
+  if (entry->type == kTypeShort)
+    *value = tiff.get16(entry->at + kValueField);
+  else if (entry->type == kTypeLong)
+    *value = entry->value;
+  else
+    return false;
   return true;
 }
 

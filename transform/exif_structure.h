@@ -22,15 +22,15 @@ constexpr uint32_t kMaxOrientation = 8;
 constexpr uint16_t kTypeShort = 3; // TIFF field types (TIFF 6.0 section 2)
 constexpr uint16_t kTypeLong = 4;
 
-constexpr uint16_t kTagCompression = 0x0103;   // IFD1: 6 for a JPEG thumbnail
-constexpr uint16_t kTagOrientation = 0x0112;   // IFD0
+constexpr uint16_t kTagCompression = 0x0103;     // IFD1: 6 for a JPEG thumbnail
+constexpr uint16_t kTagOrientation = 0x0112;     // IFD0
 constexpr uint16_t kTagThumbnailOffset = 0x0201; // IFD1 JPEGInterchangeFormat
 constexpr uint16_t kTagThumbnailLength = 0x0202; // IFD1 JPEGInterchangeFormatLength
-constexpr uint16_t kTagExifIfd = 0x8769;       // IFD0: the Exif IFD
-constexpr uint16_t kTagGpsIfd = 0x8825;        // IFD0: the GPS IFD
-constexpr uint16_t kTagPixelX = 0xA002;        // Exif IFD PixelXDimension
-constexpr uint16_t kTagPixelY = 0xA003;        // Exif IFD PixelYDimension
-constexpr uint16_t kTagInteropIfd = 0xA005;    // Exif IFD: the interoperability IFD
+constexpr uint16_t kTagExifIfd = 0x8769;         // IFD0: the Exif IFD
+constexpr uint16_t kTagGpsIfd = 0x8825;          // IFD0: the GPS IFD
+constexpr uint16_t kTagPixelX = 0xA002;          // Exif IFD PixelXDimension
+constexpr uint16_t kTagPixelY = 0xA003;          // Exif IFD PixelYDimension
+constexpr uint16_t kTagInteropIfd = 0xA005;      // Exif IFD: the interoperability IFD
 
 // Reads TIFF numbers in the structure's byte order; offsets count from the TIFF header.
 struct TiffReader {
@@ -39,9 +39,7 @@ struct TiffReader {
   bool bigEndian;      // "MM"
 
   bool fits(uint64_t at, uint64_t size) const { return at <= length && size <= length - at; }
-  uint32_t get16(uint32_t at) const {
-    return bigEndian ? data[at] << 8 | data[at + 1] : data[at] | data[at + 1] << 8;
-  }
+  uint32_t get16(uint32_t at) const { return bigEndian ? data[at] << 8 | data[at + 1] : data[at] | data[at + 1] << 8; }
   uint32_t get32(uint32_t at) const {
     return bigEndian ? get16(at) << 16 | get16(at + 2) : get16(at) | get16(at + 2) << 16;
   }
@@ -79,15 +77,15 @@ struct Ifd {
 
 // An Exif payload's structure.
 struct Structure {
-  bool parsed = false;              // the TIFF header and IFD0 could be read
-  bool bigEndian = false;           // "MM"
-  Ifd ifd0;                         // the primary image's IFD
-  Ifd exifIfd;                      // the Exif IFD, offset 0 when absent
-  Ifd ifd1;                         // the thumbnail's IFD, offset 0 when absent
-  uint32_t otherEnd = 0;            // end of everything known except IFD1 and its thumbnail
-  uint32_t thumbnailOffset = 0;     // TIFF offset of the thumbnail, 0 when none usable
-  uint32_t thumbnailLength = 0;     // its length
-  bool thumbnailIsJpeg = false;     // it starts with SOI
+  bool parsed = false;               // the TIFF header and IFD0 could be read
+  bool bigEndian = false;            // "MM"
+  Ifd ifd0;                          // the primary image's IFD
+  Ifd exifIfd;                       // the Exif IFD, offset 0 when absent
+  Ifd ifd1;                          // the thumbnail's IFD, offset 0 when absent
+  uint32_t otherEnd = 0;             // end of everything known except IFD1 and its thumbnail
+  uint32_t thumbnailOffset = 0;      // TIFF offset of the thumbnail, 0 when none usable
+  uint32_t thumbnailLength = 0;      // its length
+  bool thumbnailIsJpeg = false;      // it starts with SOI
   std::vector<std::string> problems; // one line per odd part
 };
 

@@ -10,14 +10,14 @@ namespace codec {
 
 namespace {
 
-constexpr int kScaleBits = 16;                          // fraction bits of the table entries
-constexpr int32_t kHalf = int32_t{1} << (kScaleBits - 1); // rounds a scaled sum
+constexpr int kScaleBits = 16;                                          // fraction bits of the table entries
+constexpr int32_t kHalf = int32_t{1} << (kScaleBits - 1);               // rounds a scaled sum
 constexpr int32_t kChromaOffset = int32_t{kCenterSample} << kScaleBits; // centres Cb and Cr
-constexpr int kTableSize = kMaxSampleValue + 1;           // one entry per sample value
+constexpr int kTableSize = kMaxSampleValue + 1;                         // one entry per sample value
 
 // Multipliers of R, G and B in each of Y, Cb and Cr.
 constexpr double kWeights[3][3] = {
-    {0.299, 0.587, 0.114},          // Y
+    {0.299, 0.587, 0.114},             // Y
     {-0.168735892, -0.331264108, 0.5}, // Cb
     {0.5, -0.418687589, -0.081312411}, // Cr
 };

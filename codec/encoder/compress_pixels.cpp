@@ -73,16 +73,19 @@ void compressPixels(CompressSession* session, const Sample* pixels, size_t strid
 
   Sample* full[kMaxComponents];
   Plane planes[kMaxComponents];
-  auto* arrays = static_cast<BlockArray*>(session->memory->allocSmall(session, kPoolImage, sizeof(BlockArray) * kMaxComponents));
+  auto* arrays =
+      static_cast<BlockArray*>(session->memory->allocSmall(session, kPoolImage, sizeof(BlockArray) * kMaxComponents));
   for (int ci = 0; ci < session->componentCount; ci++) {
     const ComponentInfo& comp = session->components[ci];
-    full[ci] = static_cast<Sample*>(session->memory->allocLarge(session, kPoolImage, size_t{paddedWidth} * paddedHeight));
+    full[ci] =
+        static_cast<Sample*>(session->memory->allocLarge(session, kPoolImage, size_t{paddedWidth} * paddedHeight));
     Plane& plane = planes[ci];
     plane.width = paddedWidth / static_cast<uint32_t>(maxH / comp.hSampling);
     plane.height = paddedHeight / static_cast<uint32_t>(maxV / comp.vSampling);
-    plane.samples = static_cast<Sample*>(session->memory->allocLarge(session, kPoolImage, size_t{plane.width} * plane.height));
+    plane.samples =
+        static_cast<Sample*>(session->memory->allocLarge(session, kPoolImage, size_t{plane.width} * plane.height));
     arrays[ci] = session->memory->requestVirtBlockArray(session, kPoolImage, false, plane.width / kDctSize,
-                                                         plane.height / kDctSize, static_cast<uint32_t>(comp.vSampling));
+                                                        plane.height / kDctSize, static_cast<uint32_t>(comp.vSampling));
   }
   convertInput(session, pixels, stride, full, paddedWidth, paddedHeight);
   writeCoefficients(session, arrays);

@@ -10,8 +10,8 @@ namespace codec {
 
 namespace {
 
-void downsampleBoxes(CompressSession* session, const ComponentInfo* component, const Sample* full,
-                     uint32_t fullWidth, uint32_t fullHeight, Sample* output) {
+void downsampleBoxes(CompressSession* session, const ComponentInfo* component, const Sample* full, uint32_t fullWidth,
+                     uint32_t fullHeight, Sample* output) {
   const uint32_t boxWidth = static_cast<uint32_t>(session->maxHSampling / component->hSampling);
   const uint32_t boxHeight = static_cast<uint32_t>(session->maxVSampling / component->vSampling);
   const uint32_t width = fullWidth / boxWidth, height = fullHeight / boxHeight;

@@ -15,15 +15,16 @@ namespace codec {
 namespace {
 
 using idct::Acc;
-constexpr int kPass1Shift = idct::kPass1Shift;   // row pass result keeps kPass1Bits fraction bits
+constexpr int kPass1Shift = idct::kPass1Shift; // row pass result keeps kPass1Bits fraction bits
 constexpr Acc kPass1Round = idct::kPass1Round;
-constexpr int kFinalShift = idct::kFinalShift;   // constants twice, the extra bits and the 1/8
+constexpr int kFinalShift = idct::kFinalShift; // constants twice, the extra bits and the 1/8
 
 // K(x, k) * 2^13 for all eight x (the inverse DCT's kernel constants).
 constexpr auto kBasis = [] {
   std::array<std::array<int32_t, kDctSize>, kDctSize> table{};
   for (int x = 0; x < kDctSize; ++x)
-    for (int k = 0; k < kDctSize; ++k) table[x][k] = k == 0 ? int32_t{idct::kOne} : idct::kernelConstant(kDctSize, x, k);
+    for (int k = 0; k < kDctSize; ++k)
+      table[x][k] = k == 0 ? int32_t{idct::kOne} : idct::kernelConstant(kDctSize, x, k);
   return table;
 }();
 

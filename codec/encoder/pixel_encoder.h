@@ -18,8 +18,8 @@ struct ColorConverter {
 
 struct Downsampler {
   // The padded full-resolution plane of `component` reduced to its sampling factors.
-  void (*downsample)(CompressSession* session, const ComponentInfo* component, const Sample* full,
-                     uint32_t fullWidth, uint32_t fullHeight, Sample* output);
+  void (*downsample)(CompressSession* session, const ComponentInfo* component, const Sample* full, uint32_t fullWidth,
+                     uint32_t fullHeight, Sample* output);
 };
 
 struct ForwardDct {

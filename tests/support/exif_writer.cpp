@@ -9,8 +9,8 @@ namespace testsupport {
 
 namespace {
 
-constexpr size_t kTiffStart = 6;     // after "Exif\0\0"
-constexpr uint16_t kAscii = 2;       // TIFF field types
+constexpr size_t kTiffStart = 6; // after "Exif\0\0"
+constexpr uint16_t kAscii = 2;   // TIFF field types
 constexpr uint16_t kShort = 3;
 constexpr uint16_t kLong = 4;
 constexpr uint16_t kUndefined = 7;

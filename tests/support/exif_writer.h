@@ -11,24 +11,24 @@ namespace testsupport {
 
 // What makeExif writes.
 struct ExifSpec {
-  bool bigEndian = false;            // "MM" byte order (else "II")
-  int orientation = 0;               // IFD0 tag 0x0112, 0 for none
-  bool dimensions = false;           // an Exif IFD with PixelX/YDimension
-  uint32_t width = 0;                // PixelXDimension
-  uint32_t height = 0;               // PixelYDimension
-  bool shortDimensions = false;      // dimensions as SHORT (else LONG)
-  std::string make = "QuiltkitCam";  // IFD0 Make (stored outside its entry), empty for none
-  std::vector<uint8_t> thumbnail;    // IFD1 JPEGInterchangeFormat data, empty for no IFD1
+  bool bigEndian = false;           // "MM" byte order (else "II")
+  int orientation = 0;              // IFD0 tag 0x0112, 0 for none
+  bool dimensions = false;          // an Exif IFD with PixelX/YDimension
+  uint32_t width = 0;               // PixelXDimension
+  uint32_t height = 0;              // PixelYDimension
+  bool shortDimensions = false;     // dimensions as SHORT (else LONG)
+  std::string make = "QuiltkitCam"; // IFD0 Make (stored outside its entry), empty for none
+  std::vector<uint8_t> thumbnail;   // IFD1 JPEGInterchangeFormat data, empty for no IFD1
 };
 
 // Layout of a payload makeExif wrote, as offsets into the payload.
 struct ExifLayout {
-  size_t tiff = 6;            // TIFF header (after "Exif\0\0")
-  size_t ifd0 = 0;            // IFD0
+  size_t tiff = 6;             // TIFF header (after "Exif\0\0")
+  size_t ifd0 = 0;             // IFD0
   size_t orientationEntry = 0; // IFD0 entry 0x0112, 0 when absent
-  size_t exifIfd = 0;         // Exif IFD, 0 when absent
-  size_t ifd1 = 0;            // IFD1, 0 when absent
-  size_t thumbnail = 0;       // thumbnail bytes, 0 when absent
+  size_t exifIfd = 0;          // Exif IFD, 0 when absent
+  size_t ifd1 = 0;             // IFD1, 0 when absent
+  size_t thumbnail = 0;        // thumbnail bytes, 0 when absent
 };
 
 // The payload of an APP1 segment: "Exif\0\0" then the TIFF structure.

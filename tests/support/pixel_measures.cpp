@@ -24,8 +24,8 @@ double psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   return 10 * std::log10(kPeak * kPeak * double(a.size()) / sum);
 }
 
-std::vector<uint8_t> areaReduce(const std::vector<uint8_t>& pixels, int width, int height, int channels,
-                                int outWidth, int outHeight) {
+std::vector<uint8_t> areaReduce(const std::vector<uint8_t>& pixels, int width, int height, int channels, int outWidth,
+                                int outHeight) {
   std::vector<uint8_t> out(size_t(outWidth) * outHeight * channels);
   for (int y = 0; y < outHeight; y++) {
     const double top = double(y) * height / outHeight, bottom = double(y + 1) * height / outHeight;

@@ -12,7 +12,7 @@ double psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
 
 // Packed pixels of width x height with `channels` samples each, reduced to
 // outWidth x outHeight by the mean over the area each output pixel covers.
-std::vector<uint8_t> areaReduce(const std::vector<uint8_t>& pixels, int width, int height, int channels,
-                                int outWidth, int outHeight);
+std::vector<uint8_t> areaReduce(const std::vector<uint8_t>& pixels, int width, int height, int channels, int outWidth,
+                                int outHeight);
 
 } // namespace testsupport

@@ -10,16 +10,17 @@
 
 #include "support/exif_writer.h"
 #include "support/jpeg_writer.h"
+#include "support/test_files.h"
 #include "transform/exif.h"
 
 namespace {
 
-using testsupport::ExifLayout;
-using testsupport::ExifSpec;
 using testsupport::exifGet16;
 using testsupport::exifGet32;
+using testsupport::ExifLayout;
 using testsupport::exifPut16;
 using testsupport::exifPut32;
+using testsupport::ExifSpec;
 using Bytes = std::vector<uint8_t>;
 
 // A small baseline colour JPEG of width x height.
@@ -45,7 +46,8 @@ Bytes edit(const Bytes& payload, const transform::ExifEdit& change, std::vector<
 }
 
 bool mentions(const std::vector<std::string>& lines, const std::string& word) {
-  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(word) != std::string::npos; });
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& l) { return l.find(word) != std::string::npos; });
 }
 
 Bytes thumbnailOf(const Bytes& payload, const transform::ExifInfo& info) {
@@ -100,9 +102,9 @@ TEST_P(ExifByteOrder, ThumbnailReplacedRemovedOrAdded) {
   const Bytes payload = testsupport::makeExif(spec, &layout);
   struct Case {
     const char* name;
-    bool withIfd1;                           // the source has a thumbnail
-    transform::ExifEdit::Thumbnail action;   // what is asked
-    Bytes thumbnail;                         // the new one
+    bool withIfd1;                         // the source has a thumbnail
+    transform::ExifEdit::Thumbnail action; // what is asked
+    Bytes thumbnail;                       // the new one
   };
   const Case cases[] = {
       {"larger", true, transform::ExifEdit::Replace, smallJpeg(64, 48, 2)},
@@ -217,8 +219,8 @@ TEST(ExifBadInput, EachOddPartIsNamedAndNothingIsReadOutside) {
        true, "outside the Exif segment"},
       {"too many IFD1 entries", [](Bytes& p, const ExifLayout& l) { exifPut16(p, l.ifd1, 0xFFFF); }, true,
        "entries lie outside"},
-      {"value count overflows", [](Bytes& p, const ExifLayout& l) { exifPut32(p, l.ifd0 + 2 + 4, 0x40000000); },
-       true, "values of tag 0x010F"},
+      {"value count overflows", [](Bytes& p, const ExifLayout& l) { exifPut32(p, l.ifd0 + 2 + 4, 0x40000000); }, true,
+       "values of tag 0x010F"},
       {"IFD0 beyond the data", [](Bytes& p, const ExifLayout&) { exifPut32(p, 6 + 4, 0xFFFFFFFFu); }, false,
        "IFD0 offset"},
       {"IFD0 inside the header", [](Bytes& p, const ExifLayout&) { exifPut32(p, 6 + 4, 2); }, false, "IFD0 offset"},
@@ -280,6 +282,32 @@ TEST(ExifBadInput, NotExifAndEditsOutOfRange) {
   EXPECT_EQ(edit(payload, change, notes), payload);
   EXPECT_TRUE(mentions(notes, "not a value 1..8"));
   EXPECT_NE(transform::extraExifSegmentsNote(2).find("2 Exif segments"), std::string::npos);
+}
+
+// The fuzz target's seeds (an options byte, then TIFF data) read and edited
+// every way; under the sanitizers this shows any read outside the data.
+TEST(ExifBadInput, FuzzSeedsReadAndEditEveryWay) {
+  const std::string dir = QK_FUZZ_CORPUS "/exif/";
+  for (const char* name : {"seed_ii_0", "seed_ii_1", "seed_ii_2", "seed_mm_0", "seed_mm_1", "seed_mm_2"}) {
+    Bytes payload = testsupport::readFileBytes(dir + name);
+    ASSERT_FALSE(payload.empty()) << name;
+    payload.erase(payload.begin());
+    payload.insert(payload.begin(), {'E', 'x', 'i', 'f', 0, 0});
+    for (size_t cut : {payload.size(), payload.size() / 2, size_t{20}, size_t{6}}) {
+      const Bytes part(payload.begin(), payload.begin() + static_cast<long>(cut));
+      const transform::ExifInfo info = read(part);
+      for (auto action : {transform::ExifEdit::Keep, transform::ExifEdit::Replace, transform::ExifEdit::Remove}) {
+        transform::ExifEdit change;
+        change.setOrientation = change.setDimensions = true;
+        change.orientation = 3;
+        change.thumbnail = action;
+        change.newThumbnail = smallJpeg(8, 8, 7);
+        std::vector<std::string> notes;
+        const Bytes out = edit(part, change, notes);
+        EXPECT_EQ(read(out).parsed, info.parsed) << name << " cut at " << cut;
+      }
+    }
+  }
 }
 
 } // namespace
