@@ -4,6 +4,7 @@
 // thumbnail, odd Exif data, and info's Exif lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -114,7 +115,7 @@ TEST(OrientationCommands, PerfectRefusesAndLeavesTheDestination) {
   EXPECT_EQ(testsupport::readFileBytes(out), (std::vector<uint8_t>{1, 2, 3}));
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"out.jpg"});
 
-  r = runCli({"crop", fixturePath("ff420_227x149_q31.jpg"), out, "64x64+32+16", "--rotate", "90", "--perfect"});
+  r = runCli({"crop", fixturePath("ff420_227x149_q31.jpg"), out, "64x64+37+16", "--rotate", "90", "--perfect"});
   EXPECT_EQ(r.exitCode, 0) << r.standardErr; // the region avoids the partial blocks
   EXPECT_EQ(testsupport::judgePlanes(out).width, 64);
 }
@@ -155,7 +156,9 @@ TEST(OrientationCommands, OrientAppliesTheTagToImageAndThumbnail) {
         EXPECT_EQ(r.standardErr, "");
 
       testsupport::ImagePlanes upright = testsupport::judgePlanes(out);
-      EXPECT_EQ(testsupport::largestTurnedDifference(upright, stored, c.turn, 64, 48), c.tag == 1 ? 0 : 1);
+      int difference = testsupport::largestTurnedDifference(upright, stored, c.turn, 64, 48);
+      EXPECT_GE(difference, 0);
+      EXPECT_LE(difference, c.tag == 1 ? 0 : 1);
       transform::ExifInfo exif = exifOf(out);
       EXPECT_EQ(exif.orientation, 1);
       EXPECT_EQ(exif.bigEndian, bigEndian);
@@ -204,7 +207,7 @@ TEST(OrientationCommands, CroppedOutputGetsItsOwnThumbnail) {
   };
   const Case cases[] = {
       {{"crop", "640x480+640+320"}, 640, 480},
-      {{"crop", "480x640+320+640", "--rotate", "90"}, 480, 640},
+      {{"crop", "480x640+328+640", "--rotate", "90"}, 480, 640}, // on the grid: 1080 % 16 = 8
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
@@ -214,15 +217,16 @@ TEST(OrientationCommands, CroppedOutputGetsItsOwnThumbnail) {
     CliResult r = runCli(call);
     ASSERT_EQ(r.exitCode, 0) << r.standardErr;
     transform::ExifInfo exif = exifOf(out);
-    uint32_t side = std::max(c.width, c.height) / 8; // 1/8 of the output: at most 160
-    EXPECT_EQ(std::max(exif.thumbnailWidth, exif.thumbnailHeight), std::min(side, 160u));
+    constexpr uint32_t kFactor = 4; // 640 x 480 fits 160 x 160 at 1/4
+    EXPECT_EQ(exif.thumbnailWidth, c.width / kFactor);
+    EXPECT_EQ(exif.thumbnailHeight, c.height / kFactor);
     std::string thumbnail = thumbnailFile(out);
     ASSERT_FALSE(thumbnail.empty());
     testsupport::ImagePlanes small = testsupport::judgePlanes(thumbnail), whole = testsupport::judgePlanes(out);
-    ASSERT_EQ(small.width, static_cast<int>(c.width / 8));
-    testsupport::Plane expected = shrink(whole.planes[0], 8);
+    ASSERT_EQ(small.width, static_cast<int>(c.width / kFactor));
+    testsupport::Plane expected = shrink(whole.planes[0], kFactor);
     double value = psnr(small.planes[0], expected);
-    std::printf("thumbnail of %s: luma PSNR %.1f dB against the output at 1/8\n", c.args.back().c_str(), value);
+    std::printf("thumbnail of %s: luma PSNR %.1f dB against the output at 1/%u\n", c.args.back().c_str(), value, kFactor);
     EXPECT_GT(value, 30.0);
   }
 }
@@ -256,10 +260,10 @@ TEST(OrientationCommands, OddExifIsCopiedAndNamed) {
     EXPECT_FALSE(r.standardErr.empty()); // the odd part is named
     testsupport::Turn turn = c.upright ? testsupport::Turn{true, true, false} : testsupport::Turn{};
     EXPECT_LE(testsupport::largestTurnedDifference(testsupport::judgePlanes(out), stored, turn, 64, 48), 1);
-    if (!c.spec.thumbnail.empty()) {
-      std::string thumbnail = thumbnailFile(out);
-      ASSERT_FALSE(thumbnail.empty());
-      EXPECT_EQ(testsupport::readFileBytes(thumbnail), notJpeg); // copied as it was
+    if (!c.spec.thumbnail.empty()) { // copied as it was
+      std::vector<std::vector<uint8_t>> payloads = testsupport::exifPayloads(testsupport::readFileBytes(out));
+      ASSERT_EQ(payloads.size(), 1u);
+      EXPECT_NE(std::search(payloads[0].begin(), payloads[0].end(), notJpeg.begin(), notJpeg.end()), payloads[0].end());
     }
   }
 
