@@ -226,7 +226,7 @@ TEST(OrientationCommands, CroppedOutputGetsItsOwnThumbnail) {
     ASSERT_EQ(small.width, static_cast<int>(c.width / kFactor));
     testsupport::Plane expected = shrink(whole.planes[0], kFactor);
     double value = psnr(small.planes[0], expected);
-    std::printf("thumbnail of %s: luma PSNR %.1f dB against the output at 1/%u\n", c.args.back().c_str(), value, kFactor);
+    std::printf("thumbnail of %s: luma PSNR %.1f dB against the output at 1/%u\n", c.args[1].c_str(), value, kFactor);
     EXPECT_GT(value, 30.0);
   }
 }

@@ -13,6 +13,7 @@
 
 #include "support/image_planes.h"
 #include "support/jpeg_coefficients.h"
+#include "support/jpeg_writer.h"
 #include "support/test_files.h"
 #include "codec/encoder/compress_params.h"
 #include "transform/drivers.h"
@@ -266,8 +267,20 @@ TEST(OrientationDriver, DoubleApplicationsAreIdentities) {
   ASSERT_EQ(transform::cropJpegFile(fixturePath("ff422_100x75_q8.jpg").c_str(), cropped422.c_str(), 0, 0, 96, 64, "",
                                     transform::CodingOptimized, transform::CopyAll),
             1);
-  const std::string sources[] = {fixturePath("ff420_64x48_rst.jpg"), fixturePath("h444_24x16_rst2.jpg"), cropped422,
-                                 sourceFile({"ff420_64x48_rst.jpg", "progressive"}, dir)};
+  // Smaller DCT blocks (T.81 allows only 8; scaled files use 1..16): 4 x 4 in colour, 2 x 2 grey.
+  std::string blocks4 = dir.path("blocks4.jpg"), blocks2 = dir.path("blocks2.jpg");
+  testsupport::WriteOptions extended;
+  extended.sofMarker = 0xC1;
+  testsupport::writeFileBytes(blocks4, testsupport::writeCoefImage(testsupport::randomCoefImage(4, 32, 24, true, 7),
+                                                                   extended));
+  testsupport::writeFileBytes(blocks2, testsupport::writeCoefImage(testsupport::randomCoefImage(2, 12, 6, false, 9),
+                                                                   extended));
+  const std::string sources[] = {fixturePath("ff420_64x48_rst.jpg"),
+                                 fixturePath("h444_24x16_rst2.jpg"),
+                                 cropped422,
+                                 sourceFile({"ff420_64x48_rst.jpg", "progressive"}, dir),
+                                 blocks4,
+                                 blocks2};
   const std::vector<TransformKind> sequences[] = {
       {transform::TransformRot90, transform::TransformRot90, transform::TransformRot90, transform::TransformRot90},
       {transform::TransformRot180, transform::TransformRot180},
