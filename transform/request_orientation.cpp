@@ -58,7 +58,8 @@ void refuseTrim(DecompressSession* source, const char* edge, uint32_t pixels, ui
 }
 
 // One whole-image array per component in the output's geometry (sampling
-// swapped when transposed).
+// swapped when transposed). Asked for pre-zeroed: such storage comes as
+// fresh (huge) pages, which fault in far faster than ordinary ones.
 void requestOrientedWorkspace(DecompressSession* source, TransformRequest* request, bool transposed) {
   codec::MemoryManager* memory = source->memory;
   request->workspaceArrays = static_cast<BlockArray*>(
@@ -71,7 +72,7 @@ void requestOrientedWorkspace(DecompressSession* source, TransformRequest* reque
     uint32_t h = single ? 1 : transposed ? comp.vSampling : comp.hSampling;
     uint32_t v = single ? 1 : transposed ? comp.hSampling : comp.vSampling;
     request->workspaceArrays[ci] =
-        memory->requestVirtBlockArray(source, codec::kPoolImage, false, columns * h, rows * v, v);
+        memory->requestVirtBlockArray(source, codec::kPoolImage, true, columns * h, rows * v, v);
   }
 }
 
