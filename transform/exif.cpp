@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "codec/decoder/decompress_session.h"
 #include "transform/exif_structure.h"
 
 namespace transform {
@@ -10,6 +11,7 @@ namespace transform {
 namespace {
 
 constexpr uint8_t kExifHeader[exif::kHeaderSize] = {'E', 'x', 'i', 'f', 0, 0};
+constexpr int kApp1 = codec::kAPP0 + 1; // marker of Exif segments
 constexpr uint8_t kMarkerStart = 0xFF;
 constexpr uint8_t kSos = 0xDA;
 constexpr uint32_t kFrameHeaderSize = 7; // length, precision, height, width (T.81 B.2.2)
@@ -87,6 +89,13 @@ ExifInfo readExif(const uint8_t* payload, size_t length) {
       info.problems.push_back("the thumbnail has no readable frame header");
   }
   return info;
+}
+
+int countExifSegments(const codec::SavedMarker* markers) {
+  int count = 0;
+  for (const codec::SavedMarker* m = markers; m != nullptr; m = m->next)
+    count += m->marker == kApp1 && isExifPayload(m->data, m->dataLength);
+  return count;
 }
 
 std::string extraExifSegmentsNote(int segmentCount) {

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace codec {
+struct SavedMarker;
+} // namespace codec
+
 namespace transform {
 
 // What readExif found.
@@ -47,6 +51,9 @@ std::vector<uint8_t> editExif(const uint8_t* payload, size_t length, const ExifE
 
 // True when the payload starts with the "Exif\0\0" header.
 bool isExifPayload(const uint8_t* payload, size_t length);
+
+// The APP1 segments with an Exif payload among a decoder's saved markers.
+int countExifSegments(const codec::SavedMarker* markers);
 
 // The note for a file carrying more than one Exif segment: only the first is edited.
 std::string extraExifSegmentsNote(int segmentCount);

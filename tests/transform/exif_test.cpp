@@ -11,6 +11,7 @@
 #include "support/exif_writer.h"
 #include "support/jpeg_writer.h"
 #include "support/test_files.h"
+#include "codec/decoder/decompress_session.h"
 #include "transform/exif.h"
 
 namespace {
@@ -281,6 +282,18 @@ TEST(ExifBadInput, NotExifAndEditsOutOfRange) {
   notes.clear();
   EXPECT_EQ(edit(payload, change, notes), payload);
   EXPECT_TRUE(mentions(notes, "not a value 1..8"));
+}
+
+TEST(ExifSegments, CountedAmongSavedMarkersWithTheirNote) {
+  Bytes exif = testsupport::makeExif(fullSpec(false)), xmp = {'h', 't', 't', 'p', ':'}, jfif = {'J', 'F', 'I', 'F', 0};
+  codec::SavedMarker third{nullptr, 0xE1, uint32_t(exif.size()), uint32_t(exif.size()), exif.data()};
+  codec::SavedMarker second{&third, 0xE1, uint32_t(xmp.size()), uint32_t(xmp.size()), xmp.data()};
+  codec::SavedMarker first{&second, 0xE0, uint32_t(jfif.size()), uint32_t(jfif.size()), jfif.data()};
+  EXPECT_EQ(transform::countExifSegments(&first), 1);
+  codec::SavedMarker extra{nullptr, 0xE1, uint32_t(exif.size()), uint32_t(exif.size()), exif.data()};
+  third.next = &extra;
+  EXPECT_EQ(transform::countExifSegments(&first), 2);
+  EXPECT_EQ(transform::countExifSegments(nullptr), 0);
   EXPECT_NE(transform::extraExifSegmentsNote(2).find("2 Exif segments"), std::string::npos);
 }
 

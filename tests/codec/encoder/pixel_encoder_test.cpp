@@ -112,6 +112,42 @@ TEST(PixelEncoder, FlatLevelsComeBackExactly) {
   }
 }
 
+// The integer forward DCT against T.81 A.3.3 in double precision, with unit
+// quantizer steps: random and extreme blocks differ by at most 1.
+TEST(PixelEncoder, ForwardDctFollowsTheDefinition) {
+  Encoder e;
+  codec::CompressSession* s = &e.session;
+  s->imageWidth = s->imageHeight = 8;
+  s->inputComponents = 1;
+  s->inColorSpace = codec::Grayscale;
+  codec::setDefaults(s);
+  codec::setQuality(s, 100, true); // every step 1
+  codec::initForwardDct(s);
+  codec::ComponentInfo component{};
+  std::srand(7);
+  int worst = 0;
+  for (int n = 0; n < 200; n++) {
+    uint8_t samples[64];
+    for (int i = 0; i < 64; i++)
+      samples[i] = uint8_t(n == 0 ? 255 * ((i + i / 8) % 2) : n == 1 ? 0 : std::rand() % 256);
+    codec::Coef block[64];
+    s->fdct->transform(s, &component, samples, 8, block);
+    for (int v = 0; v < 8; v++) {
+      for (int u = 0; u < 8; u++) {
+        double sum = 0;
+        for (int y = 0; y < 8; y++)
+          for (int x = 0; x < 8; x++)
+            sum += (samples[y * 8 + x] - 128) * std::cos((2 * x + 1) * u * M_PI / 16) *
+                   std::cos((2 * y + 1) * v * M_PI / 16);
+        const double cu = u == 0 ? M_SQRT1_2 : 1, cv = v == 0 ? M_SQRT1_2 : 1;
+        const long exact = std::lround(sum * cu * cv / 4);
+        worst = std::max(worst, int(std::abs(exact - block[v * 8 + u])));
+      }
+    }
+  }
+  EXPECT_LE(worst, 1);
+}
+
 TEST(PixelEncoder, RefusesInputItCannotConvert) {
   Encoder e;
   codec::CompressSession* s = &e.session;
