@@ -4,6 +4,6 @@
 
 namespace cli {
 
-int runGrayscale(int argc, char** argv) { return runFixedTransform("grayscale", transform::TransformGrayscale, argc, argv); }
+int runGrayscale(int argc, char** argv) { return runFixedTransform("grayscale", {transform::TransformGrayscale}, argc, argv); }
 
 } // namespace cli

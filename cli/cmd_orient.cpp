@@ -6,12 +6,9 @@
 namespace cli {
 
 int runOrient(int argc, char** argv) {
-  constexpr const char* kName = "orient";
-  TransformOptions options = transformDefaults();
-  const char* words[2];
-  if (int status = parseTransformArguments(kName, "IN OUT", argc, argv, 2, words, &options)) return status;
-  options.spec.orient = true;
-  return transformFile(kName, words[0], words[1], options);
+  transform::TransformSpec spec;
+  spec.orient = true;
+  return runFixedTransform("orient", spec, argc, argv);
 }
 
 } // namespace cli

@@ -5,10 +5,10 @@
 
 namespace cli {
 
-int runTranspose(int argc, char** argv) { return runFixedTransform("transpose", transform::TransformTranspose, argc, argv); }
+int runTranspose(int argc, char** argv) { return runFixedTransform("transpose", {transform::TransformTranspose}, argc, argv); }
 
 int runTransverse(int argc, char** argv) {
-  return runFixedTransform("transverse", transform::TransformTransverse, argc, argv);
+  return runFixedTransform("transverse", {transform::TransformTransverse}, argc, argv);
 }
 
 } // namespace cli

@@ -86,11 +86,11 @@ int transformFile(const char* command, const char* in, const char* out, const Tr
   return writeStatus(command, out, result, log, options.write.quiet);
 }
 
-int runFixedTransform(const char* command, transform::TransformKind kind, int argc, char** argv) {
+int runFixedTransform(const char* command, const transform::TransformSpec& spec, int argc, char** argv) {
   TransformOptions options = transformDefaults();
   const char* words[2];
   if (int status = parseTransformArguments(command, "IN OUT", argc, argv, 2, words, &options)) return status;
-  options.spec.kind = kind;
+  options.spec = spec;
   return transformFile(command, words[0], words[1], options);
 }
 

@@ -34,7 +34,7 @@ bool parseFlip(const char* text, transform::TransformKind* kind);
 // The per-file work: writes OUT from IN as the options say; the exit status.
 int transformFile(const char* command, const char* in, const char* out, const TransformOptions& options);
 
-// A command that applies one fixed kind to IN, written to OUT.
-int runFixedTransform(const char* command, transform::TransformKind kind, int argc, char** argv);
+// A command that applies one fixed spec to IN, written to OUT.
+int runFixedTransform(const char* command, const transform::TransformSpec& spec, int argc, char** argv);
 
 } // namespace cli

@@ -180,6 +180,24 @@ void writeTransformed(DriverCall& call, const char* destinationPath, codec::Bloc
                  &options);
 }
 
+void openSource(DriverCall& call, const char* sourcePath, int copyMode) {
+  codec::decompressCreate(&call.base, codec::kLibVersion, sizeof(codec::DecompressSession));
+  codec::compressCreate(&call.encoder, codec::kLibVersion, sizeof(codec::CompressSession));
+  call.baseFile = openInput(&call.base, sourcePath);
+  codec::stdioSource(&call.base, call.baseFile);
+  copyMarkersSetup(&call.base, static_cast<MarkerCopyMode>(copyMode));
+}
+
+int transformSource(DriverCall& call, const char* destinationPath, TransformRequest* request, const char* comment,
+                    int codingMethod, const DriverOptions& options) {
+  requestTransform(&call.base, request);
+  logRegion(options, &call.base, *request);
+  codec::BlockArray* sourceArrays = codec::readCoefficients(&call.base);
+  writeTransformed(call, destinationPath, sourceArrays, request, comment, codingMethod, options);
+  codec::finishDecompress(&call.base);
+  return commitOutput(call);
+}
+
 int commitOutput(DriverCall& call) {
   bool accept = call.options != nullptr && call.options->acceptDamaged;
   if (call.warnings() != 0 && !accept) {

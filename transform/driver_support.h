@@ -122,6 +122,16 @@ int sourceOrientation(const codec::DecompressSession* source, const DriverOption
 // receives the call's notes.
 std::vector<uint8_t> transformJpegBuffer(const uint8_t* jpeg, size_t length, TransformKind kind, DriverLog* log);
 
+// Creates the call's base decoder and encoder and opens the source file
+// with the markers `copyMode` keeps saved; before readHeader.
+void openSource(DriverCall& call, const char* sourcePath, int copyMode);
+
+// The rest of a one-source call whose request is set: checks and aligns it,
+// logs it, reads the coefficients, writes the output and commits it;
+// returns commitOutput's result.
+int transformSource(DriverCall& call, const char* destinationPath, TransformRequest* request, const char* comment,
+                    int codingMethod, const DriverOptions& options);
+
 // Ends a call whose output is written: puts it in place of the destination
 // when no session counted a warning or the options accept damaged input, and
 // returns 1; otherwise discards it (the destination stays as it was) and

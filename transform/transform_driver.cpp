@@ -71,11 +71,7 @@ int transformJpegFile(const char* sourcePath, const char* destinationPath, const
   DriverCall call(sourcePath, nullptr, destinationPath, &options);
   try {
     codec::DecompressSession* source = &call.base;
-    codec::decompressCreate(source, codec::kLibVersion, sizeof(codec::DecompressSession));
-    codec::compressCreate(&call.encoder, codec::kLibVersion, sizeof(codec::CompressSession));
-    call.baseFile = openInput(source, sourcePath);
-    codec::stdioSource(source, call.baseFile);
-    copyMarkersSetup(source, static_cast<MarkerCopyMode>(copyMode));
+    openSource(call, sourcePath, copyMode);
     bool peekExif = spec.orient && copyMode != CopyAll; // read the tag without copying the segment
     if (peekExif) codec::saveMarkers(source, kApp1, kWholeSegment);
     codec::readHeader(source, true);
@@ -86,12 +82,7 @@ int transformJpegFile(const char* sourcePath, const char* destinationPath, const
     call.exif.replaceThumbnail = spec.crop;
     TransformRequest request = makeRequest(kind, spec, options);
     if (!isOrientation(request.kind)) fillWholeImage(source, &request);
-    requestTransform(source, &request);
-    logRegion(options, source, request);
-    codec::BlockArray* sourceArrays = codec::readCoefficients(source);
-    writeTransformed(call, destinationPath, sourceArrays, &request, comment, codingMethod, options);
-    codec::finishDecompress(source);
-    return commitOutput(call);
+    return transformSource(call, destinationPath, &request, comment, codingMethod, options);
   } catch (const DriverFailure&) {
     return 0;
   }
