@@ -30,16 +30,11 @@ bool isExifMarker(const codec::SavedMarker* marker) {
   return marker->marker == kApp1 && isExifPayload(marker->data, marker->dataLength);
 }
 
-// The first saved Exif segment, and how many there are.
-codec::SavedMarker* firstExif(const codec::DecompressSession* source, int* count) {
-  codec::SavedMarker* first = nullptr;
-  *count = 0;
-  for (codec::SavedMarker* m = source->markerList; m != nullptr; m = m->next) {
-    if (!isExifMarker(m)) continue;
-    if (first == nullptr) first = m;
-    ++*count;
-  }
-  return first;
+// The first saved Exif segment, or null.
+codec::SavedMarker* firstExif(const codec::DecompressSession* source) {
+  for (codec::SavedMarker* m = source->markerList; m != nullptr; m = m->next)
+    if (isExifMarker(m)) return m;
+  return nullptr;
 }
 
 // The thumbnail given the output's transform, or a note and no change.
@@ -94,8 +89,7 @@ bool rewriteWhole(std::FILE* file, const std::vector<uint8_t>& bytes) {
 } // namespace
 
 int sourceOrientation(const codec::DecompressSession* source, const DriverOptions& options) {
-  int count;
-  const codec::SavedMarker* marker = firstExif(source, &count);
+  const codec::SavedMarker* marker = firstExif(source);
   if (marker == nullptr) return 0;
   ExifInfo info = readExif(marker->data, marker->dataLength);
   for (const std::string& problem : info.problems) addNote(&options, problem);
@@ -105,9 +99,9 @@ int sourceOrientation(const codec::DecompressSession* source, const DriverOption
 void rewriteExif(DriverCall& call, const TransformRequest& request) {
   const ExifPlan& plan = call.exif;
   if (!plan.setOrientation && plan.thumbnailKind == TransformNone && !plan.replaceThumbnail) return;
-  int count;
-  codec::SavedMarker* marker = firstExif(&call.base, &count);
+  codec::SavedMarker* marker = firstExif(&call.base);
   if (marker == nullptr) return;
+  int count = countExifSegments(call.base.markerList);
   if (count > 1) addNote(call.options, extraExifSegmentsNote(count));
   ExifInfo info = readExif(marker->data, marker->dataLength);
   for (const std::string& problem : info.problems) addNote(call.options, problem);
