@@ -24,6 +24,7 @@
 
 namespace {
 
+using benchsupport::fastestProcess;
 using benchsupport::fastestSeconds;
 using benchsupport::inChild;
 using benchsupport::kRepeats;
@@ -81,21 +82,6 @@ void BM_LoadJpegBitmap(benchmark::State& state) {
 }
 BENCHMARK(BM_StbDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_LoadJpegBitmap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
-
-// Fastest of the runs of a program, as a whole process.
-double fastestProcess(const std::vector<std::string>& args) {
-  double best = 1e30;
-  for (int i = 0; i < kRepeats; i++) {
-    best = std::min(best, inChild([&] {
-                      std::vector<char*> argv;
-                      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-                      argv.push_back(nullptr);
-                      execv(argv[0], argv.data());
-                      return 127;
-                    }).seconds);
-  }
-  return best;
-}
 
 // Loader peak memory over the bitmap, per image, measured before anything
 // else has run in this process (a child inherits the parent's heap).

@@ -59,7 +59,7 @@ int transcode(const char* in, const char* out, const WriteOptions& options) {
   codec::readHeader(&s->decoder, true);
   codec::BlockArray* arrays = codec::readCoefficients(&s->decoder);
   codec::copyCriticalParameters(&s->decoder, &s->encoder);
-  transform::chooseCoding(&s->encoder, options.coding, options.driver);
+  transform::chooseCoding(&s->decoder, &s->encoder, options.coding, options.driver);
 
   transform::PendingOutput output;
   if (output.create(out) == nullptr) return cannotWrite(out, errno);

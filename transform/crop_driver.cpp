@@ -17,21 +17,11 @@ int cropJpegFile(const char* sourcePath, const char* destinationPath, uint32_t x
   request.cropXMode = request.cropYMode = FromStart;
 
   DriverCall call(sourcePath, nullptr, destinationPath, &options);
+  call.exif.replaceThumbnail = options.replaceThumbnail;
   try {
-    codec::DecompressSession* source = &call.base;
-    codec::decompressCreate(source, codec::kLibVersion, sizeof(codec::DecompressSession));
-    codec::compressCreate(&call.encoder, codec::kLibVersion, sizeof(codec::CompressSession));
-    checkDestination(&call.encoder, destinationPath);
-    call.baseFile = openInput(source, sourcePath);
-    codec::stdioSource(source, call.baseFile);
-    copyMarkersSetup(source, static_cast<MarkerCopyMode>(copyMode));
-    codec::readHeader(source, true);
-    requestTransform(source, &request);
-    logRegion(options, source, request);
-    codec::BlockArray* sourceArrays = codec::readCoefficients(source);
-    writeTransformed(call, destinationPath, sourceArrays, &request, comment, codingMethod, options);
-    codec::finishDecompress(source);
-    return commitOutput(call);
+    openSource(call, sourcePath, copyMode);
+    codec::readHeader(&call.base, true);
+    return transformSource(call, destinationPath, &request, comment, codingMethod, options);
   } catch (const DriverFailure&) {
     return 0;
   }

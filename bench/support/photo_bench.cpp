@@ -16,6 +16,20 @@ bool makePhoto(int width, int height, const std::string& filters, const char* fo
   return std::system(command.c_str()) == 0;
 }
 
+double fastestProcess(const std::vector<std::string>& args) {
+  double best = 1e30;
+  for (int i = 0; i < kRepeats; i++) {
+    best = std::min(best, inChild([&] {
+                      std::vector<char*> argv;
+                      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+                      argv.push_back(nullptr);
+                      execv(argv[0], argv.data());
+                      return 127;
+                    }).seconds);
+  }
+  return best;
+}
+
 int runPhotoBenchmarks(int argc, char** argv, const char* name, const std::function<bool(const std::string&)>& prepare,
                        const std::function<bool()>& summary) {
   std::string pattern = std::string("/tmp/qk-") + name + "-XXXXXX";

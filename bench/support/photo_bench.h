@@ -13,6 +13,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace benchsupport {
 
@@ -54,6 +55,9 @@ ChildUsage inChild(F&& work) {
   const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
   return {seconds(usage.ru_utime) + seconds(usage.ru_stime), double(usage.ru_maxrss) * 1024.0};
 }
+
+// Least processor time of kRepeats runs of a program (args[0] its path), as whole processes.
+double fastestProcess(const std::vector<std::string>& args);
 
 // Makes a scratch directory, calls prepare(directory), runs the registered
 // benchmarks and then summary() (true when every target was met), and
