@@ -27,9 +27,4 @@ std::array<std::string, 4> defineFrameEditTexts(const DefineFrameValues& values)
 // read as a leading decimal number; an empty offset edit keeps the old offset.
 void readDefineFrameEdits(const std::array<std::string, 4>& texts, DefineFrameValues& values);
 
-// The leading decimal number of a text: blanks skipped, an optional sign,
-// digits up to the first other character; 0 when there are none. Values
-// beyond the int range give the nearest int.
-int textToInt(std::string_view text);
-
 } // namespace gui

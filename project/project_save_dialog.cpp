@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "gui/define_frame.h"
+#include "platform/text_number.h"
 #include "platform/qt_dialog_buttons.h"
 
 namespace {
@@ -23,7 +23,7 @@ QLineEdit* numberEdit(int value, const char* name) {
   return edit;
 }
 
-int number(const QLineEdit* edit) { return gui::textToInt(edit->text().left(kNumberLength).toStdString()); }
+int number(const QLineEdit* edit) { return platform::textToInt(edit->text().left(kNumberLength).toStdString()); }
 
 } // namespace
 

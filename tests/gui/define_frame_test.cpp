@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gui/define_frame.h"
+#include "platform/text_number.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ TEST(DefineFrame, TextToIntTakesTheLeadingNumberAndSaturates) {
       {"-99999999999999999999999999", INT_MIN},
       {"1e5", 1},
   };
-  for (const Case& c : cases) EXPECT_EQ(gui::textToInt(c.text), c.value) << '"' << c.text << '"';
+  for (const Case& c : cases) EXPECT_EQ(platform::textToInt(c.text), c.value) << '"' << c.text << '"';
 }
 
 } // namespace
