@@ -52,9 +52,8 @@ void printUsage(std::FILE* out) {
   std::fprintf(out,
                "\ncommon options of the commands that write JPEG files:\n"
                "  --coding huffman|optimized|arithmetic   entropy coding (default optimized)\n"
-               "  --coding same                           rotate, flip, transpose, transverse, grayscale, orient and\n"
-               "                                          crop with --rotate/--flip/--orient (their default): the\n"
-               "                                          source's (arithmetic, progressive kept; else optimized)\n"
+               "  --coding same                           the source's coding (arithmetic and progressive kept,\n"
+               "                                          else optimized): the default of the orientation commands\n"
                "  --copy none|comments|all                markers carried over (default all)\n"
                "  --comment TEXT                          comment written first\n"
                "  --progressive                           write a progressive file\n"

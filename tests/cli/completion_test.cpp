@@ -88,10 +88,12 @@ TEST_F(Completion, OptionValuesFilesAndPrefixes) {
     std::vector<std::string> words; // the command line, the last word being completed
     Words offered;                  // what the completion offers
   } cases[] = {
-      {{"quiltkit-cli", "tr"}, {"transcode"}},
+      {{"quiltkit-cli", "tr"}, {"transcode", "transpose", "transverse"}},
+      {{"quiltkit-cli", "ro"}, {"rotate"}},
+      {{"quiltkit-cli", "crop", "a.jpg", "--rotate", ""}, {"180", "270", "90"}},
       {{"quiltkit-cli", "--h"}, {"--help"}},
       {{"quiltkit-cli", "crop", "a.jpg", "--co"}, {"--coding", "--comment", "--copy"}},
-      {{"quiltkit-cli", "join", "o.jpg", "--coding", ""}, {"arithmetic", "huffman", "optimized"}},
+      {{"quiltkit-cli", "join", "o.jpg", "--coding", ""}, {"arithmetic", "huffman", "optimized", "same"}},
       {{"quiltkit-cli", "drop", "--copy", "c"}, {"comments"}},
       {{"quiltkit-cli", "decode", "a.jpg", "a.ppm", "--scale", ""}, {"1/1", "1/2", "1/4", "1/8"}},
       {{"quiltkit-cli", "info", "a.jpg", "--trace", ""}, {}}, // a number nothing can guess
