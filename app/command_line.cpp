@@ -10,10 +10,14 @@ namespace app {
 namespace {
 
 // Toolkit options that take the next argument as their value.
-constexpr const char* kValueOptions[] = {"-platform", "-platformpluginpath", "-platformtheme", "-plugin",
-                                         "-style", "-stylesheet", "-session", "-display", "-geometry",
-                                         "-name", "-title", "-qwindowgeometry", "-qwindowicon",
-                                         "-qwindowtitle", "-dialogs", "-fontengine"};
+constexpr const char* kValueOptions[] = {"-platform",      "-platformpluginpath",
+                                         "-platformtheme", "-plugin",
+                                         "-style",         "-stylesheet",
+                                         "-session",       "-display",
+                                         "-geometry",      "-name",
+                                         "-title",         "-qwindowgeometry",
+                                         "-qwindowicon",   "-qwindowtitle",
+                                         "-dialogs",       "-fontengine"};
 
 bool takesValue(const char* option) {
   return std::any_of(std::begin(kValueOptions), std::end(kValueOptions),

@@ -26,16 +26,16 @@ using CommandHandler = void (*)(const CommandContext& context);
 using CommandUpdate = void (*)(const CommandContext& context, QAction* action);
 
 struct Command {
-  int id;                  // command id (command_ids.h)
-  const char* text;        // menu text with its "&" mnemonic, without the shortcut
-  const char* shortcuts;   // key sequences separated by "; ", or null
-  const char* prompt;      // status bar prompt, or null
-  const char* toolTip;     // tool tip, or null (then the text without "&" and dots)
-  const char* icon;        // toolbar icon resource, or null
-  bool checkable;          // shows a check mark
-  CommandTarget target;    // who handles it
-  CommandHandler run;      // the handler, or null for a command nothing handles
-  CommandUpdate update;    // extra update (check mark, text), or null
+  int id;                // command id (command_ids.h)
+  const char* text;      // menu text with its "&" mnemonic, without the shortcut
+  const char* shortcuts; // key sequences separated by "; ", or null
+  const char* prompt;    // status bar prompt, or null
+  const char* toolTip;   // tool tip, or null (then the text without "&" and dots)
+  const char* icon;      // toolbar icon resource, or null
+  bool checkable;        // shows a check mark
+  CommandTarget target;  // who handles it
+  CommandHandler run;    // the handler, or null for a command nothing handles
+  CommandUpdate update;  // extra update (check mark, text), or null
 };
 
 // Every command of the program.

@@ -20,15 +20,15 @@
 
 namespace {
 
-constexpr const char* kHeader = "quiltkit-open 1\n";  // first line of every message
-constexpr const char* kEnd = "\n\n";                 // last file's line end and the empty line
+constexpr const char* kHeader = "quiltkit-open 1\n";     // first line of every message
+constexpr const char* kEnd = "\n\n";                     // last file's line end and the empty line
 constexpr const char* kSocketName = "quiltkit-instance"; // socket file name, before the display's
-constexpr const char* kAccepted = "accepted\n";        // reply when the files were taken
-constexpr const char* kIgnored = "ignored\n";          // reply to anything else
-constexpr qint64 kMaxMessage = 1 << 20;                // bytes a message may have
-constexpr int kReplyTimeoutMs = 5000;                  // how long either side waits for the other
-constexpr int kProbeTimeoutMs = 500;                   // how long a start waits for an older server
-constexpr mode_t kPrivateMode = 0700;                  // a directory only its owner reaches
+constexpr const char* kAccepted = "accepted\n";          // reply when the files were taken
+constexpr const char* kIgnored = "ignored\n";            // reply to anything else
+constexpr qint64 kMaxMessage = 1 << 20;                  // bytes a message may have
+constexpr int kReplyTimeoutMs = 5000;                    // how long either side waits for the other
+constexpr int kProbeTimeoutMs = 500;                     // how long a start waits for an older server
+constexpr mode_t kPrivateMode = 0700;                    // a directory only its owner reaches
 
 } // namespace
 
@@ -68,8 +68,8 @@ std::string instanceSocketName(const char* waylandDisplay, const char* display) 
   if (name == nullptr || *name == '\0') return socket;
   socket += '-';
   for (const char* c = name; *c != '\0'; ++c) {
-    const bool safe = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') ||
-                      *c == '.' || *c == '_' || *c == '-';
+    const bool safe = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') || *c == '.' ||
+                      *c == '_' || *c == '-';
     socket += safe ? *c : '_';
   }
   return socket;
@@ -80,8 +80,8 @@ std::string instanceSocketPath() {
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime != '\0')
     if (privateDirectory(runtime)) return std::string(runtime) + "/" + name;
   const char* temp = std::getenv("TMPDIR");
-  std::string directory = std::string(temp != nullptr && *temp != '\0' ? temp : "/tmp") + "/quiltkit-" +
-                          std::to_string(getuid());
+  std::string directory =
+      std::string(temp != nullptr && *temp != '\0' ? temp : "/tmp") + "/quiltkit-" + std::to_string(getuid());
   mkdir(directory.c_str(), kPrivateMode); // fails harmlessly when it exists; checked next
   return privateDirectory(directory) ? directory + "/" + name : std::string();
 }
@@ -162,8 +162,10 @@ void InstanceServer::accept() {
       continue;
     }
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-      if (socket->bytesAvailable() > kMaxMessage) socket->abort();
-      else if (socket->peek(socket->bytesAvailable()).endsWith(kEnd)) finish(socket);
+      if (socket->bytesAvailable() > kMaxMessage)
+        socket->abort();
+      else if (socket->peek(socket->bytesAvailable()).endsWith(kEnd))
+        finish(socket);
     });
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     QTimer::singleShot(kReplyTimeoutMs, socket, [socket] { socket->abort(); });

@@ -40,8 +40,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> files;
   for (const std::string& file : line.files) files.push_back(std::filesystem::absolute(file).lexically_normal());
   if (!haveDisplay()) {
-    std::fprintf(stderr, "quiltkit: no display to show windows on. Run it on a desktop, or without one\n"
-                         "under a virtual display: xvfb-run scripts/run [FILE...]\n");
+    std::fprintf(stderr,
+                 "quiltkit: no display to show windows on. Run it on a desktop, or without one\n"
+                 "under a virtual display: xvfb-run scripts/run [FILE...]\n");
     return 1;
   }
 

@@ -29,10 +29,10 @@
 namespace {
 
 constexpr const char* kMainTitle = "Quiltkit Windows Application"; // main window title
-constexpr const char* kIdleText = "Ready";                        // status text while idle
-constexpr const char* kFramePaneSizer = "WWWWxHHHH+XXXX+YYYY";    // sizes the frame pane
-constexpr const char* kZoomPaneSizer = "8000%";                  // sizes the zoom pane
-constexpr const char* kNoRecentFiles = "Recent File";             // the empty recent-file list
+constexpr const char* kIdleText = "Ready";                         // status text while idle
+constexpr const char* kFramePaneSizer = "WWWWxHHHH+XXXX+YYYY";     // sizes the frame pane
+constexpr const char* kZoomPaneSizer = "8000%";                    // sizes the zoom pane
+constexpr const char* kNoRecentFiles = "Recent File";              // the empty recent-file list
 constexpr const char* kRecentFilesKey = "recentFileList";          // QSettings key of the list
 constexpr int kSeparator = 0;                                      // a separator in a menu table
 constexpr QSize kToolIconSize(24, 24);                             // toolbar button images
@@ -43,9 +43,9 @@ constexpr QSize kProbeSize(320, 240);                              // a new wind
 constexpr QSize kEmptyContent(320, 240);                           // the least a new window shows, image or not
 
 // Toolbar buttons in order; 0 is a separator.
-constexpr int kToolBarButtons[] = {ID_FILE_OPEN,   ID_FILE_SAVE_COPY_AS, kSeparator,  ID_BLOCK_GRID, ID_ENDPOINT_SNAP,
-                                   kSeparator,     ID_ZOOM_IN,           ID_ZOOM_OUT, ID_ZOOM_ACTUAL, ID_ZOOM_FIT,
-                                   kSeparator,     ID_FILE_PRINT,        ID_APP_ABOUT};
+constexpr int kToolBarButtons[] = {ID_FILE_OPEN, ID_FILE_SAVE_COPY_AS, kSeparator,  ID_BLOCK_GRID,  ID_ENDPOINT_SNAP,
+                                   kSeparator,   ID_ZOOM_IN,           ID_ZOOM_OUT, ID_ZOOM_ACTUAL, ID_ZOOM_FIT,
+                                   kSeparator,   ID_FILE_PRINT,        ID_APP_ABOUT};
 
 } // namespace
 
@@ -128,8 +128,8 @@ void CMainFrame::createMenus() {
                           ID_FILE_MRU_FILE1, kSeparator, ID_APP_EXIT}),
       buildMenu("&Project", {ID_SHOW_FRAME_LIST, ID_SAVE_PROJECT}),
       buildMenu("&Options", {ID_ENDPOINT_SNAP}),
-      buildMenu("&View", {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, kSeparator, ID_BLOCK_GRID, kSeparator,
-                          ID_FIT_LARGE_IMAGES}),
+      buildMenu("&View",
+                {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, kSeparator, ID_BLOCK_GRID, kSeparator, ID_FIT_LARGE_IMAGES}),
       buildMenu("&Help", {ID_APP_ABOUT}),
   };
   // Menu shown while a document is active.
@@ -138,8 +138,8 @@ void CMainFrame::createMenus() {
                           ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP, kSeparator, ID_FILE_MRU_FILE1,
                           kSeparator, ID_APP_EXIT}),
       m_pProjectMenu = buildMenu("&Project", {ID_ADD_FRAME, ID_SHOW_FRAME_LIST, ID_SAVE_PROJECT}),
-      buildMenu("&Options", {ID_DROP_LOGO, kSeparator, ID_NO_LEGEND, ID_DROP_LEGEND1, ID_DROP_LEGEND2,
-                             ID_DROP_LEGEND3, kSeparator, ID_ENDPOINT_SNAP}),
+      buildMenu("&Options", {ID_DROP_LOGO, kSeparator, ID_NO_LEGEND, ID_DROP_LEGEND1, ID_DROP_LEGEND2, ID_DROP_LEGEND3,
+                             kSeparator, ID_ENDPOINT_SNAP}),
       buildMenu("&Edit", {ID_EDIT_UNDO}),
       buildMenu("&View", {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, kSeparator, ID_BLOCK_GRID, kSeparator, ID_ZOOM_IN,
                           ID_ZOOM_OUT, ID_ZOOM_ACTUAL, ID_ZOOM_FIT, kSeparator, ID_FIT_LARGE_IMAGES}),
@@ -310,7 +310,8 @@ void CMainFrame::runCommand(int id) {
   const CommandContext c = context();
   for (const Command& command : commandTable()) {
     if (command.id != id || command.run == nullptr) continue;
-    const bool reachable = command.target == CommandTarget::App || (command.target == CommandTarget::Document && c.doc) ||
+    const bool reachable = command.target == CommandTarget::App ||
+                           (command.target == CommandTarget::Document && c.doc) ||
                            (command.target == CommandTarget::View && c.view);
     if (reachable) command.run(c);
     break;

@@ -97,16 +97,16 @@ class CMainFrame : public QMainWindow {
   // The context menu of an image view.
   void showViewMenu(const QPoint& globalPosition);
 
-  QMdiArea* m_pMdiArea;                   // the child windows
-  QToolBar* m_pToolBar = nullptr;         // the toolbar
-  QLabel* m_pFramePane = nullptr;         // status bar pane with the frame text
-  QLabel* m_pZoomPane = nullptr;          // status bar pane with the active view's zoom
-  std::map<int, QAction*> m_actions;      // one action per command id
-  std::vector<QAction*> m_recentActions;  // the recent-file entries
-  QAction* m_pNoRecentAction = nullptr;   // "Recent File", shown disabled while the list is empty
-  std::vector<QMenu*> m_emptyMenus;       // menus while no document is active
-  std::vector<QMenu*> m_documentMenus;    // menus while a document is active
-  QMenu* m_pProjectMenu = nullptr;        // the document state's Project menu (with the frame records)
-  QMenu* m_pWindowMenu = nullptr;         // the document state's Window menu (with the open windows)
-  bool m_bDocumentMenus = false;          // which set the menu bar shows
+  QMdiArea* m_pMdiArea;                  // the child windows
+  QToolBar* m_pToolBar = nullptr;        // the toolbar
+  QLabel* m_pFramePane = nullptr;        // status bar pane with the frame text
+  QLabel* m_pZoomPane = nullptr;         // status bar pane with the active view's zoom
+  std::map<int, QAction*> m_actions;     // one action per command id
+  std::vector<QAction*> m_recentActions; // the recent-file entries
+  QAction* m_pNoRecentAction = nullptr;  // "Recent File", shown disabled while the list is empty
+  std::vector<QMenu*> m_emptyMenus;      // menus while no document is active
+  std::vector<QMenu*> m_documentMenus;   // menus while a document is active
+  QMenu* m_pProjectMenu = nullptr;       // the document state's Project menu (with the frame records)
+  QMenu* m_pWindowMenu = nullptr;        // the document state's Window menu (with the open windows)
+  bool m_bDocumentMenus = false;         // which set the menu bar shows
 };

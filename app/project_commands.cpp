@@ -25,9 +25,9 @@ constexpr const char* kBadLayout =
 
 // The message naming the frames that are missing from the output, and why.
 QString missingFramesText(const project::FrameList& frames, const project::JoinReport& report) {
-  QString text = report.missing.size() == 1 ? QString("One frame is missing from the project image:")
-                                            : QString("%1 frames are missing from the project image:")
-                                                  .arg(report.missing.size());
+  QString text = report.missing.size() == 1
+                     ? QString("One frame is missing from the project image:")
+                     : QString("%1 frames are missing from the project image:").arg(report.missing.size());
   for (const project::MissingFrame& m : report.missing)
     text += QString("\n%1 %2: %3")
                 .arg(m.frame + 1)
@@ -41,17 +41,17 @@ void CQuiltkitApp::OnAddFrame() {
   if (m_frameList.full()) return;
   CDibDoc* doc = m_pMainFrame->activeDocument();
   if (doc == nullptr || doc->isModified()) return; // a pasted image has no file to cut the frame from
-  if (!doc->fileStillShown()) return;               // nothing is recorded of another image than the one shown
+  if (!doc->fileStillShown()) return;              // nothing is recorded of another image than the one shown
   const bool acceptDamaged = doc->isDamaged();
   if (acceptDamaged && !doc->writeDespiteDamage()) return;
   CAddFrameDlg dialog(*this, doc->m_bDropLogo, doc->m_nDropLegend, m_pMainFrame.get());
   if (dialog.exec() != QDialog::Accepted) return;
   doc->m_bDropLogo = dialog.m_bDropLogo;
   doc->m_nDropLegend = dialog.m_nDropLegend;
-  const project::MenuUpdate update = m_frameList.add(
-      {doc->filePath().toStdString(), doc->title().toStdString(), doc->m_nFrameX, doc->m_nFrameY,
-       doc->m_nFrameWidth, doc->m_nFrameHeight, doc->m_nBlockWidth, doc->m_nBlockHeight, doc->m_bDropLogo,
-       doc->m_nDropLegend, doc->fileIdentity(), acceptDamaged});
+  const project::MenuUpdate update =
+      m_frameList.add({doc->filePath().toStdString(), doc->title().toStdString(), doc->m_nFrameX, doc->m_nFrameY,
+                       doc->m_nFrameWidth, doc->m_nFrameHeight, doc->m_nBlockWidth, doc->m_nBlockHeight,
+                       doc->m_bDropLogo, doc->m_nDropLegend, doc->fileIdentity(), acceptDamaged});
   QMenu* menu = m_pMainFrame->projectMenu();
   if (update.appendSeparator) menu->addSeparator();
   for (QAction* a : menu->actions())
@@ -89,16 +89,15 @@ void CQuiltkitApp::OnSaveProject() {
   int processed = 0; // frames whose steps have run
   {
     platform::WaitCursor wait;
-    report = project::joinFrames(m_frameList.joinFrames(), m_layout, output.toStdString(), OptimizeCoding,
-                                 CopyOption, bases, {}, [&progress, &processed](int done, int total) {
-                                   processed = done;
-                                   progress.setValue(done);
-                                   progress.setLabelText(QString("Saving the project: frame %1 of %2 placed")
-                                                             .arg(done)
-                                                             .arg(total));
-                                   QCoreApplication::processEvents(); // keep the windows painting
-                                   return !progress.wasCanceled();
-                                 });
+    report = project::joinFrames(
+        m_frameList.joinFrames(), m_layout, output.toStdString(), OptimizeCoding, CopyOption, bases, {},
+        [&progress, &processed](int done, int total) {
+          processed = done;
+          progress.setValue(done);
+          progress.setLabelText(QString("Saving the project: frame %1 of %2 placed").arg(done).arg(total));
+          QCoreApplication::processEvents(); // keep the windows painting
+          return !progress.wasCanceled();
+        });
   }
   progress.close();
   QString text;

@@ -25,10 +25,10 @@
 namespace {
 
 constexpr const char* kJpegFilter = "JPEG Files (*.jpg *.jpeg *.jpe *.jfif)"; // filter of the document type
-constexpr const char* kJpegSuffix = "jpg"; // added to a saved name typed without an extension
+constexpr const char* kJpegSuffix = "jpg";                   // added to a saved name typed without an extension
 constexpr const char* kFitLargeImagesKey = "fitLargeImages"; // QSettings key of the preference
-constexpr const char* kAllFilter = "All Files (*)";      // offered after it, as the open dialog does
-constexpr const char* kSaveFrameTitle = "Save Copy As";  // title of the Save Frame As dialog
+constexpr const char* kAllFilter = "All Files (*)";          // offered after it, as the open dialog does
+constexpr const char* kSaveFrameTitle = "Save Copy As";      // title of the Save Frame As dialog
 
 CQuiltkitApp* theApp = nullptr; // the single application object
 
@@ -57,7 +57,7 @@ std::string currentDirectory() {
 CQuiltkitApp::CQuiltkitApp() : m_fileDialogs{openFileName, saveFileName} { theApp = this; }
 
 CQuiltkitApp::~CQuiltkitApp() {
-  m_pMainFrame.reset(); // takes the views with it
+  m_pMainFrame.reset();                                   // takes the views with it
   while (!m_documents.empty()) delete m_documents.back(); // documents left without views
   theApp = nullptr;
 }
@@ -95,8 +95,7 @@ CDibDoc* CQuiltkitApp::openFile(const QString& path) {
   for (CDibDoc* doc : m_documents) { // an open document is shown again, not opened twice
     if (doc->filePath() != absolute || doc->views().empty()) continue;
     m_pMainFrame->addRecentFile(absolute);
-    m_pMainFrame->mdiArea()->setActiveSubWindow(
-        qobject_cast<QMdiSubWindow*>(doc->views().front()->parentWidget()));
+    m_pMainFrame->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(doc->views().front()->parentWidget()));
     return doc;
   }
   auto* doc = new CDibDoc(documentOptions());
@@ -118,10 +117,9 @@ void CQuiltkitApp::registerDocument(CDibDoc* doc) {
 void CQuiltkitApp::newWindow(CDibDoc* doc) { m_pMainFrame->addView(new CDibView(doc)); }
 
 void CQuiltkitApp::saveFrameAs(CDibDoc* doc) {
-  const std::string proposed = gui::proposedFramePath(doc->filePath().toStdString(), doc->m_nFrameWidth,
-                                                      doc->m_nFrameHeight, [](const std::string& candidate) {
-                                                        return QFileInfo::exists(QString::fromStdString(candidate));
-                                                      });
+  const std::string proposed = gui::proposedFramePath(
+      doc->filePath().toStdString(), doc->m_nFrameWidth, doc->m_nFrameHeight,
+      [](const std::string& candidate) { return QFileInfo::exists(QString::fromStdString(candidate)); });
   const QString path = m_fileDialogs.save(m_pMainFrame.get(), kSaveFrameTitle, QString::fromStdString(proposed));
   if (!path.isEmpty()) doc->saveFrame(path);
 }
@@ -198,4 +196,3 @@ void CQuiltkitApp::toggleEndpointSnap() {
   m_bEndpointSnap ^= 1;
   applyOptions();
 }
-

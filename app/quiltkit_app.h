@@ -86,15 +86,15 @@ class CQuiltkitApp : public QObject, public project::Preferences {
   void OnShowFrameList();
   void OnSaveProject();
 
-  int m_bBlockGrid = 0;                        // views draw the block grid
-  int m_bEndpointSnap = 1;                     // right and bottom edges snap to the grid while dragging
-  gui::DefineFrameValues m_define;             // last Define Frame values (width, height, x, y)
+  int m_bBlockGrid = 0;                          // views draw the block grid
+  int m_bEndpointSnap = 1;                       // right and bottom edges snap to the grid while dragging
+  gui::DefineFrameValues m_define;               // last Define Frame values (width, height, x, y)
   std::array<project::DropPath, 4> m_szDropPath; // logo and legends 1..3, each with its size tag
-  std::string m_szSettingsPath;                // the settings file
-  std::string m_szStartDirectory;              // directory current at start-up, with its separator
-  project::JoinLayout m_layout;                // Save Project dialog values
-  project::FrameList m_frameList;              // the project's frames
-  FileDialogs m_fileDialogs;                   // the file dialogs (seams for tests)
+  std::string m_szSettingsPath;                  // the settings file
+  std::string m_szStartDirectory;                // directory current at start-up, with its separator
+  project::JoinLayout m_layout;                  // Save Project dialog values
+  project::FrameList m_frameList;                // the project's frames
+  FileDialogs m_fileDialogs;                     // the file dialogs (seams for tests)
 
  private:
   void openRequestedFiles(const QStringList& files);

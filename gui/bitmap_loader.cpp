@@ -21,11 +21,11 @@ constexpr const char* kErrorCaption = "JPEG Error";
 constexpr const char* kUnsupportedSpace = "Unsupported output color space";
 constexpr const char* kNoBitmap = "Failed to create a DIB Handle";
 constexpr const char* kTooLarge = "Image is too large";
-constexpr int kGreyLevels = 256;  // entries of the grey palette
+constexpr int kGreyLevels = 256;   // entries of the grey palette
 constexpr int kFullColorBits = 24; // bits per pixel of colour bitmaps
-constexpr int kGreyBits = 8;      // bits per pixel of grey bitmaps
+constexpr int kGreyBits = 8;       // bits per pixel of grey bitmaps
 constexpr int kCmykComponents = 4; // samples per decoded CMYK pixel
-constexpr int kInkScale = 255;    // full scale of an ink value
+constexpr int kInkScale = 255;     // full scale of an ink value
 
 // Thrown by the loader's errorExit back to LoadJpegBitmap.
 struct LoaderAbort {};
@@ -33,7 +33,7 @@ struct LoaderAbort {};
 // The loader's error record; the recovery point is the catch in LoadJpegBitmap.
 struct LoaderErrorManager : codec::ErrorManager {
   void (*shown)(codec::SessionCommon*, int) = nullptr; // the standard emitMessage, which shows warnings
-  std::string* damage = nullptr;                        // where the first warning about lost data goes
+  std::string* damage = nullptr;                       // where the first warning about lost data goes
 };
 
 // Warnings are shown as before; the first that means lost data is kept.
@@ -56,7 +56,6 @@ void loaderEmitMessage(codec::SessionCommon* session, int level) {
     std::fprintf(stderr, "%s\n", refused.c_str());
   throw LoaderAbort{};
 }
-
 
 void put16(uint8_t* p, uint32_t v) {
   p[0] = uint8_t(v);
@@ -89,7 +88,8 @@ bool bitmapFitsBudget(codec::DecompressSession* session, int bits) {
 int bitsFor(codec::ColorSpace space) {
   switch (space) {
     case codec::Grayscale: return kGreyBits;
-    case codec::RGB: case codec::CMYK: return kFullColorBits;
+    case codec::RGB:
+    case codec::CMYK: return kFullColorBits;
     default: return 0;
   }
 }
@@ -154,7 +154,7 @@ platform::GlobalHandle CreateBitmapBlock(long width, long height, int bits) {
   put32(header + 8, uint32_t(height)); // positive: rows bottom-up
   put16(header + 12, 1);               // planes
   put16(header + 14, uint32_t(bits));
-  put32(header + 16, 0);               // uncompressed
+  put32(header + 16, 0); // uncompressed
   put32(header + 20, uint32_t(imageSize));
   // Resolutions, colours used and important colours stay 0.
   platform::globalUnlock(handle);

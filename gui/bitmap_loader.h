@@ -8,7 +8,7 @@
 namespace gui {
 
 // Layout of the packed bitmap.
-constexpr int kBitmapHeaderSize = 40;  // bitmap information header
+constexpr int kBitmapHeaderSize = 40;    // bitmap information header
 constexpr int kBitmapColorEntrySize = 4; // blue, green, red, 0
 
 // Row stride of a packed bitmap: whole 32-bit words.

@@ -9,14 +9,13 @@ namespace {
 
 std::string offsetText(int offset) { return offset < 0 ? std::string() : std::to_string(offset); }
 
-std::string_view cut(const std::string& text) {
-  return std::string_view(text).substr(0, kEditTextLimit);
-}
+std::string_view cut(const std::string& text) { return std::string_view(text).substr(0, kEditTextLimit); }
 
 } // namespace
 
 std::array<std::string, 4> defineFrameEditTexts(const DefineFrameValues& values) {
-  return {std::to_string(values.m_nDefineWidth), std::to_string(values.m_nDefineHeight), offsetText(values.m_nDefineX), offsetText(values.m_nDefineY)};
+  return {std::to_string(values.m_nDefineWidth), std::to_string(values.m_nDefineHeight), offsetText(values.m_nDefineX),
+          offsetText(values.m_nDefineY)};
 }
 
 void readDefineFrameEdits(const std::array<std::string, 4>& texts, DefineFrameValues& values) {

@@ -13,12 +13,11 @@
 namespace {
 
 constexpr const char* kLabels[] = {"Width:", "Height:", "X-Offset:", "Y-Offset:"}; // edit captions
-constexpr const char* kNames[] = {"width", "height", "xOffset", "yOffset"};         // object names of the edits
+constexpr const char* kNames[] = {"width", "height", "xOffset", "yOffset"};        // object names of the edits
 
 } // namespace
 
-CDefineFrameDlg::CDefineFrameDlg(gui::DefineFrameValues& values, QWidget* parent)
-    : QDialog(parent), m_values(values) {
+CDefineFrameDlg::CDefineFrameDlg(gui::DefineFrameValues& values, QWidget* parent) : QDialog(parent), m_values(values) {
   setWindowTitle("Define Frame Parameters");
   auto* group = new QGroupBox(" Frame Parameters ");
   auto* form = new QFormLayout(group);

@@ -19,6 +19,6 @@ class CDefineFrameDlg : public QDialog {
   void accept() override;
 
  private:
-  gui::DefineFrameValues& m_values;   // the application's Define Frame values
+  gui::DefineFrameValues& m_values;    // the application's Define Frame values
   std::array<QLineEdit*, 4> m_edits{}; // width, height, X-offset, Y-offset
 };

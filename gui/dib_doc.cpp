@@ -25,12 +25,11 @@ constexpr const char* kPastedImage =
     "This image was pasted from the clipboard and has no JPEG file on disk. Quiltkit saves frames of JPEG "
     "files only; the file on disk was left as it is.";
 constexpr const char* kReloadQuestion = "\n\nReload it from the disk?";
-constexpr const char* kDamagedQuestion =
-    "%1 is damaged: %2\n\nWrite the frame anyway, with the damaged blocks grey?";
+constexpr const char* kDamagedQuestion = "%1 is damaged: %2\n\nWrite the frame anyway, with the damaged blocks grey?";
 constexpr const char* kDamagedMark = " [damaged]"; // after the title of a damaged document's windows
-constexpr const char* kNewDocumentName = "JPG";         // new documents are JPG1, JPG2, ...
+constexpr const char* kNewDocumentName = "JPG";    // new documents are JPG1, JPG2, ...
 constexpr const char* kSaveChanges = "Save changes to %1?";
-constexpr int kLogo = 0;                                // drop path index of the logo
+constexpr int kLogo = 0; // drop path index of the logo
 
 int newDocumentCount = 0; // documents made by File New so far
 
@@ -162,8 +161,13 @@ bool CDibDoc::saveFrame(const QString& path) {
   bool ok;
   {
     platform::WaitCursor wait;
-    project::FrameCut cut{m_strPathName.toStdString(), uint32_t(m_nFrameX), uint32_t(m_nFrameY),
-                          uint32_t(m_nFrameWidth), uint32_t(m_nFrameHeight), "", ""};
+    project::FrameCut cut{m_strPathName.toStdString(),
+                          uint32_t(m_nFrameX),
+                          uint32_t(m_nFrameY),
+                          uint32_t(m_nFrameWidth),
+                          uint32_t(m_nFrameHeight),
+                          "",
+                          ""};
     if (m_bDropLogo) cut.logo = gui::dropFileFor(m_options, kLogo, m_nBlockWidth, m_nBlockHeight);
     if (m_nDropLegend > 0) cut.legend = gui::dropFileFor(m_options, m_nDropLegend, m_nBlockWidth, m_nBlockHeight);
     ok = project::saveFrame(cut, path.toStdString(), m_options.OptimizeCoding, m_options.CopyOption, driverOptions);

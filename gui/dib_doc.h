@@ -89,18 +89,18 @@ class CDibDoc : public QObject {
   // Titles the views: the file name alone for one view, "name:1", "name:2"... for more.
   void updateViewTitles();
 
-  int m_nBlockWidth = 8;                   // horizontal block grid step, pixels
-  int m_nBlockHeight = 8;                  // vertical block grid step, pixels
-  int m_nFrameX = 0;                       // frame left edge (a multiple of the block width)
-  int m_nFrameY = 0;                       // frame top edge (a multiple of the block height)
-  int m_nFrameWidth = 0;                   // frame width, pixels
-  int m_nFrameHeight = 0;                  // frame height, pixels
-  int m_bDropLogo = 0;                     // drop the logo into saved frames
-  int m_nDropLegend = 0;                   // legend 1..3 to drop into saved frames, 0 none
+  int m_nBlockWidth = 8;                      // horizontal block grid step, pixels
+  int m_nBlockHeight = 8;                     // vertical block grid step, pixels
+  int m_nFrameX = 0;                          // frame left edge (a multiple of the block width)
+  int m_nFrameY = 0;                          // frame top edge (a multiple of the block height)
+  int m_nFrameWidth = 0;                      // frame width, pixels
+  int m_nFrameHeight = 0;                     // frame height, pixels
+  int m_bDropLogo = 0;                        // drop the logo into saved frames
+  int m_nDropLegend = 0;                      // legend 1..3 to drop into saved frames, 0 none
   platform::GlobalHandle m_hBitmap = nullptr; // the packed display bitmap, or null
-  std::vector<uint32_t> m_pPalette;        // colours of the bitmap's colour table; empty when it has none
-  int m_nImageWidth = 1;                   // bitmap width, pixels
-  int m_nImageHeight = 1;                  // bitmap height, pixels
+  std::vector<uint32_t> m_pPalette;           // colours of the bitmap's colour table; empty when it has none
+  int m_nImageWidth = 1;                      // bitmap width, pixels
+  int m_nImageHeight = 1;                     // bitmap height, pixels
 
  signals:
   // The bitmap was replaced or dropped.
@@ -113,13 +113,13 @@ class CDibDoc : public QObject {
  private:
   void freeBitmap();
 
-  gui::DocumentOptions m_options; // the settings handed down by the application
+  gui::DocumentOptions m_options;       // the settings handed down by the application
   project::FileIdentity m_fileIdentity; // the file as it was loaded
-  QString m_damage;               // the decoder's first warning about lost data; empty when intact
-  QString m_strPathName;          // full path of the opened file
-  QString m_strTitle;             // file name shown in captions
-  bool m_bModified = false;       // set by a paste
-  const uint8_t* m_pPacked = nullptr; // the locked bitmap while the document holds one
-  QImage m_storedRows;            // the pixel rows as an image over the locked bitmap
-  std::vector<CDibView*> m_views; // the document's views
+  QString m_damage;                     // the decoder's first warning about lost data; empty when intact
+  QString m_strPathName;                // full path of the opened file
+  QString m_strTitle;                   // file name shown in captions
+  bool m_bModified = false;             // set by a paste
+  const uint8_t* m_pPacked = nullptr;   // the locked bitmap while the document holds one
+  QImage m_storedRows;                  // the pixel rows as an image over the locked bitmap
+  std::vector<CDibView*> m_views;       // the document's views
 };

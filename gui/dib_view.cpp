@@ -43,7 +43,7 @@ CDibView::CDibView(CDibDoc* document) : m_pDocument(document) {
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setMouseTracking(true);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent); // every pixel is painted: nothing to erase first
-  document->addView(this); // and titles the view
+  document->addView(this);                           // and titles the view
   const gui::DocumentOptions& options = document->options();
   if (options.DefineFrame) m_editor.applyPreset(options.m_define.m_nDefineWidth, options.m_define.m_nDefineHeight);
   connect(document, &CDibDoc::bitmapChanged, this, [this] {

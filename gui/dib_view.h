@@ -110,10 +110,10 @@ class CDibView : public QAbstractScrollArea {
   // The whole image at the current zoom, when it is below 1:1.
   const QImage& scaledImage() const;
 
-  CDibDoc* m_pDocument;      // the document shown
-  gui::FrameEditor m_editor; // margins, drag state and press point of this view
-  QRect m_dragRect;          // drag rectangle in image pixels; empty when none is shown
-  double m_zoom = 1.0;       // screen pixels per image pixel
-  mutable QImage m_scaled;   // the image at m_scaledZoom, top-down (zooms below 1:1)
+  CDibDoc* m_pDocument;            // the document shown
+  gui::FrameEditor m_editor;       // margins, drag state and press point of this view
+  QRect m_dragRect;                // drag rectangle in image pixels; empty when none is shown
+  double m_zoom = 1.0;             // screen pixels per image pixel
+  mutable QImage m_scaled;         // the image at m_scaledZoom, top-down (zooms below 1:1)
   mutable double m_scaledZoom = 0; // the zoom m_scaled was made for; 0 when there is none
 };

@@ -74,9 +74,10 @@ void CDibView::paintBitmap(QPainter& painter, const gui::ViewTransform& t) const
   const int w = m_pDocument->m_nImageWidth, h = m_pDocument->m_nImageHeight;
   const QRect area = viewport()->rect();
   const double ratio = devicePixelRatioF(); // device pixels per logical pixel
-  if (m_zoom < 1.0) { // smooth, from the image made for this zoom
+  if (m_zoom < 1.0) {                       // smooth, from the image made for this zoom
     const QRect target = area & QRect(-t.scrollX, -t.scrollY, t.screenLength(w), t.screenLength(h));
-    const QRectF source(QPointF(target.topLeft() + QPoint(t.scrollX, t.scrollY)) * ratio, QSizeF(target.size()) * ratio);
+    const QRectF source(QPointF(target.topLeft() + QPoint(t.scrollX, t.scrollY)) * ratio,
+                        QSizeF(target.size()) * ratio);
     painter.drawImage(QRectF(target), scaledImage(), source);
     return;
   }

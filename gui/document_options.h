@@ -12,15 +12,15 @@
 namespace gui {
 
 struct DocumentOptions {
-  int OptimizeCoding = 2;        // coding method of saved frames (transform::CodingMethod)
-  int CopyOption = 2;            // markers carried into saved frames (transform::MarkerCopyMode)
-  int DropLogo = 0;              // preset of a new document's drop-logo option
-  int DropLegend = 0;            // preset of a new document's legend, 0 none, 1..3
+  int OptimizeCoding = 2; // coding method of saved frames (transform::CodingMethod)
+  int CopyOption = 2;     // markers carried into saved frames (transform::MarkerCopyMode)
+  int DropLogo = 0;       // preset of a new document's drop-logo option
+  int DropLegend = 0;     // preset of a new document's legend, 0 none, 1..3
   std::array<project::DropPath, project::kDropPathCount> m_szDropPath{}; // logo and legends 1..3
-  int m_bBlockGrid = 0;          // views draw the block grid
-  int m_bEndpointSnap = 1;       // right and bottom edges snap to the grid while dragging
-  int DefineFrame = 0;           // new views start with the frame of the Define values
-  DefineFrameValues m_define;    // last Define Frame values (width, height, x, y)
+  int m_bBlockGrid = 0;                                                  // views draw the block grid
+  int m_bEndpointSnap = 1;    // right and bottom edges snap to the grid while dragging
+  int DefineFrame = 0;        // new views start with the frame of the Define values
+  DefineFrameValues m_define; // last Define Frame values (width, height, x, y)
 };
 
 // The drop file of `index` (0 logo, 1..3 legends) for an image with blocks

@@ -24,8 +24,8 @@ Wide snapToBlockEnd(Wide v, int b) { return v + b - v % b - 1; }
 
 // The edges a hover or drag state stands for, and its cursor.
 struct EdgeState {
-  DragState state;    // the state
-  bool left, top;     // edges it moves
+  DragState state; // the state
+  bool left, top;  // edges it moves
   bool right, bottom;
   FrameCursor cursor; // cursor shown while on or dragging it
 };
@@ -112,7 +112,8 @@ void FrameEditor::keepInside() {
 
 FrameRect FrameEditor::frame() const {
   if (!m_hasImage) return {};
-  return {m_nMarginLeft, m_nMarginTop, m_nImageWidth - m_nMarginRight - m_nMarginLeft, m_nImageHeight - m_nMarginBottom - m_nMarginTop};
+  return {m_nMarginLeft, m_nMarginTop, m_nImageWidth - m_nMarginRight - m_nMarginLeft,
+          m_nImageHeight - m_nMarginBottom - m_nMarginTop};
 }
 
 std::string FrameEditor::frameText() const {

@@ -11,19 +11,19 @@ namespace gui {
 
 // Mouse state of a view.
 enum DragState : int {
-  DragIdle = 0,           // nothing going on
-  DragPressed = 1,        // left button pressed, new frame not yet started
-  DragNewFrame = 2,       // dragging the far corner of a new frame
-  DragLeft = 4,           // on / dragging the left edge
-  DragTop = 5,            // on / dragging the top edge
-  DragRight = 6,          // on / dragging the right edge
-  DragBottom = 7,         // on / dragging the bottom edge
-  DragTopLeft = 8,        // on / dragging the top-left corner
-  DragTopRight = 9,       // on / dragging the top-right corner
-  DragBottomRight = 10,   // on / dragging the bottom-right corner
-  DragBottomLeft = 11,    // on / dragging the bottom-left corner
-  DragMovePending = 100,  // Move Frame chosen, waiting for the first movement
-  DragMoving = 101,       // moving the frame with the mouse
+  DragIdle = 0,          // nothing going on
+  DragPressed = 1,       // left button pressed, new frame not yet started
+  DragNewFrame = 2,      // dragging the far corner of a new frame
+  DragLeft = 4,          // on / dragging the left edge
+  DragTop = 5,           // on / dragging the top edge
+  DragRight = 6,         // on / dragging the right edge
+  DragBottom = 7,        // on / dragging the bottom edge
+  DragTopLeft = 8,       // on / dragging the top-left corner
+  DragTopRight = 9,      // on / dragging the top-right corner
+  DragBottomRight = 10,  // on / dragging the bottom-right corner
+  DragBottomLeft = 11,   // on / dragging the bottom-left corner
+  DragMovePending = 100, // Move Frame chosen, waiting for the first movement
+  DragMoving = 101,      // moving the frame with the mouse
 };
 
 // A mouse position in image pixels (scroll and zoom already taken out).
@@ -69,7 +69,7 @@ struct EditOutcome {
 };
 
 class FrameEditor {
-public:
+ public:
   // The image the frame lives on and its block grid step (at least 1). The
   // margins stay, except that a frame which no longer fits is brought back
   // inside the image; a pending preset is resolved.
@@ -82,9 +82,9 @@ public:
   // Resolves a pending preset against the image size (no-op without an image).
   void resolvePresets();
 
-  FrameRect frame() const;         // the frame in image pixels (all zero without an image)
-  std::string frameText() const;   // " WxH+X+Y" with a leading blank
-  bool wholeImage() const;         // the frame is the whole image (no outline is drawn)
+  FrameRect frame() const;       // the frame in image pixels (all zero without an image)
+  std::string frameText() const; // " WxH+X+Y" with a leading blank
+  bool wholeImage() const;       // the frame is the whole image (no outline is drawn)
 
   EditOutcome leftButtonDown(ImagePoint p);
   EditOutcome leftButtonUp();
@@ -117,7 +117,7 @@ public:
   DragState dragState() const { return m_nDragState; }
   ImagePoint pressPoint() const { return m_ptDown; }
 
-private:
+ private:
   EditOutcome moveTo(ImagePoint p);
   EditOutcome startNewFrame(ImagePoint p, bool endpointSnap);
   EditOutcome followNewFrame(ImagePoint p, bool endpointSnap);
@@ -130,18 +130,18 @@ private:
   EditOutcome placeKeyed(int left, int top, int right, int bottom);
   void keepInside();
 
-  int m_nMarginLeft = 0;   // image left edge to frame left edge = frame x
-  int m_nMarginTop = 0;    // image top edge to frame top edge = frame y
-  int m_nMarginRight = 0;  // frame right edge to image right edge; negative: pending preset
-  int m_nMarginBottom = 0; // frame bottom edge to image bottom edge; negative: pending preset
-  int m_nImageWidth = 0;   // W, pixels
-  int m_nImageHeight = 0;  // H, pixels
-  int m_nBlockWidth = 1;   // block grid step across
-  int m_nBlockHeight = 1;  // block grid step down
-  bool m_hasImage = false;             // the document has a bitmap
-  DragState m_nDragState = DragIdle;    // mouse state
-  ImagePoint m_ptDown{};           // where the press that started a new frame was
-  bool m_bButtonDown = false;      // the left button is down: a press or a drag is going on
+  int m_nMarginLeft = 0;             // image left edge to frame left edge = frame x
+  int m_nMarginTop = 0;              // image top edge to frame top edge = frame y
+  int m_nMarginRight = 0;            // frame right edge to image right edge; negative: pending preset
+  int m_nMarginBottom = 0;           // frame bottom edge to image bottom edge; negative: pending preset
+  int m_nImageWidth = 0;             // W, pixels
+  int m_nImageHeight = 0;            // H, pixels
+  int m_nBlockWidth = 1;             // block grid step across
+  int m_nBlockHeight = 1;            // block grid step down
+  bool m_hasImage = false;           // the document has a bitmap
+  DragState m_nDragState = DragIdle; // mouse state
+  ImagePoint m_ptDown{};             // where the press that started a new frame was
+  bool m_bButtonDown = false;        // the left button is down: a press or a drag is going on
 };
 
 } // namespace gui

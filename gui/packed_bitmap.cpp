@@ -13,10 +13,10 @@ namespace {
 // Field offsets of the two header kinds.
 constexpr size_t kInfoWidth = 4, kInfoHeight = 8, kInfoBitCount = 14, kInfoCompression = 16, kInfoColorsUsed = 32;
 constexpr size_t kCoreWidth = 4, kCoreHeight = 6, kCoreBitCount = 10;
-constexpr size_t kHeaderSizeField = 4;  // bytes of the leading header size
-constexpr uint32_t kUncompressed = 0;   // compression code of plain rows
+constexpr size_t kHeaderSizeField = 4;   // bytes of the leading header size
+constexpr uint32_t kUncompressed = 0;    // compression code of plain rows
 constexpr uint32_t kOpaque = 0xFF000000; // alpha of palette entries
-constexpr uint32_t kRampLevels = 256;   // entries of a grey ramp
+constexpr uint32_t kRampLevels = 256;    // entries of a grey ramp
 
 uint32_t get16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 uint32_t get32(const uint8_t* p) { return get16(p) | get16(p + 2) << 16; }
@@ -33,9 +33,7 @@ bool validDepth(int bits, bool core) {
 }
 
 // A width or height by magnitude: the information header's fields are signed.
-uint64_t magnitude(uint32_t field, bool core) {
-  return core ? field : uint64_t(std::llabs(int64_t(int32_t(field))));
-}
+uint64_t magnitude(uint32_t field, bool core) { return core ? field : uint64_t(std::llabs(int64_t(int32_t(field)))); }
 
 } // namespace
 

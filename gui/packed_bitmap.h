@@ -11,8 +11,8 @@
 
 namespace gui {
 
-constexpr uint32_t kBitmapCoreHeaderSize = 12;  // core header
-constexpr int kBitmapCoreColorEntrySize = 3;    // blue, green, red
+constexpr uint32_t kBitmapCoreHeaderSize = 12; // core header
+constexpr int kBitmapCoreColorEntrySize = 3;   // blue, green, red
 
 // Width and height as the header stores them: the 32-bit fields of the
 // information header read unsigned (above 2147483647 when negative), the

@@ -8,8 +8,8 @@ namespace gui {
 
 namespace {
 
-constexpr int kFirstLevel = -8;       // 2^(-8/2) = 1/16
-constexpr int kLastLevel = 6;         // 2^(6/2) = 8
+constexpr int kFirstLevel = -8;          // 2^(-8/2) = 1/16
+constexpr int kLastLevel = 6;            // 2^(6/2) = 8
 constexpr double kLevelTolerance = 1e-6; // zooms this close to a level count as it
 constexpr int kPercent = 100;
 

@@ -31,8 +31,8 @@ WindowPlacement placeWindow(const PlacementRequest& r) {
   p.fits = across && down;
   p.width = std::min(width, roomWidth);
   p.height = std::min(height, roomHeight);
-  p.maximized = r.onlyWindow && (r.contentWidth + r.frameWidth > r.areaWidth ||
-                                 r.contentHeight + r.frameHeight > r.areaHeight);
+  p.maximized =
+      r.onlyWindow && (r.contentWidth + r.frameWidth > r.areaWidth || r.contentHeight + r.frameHeight > r.areaHeight);
   return p;
 }
 

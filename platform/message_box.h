@@ -5,9 +5,9 @@
 
 namespace platform {
 
-enum class MessageIcon { Information, Warning }; // icon shown beside the text
+enum class MessageIcon { Information, Warning };                // icon shown beside the text
 enum class MessageButtons { Ok, OkCancel, YesNoCancel, YesNo }; // buttons offered (YesNo: No is the default)
-enum class MessageAnswer { Ok, Cancel, Yes, No };        // the button chosen
+enum class MessageAnswer { Ok, Cancel, Yes, No };               // the button chosen
 
 // One message box: text, caption (empty: the program's title), icon, buttons.
 struct MessageRequest {

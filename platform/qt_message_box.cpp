@@ -14,7 +14,7 @@ constexpr const char* kApplicationTitle = "Quiltkit Application"; // caption of 
 MessageAnswer showQtMessageBox(const MessageRequest& request) {
   QMessageBox box(request.icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::Information,
                   request.caption != nullptr && *request.caption != '\0' ? QString::fromUtf8(request.caption)
-                                                                          : QString(kApplicationTitle),
+                                                                         : QString(kApplicationTitle),
                   QString::fromUtf8(request.text));
   switch (request.buttons) {
     case MessageButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;

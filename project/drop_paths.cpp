@@ -11,9 +11,9 @@ namespace {
 
 constexpr const char* kSettingsFileName = "quiltkit.inf";
 constexpr std::string_view kDropEnding = "_xxx.jpg"; // size tag placeholder and extension
-constexpr size_t kTagOffset = 1;                      // N follows the underscore
-constexpr size_t kTagHeightOffset = 2;                // M two places after N
-constexpr int kBlockUnit = 8;                         // size tags count 8-pixel units
+constexpr size_t kTagOffset = 1;                     // N follows the underscore
+constexpr size_t kTagHeightOffset = 2;               // M two places after N
+constexpr int kBlockUnit = 8;                        // size tags count 8-pixel units
 
 DropPath withEnding(std::string base) {
   DropPath drop;

@@ -10,10 +10,10 @@
 namespace project {
 
 struct FileIdentity {
-  bool known = false;         // taken from a file (else there is nothing to compare)
-  uint64_t size = 0;          // bytes
-  int64_t modifiedNs = 0;     // modification time, nanoseconds since the epoch
-  uint64_t contentHash = 0;   // fast 64-bit hash of every byte
+  bool known = false;       // taken from a file (else there is nothing to compare)
+  uint64_t size = 0;        // bytes
+  int64_t modifiedNs = 0;   // modification time, nanoseconds since the epoch
+  uint64_t contentHash = 0; // fast 64-bit hash of every byte
   bool operator==(const FileIdentity&) const = default;
 };
 

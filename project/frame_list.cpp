@@ -64,8 +64,12 @@ std::string FrameList::countText() const { return format("%d Frames in List", co
 
 std::array<std::string, kFrameListColumnCount> FrameList::rowTexts(int i) const {
   const FrameEntry& e = entry(i);
-  return {format("%2d.", i + 1), e.title, format("%dx%d+%d+%d", e.width, e.height, e.x, e.y),
-          format("%dx%d", e.blockWidth, e.blockHeight), format("%d", e.dropLogo), format("%d", e.dropLegend)};
+  return {format("%2d.", i + 1),
+          e.title,
+          format("%dx%d+%d+%d", e.width, e.height, e.x, e.y),
+          format("%dx%d", e.blockWidth, e.blockHeight),
+          format("%d", e.dropLogo),
+          format("%d", e.dropLegend)};
 }
 
 std::optional<std::string> FrameList::deleteQuestion(int selectedCount, int firstRow) {

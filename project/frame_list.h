@@ -13,34 +13,34 @@
 
 namespace project {
 
-constexpr int kMaxFrames = 20;        // entries the list holds at most
+constexpr int kMaxFrames = 20;         // entries the list holds at most
 constexpr int kFrameMenuFirstId = 100; // command id of the first frame menu item
-constexpr int kMaxTitleLength = 255;  // characters of a title kept on add
+constexpr int kMaxTitleLength = 255;   // characters of a title kept on add
 
 constexpr const char* kNoFrameSelectedText = "No Frame selected.";
 constexpr const char* kDeleteFramesCaption = "Delete Frames";
 
 // One frame of the project.
 struct FrameEntry {
-  std::string path;    // full path of the JPEG file
-  std::string title;   // the document's title (its file name)
-  int x = 0;           // frame offset in pixels
+  std::string path;  // full path of the JPEG file
+  std::string title; // the document's title (its file name)
+  int x = 0;         // frame offset in pixels
   int y = 0;
-  int width = 0;       // frame size in pixels
+  int width = 0; // frame size in pixels
   int height = 0;
-  int blockWidth = 8;  // block grid step (iMCU size) of the file
+  int blockWidth = 8; // block grid step (iMCU size) of the file
   int blockHeight = 8;
-  int dropLogo = 0;    // 1: drop the logo into this frame
-  int dropLegend = 0;  // legend 1..3 to drop into this frame, 0 for none
-  FileIdentity identity{}; // the file as it was when the frame was added (unknown: not checked at the save)
+  int dropLogo = 0;           // 1: drop the logo into this frame
+  int dropLegend = 0;         // legend 1..3 to drop into this frame, 0 for none
+  FileIdentity identity{};    // the file as it was when the frame was added (unknown: not checked at the save)
   bool acceptDamaged = false; // the file is damaged and the user chose to add the frame anyway
 };
 
 // What the "&Project" menu must do after an add, in this order.
 struct MenuUpdate {
-  bool appendSeparator = false;                          // append a separator first
-  std::vector<int> removeIds;                            // then delete the items with these ids
-  std::vector<std::pair<int, std::string>> appendItems;  // then append these items (id, text)
+  bool appendSeparator = false;                         // append a separator first
+  std::vector<int> removeIds;                           // then delete the items with these ids
+  std::vector<std::pair<int, std::string>> appendItems; // then append these items (id, text)
 };
 
 // A column of the frame list view.
@@ -50,11 +50,11 @@ struct FrameListColumn {
 };
 
 constexpr int kFrameListColumnCount = 6;
-constexpr std::array<FrameListColumn, kFrameListColumnCount> kFrameListColumns{{
-    {"Nr.", 32}, {"Filename", 96}, {"Cropspec", 96}, {"Block", 48}, {"Lo.", 32}, {"Le.", 32}}};
+constexpr std::array<FrameListColumn, kFrameListColumnCount> kFrameListColumns{
+    {{"Nr.", 32}, {"Filename", 96}, {"Cropspec", 96}, {"Block", 48}, {"Lo.", 32}, {"Le.", 32}}};
 
 class FrameList {
-public:
+ public:
   int count() const { return static_cast<int>(entries_.size()); }
   const FrameEntry& entry(int i) const { return entries_.at(static_cast<size_t>(i)); }
   bool full() const { return count() >= kMaxFrames; }
@@ -84,7 +84,7 @@ public:
   // The list as the project save takes it.
   std::vector<JoinFrame> joinFrames() const;
 
-private:
+ private:
   std::vector<FrameEntry> entries_; // in the order of adding
   int menuCount_ = 0;               // frame items in the "&Project" menu
 };

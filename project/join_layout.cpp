@@ -28,7 +28,6 @@ bool validLayout(const JoinLayout& layout, const JoinGeometry& g) {
          g.canvasHeight >= 1 && g.canvasWidth <= codec::kMaxDimension && g.canvasHeight <= codec::kMaxDimension;
 }
 
-
 // The steps of one frame: those of its cut, then placing it.
 enum class Step { Crop, Logo, Legend, Place };
 
@@ -54,7 +53,8 @@ std::string failureReason(Step step, int legend, const transform::DriverLog& log
   std::string canvas = std::to_string(g.canvasWidth) + "x" + std::to_string(g.canvasHeight);
   if (step == Step::Place && (entry == nullptr || entry->code == codec::kBadCropSpec))
     return "its cell lies outside the " + canvas + " canvas";
-  if (step == Step::Place && entry->code == codec::kBadDropSampling) return "its sampling differs from the first frame's";
+  if (step == Step::Place && entry->code == codec::kBadDropSampling)
+    return "its sampling differs from the first frame's";
   std::string what = "it could not be written";
   if (entry != nullptr) {
     bool writing = transform::isWriteFailure(entry->code);
@@ -69,14 +69,14 @@ std::string failureReason(Step step, int legend, const transform::DriverLog& log
 // Runs the driver calls of one frame with a log each, counts failed steps
 // and keeps the reason of the frame's first failure.
 struct StepRunner {
-  JoinReport& report;                       // where failures go
-  const transform::DriverOptions& options;  // the caller's choices and log
-  int frame;                                // index of the frame
-  const std::string& temp;                  // its intermediate file
-  const JoinGeometry& g;                    // canvas size, for reasons
-  int legend = 0;                           // legend number of the legend step
-  bool failed = false;                      // a step of this frame failed
-  bool acceptDamaged = false;               // the frame's file is known damaged and was accepted as it is
+  JoinReport& report;                      // where failures go
+  const transform::DriverOptions& options; // the caller's choices and log
+  int frame;                               // index of the frame
+  const std::string& temp;                 // its intermediate file
+  const JoinGeometry& g;                   // canvas size, for reasons
+  int legend = 0;                          // legend number of the legend step
+  bool failed = false;                     // a step of this frame failed
+  bool acceptDamaged = false;              // the frame's file is known damaged and was accepted as it is
 
   // "frame 3", "frame 3 logo", "frame 3 legend 2" (frames counted from 1).
   std::string stepName(Step step) const {
@@ -174,8 +174,13 @@ JoinReport joinFrames(const std::vector<JoinFrame>& frames, const JoinLayout& la
     const char* t = temp.c_str();
     StepRunner step{report, options, i, temp, g};
     step.acceptDamaged = f.acceptDamaged;
-    FrameCut cut{f.path, static_cast<uint32_t>(f.x), static_cast<uint32_t>(f.y), static_cast<uint32_t>(f.width),
-                 static_cast<uint32_t>(f.height), "", ""};
+    FrameCut cut{f.path,
+                 static_cast<uint32_t>(f.x),
+                 static_cast<uint32_t>(f.y),
+                 static_cast<uint32_t>(f.width),
+                 static_cast<uint32_t>(f.height),
+                 "",
+                 ""};
     if (f.dropLogo) cut.logo = dropFilePath(dropFiles[0], f.blockWidth, f.blockHeight);
     if (f.legend >= 1 && f.legend <= kLegendCount) {
       cut.legend = dropFilePath(dropFiles[f.legend], f.blockWidth, f.blockHeight);
@@ -197,8 +202,8 @@ JoinReport joinFrames(const std::vector<JoinFrame>& frames, const JoinLayout& la
                                        static_cast<uint32_t>(g.canvasHeight), comment, codingMethod, copyMode, o);
       if (x > UINT32_MAX || y > UINT32_MAX) return 0; // a cell that far beyond the canvas cannot even be asked for
       return transform::dropJpegFile(output, t, output, transform::FromStart, static_cast<uint32_t>(x),
-                                     transform::FromStart, static_cast<uint32_t>(y), comment, codingMethod,
-                                     copyMode, o);
+                                     transform::FromStart, static_cast<uint32_t>(y), comment, codingMethod, copyMode,
+                                     o);
     });
     if (placed) report.framesPlaced++;
     unlink(t);

@@ -17,16 +17,16 @@ namespace project {
 
 // One frame of the project.
 struct JoinFrame {
-  std::string path;     // source JPEG file
-  int x = 0;            // frame rectangle in pixels of the source
+  std::string path; // source JPEG file
+  int x = 0;        // frame rectangle in pixels of the source
   int y = 0;
   int width = 0;
   int height = 0;
-  int blockWidth = 8;   // iMCU size of the source, for the drop files' size tags
+  int blockWidth = 8; // iMCU size of the source, for the drop files' size tags
   int blockHeight = 8;
-  bool dropLogo = false; // drop the logo into the frame's bottom-left corner
-  int legend = 0;        // legend 1..3 to drop into the bottom-right corner, 0 for none
-  FileIdentity identity{}; // the source as it was when the frame was added; unknown: not checked
+  bool dropLogo = false;      // drop the logo into the frame's bottom-left corner
+  int legend = 0;             // legend 1..3 to drop into the bottom-right corner, 0 for none
+  FileIdentity identity{};    // the source as it was when the frame was added; unknown: not checked
   bool acceptDamaged = false; // the source is damaged and the user chose to use it anyway (its damaged blocks grey)
 };
 

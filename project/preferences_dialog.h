@@ -23,11 +23,11 @@ class CPreferencesDlg : public QDialog {
   void OnSaveSettings();
   void OnLoadSettings();
 
-  int m_bDropLogo;   // "Drop Logo" check box
+  int m_bDropLogo;    // "Drop Logo" check box
   int m_bDefineFrame; // "Define Frame" check box
-  int m_nCoding;     // entropy coding method 0..2
-  int m_nCopyOption; // marker copy option 0..2
-  int m_nDropLegend; // legend preset 0..3
+  int m_nCoding;      // entropy coding method 0..2
+  int m_nCopyOption;  // marker copy option 0..2
+  int m_nDropLegend;  // legend preset 0..3
 
  private:
   // Checks the radio buttons of the three numbers and the two check boxes.

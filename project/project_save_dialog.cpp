@@ -49,8 +49,9 @@ CProjectSaveDlg::CProjectSaveDlg(project::JoinLayout& layout, const std::string&
   grid->addWidget(new QLabel("Vertical"), 3, 2);
   grid->addWidget(m_pSpacingH, 4, 0);
   grid->addWidget(m_pSpacingV, 4, 2);
-  auto* comment = new QGroupBox(fileComment.empty() ? QString(" File Comment ")
-                                                    : QString(" File Comment (%1) ").arg(QString::fromStdString(fileComment)));
+  auto* comment =
+      new QGroupBox(fileComment.empty() ? QString(" File Comment ")
+                                        : QString(" File Comment (%1) ").arg(QString::fromStdString(fileComment)));
   comment->setObjectName("commentBox");
   (new QVBoxLayout(comment))->addWidget(m_pComment);
   QDialogButtonBox* buttons = platform::dialogButtons(this, "OK", "Abbrechen");

@@ -18,18 +18,18 @@ bool cutFrame(const FrameCut& cut, const std::string& output, int codingMethod, 
               const CutStepRunner& run) {
   const char* out = output.c_str();
   if (!run(CutStep::Crop, [&](const transform::DriverOptions& o) {
-        return transform::cropJpegFile(cut.source.c_str(), out, cut.x, cut.y, cut.width, cut.height, "",
-                                       codingMethod, copyMode, o);
+        return transform::cropJpegFile(cut.source.c_str(), out, cut.x, cut.y, cut.width, cut.height, "", codingMethod,
+                                       copyMode, o);
       }))
     return false;
   if (!cut.logo.empty() && !run(CutStep::Logo, [&](const transform::DriverOptions& o) {
-        return transform::dropJpegFile(out, cut.logo.c_str(), out, transform::FromStart, 0, transform::FromEnd, 0,
-                                       "", codingMethod, copyMode, o);
+        return transform::dropJpegFile(out, cut.logo.c_str(), out, transform::FromStart, 0, transform::FromEnd, 0, "",
+                                       codingMethod, copyMode, o);
       }))
     return false;
   if (!cut.legend.empty() && !run(CutStep::Legend, [&](const transform::DriverOptions& o) {
-        return transform::dropJpegFile(out, cut.legend.c_str(), out, transform::FromEnd, 0, transform::FromEnd, 0,
-                                       "", codingMethod, copyMode, o);
+        return transform::dropJpegFile(out, cut.legend.c_str(), out, transform::FromEnd, 0, transform::FromEnd, 0, "",
+                                       codingMethod, copyMode, o);
       }))
     return false;
   return true;
@@ -40,7 +40,7 @@ bool saveFrame(const FrameCut& cut, const std::string& destination, int codingMe
   const std::string temp = transform::createUniqueFile(transform::directoryOf(destination), kTempPrefix, kTempSuffix);
   if (temp.empty()) return false;
   const bool written = cutFrame(cut, temp, codingMethod, copyMode,
-                             [&options](CutStep, const DriverCall& call) { return call(options) != 0; });
+                                [&options](CutStep, const DriverCall& call) { return call(options) != 0; });
   if (written) return transform::replaceFile(temp, destination.c_str());
   std::remove(temp.c_str());
   return false;

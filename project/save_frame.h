@@ -35,8 +35,7 @@ using CutStepRunner = std::function<bool(CutStep step, const DriverCall& call)>;
 // Crops the frame into `output` (an existing file that it overwrites), then
 // drops the logo and then the legend into it; stops at the first step that
 // fails. True when every step wrote.
-bool cutFrame(const FrameCut& cut, const std::string& output, int codingMethod, int copyMode,
-              const CutStepRunner& run);
+bool cutFrame(const FrameCut& cut, const std::string& output, int codingMethod, int copyMode, const CutStepRunner& run);
 
 // Save Frame As: the cut goes into a new file beside `destination`, which
 // replaces the destination only when every step succeeded; otherwise the

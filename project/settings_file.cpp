@@ -17,16 +17,16 @@ namespace project {
 
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";  // the line end the writer uses
+constexpr std::string_view kLineEnd = "\r\n";     // the line end the writer uses
 constexpr std::string_view kKeySeparator = " = "; // between key and value
-constexpr size_t kMaxLineRead = 255;          // characters one line read takes at most
+constexpr size_t kMaxLineRead = 255;              // characters one line read takes at most
 
 // Lines 1 to 5.
 struct NumberLine {
-  const char* key;          // exact key text
-  int Preferences::*field;  // the number
-  int low, high;            // its range
-  int fallback;             // value put in place of one outside the range
+  const char* key;         // exact key text
+  int Preferences::*field; // the number
+  int low, high;           // its range
+  int fallback;            // value put in place of one outside the range
 };
 
 // Lines 6 to 25.
@@ -47,26 +47,16 @@ constexpr NumberLine kNumberLines[] = {
 };
 
 constexpr TextLine kTextLines[] = {
-    {"FileComment", &P::FileComment, kShortTextSize},
-    {"LogoText", &P::LogoText, kShortTextSize},
-    {"LogoMenu", &P::LogoMenu, kShortTextSize},
-    {"LogoInfo", &P::LogoInfo, kLongTextSize},
-    {"LogoFileBase", &P::LogoFileBase, kLongTextSize},
-    {"Legend0Text", &P::Legend0Text, kShortTextSize},
-    {"Legend0Menu", &P::Legend0Menu, kShortTextSize},
-    {"Legend0Info", &P::Legend0Info, kLongTextSize},
-    {"Legend1Text", &P::Legend1Text, kShortTextSize},
-    {"Legend1Menu", &P::Legend1Menu, kShortTextSize},
-    {"Legend1Info", &P::Legend1Info, kLongTextSize},
-    {"Legend1FileBase", &P::Legend1FileBase, kLongTextSize},
-    {"Legend2Text", &P::Legend2Text, kShortTextSize},
-    {"Legend2Menu", &P::Legend2Menu, kShortTextSize},
-    {"Legend2Info", &P::Legend2Info, kLongTextSize},
-    {"Legend2FileBase", &P::Legend2FileBase, kLongTextSize},
-    {"Legend3Text", &P::Legend3Text, kShortTextSize},
-    {"Legend3Menu", &P::Legend3Menu, kShortTextSize},
-    {"Legend3Info", &P::Legend3Info, kLongTextSize},
-    {"Legend3FileBase", &P::Legend3FileBase, kLongTextSize},
+    {"FileComment", &P::FileComment, kShortTextSize},  {"LogoText", &P::LogoText, kShortTextSize},
+    {"LogoMenu", &P::LogoMenu, kShortTextSize},        {"LogoInfo", &P::LogoInfo, kLongTextSize},
+    {"LogoFileBase", &P::LogoFileBase, kLongTextSize}, {"Legend0Text", &P::Legend0Text, kShortTextSize},
+    {"Legend0Menu", &P::Legend0Menu, kShortTextSize},  {"Legend0Info", &P::Legend0Info, kLongTextSize},
+    {"Legend1Text", &P::Legend1Text, kShortTextSize},  {"Legend1Menu", &P::Legend1Menu, kShortTextSize},
+    {"Legend1Info", &P::Legend1Info, kLongTextSize},   {"Legend1FileBase", &P::Legend1FileBase, kLongTextSize},
+    {"Legend2Text", &P::Legend2Text, kShortTextSize},  {"Legend2Menu", &P::Legend2Menu, kShortTextSize},
+    {"Legend2Info", &P::Legend2Info, kLongTextSize},   {"Legend2FileBase", &P::Legend2FileBase, kLongTextSize},
+    {"Legend3Text", &P::Legend3Text, kShortTextSize},  {"Legend3Menu", &P::Legend3Menu, kShortTextSize},
+    {"Legend3Info", &P::Legend3Info, kLongTextSize},   {"Legend3FileBase", &P::Legend3FileBase, kLongTextSize},
 };
 
 // Texts by number 0..3: legend numbers, or drop path indices (0 the logo).
@@ -74,8 +64,7 @@ using TextTable = std::array<std::string P::*, 4>;
 
 constexpr TextTable kLegendTexts = {&P::Legend0Text, &P::Legend1Text, &P::Legend2Text, &P::Legend3Text};
 constexpr TextTable kLegendMenus = {&P::Legend0Menu, &P::Legend1Menu, &P::Legend2Menu, &P::Legend3Menu};
-constexpr TextTable kDropFileBases = {&P::LogoFileBase, &P::Legend1FileBase, &P::Legend2FileBase,
-                                      &P::Legend3FileBase};
+constexpr TextTable kDropFileBases = {&P::LogoFileBase, &P::Legend1FileBase, &P::Legend2FileBase, &P::Legend3FileBase};
 
 const std::string kNoText; // what an index outside a table gives
 
