@@ -28,7 +28,6 @@ constexpr int kFileHeaderSize = 14;         // "BM" file header before the packe
 constexpr int kMaxSample = 255;             // PNM maximum sample value
 constexpr int kGreyLevels = 256;            // entries of a grey bitmap's palette
 constexpr int kCmykComponents = 4;          // samples per decoded CMYK pixel
-constexpr int kInkScale = 255;              // full scale of an ink value
 constexpr const char* kName = "decode";
 constexpr const char* kPrefix = "quiltkit-cli decode"; // start of its warning lines
 // Luminance of a colour pixel in thousandths (ITU-R BT.601), rounded.
@@ -87,17 +86,6 @@ bool fitsBudget(codec::DecompressSession* session, uint32_t width, uint32_t heig
   return false;
 }
 
-// One decoded CMYK row (inverted inks, as Adobe files store them) as blue,
-// green, red, by the loader's rule.
-void cmykRowToBgr(const uint8_t* cmyk, uint8_t* bgr, uint32_t width) {
-  for (uint32_t x = 0; x < width; ++x, cmyk += kCmykComponents, bgr += 3) {
-    const int k = cmyk[3];
-    bgr[0] = uint8_t(cmyk[2] * k / kInkScale);
-    bgr[1] = uint8_t(cmyk[1] * k / kInkScale);
-    bgr[2] = uint8_t(cmyk[0] * k / kInkScale);
-  }
-}
-
 // Decodes every row of a started session into the image, bottom row first in memory.
 void decodeRows(codec::DecompressSession* session, Image* image) {
   const int components = session->outputComponents;
@@ -107,7 +95,7 @@ void decodeRows(codec::DecompressSession* session, Image* image) {
     codec::SampleRow target = cmyk.empty() ? row : cmyk.data();
     if (codec::readScanlines(session, &target, 1) == 0) break;
     if (components == kCmykComponents)
-      cmykRowToBgr(cmyk.data(), row, image->width);
+      gui::cmykRowToBgr(cmyk.data(), row, image->width);
     else if (components == 3)
       swapRedBlue(row, image->width);
   }

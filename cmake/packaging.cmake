@@ -42,8 +42,6 @@ foreach(page ${QK_MANUAL_PAGES})
 endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${QK_DIST_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quiltkit)
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME quiltkit)
 
 if(QK_GUI)
   target_compile_definitions(quiltkit PRIVATE QK_APP_ID="${QK_APP_ID}")

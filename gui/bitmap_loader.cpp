@@ -94,16 +94,6 @@ int bitsFor(codec::ColorSpace space) {
   }
 }
 
-// Converts one decoded CMYK row (inverted inks, as stored by Adobe files) to blue, green, red.
-void cmykRowToBgr(const uint8_t* cmyk, uint8_t* bgr, uint32_t width) {
-  for (uint32_t x = 0; x < width; ++x, cmyk += kCmykComponents, bgr += 3) {
-    const int k = cmyk[3];
-    bgr[0] = uint8_t(cmyk[2] * k / kInkScale);
-    bgr[1] = uint8_t(cmyk[1] * k / kInkScale);
-    bgr[2] = uint8_t(cmyk[0] * k / kInkScale);
-  }
-}
-
 // Writes one decoded R, G, B row as blue, green, red.
 void rgbRowToBgr(const uint8_t* rgb, uint8_t* bgr, uint32_t width) {
   for (uint32_t x = 0; x < width; ++x, rgb += 3, bgr += 3) {
@@ -136,6 +126,15 @@ void decodeRows(codec::DecompressSession* session, uint8_t* pixels, long stride)
 }
 
 } // namespace
+
+void cmykRowToBgr(const uint8_t* cmyk, uint8_t* bgr, uint32_t width) {
+  for (uint32_t x = 0; x < width; ++x, cmyk += kCmykComponents, bgr += 3) {
+    const int k = cmyk[3];
+    bgr[0] = uint8_t(cmyk[2] * k / kInkScale);
+    bgr[1] = uint8_t(cmyk[1] * k / kInkScale);
+    bgr[2] = uint8_t(cmyk[0] * k / kInkScale);
+  }
+}
 
 platform::GlobalHandle CreateBitmapBlock(long width, long height, int bits) {
   bits = roundDepth(bits);

@@ -1,6 +1,7 @@
 // Loading a JPEG file as a packed device-independent bitmap for display.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/global_memory.h"
@@ -16,6 +17,10 @@ constexpr long BitmapStride(long width, int bits) { return (width * bits + 31) /
 
 // Allocates a zero-filled packed bitmap of the given size (depth rounded up to
 // 1, 4, 8 or 24) with its header written; the handle is unlocked; null on failure.
+// Converts one decoded CMYK row (inverted inks, as stored by Adobe files)
+// to blue, green, red, as the bitmap holds them.
+void cmykRowToBgr(const uint8_t* cmyk, uint8_t* bgr, uint32_t width);
+
 platform::GlobalHandle CreateBitmapBlock(long width, long height, int bits);
 
 // Decodes a JPEG file to a packed bitmap (8-bit grey with a grey palette, or

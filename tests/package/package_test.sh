@@ -52,5 +52,8 @@ for page in quiltkit quiltkit-cli; do
 done
 
 echo "== lintian"
-lintian --fail-on error,warning --display-info "$deb" || fail "lintian"
+# embedded-library: lintian takes one of the codec's own warning texts for a
+# copy of another library; the codec is this project's own, and CI checks
+# that no program links any image library of the system.
+lintian --fail-on error,warning --suppress-tags embedded-library --display-info "$deb" || fail "lintian"
 echo "package ok"
