@@ -65,7 +65,7 @@ std::string orientationText(Orientation o) {
 int OrientedImage::shownWidth() const { return swapsAxes(orientation) ? height : width; }
 int OrientedImage::shownHeight() const { return swapsAxes(orientation) ? width : height; }
 
-ImagePoint OrientedImage::toShown(ImagePoint p) const {
+ImagePoint OrientedImage::shownPixel(ImagePoint p) const {
   const AxisMapping m = axisMapping(orientation);
   ImagePoint s = m.transposed ? ImagePoint{p.y, p.x} : p;
   if (m.mirrorX) s.x = shownWidth() - 1 - s.x;
@@ -73,7 +73,7 @@ ImagePoint OrientedImage::toShown(ImagePoint p) const {
   return s;
 }
 
-ImagePoint OrientedImage::toStored(ImagePoint p) const {
+ImagePoint OrientedImage::storedPixel(ImagePoint p) const {
   const AxisMapping m = axisMapping(orientation);
   if (m.mirrorX) p.x = shownWidth() - 1 - p.x;
   if (m.mirrorY) p.y = shownHeight() - 1 - p.y;
@@ -90,14 +90,14 @@ FrameRect spanned(ImagePoint a, ImagePoint b) {
 
 } // namespace
 
-FrameRect OrientedImage::toShown(const FrameRect& r) const {
+FrameRect OrientedImage::shownRect(const FrameRect& r) const {
   if (r.width < 1 || r.height < 1) return {};
-  return spanned(toShown(ImagePoint{r.x, r.y}), toShown(ImagePoint{r.x + r.width - 1, r.y + r.height - 1}));
+  return spanned(shownPixel(ImagePoint{r.x, r.y}), shownPixel(ImagePoint{r.x + r.width - 1, r.y + r.height - 1}));
 }
 
-FrameRect OrientedImage::toStored(const FrameRect& r) const {
+FrameRect OrientedImage::storedRect(const FrameRect& r) const {
   if (r.width < 1 || r.height < 1) return {};
-  return spanned(toStored(ImagePoint{r.x, r.y}), toStored(ImagePoint{r.x + r.width - 1, r.y + r.height - 1}));
+  return spanned(storedPixel(ImagePoint{r.x, r.y}), storedPixel(ImagePoint{r.x + r.width - 1, r.y + r.height - 1}));
 }
 
 GridAxis OrientedImage::gridAcross(int blockWidth, int blockHeight) const {

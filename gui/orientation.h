@@ -37,11 +37,11 @@ struct OrientedImage {
   int shownWidth() const;
   int shownHeight() const;
   // The shown pixel of stored pixel p, and the stored pixel of shown pixel p.
-  ImagePoint toShown(ImagePoint p) const;
-  ImagePoint toStored(ImagePoint p) const;
+  ImagePoint shownPixel(ImagePoint p) const;
+  ImagePoint storedPixel(ImagePoint p) const;
   // The shown rectangle covering a stored one, and back.
-  FrameRect toShown(const FrameRect& r) const;
-  FrameRect toStored(const FrameRect& r) const;
+  FrameRect shownRect(const FrameRect& r) const;
+  FrameRect storedRect(const FrameRect& r) const;
   // The block grid of a stored grid of blockWidth x blockHeight, as shown:
   // a mirrored axis has its lines counted from the shown far edge, its
   // partial block first (hatched, never in a frame), and both frame edges on

@@ -35,7 +35,7 @@ TEST(Orientation, ComposesAsItsPixelMappingsDo) {
       const OrientedImage both{gui::composeOrientation(a, b), kWidth, kHeight};
       const OrientedImage then{b, first.shownWidth(), first.shownHeight()};
       for (ImagePoint p : {ImagePoint{0, 0}, ImagePoint{36, 0}, ImagePoint{3, 20}, ImagePoint{10, 7}})
-        EXPECT_EQ(both.toShown(p), then.toShown(first.toShown(p))) << a << " then " << b;
+        EXPECT_EQ(both.shownPixel(p), then.shownPixel(first.shownPixel(p))) << a << " then " << b;
       EXPECT_EQ(gui::composeOrientation(a, gui::inverseOrientation(a)), TransformNone) << a;
     }
 }
@@ -43,12 +43,12 @@ TEST(Orientation, ComposesAsItsPixelMappingsDo) {
 TEST(Orientation, MapsPixelsAndRectanglesBothWays) {
   const OrientedImage rot90{TransformRot90, kWidth, kHeight};
   EXPECT_EQ(rot90.shownWidth(), kHeight);
-  EXPECT_EQ(rot90.toShown(ImagePoint{0, 0}), (ImagePoint{20, 0})); // the top-left goes to the top-right
+  EXPECT_EQ(rot90.shownPixel(ImagePoint{0, 0}), (ImagePoint{20, 0})); // the top-left goes to the top-right
   for (Orientation o : kAll) {
     const OrientedImage image{o, kWidth, kHeight};
     const FrameRect stored{8, 5, 20, 11};
-    EXPECT_EQ(image.toStored(image.toShown(stored)), stored) << o;
-    EXPECT_EQ(image.toShown(stored).width * image.toShown(stored).height, 20 * 11) << o;
+    EXPECT_EQ(image.storedRect(image.shownRect(stored)), stored) << o;
+    EXPECT_EQ(image.shownRect(stored).width * image.shownRect(stored).height, 20 * 11) << o;
   }
 }
 
@@ -86,7 +86,7 @@ FrameEditor editorFor(const OrientedImage& image) {
 // stored grid, and nothing of a partial block that would land on the left or top.
 void expectFrameRules(const OrientedImage& image, const FrameRect& f, const std::string& what) {
   const gui::GridAxis across = image.gridAcross(kBlock, kBlock), down = image.gridDown(kBlock, kBlock);
-  const FrameRect stored = image.toStored(f);
+  const FrameRect stored = image.storedRect(f);
   EXPECT_EQ((f.x - across.phase) % kBlock, 0) << what;
   EXPECT_EQ((f.y - down.phase) % kBlock, 0) << what;
   EXPECT_EQ(stored.x % kBlock, 0) << what;
@@ -172,7 +172,7 @@ TEST(OrientedFrame, APlacedFrameCoversWhatItCarriesOver) {
     const OrientedImage image{o, kWidth, kHeight};
     FrameEditor e = editorFor(image);
     const FrameRect stored{8, 8, 13, 6};
-    const FrameRect asked = image.toShown(stored);
+    const FrameRect asked = image.shownRect(stored);
     e.placeFrame(asked);
     const FrameRect f = e.frame();
     expectFrameRules(image, f, "placed, orientation " + std::to_string(o));
