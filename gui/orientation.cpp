@@ -4,7 +4,6 @@
 #include "gui/orientation.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "transform/drivers.h"
 
@@ -20,10 +19,6 @@ constexpr Orientation kAll[] = {transform::TransformNone,      transform::Transf
                                 transform::TransformFlipV,     transform::TransformTranspose,
                                 transform::TransformTransverse, transform::TransformRot90,
                                 transform::TransformRot180,    transform::TransformRot270};
-
-// Texts by kind value: the clockwise turn after an optional mirror of the stored image's x axis.
-const char* const kTexts[] = {"0°",          "flipped",      "flipped 180°", "flipped 270°",
-                              "flipped 90°", "90°",          "180°",         "270°"};
 
 // The orientation with the given mapping.
 Orientation withMapping(AxisMapping m) {
@@ -56,11 +51,6 @@ Orientation inverseOrientation(Orientation o) {
 }
 
 Orientation exifOrientation(int tag) { return transform::orientationKind(tag); }
-
-std::string orientationText(Orientation o) {
-  const int i = static_cast<int>(o);
-  return i >= 0 && i < static_cast<int>(std::size(kTexts)) ? kTexts[i] : kTexts[0];
-}
 
 int OrientedImage::shownWidth() const { return swapsAxes(orientation) ? height : width; }
 int OrientedImage::shownHeight() const { return swapsAxes(orientation) ? width : height; }

@@ -5,8 +5,6 @@
 // and the shown one.
 #pragma once
 
-#include <string>
-
 #include "gui/frame_editor.h"
 #include "transform/transform_request.h"
 
@@ -21,10 +19,6 @@ Orientation inverseOrientation(Orientation o);
 // The orientation that shows an image with Exif orientation `tag` upright
 // (identity for 1, 0 and values outside 1..8).
 Orientation exifOrientation(int tag);
-// Short text for the status bar and the frame list: "0°", "90°", "180°",
-// "270°", "flipped", "flipped 90°", "flipped 180°", "flipped 270°" (a
-// mirror across the vertical axis, then the clockwise turn).
-std::string orientationText(Orientation o);
 // Whether the shown image's width runs along the stored image's height.
 bool swapsAxes(Orientation o);
 

@@ -9,6 +9,7 @@
 
 #include "gui/frame_editor.h"
 #include "gui/orientation.h"
+#include "project/orientation_text.h"
 #include "support/synthetic_jpeg.h"
 #include "support/test_files.h"
 #include "transform/drivers.h"
@@ -65,7 +66,7 @@ TEST(Orientation, ExifTagsAndTexts) {
                         {8, TransformRot270, "270°"},     {9, TransformNone, "0°"}};
   for (const Case& c : cases) {
     EXPECT_EQ(gui::exifOrientation(c.tag), c.kind) << c.tag;
-    EXPECT_EQ(gui::orientationText(c.kind), c.text) << c.tag;
+    EXPECT_EQ(project::orientationText(c.kind), c.text) << c.tag;
   }
   // The texts say what they do: the mirror across the vertical axis first, then the turn.
   EXPECT_EQ(gui::composeOrientation(TransformFlipH, TransformRot90), TransformTransverse);
