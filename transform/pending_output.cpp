@@ -27,14 +27,23 @@ std::string resolveTarget(const char* path) {
   return path;
 }
 
+// The process's file mode creation mask, read once: reading it means
+// setting it, which must not happen while other threads create files.
+mode_t creationMask() {
+  static const mode_t mask = [] {
+    mode_t current = umask(0);
+    umask(current);
+    return current;
+  }();
+  return mask;
+}
+
 // Permissions for the finished file: those of the file it replaces, or
 // those a newly created file would get.
 mode_t targetMode(const std::string& target) {
   struct stat info;
   if (stat(target.c_str(), &info) == 0) return info.st_mode & 07777;
-  mode_t mask = umask(0);
-  umask(mask);
-  return kNewFileMode & ~mask;
+  return kNewFileMode & ~creationMask();
 }
 
 } // namespace
@@ -90,7 +99,9 @@ std::FILE* PendingOutput::create(const char* destinationPath) {
 
 bool PendingOutput::commit() {
   if (file_ == nullptr) return false;
-  bool ok = fchmod(fileno(file_), targetMode(target_)) == 0;
+  // The data reaches the disk before the name does: a crash after the
+  // rename never leaves an empty or partial file in place of the old one.
+  bool ok = std::fflush(file_) == 0 && fsync(fileno(file_)) == 0 && fchmod(fileno(file_), targetMode(target_)) == 0;
   int error = errno;
   if (std::fclose(file_) != 0 && ok) {
     ok = false;

@@ -17,8 +17,9 @@ class PendingOutput {
 
   // Creates the temporary file for `destinationPath`; null (errno set) on failure.
   std::FILE* create(const char* destinationPath);
-  // Closes the temporary file, gives it the destination's permissions and
-  // renames it over the destination; false (errno set, file removed) on failure.
+  // Flushes the temporary file to the disk (fsync), gives it the destination's
+  // permissions, closes it and renames it over the destination; false (errno
+  // set, file removed) on failure.
   bool commit();
   // Closes and removes the temporary file, if any; the destination is untouched.
   void discard();
