@@ -28,15 +28,21 @@ void throwingErrorExit(codec::SessionCommon* session) {
 void printingEmitMessage(codec::SessionCommon* session, int level) {
   auto* manager = static_cast<CliErrorManager*>(session->errorManager);
   char text[codec::kMsgBufferSize];
+  std::string line;
   if (level < 0) {
     manager->formatMessage(session, text);
-    if (manager->lastWarning != text) std::fprintf(stderr, "%s%s\n", manager->warningPrefix, text);
+    if (manager->lastWarning != text) line = manager->warningPrefix + std::string(text);
     manager->lastWarning = text;
     ++manager->numWarnings;
   } else if (level <= manager->traceLevel) {
     manager->formatMessage(session, text);
-    std::fprintf(stderr, "%s\n", text);
+    line = text;
   }
+  if (line.empty()) return;
+  if (manager->lines != nullptr)
+    manager->lines->push_back(std::move(line));
+  else
+    std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 } // namespace

@@ -1,16 +1,24 @@
 // The commands of quiltkit-cli; each lives in its own file.
 #pragma once
 
+#include "cli/file_command.h"
+
 namespace cli {
 
 // Each takes the arguments after the command name and returns the exit
 // status: 0 success, 1 failure (message on stderr), 2 usage error.
 int runInfo(int argc, char** argv);
-int runTranscode(int argc, char** argv);
-int runCrop(int argc, char** argv);
-int runDrop(int argc, char** argv);
 int runJoin(int argc, char** argv);
 int runDecode(int argc, char** argv);
+
+// The file commands (file_command.h): their work on one file, their own
+// options and operands; file_commands.cpp lists them.
+FileOutcome transcodeFile(const char* in, const char* out, const FileCommandOptions& options);
+bool takeCropOperands(const char* command, char** operands, FileCommandOptions* options);
+FileOutcome cropFile(const char* in, const char* out, const FileCommandOptions& options);
+Take takeDropOption(const char* command, int argc, char** argv, int* i, FileCommandOptions* options);
+bool takeDropOperands(const char* command, char** operands, FileCommandOptions* options);
+FileOutcome dropFile(const char* base, const char* out, const FileCommandOptions& options);
 
 // Answer of a command whose code has not been built yet.
 int notAvailable(const char* command);

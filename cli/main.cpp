@@ -8,20 +8,20 @@ namespace {
 
 struct Command {
   const char* name;                 // word on the command line
-  int (*run)(int argc, char** argv); // handler
+  int (*run)(int argc, char** argv); // handler; null for a file command (file_command.h)
   const char* usage;                // one-line synopsis
   const char* example;              // one example call
 };
 
 const Command kCommands[] = {
     {"info", cli::runInfo, "info FILE [--trace LEVEL]", "quiltkit-cli info photo.jpg"},
-    {"transcode", cli::runTranscode,
+    {"transcode", nullptr,
      "transcode IN OUT [--coding huffman|optimized|arithmetic] [--progressive] [--copy none|comments|all] "
      "[--comment TEXT]",
      "quiltkit-cli transcode in.jpg out.jpg --coding optimized"},
-    {"crop", cli::runCrop, "crop IN OUT WxH[+X+Y] [common options]",
+    {"crop", nullptr, "crop IN OUT WxH[+X+Y] [common options]",
      "quiltkit-cli crop photo.jpg frame.jpg 640x480+16+32"},
-    {"drop", cli::runDrop, "drop BASE DROP OUT [--x N] [--y N] [--from-right] [--from-bottom] [common options]",
+    {"drop", nullptr, "drop BASE DROP OUT [--x N] [--y N] [--from-right] [--from-bottom] [common options]",
      "quiltkit-cli drop photo.jpg logo.jpg out.jpg --from-bottom --x 16 --y 16"},
     {"join", cli::runJoin,
      "join OUT FRAME[@WxH+X+Y][:logo,legend=N] [--logo] [--legend N]... [--columns N] [--rows N] [--spacing H,V] "
@@ -44,6 +44,16 @@ void printUsage(std::FILE* out) {
                "  --verify                                re-read the output and check its coefficients\n"
                "  --accept-damaged                        write even when the input is damaged (damaged blocks grey)\n"
                "  --quiet                                 no notes (errors are still shown)\n"
+               "  --keep-time                             the output keeps the input's access and modification times\n"
+               "\nmany files at once (transcode, crop, drop): the command's own operands, then the files\n"
+               "  --in-place FILE...        each file replaced by its result (atomically; its mode kept)\n"
+               "  --out-dir DIR FILE...     results under DIR with the same names\n"
+               "  --suffix S                S before each result's extension (beside the input, or in DIR)\n"
+               "  -                         the names come from standard input, one a line (-0: NUL-separated)\n"
+               "  --jobs N                  files worked on at once (default: one per processor)\n"
+               "  e.g. find . -name '*.jpg' -print0 | quiltkit-cli transcode --in-place -0 -\n"
+               "       quiltkit-cli crop --out-dir frames 640x480+16+32 *.jpg\n"
+               "  One bad file never stops the batch; a summary ends it. Ctrl+C stops after the files in progress.\n"
                "\njoin: a frame's :logo and :legend=N (or --logo, --legend N after it) drop the files\n"
                "  BASE_NxM.jpg named by --drop-bases (default drop/logo,drop/legend1,drop/legend2,drop/legend3)\n"
                "  into its bottom-left and bottom-right corners; N x M is its block size / 8.\n"
@@ -51,8 +61,9 @@ void printUsage(std::FILE* out) {
                "  0  written (join: every frame placed)\n"
                "  1  failed, reason on stderr: nothing written and OUT left as it was (damaged input:\n"
                "     see --accept-damaged; join: the frames that could be placed are written, the\n"
-               "     others are named with the reason)\n"
-               "  2  usage error\n"
+               "     others are named with the reason; a batch: some file failed, the others are done)\n"
+               "  2  usage error (nothing done)\n"
+               "  a batch stopped by Ctrl+C prints its summary, then ends by the signal (130 in a shell)\n"
                "\nJPEGMEM (thousands of bytes, or millions with m) sets the memory an image may take;\n"
                "without it the budget is one eighth of the machine's memory; JPEGMEM=0 lifts it.\n");
 }
@@ -79,7 +90,9 @@ int main(int argc, char** argv) {
   }
   if (argc >= 2) {
     for (const Command& c : kCommands) {
-      if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 2, argv + 2);
+      if (std::strcmp(argv[1], c.name) != 0) continue;
+      if (c.run != nullptr) return c.run(argc - 2, argv + 2);
+      return cli::runFileCommand(*cli::findFileCommand(c.name), argc - 2, argv + 2);
     }
     std::fprintf(stderr, "quiltkit-cli: unknown command '%s'\n\n", argv[1]);
   }

@@ -12,6 +12,7 @@ namespace cli {
 namespace {
 
 constexpr unsigned kMaxCommentLength = 65533; // data bytes a COM segment holds
+constexpr size_t kLineLength = 4096;           // longest message line (longer ones are cut)
 
 struct Named {
   const char* name; // word on the command line
@@ -40,10 +41,11 @@ bool lookUp(const Named (&table)[N], const char* word, int* value) {
   return false;
 }
 
+// One whole line on stderr, written at once.
 void report(const char* command, const char* format, va_list args) {
-  std::fprintf(stderr, "quiltkit-cli %s: ", command);
-  std::vfprintf(stderr, format, args);
-  std::fputc('\n', stderr);
+  char text[kLineLength];
+  std::vsnprintf(text, sizeof text, format, args);
+  std::fprintf(stderr, "quiltkit-cli %s: %s\n", command, text);
 }
 
 // Parses an unsigned number at *text and moves *text past it.
@@ -83,23 +85,6 @@ void note(const char* command, bool quiet, const char* format, ...) {
   va_start(args, format);
   report(command, format, args);
   va_end(args);
-}
-
-int notWritten(const char* command, const char* destination, bool damaged) {
-  if (damaged)
-    return failure(command,
-                   "%s not written (left as it was): the input is damaged; --accept-damaged writes it with the "
-                   "damaged blocks grey",
-                   destination);
-  return failure(command, "%s not written (left as it was)", destination);
-}
-
-int writeStatus(const char* command, const char* destination, int result, const transform::DriverLog& log,
-                bool quiet) {
-  if (result == 0) return notWritten(command, destination, log.onlyDamaged());
-  for (const std::string& text : log.notes) note(command, quiet, "%s", text.c_str());
-  if (log.warnings != 0) note(command, quiet, "%s written with the damaged blocks grey", destination);
-  return 0;
 }
 
 bool parseUnsigned(const char* text, uint32_t* value) { return takeNumber(&text, value) && *text == '\0'; }

@@ -51,14 +51,4 @@ int failure(const char* command, const char* format, ...) __attribute__((format(
 // Writes a note of a command (what it did differently from what was asked) unless `quiet`.
 void note(const char* command, bool quiet, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
-// The failure of a writing command that wrote nothing: names the untouched
-// destination and, when the input was damaged, hints at --accept-damaged.
-// Returns the exit status 1.
-int notWritten(const char* command, const char* destination, bool damaged);
-
-// The exit status of a writing command after its driver call: 0 when the
-// destination was written (after the log's notes, and a note when damaged
-// input was accepted), else notWritten's 1.
-int writeStatus(const char* command, const char* destination, int result, const transform::DriverLog& log, bool quiet);
-
 } // namespace cli

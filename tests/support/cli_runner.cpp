@@ -22,7 +22,7 @@ std::string slurp(const std::string& path) {
 
 // In the child: environment, standard streams, then the program; never returns.
 [[noreturn]] void execCli(const std::vector<std::string>& args, const std::vector<std::string>& environment,
-                          const std::string& out, const std::string& err) {
+                          const std::string& in, const std::string& out, const std::string& err) {
   for (const std::string& setting : environment) {
     const size_t equals = setting.find('=');
     const std::string name = setting.substr(0, equals);
@@ -31,24 +31,38 @@ std::string slurp(const std::string& path) {
     else
       setenv(name.c_str(), setting.c_str() + equals + 1, 1);
   }
-  const int in = open("/dev/null", O_RDONLY);
+  const int i = open(in.c_str(), O_RDONLY);
   const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (in < 0 || o < 0 || e < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(127);
-  std::vector<char*> argv{const_cast<char*>(QK_CLI_PATH)};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  execv(QK_CLI_PATH, argv.data());
+  if (i < 0 || o < 0 || e < 0 || dup2(i, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(127);
+  execv(QK_CLI_PATH, cliArgv(args).data());
   _exit(127);
 }
 
 } // namespace
 
-CliResult runCli(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
-  const std::string out = tempPath(".out"), err = tempPath(".err");
+std::vector<char*> cliArgv(const std::vector<std::string>& args) {
+  std::vector<char*> argv{const_cast<char*>(QK_CLI_PATH)};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+
+int startCli(const std::vector<std::string>& args, const std::string& errPath) {
   std::fflush(nullptr);
   const pid_t child = fork();
-  if (child == 0) execCli(args, environment, out, err);
+  if (child == 0) execCli(args, {}, "/dev/null", "/dev/null", errPath);
+  return child;
+}
+
+CliResult runCli(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+                 const std::string& standardIn) {
+  const std::string out = tempPath(".out"), err = tempPath(".err");
+  const std::string in = standardIn.empty() ? std::string("/dev/null") : tempPath(".in");
+  if (!standardIn.empty()) writeFileBytes(in, std::vector<uint8_t>(standardIn.begin(), standardIn.end()));
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) execCli(args, environment, in, out, err);
   int status = 0;
   rusage usage{};
   CliResult result;
@@ -60,6 +74,7 @@ CliResult runCli(const std::vector<std::string>& args, const std::vector<std::st
   result.standardErr = slurp(err);
   std::remove(out.c_str());
   std::remove(err.c_str());
+  if (!standardIn.empty()) std::remove(in.c_str());
   return result;
 }
 

@@ -14,7 +14,17 @@ struct CliResult {
 };
 
 // Runs QK_CLI_PATH with the arguments and, when given, extra environment
-// variables ("NAME=value"; "NAME=" alone removes NAME).
-CliResult runCli(const std::vector<std::string>& args, const std::vector<std::string>& environment = {});
+// variables ("NAME=value"; "NAME=" alone removes NAME) and the bytes of its
+// standard input (else /dev/null).
+CliResult runCli(const std::vector<std::string>& args, const std::vector<std::string>& environment = {},
+                 const std::string& standardIn = {});
+
+// Starts QK_CLI_PATH with the arguments, standard input /dev/null and
+// standard error into the file `errPath` (standard output to /dev/null); its process
+// id. The caller waits for it.
+int startCli(const std::vector<std::string>& args, const std::string& errPath);
+
+// The argument vector of QK_CLI_PATH with `args`, for exec (pointing into `args`).
+std::vector<char*> cliArgv(const std::vector<std::string>& args);
 
 } // namespace testsupport
