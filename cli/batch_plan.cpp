@@ -9,6 +9,8 @@
 #include <map>
 #include <utility>
 
+#include "transform/pending_output.h"
+
 namespace cli {
 
 namespace {
@@ -90,6 +92,10 @@ std::vector<BatchItem> planBatch(const std::vector<std::string>& files, const Ba
       item.refusal = "not a regular file";
     else
       item.refusal = seen.refusal(item, info, options);
+    if (item.refusal.empty()) {
+      if (const int problem = transform::destinationProblem(item.output.c_str()); problem != 0)
+        item.refusal = "cannot write " + item.output + ": " + std::strerror(problem);
+    }
     items.push_back(std::move(item));
   }
   return items;

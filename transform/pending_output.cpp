@@ -14,7 +14,8 @@ namespace transform {
 
 namespace {
 
-constexpr mode_t kNewFileMode = 0666; // permissions of a new file before the umask
+constexpr mode_t kNewFileMode = 0666;      // permissions of a new file before the umask
+constexpr size_t kTemporaryNameBase = 200; // bytes of the destination's name kept in a temporary name
 
 // The file a path finally names: a symbolic link is followed, so that the
 // link keeps pointing at the replaced file.
@@ -38,12 +39,48 @@ mode_t creationMask() {
   return mask;
 }
 
+// The last component of a path (empty when it ends in a slash).
+std::string nameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
 // Permissions for the finished file: those of the file it replaces, or
 // those a newly created file would get.
 mode_t targetMode(const std::string& target) {
   struct stat info;
   if (stat(target.c_str(), &info) == 0) return info.st_mode & 07777;
   return kNewFileMode & ~creationMask();
+}
+
+// Creates the hidden temporary file beside `target` ("." + its name +
+// random letters; a long name is shortened so that the temporary name
+// still fits); its descriptor, or -1 (errno set).
+int createTemporary(const std::string& target, std::string* path) {
+  std::string pattern = directoryOf(target) + "/." + nameOf(target).substr(0, kTemporaryNameBase) + ".XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  int fd = mkstemp(name.data());
+  if (fd >= 0) *path = name.data();
+  return fd;
+}
+
+// Flushes a file's data to the disk; a file system that cannot (EINVAL) counts as flushed.
+bool syncDescriptor(int fd) { return fsync(fd) == 0 || errno == EINVAL; }
+
+// Flushes the directory entry of a renamed file. Best effort: the rename is
+// done by then, and a directory that cannot be opened or flushed leaves its
+// durability to the file system.
+void syncDirectory(const std::string& directory) {
+  int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// Removes `path` keeping errno; returns false for the caller's failure path.
+bool removeKeepingError(const std::string& path) {
+  int error = errno;
+  unlink(path.c_str());
+  errno = error;
+  return false;
 }
 
 } // namespace
@@ -67,42 +104,71 @@ std::string createUniqueFile(const std::string& directory, const char* prefix, c
 
 bool replaceFile(const std::string& finishedPath, const char* destinationPath) {
   const std::string target = resolveTarget(destinationPath);
-  if (chmod(finishedPath.c_str(), targetMode(target)) != 0 || std::rename(finishedPath.c_str(), target.c_str()) != 0) {
+  int fd = open(finishedPath.c_str(), O_RDONLY);
+  if (fd < 0) return removeKeepingError(finishedPath);
+  bool synced = syncDescriptor(fd);
+  close(fd);
+  if (!synced || chmod(finishedPath.c_str(), targetMode(target)) != 0 ||
+      std::rename(finishedPath.c_str(), target.c_str()) != 0)
+    return removeKeepingError(finishedPath);
+  syncDirectory(directoryOf(target));
+  return true;
+}
+
+int destinationProblem(const char* destinationPath) {
+  const std::string target = resolveTarget(destinationPath);
+  const std::string name = nameOf(target);
+  struct stat info;
+  if (name.empty() || (stat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) return EISDIR;
+  errno = 0;
+  long nameMax = pathconf(directoryOf(target).c_str(), _PC_NAME_MAX);
+  if (nameMax < 0 && errno != 0) return errno;
+  if (nameMax > 0 && name.size() > static_cast<size_t>(nameMax)) return ENAMETOOLONG;
+  std::string probe;
+  int fd = createTemporary(target, &probe);
+  if (fd < 0) return errno;
+  close(fd);
+  unlink(probe.c_str());
+  return 0;
+}
+
+bool writeWholeFile(const char* destinationPath, std::string_view content) {
+  PendingOutput output;
+  std::FILE* file = output.create(destinationPath);
+  if (file == nullptr) return false;
+  if (std::fwrite(content.data(), 1, content.size(), file) != content.size()) {
     int error = errno;
-    unlink(finishedPath.c_str());
+    output.discard();
     errno = error;
     return false;
   }
-  return true;
+  return output.commit();
 }
 
 std::FILE* PendingOutput::create(const char* destinationPath) {
   discard();
   target_ = resolveTarget(destinationPath);
-  std::string base = target_.substr(target_.find_last_of('/') + 1);
-  std::string pattern = directoryOf(target_) + "/." + base + ".XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
+  std::string path;
+  int fd = createTemporary(target_, &path);
   if (fd < 0) return nullptr;
   file_ = fdopen(fd, "wb");
   if (file_ == nullptr) {
     int error = errno;
     close(fd);
-    unlink(name.data());
+    unlink(path.c_str());
     errno = error;
     return nullptr;
   }
-  temporaryPath_ = name.data();
+  temporaryPath_ = path;
   return file_;
 }
 
 bool PendingOutput::commit() {
   if (file_ == nullptr) return false;
-  // The data reaches the disk before the name does: a crash after the
-  // rename never leaves an empty or partial file in place of the old one.
-  bool ok = std::fflush(file_) == 0 && fsync(fileno(file_)) == 0 && fchmod(fileno(file_), targetMode(target_)) == 0;
-  int error = errno;
+  errno = 0;
+  bool ok = std::fflush(file_) == 0 && !std::ferror(file_) && syncDescriptor(fileno(file_)) &&
+            fchmod(fileno(file_), targetMode(target_)) == 0;
+  int error = errno != 0 ? errno : EIO; // a write error seen before the flush left no errno
   if (std::fclose(file_) != 0 && ok) {
     ok = false;
     error = errno;
@@ -112,9 +178,11 @@ bool PendingOutput::commit() {
     ok = false;
     error = errno;
   }
-  if (!ok) {
-    unlink(temporaryPath_.c_str());
+  if (ok) {
+    syncDirectory(directoryOf(target_));
+  } else {
     errno = error;
+    removeKeepingError(temporaryPath_);
   }
   temporaryPath_.clear();
   return ok;

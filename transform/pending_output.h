@@ -1,10 +1,13 @@
 // An output file that replaces its destination only once it is complete:
-// written to a new, uniquely named file beside the destination and renamed
-// over it at the end; removed again if the work fails.
+// written to a new, uniquely named file beside the destination, flushed to
+// the disk and renamed over it at the end; removed again if the work fails.
+// Every failure sets errno, so that the caller can say "cannot write PATH:
+// REASON"; the destination is then exactly as it was.
 #pragma once
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace transform {
 
@@ -17,9 +20,9 @@ class PendingOutput {
 
   // Creates the temporary file for `destinationPath`; null (errno set) on failure.
   std::FILE* create(const char* destinationPath);
-  // Flushes the temporary file to the disk (fsync), gives it the destination's
-  // permissions, closes it and renames it over the destination; false (errno
-  // set, file removed) on failure.
+  // Flushes the temporary file to the disk, closes it, gives it the
+  // destination's permissions, renames it over the destination and flushes
+  // the directory; false (errno set, file removed) on failure.
   bool commit();
   // Closes and removes the temporary file, if any; the destination is untouched.
   void discard();
@@ -33,13 +36,23 @@ class PendingOutput {
   std::FILE* file_ = nullptr; // open handle of the temporary file
 };
 
+// Replaces the file at `destinationPath` by one holding `content`, through a
+// PendingOutput; false (errno set, the old file whole) on failure.
+bool writeWholeFile(const char* destinationPath, std::string_view content);
+
+// Why `destinationPath` cannot be written, known before any work: 0 when a
+// file can be created beside it and put in its place, else the errno value
+// (ENAMETOOLONG, EISDIR, ENOENT for a missing folder, EACCES or EROFS...).
+int destinationProblem(const char* destinationPath);
+
 // A new, empty, uniquely named file in `directory` whose name ends in
 // `suffix`; its path, or an empty text (errno set) on failure.
 std::string createUniqueFile(const std::string& directory, const char* prefix, const char* suffix);
 
 // Puts the finished file at `finishedPath` in place of the destination
 // (following a symbolic link, keeping the permissions of a file it
-// replaces); false (errno set, the finished file removed) on failure.
+// replaces), flushing both to the disk; false (errno set, the finished file
+// removed) on failure.
 bool replaceFile(const std::string& finishedPath, const char* destinationPath);
 
 // The directory part of a path ("." when it has none).

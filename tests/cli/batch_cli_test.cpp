@@ -121,7 +121,7 @@ TEST(BatchCli, OutDirSuffixAndNamesFromStandardInput) {
   std::string names;
   for (const std::string& f : files) names += f + '\0';
   CliResult r = runCli({"transcode", "--out-dir", out.dir, "--suffix", "-arith", "-0", "--coding", "arithmetic", "-"},
-                       {}, names);
+                       {}, 0, names);
   ASSERT_EQ(r.exitCode, 0) << r.standardErr;
   for (const char* name : kFixtures) {
     std::string result = name;
@@ -134,7 +134,7 @@ TEST(BatchCli, OutDirSuffixAndNamesFromStandardInput) {
   const std::vector<std::string> plain = copyFixtures(out, "plain-");
   const std::string logo = out.path("logo.jpg");
   ASSERT_EQ(runCli({"crop", fixturePath("ff420_227x149_q31.jpg"), logo, "16x16"}).exitCode, 0);
-  r = runCli({"drop", "--suffix", "_logo", logo, "-", plain[0]}, {}, plain[5] + "\n");
+  r = runCli({"drop", "--suffix", "_logo", logo, "-", plain[0]}, {}, 0, plain[5] + "\n");
   ASSERT_EQ(r.exitCode, 0) << r.standardErr;
   for (size_t i : {0, 5}) {
     std::string result = plain[i];

@@ -2,6 +2,7 @@
 #include "cli_runner.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,7 +23,8 @@ std::string slurp(const std::string& path) {
 
 // In the child: environment, standard streams, then the program; never returns.
 [[noreturn]] void execCli(const std::vector<std::string>& args, const std::vector<std::string>& environment,
-                          const std::string& in, const std::string& out, const std::string& err) {
+                          long fileSizeLimit, const std::string& in, const std::string& out,
+                          const std::string& err) {
   for (const std::string& setting : environment) {
     const size_t equals = setting.find('=');
     const std::string name = setting.substr(0, equals);
@@ -35,6 +37,11 @@ std::string slurp(const std::string& path) {
   const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (i < 0 || o < 0 || e < 0 || dup2(i, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(127);
+  if (fileSizeLimit > 0) {
+    signal(SIGXFSZ, SIG_IGN); // kept across exec
+    rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+  }
   execv(QK_CLI_PATH, cliArgv(args).data());
   _exit(127);
 }
@@ -51,18 +58,18 @@ std::vector<char*> cliArgv(const std::vector<std::string>& args) {
 int startCli(const std::vector<std::string>& args, const std::string& errPath) {
   std::fflush(nullptr);
   const pid_t child = fork();
-  if (child == 0) execCli(args, {}, "/dev/null", "/dev/null", errPath);
+  if (child == 0) execCli(args, {}, 0, "/dev/null", "/dev/null", errPath);
   return child;
 }
 
-CliResult runCli(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+CliResult runCli(const std::vector<std::string>& args, const std::vector<std::string>& environment, long fileSizeLimit,
                  const std::string& standardIn) {
   const std::string out = tempPath(".out"), err = tempPath(".err");
   const std::string in = standardIn.empty() ? std::string("/dev/null") : tempPath(".in");
   if (!standardIn.empty()) writeFileBytes(in, std::vector<uint8_t>(standardIn.begin(), standardIn.end()));
   std::fflush(nullptr);
   const pid_t child = fork();
-  if (child == 0) execCli(args, environment, in, out, err);
+  if (child == 0) execCli(args, environment, fileSizeLimit, in, out, err);
   int status = 0;
   rusage usage{};
   CliResult result;

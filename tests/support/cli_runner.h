@@ -14,10 +14,12 @@ struct CliResult {
 };
 
 // Runs QK_CLI_PATH with the arguments and, when given, extra environment
-// variables ("NAME=value"; "NAME=" alone removes NAME) and the bytes of its
+// variables ("NAME=value"; "NAME=" alone removes NAME), a limit of
+// `fileSizeLimit` bytes on every file it writes (0: none; SIGXFSZ ignored,
+// so that its writes fail with EFBIG as on a full disk) and the bytes of its
 // standard input (else /dev/null).
 CliResult runCli(const std::vector<std::string>& args, const std::vector<std::string>& environment = {},
-                 const std::string& standardIn = {});
+                 long fileSizeLimit = 0, const std::string& standardIn = {});
 
 // Starts QK_CLI_PATH with the arguments, standard input /dev/null and
 // standard error into the file `errPath` (standard output to /dev/null); its process
