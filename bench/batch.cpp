@@ -57,7 +57,7 @@ Timing fastest(const std::string& command) {
   Timing best{1e30, 1e30};
   const std::string reset = "rm -rf '" + gDir + "/photos' && mkdir '" + gDir + "/photos' && for i in $(seq -w 1 " +
                             std::to_string(kFiles) + "); do cp '" + gDir + "/master.jpg' '" + gDir +
-                            "/photos/photo$i.jpg'; done && sync";
+                            "/photos/photo'$i.jpg; done && sync";
   for (int run = 0; run < kRuns; ++run) {
     timeShell(reset);
     const Timing t = timeShell(command);

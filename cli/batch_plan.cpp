@@ -38,6 +38,7 @@ std::string inPlaceProblem(const std::string& input, const struct stat& info) {
 
 // The tracker of what a batch has seen: inputs and outputs by identity and path.
 struct Seen {
+  std::map<FileId, std::string> shared;        // inputs of every file (a drop image), by identity
   std::map<FileId, std::string> inputs;        // inputs met so far, by identity
   std::map<std::string, std::string> outputs;  // planned outputs (by path) and their inputs
   std::map<FileId, std::string> outputFiles;   // planned outputs that exist, by identity
@@ -47,9 +48,13 @@ struct Seen {
     if (auto it = inputs.find(id); it != inputs.end())
       return it->second == item.input ? "given twice, worked on once" : "given twice (also as " + it->second + ")";
     inputs.emplace(id, item.input);
-    if (options.inPlace) return inPlaceProblem(item.input, info);
     struct stat out;
     const bool exists = stat(item.output.c_str(), &out) == 0;
+    if (exists) {
+      if (auto it = shared.find({out.st_dev, out.st_ino}); it != shared.end())
+        return "its result would replace " + it->second + ", which every file of the batch reads";
+    }
+    if (options.inPlace) return inPlaceProblem(item.input, info);
     if (exists && FileId{out.st_dev, out.st_ino} == id)
       return "its result would replace it (" + item.output + "); --in-place does that";
     if (exists && S_ISDIR(out.st_mode)) return "its result " + item.output + " is a directory";
@@ -78,9 +83,14 @@ std::string batchOutputPath(const std::string& input, const BatchOptions& option
   return options.outDir + (options.outDir.back() == '/' ? "" : "/") + name;
 }
 
-std::vector<BatchItem> planBatch(const std::vector<std::string>& files, const BatchOptions& options) {
+std::vector<BatchItem> planBatch(const std::vector<std::string>& files, const BatchOptions& options,
+                                 const std::vector<std::string>& sharedInputs) {
   std::vector<BatchItem> items;
   Seen seen;
+  for (const std::string& path : sharedInputs) {
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) seen.shared.emplace(FileId{info.st_dev, info.st_ino}, path);
+  }
   for (const std::string& file : files) {
     BatchItem item{file, batchOutputPath(file, options), {}};
     struct stat info;

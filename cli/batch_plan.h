@@ -23,8 +23,11 @@ struct BatchItem {
 // name, with the suffix before its extension.
 std::string batchOutputPath(const std::string& input, const BatchOptions& options);
 
-// The items of a batch over `files`, in their order.
-std::vector<BatchItem> planBatch(const std::vector<std::string>& files, const BatchOptions& options);
+// The items of a batch over `files`, in their order. `sharedInputs` are
+// the command's own operands (a drop image): those that are files are read
+// by every job and must not be replaced by a result.
+std::vector<BatchItem> planBatch(const std::vector<std::string>& files, const BatchOptions& options,
+                                 const std::vector<std::string>& sharedInputs = {});
 
 // Why `outDir` cannot take results (missing, not a directory); empty when it can.
 std::string outDirProblem(const std::string& outDir);

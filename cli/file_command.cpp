@@ -109,22 +109,9 @@ size_t terminalWidth() {
   return ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col != 0 ? size.ws_col : kAssumedWidth;
 }
 
-int runBatchForm(const FileCommand& command, const Parsed& parsed) {
-  std::vector<std::string> words = operandWords(command.operands);
-  words.erase(words.begin() + std::ptrdiff_t(outPosition(words)));
-  std::string ownWords;
-  for (size_t i = 1; i < words.size(); ++i) ownWords += words[i] + " ";
-  const size_t ownCount = words.size() - 1;
-  if (parsed.operands.size() <= ownCount)
-    return usageError(command.name, "a batch needs %sFILE... (- reads the names from standard input)",
-                      ownWords.c_str());
-  FileCommandOptions options = parsed.options;
-  std::vector<char*> own(parsed.operands.begin(), parsed.operands.begin() + std::ptrdiff_t(ownCount));
-  if (!takeOwnOperands(command, own, &options)) return 2;
-  if (!parsed.batch.outDir.empty()) {
-    const std::string problem = outDirProblem(parsed.batch.outDir);
-    if (!problem.empty()) return usageError(command.name, "%s", problem.c_str());
-  }
+// The files of a batch: the operands after the command's own, `-` replaced
+// by the names on standard input (read once).
+std::vector<std::string> batchFiles(const Parsed& parsed, size_t ownCount) {
   std::vector<std::string> files;
   bool listRead = false;
   for (auto it = parsed.operands.begin() + std::ptrdiff_t(ownCount); it != parsed.operands.end(); ++it) {
@@ -136,12 +123,16 @@ int runBatchForm(const FileCommand& command, const Parsed& parsed) {
       files.insert(files.end(), listed.begin(), listed.end());
     }
   }
-  const unsigned jobs = parsed.batch.jobs != 0 ? parsed.batch.jobs : processorCount();
-  codec::shareMemoryBudget(std::min<size_t>(jobs, std::max<size_t>(files.size(), 1)));
-  const std::vector<BatchItem> items = planBatch(files, parsed.batch);
-  const bool keepTime = parsed.batch.keepTime;
+  return files;
+}
+
+// Works through the planned items; prints their lines and the summary; the exit status.
+int runItems(const FileCommand& command, const FileCommandOptions& options, const BatchOptions& batch,
+             const std::vector<BatchItem>& items) {
+  const unsigned jobs = batch.jobs != 0 ? batch.jobs : processorCount();
+  codec::shareMemoryBudget(std::min<size_t>(jobs, std::max<size_t>(items.size(), 1)));
   const ItemWork work = [&](const BatchItem& item) {
-    return workOnFile(command, item.input.c_str(), item.output.c_str(), options, keepTime);
+    return workOnFile(command, item.input.c_str(), item.output.c_str(), options, batch.keepTime);
   };
   StopSignals signals;
   BatchPrinter printer(stderr, command.name, items.size(), terminalWidth());
@@ -151,6 +142,26 @@ int runBatchForm(const FileCommand& command, const Parsed& parsed) {
     std::fprintf(stderr, "quiltkit-cli %s: %s\n", command.name, summaryText(tally).c_str());
   signals.endByCaughtSignal();
   return batchExitStatus(tally);
+}
+
+int runBatchForm(const FileCommand& command, const Parsed& parsed) {
+  std::vector<std::string> words = operandWords(command.operands);
+  words.erase(words.begin() + std::ptrdiff_t(outPosition(words)));
+  std::string ownWords;
+  for (size_t i = 1; i < words.size(); ++i) ownWords += words[i] + " ";
+  const size_t ownCount = words.size() - 1;
+  if (parsed.operands.size() <= ownCount)
+    return usageError(command.name, "a batch needs %sFILE... (- reads the names from standard input)",
+                      ownWords.c_str());
+  FileCommandOptions options = parsed.options;
+  const std::vector<char*> own(parsed.operands.begin(), parsed.operands.begin() + std::ptrdiff_t(ownCount));
+  if (!takeOwnOperands(command, own, &options)) return 2;
+  if (!parsed.batch.outDir.empty()) {
+    const std::string problem = outDirProblem(parsed.batch.outDir);
+    if (!problem.empty()) return usageError(command.name, "%s", problem.c_str());
+  }
+  const std::vector<std::string> sharedInputs(own.begin(), own.end());
+  return runItems(command, options, parsed.batch, planBatch(batchFiles(parsed, ownCount), parsed.batch, sharedInputs));
 }
 
 } // namespace

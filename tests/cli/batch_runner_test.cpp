@@ -85,6 +85,10 @@ TEST(BatchPlan, RefusalsNameTheirReason) {
   EXPECT_EQ(out[1].refusal, "its result " + intoOut.outDir + "/a.jpg would also be that of " + a);
   EXPECT_EQ(planBatch({dir.path("sub/a.jpg")}, intoSub)[0].refusal,
             "its result would replace it (" + sub + "/a.jpg); --in-place does that");
+  // The command's own input (a drop image) is read by every job: never a result.
+  const std::vector<BatchItem> dropInto = planBatch({a, b}, inPlace(), {"16x16", b});
+  EXPECT_EQ(dropInto[0].refusal, "");
+  EXPECT_EQ(dropInto[1].refusal, "its result would replace " + b + ", which every file of the batch reads");
   EXPECT_EQ(outDirProblem(dir.path("none")), "output directory " + dir.path("none") + ": No such file or directory");
   EXPECT_EQ(outDirProblem(a), "output directory " + a + " is not a directory");
   EXPECT_EQ(outDirProblem(sub), "");
