@@ -5,12 +5,6 @@
 
 namespace cli {
 
-namespace {
-
-constexpr const char* kName = "drop";
-
-} // namespace
-
 Take takeDropOption(const char* command, int argc, char** argv, int* i, FileCommandOptions* options) {
   DropPlacement& drop = options->drop;
   const char* arg = argv[*i];
@@ -37,7 +31,7 @@ bool takeDropOperands(const char*, char** operands, FileCommandOptions* options)
   return true;
 }
 
-FileOutcome dropFile(const char* base, const char* out, const FileCommandOptions& options) {
+FileOutcome dropFile(const char* command, const char* base, const char* out, const FileCommandOptions& options) {
   const WriteOptions& write = options.write;
   const DropPlacement& drop = options.drop;
   transform::DriverLog log;
@@ -46,7 +40,7 @@ FileOutcome dropFile(const char* base, const char* out, const FileCommandOptions
   driver.quiet = true; // the messages are printed with the outcome
   const int result = transform::dropJpegFile(base, drop.image.c_str(), out, drop.xMode, drop.x, drop.yMode, drop.y,
                                              write.comment.c_str(), write.coding, write.copy, driver);
-  return driverOutcome(kName, out, result, log, write.quiet);
+  return driverOutcome(command, out, result, log, write.quiet);
 }
 
 } // namespace cli

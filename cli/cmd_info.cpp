@@ -10,6 +10,7 @@
 #include "cli/codec_errors.h"
 #include "cli/commands.h"
 #include "codec/decoder/decompress_session.h"
+#include "transform/exif.h"
 #include "transform/marker_copy.h"
 
 namespace cli {
@@ -104,6 +105,27 @@ void printMarker(const codec::SavedMarker* m) {
   std::printf("  %-5s (0xFF%02X)  length %u  %s\n", name, m->marker, m->originalLength, markerKind(m).c_str());
 }
 
+// The orientation tag and the thumbnail of the first Exif segment, when there is one.
+void printExif(const codec::DecompressSession* s) {
+  for (const codec::SavedMarker* m = s->markerList; m != nullptr; m = m->next) {
+    if (m->marker != codec::kAPP0 + 1 || !transform::isExifPayload(m->data, m->dataLength)) continue;
+    const transform::ExifInfo exif = transform::readExif(m->data, m->dataLength);
+    if (exif.orientation == 0)
+      std::printf("orientation:      none\n");
+    else
+      std::printf("orientation:      %d\n", exif.orientation);
+    if (exif.thumbnailLength == 0)
+      std::printf("Exif thumbnail:   none\n");
+    else if (exif.thumbnailWidth == 0)
+      std::printf("Exif thumbnail:   %u bytes, size unknown\n", exif.thumbnailLength);
+    else
+      std::printf("Exif thumbnail:   %u x %u, %u bytes\n", exif.thumbnailWidth, exif.thumbnailHeight,
+                  exif.thumbnailLength);
+    for (const std::string& problem : exif.problems) std::printf("  Exif: %s\n", problem.c_str());
+    return;
+  }
+}
+
 void printInfo(const char* path, codec::DecompressSession* s, int scans) {
   const char* process = s->isBaseline ? "baseline sequential"
                         : s->progressiveMode ? "progressive"
@@ -133,6 +155,7 @@ void printInfo(const char* path, codec::DecompressSession* s, int scans) {
   for (const codec::SavedMarker* m = s->markerList; m != nullptr; m = m->next) ++count;
   std::printf("markers:          %d\n", count);
   for (const codec::SavedMarker* m = s->markerList; m != nullptr; m = m->next) printMarker(m);
+  printExif(s);
 }
 
 // The session and the file, released in every case.

@@ -80,7 +80,7 @@ FileResult transcode(const char* in, const char* out, const WriteOptions& option
   codec::readHeader(&s->decoder, true);
   codec::BlockArray* arrays = codec::readCoefficients(&s->decoder);
   codec::copyCriticalParameters(&s->decoder, &s->encoder);
-  transform::chooseCoding(&s->encoder, options.coding, options.driver);
+  transform::chooseCoding(&s->decoder, &s->encoder, options.coding, options.driver);
 
   transform::PendingOutput output;
   if (output.create(out) == nullptr) {
@@ -116,7 +116,7 @@ FileResult transcode(const char* in, const char* out, const WriteOptions& option
 
 } // namespace
 
-FileOutcome transcodeFile(const char* in, const char* out, const FileCommandOptions& options) {
+FileOutcome transcodeFile(const char*, const char* in, const char* out, const FileCommandOptions& options) {
   FileOutcome outcome;
   try {
     outcome.result = transcode(in, out, options.write, &outcome);

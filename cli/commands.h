@@ -11,14 +11,22 @@ int runInfo(int argc, char** argv);
 int runJoin(int argc, char** argv);
 int runDecode(int argc, char** argv);
 
-// The file commands (file_command.h): their work on one file, their own
-// options and operands; file_commands.cpp lists them.
-FileOutcome transcodeFile(const char* in, const char* out, const FileCommandOptions& options);
+// The file commands (file_command.h): their defaults, own options and
+// operands, and their work on one file; file_commands.cpp lists them.
+FileOutcome transcodeFile(const char* command, const char* in, const char* out, const FileCommandOptions& options);
+void prepareCrop(FileCommandOptions* options);
+Take takeCropOption(const char* command, int argc, char** argv, int* i, FileCommandOptions* options);
 bool takeCropOperands(const char* command, char** operands, FileCommandOptions* options);
-FileOutcome cropFile(const char* in, const char* out, const FileCommandOptions& options);
+FileOutcome cropFile(const char* command, const char* in, const char* out, const FileCommandOptions& options);
 Take takeDropOption(const char* command, int argc, char** argv, int* i, FileCommandOptions* options);
 bool takeDropOperands(const char* command, char** operands, FileCommandOptions* options);
-FileOutcome dropFile(const char* base, const char* out, const FileCommandOptions& options);
+FileOutcome dropFile(const char* command, const char* base, const char* out, const FileCommandOptions& options);
+bool takeRotation(const char* command, char** operands, FileCommandOptions* options);
+bool takeFlipDirection(const char* command, char** operands, FileCommandOptions* options);
+void prepareTranspose(FileCommandOptions* options);
+void prepareTransverse(FileCommandOptions* options);
+void prepareGrayscale(FileCommandOptions* options);
+void prepareOrient(FileCommandOptions* options);
 
 // Answer of a command whose code has not been built yet.
 int notAvailable(const char* command);

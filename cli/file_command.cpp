@@ -48,11 +48,12 @@ size_t outPosition(const std::vector<std::string>& words) {
 
 // Parses the options and collects the operands; false after a usage message.
 bool parse(const FileCommand& command, int argc, char** argv, Parsed* parsed) {
+  if (command.prepare != nullptr) command.prepare(&parsed->options);
   for (int i = 0; i < argc;) {
-    Take took = takeWriteOption(command.name, argc, argv, &i, &parsed->options.write);
+    Take took = command.takeOption != nullptr ? command.takeOption(command.name, argc, argv, &i, &parsed->options)
+                                              : Take::No;
+    if (took == Take::No) took = takeWriteOption(command.name, argc, argv, &i, &parsed->options.write);
     if (took == Take::No) took = takeBatchOption(command.name, argc, argv, &i, &parsed->batch);
-    if (took == Take::No && command.takeOption != nullptr)
-      took = command.takeOption(command.name, argc, argv, &i, &parsed->options);
     if (took == Take::Error) return false;
     if (took == Take::Done) continue;
     if (argv[i][0] == '-' && argv[i][1] != '\0') {
@@ -76,7 +77,7 @@ FileOutcome workOnFile(const FileCommand& command, const char* in, const char* o
                        const FileCommandOptions& options, bool keepTime) {
   struct stat before;
   const bool timed = keepTime && stat(in, &before) == 0;
-  FileOutcome outcome = command.work(in, out, options);
+  FileOutcome outcome = command.work(command.name, in, out, options);
   if (timed && outcome.result != FileResult::Failed) {
     const struct timespec times[2] = {before.st_atim, before.st_mtim};
     if (utimensat(AT_FDCWD, out, times, 0) != 0)

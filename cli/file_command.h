@@ -39,9 +39,10 @@ struct DropPlacement {
 
 // The choices of a file command, the same for every file of a batch.
 struct FileCommandOptions {
-  WriteOptions write; // the common options of writing commands
-  Geometry frame;     // crop: the frame
-  DropPlacement drop; // drop: the drop image and its place
+  WriteOptions write;            // the common options of writing commands
+  Geometry frame;                // crop: the frame
+  DropPlacement drop;            // drop: the drop image and its place
+  transform::TransformSpec spec; // orientation commands (and crop --rotate, --flip, --orient): what is done
 };
 
 // One file command: its grammar and its work. A new command joins batches
@@ -49,12 +50,16 @@ struct FileCommandOptions {
 struct FileCommand {
   const char* name;     // word on the command line
   const char* operands; // the single form's operands, e.g. "IN OUT GEOMETRY" (IN first; OUT anywhere)
-  // Takes argv[*i] when it is an option of this command (as takeWriteOption does); null when it has none.
+  // Sets the command's defaults before the options are read; null when WriteOptions' own do.
+  void (*prepare)(FileCommandOptions* options);
+  // Takes argv[*i] when it is an option of this command (as takeWriteOption
+  // does), asked before the common options; null when it has none.
   Take (*takeOption)(const char* command, int argc, char** argv, int* i, FileCommandOptions* options);
-  // Takes the operands besides IN and OUT, in their order; false after a usage message. Null when none.
+  // Takes the operands besides IN and OUT, in their order, once all options
+  // are read; false after a usage message. Null when there are none.
   bool (*takeOperands)(const char* command, char** operands, FileCommandOptions* options);
   // The work on one file: reads `in`, replaces `out` (which may be `in`) only by a complete result.
-  FileOutcome (*work)(const char* in, const char* out, const FileCommandOptions& options);
+  FileOutcome (*work)(const char* command, const char* in, const char* out, const FileCommandOptions& options);
 };
 
 // The file command named `name`, or null.

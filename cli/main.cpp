@@ -19,7 +19,8 @@ const Command kCommands[] = {
      "transcode IN OUT [--coding huffman|optimized|arithmetic] [--progressive] [--copy none|comments|all] "
      "[--comment TEXT]",
      "quiltkit-cli transcode in.jpg out.jpg --coding optimized"},
-    {"crop", nullptr, "crop IN OUT WxH[+X+Y] [common options]",
+    {"crop", nullptr,
+     "crop IN OUT WxH[+X+Y] [--rotate 90|180|270 | --flip h|v | --orient] [--perfect] [common options]",
      "quiltkit-cli crop photo.jpg frame.jpg 640x480+16+32"},
     {"drop", nullptr, "drop BASE DROP OUT [--x N] [--y N] [--from-right] [--from-bottom] [common options]",
      "quiltkit-cli drop photo.jpg logo.jpg out.jpg --from-bottom --x 16 --y 16"},
@@ -27,6 +28,17 @@ const Command kCommands[] = {
      "join OUT FRAME[@WxH+X+Y][:logo,legend=N] [--logo] [--legend N]... [--columns N] [--rows N] [--spacing H,V] "
      "[--drop-bases LOGO,L1,L2,L3] [common options]",
      "quiltkit-cli join grid.jpg a.jpg:logo b.jpg@320x240+0+0 --legend 2 --columns 2 --rows 1"},
+    {"rotate", nullptr, "rotate IN OUT 90|180|270 [--perfect] [common options]",
+     "quiltkit-cli rotate photo.jpg upright.jpg 90"},
+    {"flip", nullptr, "flip IN OUT horizontal|vertical [--perfect] [common options]",
+     "quiltkit-cli flip photo.jpg mirror.jpg horizontal"},
+    {"transpose", nullptr, "transpose IN OUT [--perfect] [common options]",
+     "quiltkit-cli transpose photo.jpg transposed.jpg"},
+    {"transverse", nullptr, "transverse IN OUT [--perfect] [common options]",
+     "quiltkit-cli transverse photo.jpg transversed.jpg"},
+    {"grayscale", nullptr, "grayscale IN OUT [common options]", "quiltkit-cli grayscale photo.jpg grey.jpg"},
+    {"orient", nullptr, "orient IN OUT [--perfect] [common options]",
+     "quiltkit-cli orient camera.jpg upright.jpg"},
     {"decode", cli::runDecode, "decode IN OUT.bmp|OUT.ppm|OUT.pgm [--scale M/N]",
      "quiltkit-cli decode photo.jpg photo.ppm --scale 1/2"},
 };
@@ -36,8 +48,11 @@ void printUsage(std::FILE* out) {
   std::fprintf(out, "usage: quiltkit-cli COMMAND ARGS...   (or --help, --version)\n\ncommands:\n");
   for (const Command& c : kCommands) std::fprintf(out, "  %s\n      e.g. %s\n", c.usage, c.example);
   std::fprintf(out,
-               "\ncommon options of transcode, crop, drop and join:\n"
+               "\ncommon options of the commands that write JPEG files:\n"
                "  --coding huffman|optimized|arithmetic   entropy coding (default optimized)\n"
+               "  --coding same                           rotate, flip, transpose, transverse, grayscale, orient and\n"
+               "                                          crop with --rotate/--flip/--orient (their default): the\n"
+               "                                          source's (arithmetic, progressive kept; else optimized)\n"
                "  --copy none|comments|all                markers carried over (default all)\n"
                "  --comment TEXT                          comment written first\n"
                "  --progressive                           write a progressive file\n"
@@ -45,15 +60,21 @@ void printUsage(std::FILE* out) {
                "  --accept-damaged                        write even when the input is damaged (damaged blocks grey)\n"
                "  --quiet                                 no notes (errors are still shown)\n"
                "  --keep-time                             the output keeps the input's access and modification times\n"
-               "\nmany files at once (transcode, crop, drop): the command's own operands, then the files\n"
+               "\nmany files at once (every command above but info, join and decode): the command's own\n"
+               "  operands first (crop's geometry, drop's DROP, rotate's angle, flip's direction), then the files\n"
                "  --in-place FILE...        each file replaced by its result (atomically; its mode kept)\n"
                "  --out-dir DIR FILE...     results under DIR with the same names\n"
                "  --suffix S                S before each result's extension (beside the input, or in DIR)\n"
                "  -                         the names come from standard input, one a line (-0: NUL-separated)\n"
                "  --jobs N                  files worked on at once (default: one per processor)\n"
-               "  e.g. find . -name '*.jpg' -print0 | quiltkit-cli transcode --in-place -0 -\n"
+               "  e.g. find . -name '*.jpg' -print0 | quiltkit-cli orient --in-place -0 -\n"
                "       quiltkit-cli crop --out-dir frames 640x480+16+32 *.jpg\n"
-               "  One bad file never stops the batch; a summary ends it. Ctrl+C stops after the files in progress.\n"
+               "  One bad file never stops the batch; a summary ends it (\"37 written, 1 unchanged (already upright),\n"
+               "  2 failed\"). Ctrl+C stops after the files in progress.\n"
+               "\norientation (rotate, flip, transpose, transverse, orient; crop --rotate/--flip/--orient, whose\n"
+               "  frame is given as the output is seen): blocks that only partly fill the image's right or\n"
+               "  bottom edge are trimmed when the transform would move them to the left or top, with a note;\n"
+               "  --perfect refuses instead (exit 1). orient applies the Exif orientation tag and sets it to 1.\n"
                "\njoin: a frame's :logo and :legend=N (or --logo, --legend N after it) drop the files\n"
                "  BASE_NxM.jpg named by --drop-bases (default drop/logo,drop/legend1,drop/legend2,drop/legend3)\n"
                "  into its bottom-left and bottom-right corners; N x M is its block size / 8.\n"

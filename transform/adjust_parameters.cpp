@@ -1,9 +1,12 @@
 // Fitting the encoder session to a transform's result: size, sampling of
-// one-component images, quantization tables merged for a drop, Exif size.
+// one-component images, quantization tables merged for a drop, tables and
+// sampling transposed for a transposing kind, the luminance of a grayscale
+// copy, Exif size.
 #include <algorithm>
 #include <cstring>
 
 #include "codec/common/memory_manager.h"
+#include "codec/encoder/compress_params.h"
 #include "transform/transform_request.h"
 
 namespace transform {
@@ -87,6 +90,30 @@ void adjustExif(DecompressSession* source, CompressSession* destination, const T
                          request->resultWidth, request->resultHeight);
 }
 
+// A transposed block's coefficient (v, u) is the source's (u, v): its step is too.
+void transposeQuantTables(CompressSession* destination) {
+  for (QuantTable* table : destination->quantTables) {
+    if (table == nullptr) continue;
+    uint16_t* q = table->quantValues;
+    for (int v = 0; v < codec::kDctSize; v++)
+      for (int u = v + 1; u < codec::kDctSize; u++) std::swap(q[v * codec::kDctSize + u], q[u * codec::kDctSize + v]);
+  }
+}
+
+// Sampling factors follow the axes they count along.
+void transposeSampling(CompressSession* destination) {
+  for (int ci = 0; ci < destination->componentCount; ci++)
+    std::swap(destination->components[ci].hSampling, destination->components[ci].vSampling);
+}
+
+// The output keeps the source's first component alone, with its id and table.
+void keepLuminance(DecompressSession* source, CompressSession* destination) {
+  codec::setColorSpace(destination, codec::Grayscale);
+  ComponentInfo& luma = destination->components[0];
+  luma.componentId = source->components[0].componentId;
+  luma.quantTableNo = source->components[0].quantTableNo;
+}
+
 } // namespace
 
 uint16_t commonStep(uint16_t a, uint16_t b) {
@@ -100,6 +127,13 @@ uint16_t commonStep(uint16_t a, uint16_t b) {
 
 BlockArray* adjustTransformParameters(DecompressSession* source, CompressSession* destination,
                                       BlockArray* sourceArrays, TransformRequest* request) {
+  if (request->kind == TransformGrayscale) keepLuminance(source, destination);
+  if (isOrientation(request->kind) && axisMapping(request->kind).transposed) {
+    transposeQuantTables(destination);
+    transposeSampling(destination);
+  }
+  if (request->kind != TransformNone && request->kind != TransformDrop)
+    destination->restartInterval = source->restartInterval;
   if (request->componentCount == 1) {
     destination->components[0].hSampling = 1;
     destination->components[0].vSampling = 1;

@@ -17,6 +17,7 @@ int cropJpegFile(const char* sourcePath, const char* destinationPath, uint32_t x
   request.cropXMode = request.cropYMode = FromStart;
 
   DriverCall call(sourcePath, nullptr, destinationPath, &options);
+  call.exif.replaceThumbnail = options.replaceThumbnail;
   try {
     codec::DecompressSession* source = &call.base;
     codec::decompressCreate(source, codec::kLibVersion, sizeof(codec::DecompressSession));

@@ -22,6 +22,9 @@ const char* const kDriverMessages[] = {
     "Verification failed: quantization table of component %d differs from the intended one",
     "Verification failed: component %d block row %d column %d differs from the intended one",
     "Verification failed: reading the written file gave warnings",
+    "Cannot transform perfectly: %s",
+    "Cannot transform losslessly: nothing is left once the partial blocks at the %s edge are trimmed",
+    "Cannot make a grayscale image: %s",
     nullptr,
 };
 static_assert(sizeof(kDriverMessages) / sizeof(kDriverMessages[0]) == kDriverMessageEnd - kCannotOpenInput + 1);
@@ -58,6 +61,21 @@ void driverOutputMessage(codec::SessionCommon* session) {
   DriverLog* log = errors->options != nullptr ? errors->options->log : nullptr;
   if (log == nullptr || !errors->options->quiet) std::fprintf(stderr, "%s: %s\n", errors->fileName, text.c_str());
   if (log != nullptr) log->messages.push_back({errors->fileName, text, errors->manager.msgCode, errors->failing});
+}
+
+// The trimmed edges of an orientation transform, and its frame when a crop went with it.
+void logOrientation(DriverLog* log, const TransformRequest& request, const std::string& grid) {
+  log->asked = {request.cropX, request.cropY, request.cropWidth, request.cropHeight};
+  log->placed = {request.outputX, request.outputY, request.resultWidth, request.resultHeight};
+  auto trim = [log](uint32_t pixels, const char* edge) {
+    if (pixels != 0)
+      log->notes.push_back("trimmed " + std::to_string(pixels) + " pixels at the " + edge +
+                           " edge to keep the transform lossless");
+  };
+  trim(request.trimmedWidth, "right");
+  trim(request.trimmedHeight, "bottom");
+  if (request.cropGiven && !(log->placed == log->asked))
+    log->notes.push_back("frame aligned to the " + grid + " block grid: " + regionText(log->placed));
 }
 
 } // namespace
@@ -114,26 +132,28 @@ std::FILE* openInput(codec::DecompressSession* session, const char* path) {
   return file;
 }
 
-void chooseCoding(codec::CompressSession* encoder, int codingMethod, const DriverOptions& options) {
-  if (codingMethod == CodingArithmetic)
+void chooseCoding(codec::DecompressSession* source, codec::CompressSession* encoder, int codingMethod,
+                  const DriverOptions& options) {
+  bool same = codingMethod == CodingSame;
+  if (codingMethod == CodingArithmetic || (same && source->arithCode))
     encoder->arithCode = true;
   else
-    encoder->optimizeCoding = codingMethod == CodingOptimized;
-  if (options.progressive) codec::simpleProgression(encoder);
+    encoder->optimizeCoding = codingMethod == CodingOptimized || same;
+  if (options.progressive || (same && source->progressiveMode)) codec::simpleProgression(encoder);
 }
 
-void writeTransformed(DriverCall& call, const char* destinationPath, codec::BlockArray* sourceArrays,
-                      TransformRequest* request, const char* comment, int codingMethod, const DriverOptions& options) {
+codec::BlockArray* fitEncoder(DriverCall& call, codec::BlockArray* sourceArrays, TransformRequest* request,
+                              int codingMethod, const DriverOptions& options) {
   codec::DecompressSession* source = &call.base;
   codec::copyCriticalParameters(source, &call.encoder);
   codec::BlockArray* outputArrays = adjustTransformParameters(source, &call.encoder, sourceArrays, request);
-  chooseCoding(&call.encoder, codingMethod, options);
-  std::fclose(call.baseFile);
-  call.baseFile = nullptr;
+  chooseCoding(source, &call.encoder, codingMethod, options);
+  return outputArrays;
+}
 
-  std::FILE* file = call.output.create(destinationPath);
-  if (file == nullptr) codec::fatalText(&call.encoder, kCannotCreateOutput, std::strerror(errno));
-  codec::stdioDestination(&call.encoder, file);
+void encodeTransformed(DriverCall& call, codec::BlockArray* outputArrays, codec::BlockArray* sourceArrays,
+                       const TransformRequest* request, const char* comment) {
+  codec::DecompressSession* source = &call.base;
   codec::writeCoefficients(&call.encoder, outputArrays);
   if (comment != nullptr && comment[0] != '\0')
     codec::writeMarker(&call.encoder, kComMarker, reinterpret_cast<const uint8_t*>(comment),
@@ -141,8 +161,22 @@ void writeTransformed(DriverCall& call, const char* destinationPath, codec::Bloc
   copyMarkersExecute(source, &call.encoder);
   executeTransform(source, &call.encoder, sourceArrays, request);
   codec::finishCompress(&call.encoder);
+}
+
+void writeTransformed(DriverCall& call, const char* destinationPath, codec::BlockArray* sourceArrays,
+                      TransformRequest* request, const char* comment, int codingMethod, const DriverOptions& options) {
+  codec::BlockArray* outputArrays = fitEncoder(call, sourceArrays, request, codingMethod, options);
+  rewriteExif(call, *request);
+  std::fclose(call.baseFile);
+  call.baseFile = nullptr;
+
+  std::FILE* file = call.output.create(destinationPath);
+  if (file == nullptr) codec::fatalText(&call.encoder, kCannotCreateOutput, std::strerror(errno));
+  codec::stdioDestination(&call.encoder, file);
+  encodeTransformed(call, outputArrays, sourceArrays, request, comment);
+  if (call.exif.replaceThumbnail) replaceOutputThumbnail(call);
   if (options.verify)
-    verifyOutput(call.output.temporaryPath().c_str(), destinationPath, &call.encoder, source, outputArrays,
+    verifyOutput(call.output.temporaryPath().c_str(), destinationPath, &call.encoder, &call.base, outputArrays,
                  &options);
 }
 
@@ -171,7 +205,9 @@ void logRegion(const DriverOptions& options, const codec::DecompressSession* sou
                 request.cropHeight};
   const uint32_t x = request.xOffsetIMCU * request.iMCUWidth, y = request.yOffsetIMCU * request.iMCUHeight;
   const std::string grid = std::to_string(request.iMCUWidth) + "\u00d7" + std::to_string(request.iMCUHeight);
-  if (request.kind == TransformNone) {
+  if (isOrientation(request.kind)) {
+    logOrientation(log, request, grid);
+  } else if (request.kind == TransformNone || request.kind == TransformGrayscale) {
     log->placed = {x, y, request.resultWidth, request.resultHeight};
     if (!(log->placed == log->asked))
       log->notes.push_back("frame aligned to the " + grid + " block grid: " + regionText(log->placed));

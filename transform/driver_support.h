@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <vector>
 
 #include "codec/common/error_manager.h"
 #include "transform/drivers.h"
@@ -20,6 +21,9 @@ enum DriverMessage : int {
   kVerifyTableDiffers,        // verification: a quantization table differs
   kVerifyBlockDiffers,        // verification: a block differs
   kVerifyWarned,              // verification: reading the output gave warnings
+  kNotPerfect,                // an orientation transform would trim partial edge blocks in perfect mode
+  kNothingLeft,               // an orientation transform keeps no pixel once partial edge blocks are trimmed
+  kNoLuminance,               // grayscale asked of an image without a full-grid luminance component
   kDriverMessageEnd           // one past the last
 };
 
@@ -40,6 +44,14 @@ struct DriverFailure {};
 
 void initDriverErrorManager(DriverErrorManager* errors, const char* fileName, const DriverOptions* options = nullptr);
 
+// What happens to the first Exif segment of the output besides its size
+// (all off: the crop and drop drivers' own behaviour).
+struct ExifPlan {
+  bool setOrientation = false;                // the orientation tag becomes 1 (the transform applied it)
+  TransformKind thumbnailKind = TransformNone; // the thumbnail gets this transform too
+  bool replaceThumbnail = false;              // the thumbnail is made anew from the written output
+};
+
 // The sessions, files and output of one driver call. The destructor
 // destroys the sessions (encoder, drop, base: the drop image's arrays live in
 // the base session), closes the inputs, removes an unfinished output and
@@ -55,6 +67,8 @@ struct DriverCall {
   std::FILE* dropFile = nullptr;    // open drop file
   PendingOutput output;             // the output being written
   const DriverOptions* options;     // the caller's choices, or null
+  ExifPlan exif;                    // what the output's Exif segment becomes
+  std::vector<uint8_t> exifPayload; // the rewritten Exif payload that the saved marker now points at
 
   DriverCall(const char* basePath, const char* dropPath, const char* destinationPath,
              const DriverOptions* options = nullptr);
@@ -69,8 +83,20 @@ struct DriverCall {
 // Opens an input file for binary reading, or fails through the session.
 std::FILE* openInput(codec::DecompressSession* session, const char* path);
 
-// Encoder choices after the parameters are fitted: coding method and progression.
-void chooseCoding(codec::CompressSession* encoder, int codingMethod, const DriverOptions& options);
+// Encoder choices after the parameters are fitted: coding method and
+// progression (CodingSame follows the source).
+void chooseCoding(codec::DecompressSession* source, codec::CompressSession* encoder, int codingMethod,
+                  const DriverOptions& options);
+
+// Fits the encoder (after copyCriticalParameters) to `request` and chooses
+// its coding; returns the arrays it must write.
+codec::BlockArray* fitEncoder(DriverCall& call, codec::BlockArray* sourceArrays, TransformRequest* request,
+                              int codingMethod, const DriverOptions& options);
+
+// Writes the file header, the comment, the copied markers and the moved
+// blocks to the encoder's destination, and finishes the file.
+void encodeTransformed(DriverCall& call, codec::BlockArray* outputArrays, codec::BlockArray* sourceArrays,
+                       const TransformRequest* request, const char* comment);
 
 // Writes the transformed image of the base session (coefficients read) to a
 // pending output for `destinationPath`: fits the encoder to `request`, closes
@@ -78,6 +104,23 @@ void chooseCoding(codec::CompressSession* encoder, int codingMethod, const Drive
 // the moved blocks, and verifies the file when the options ask for it.
 void writeTransformed(DriverCall& call, const char* destinationPath, codec::BlockArray* sourceArrays,
                       TransformRequest* request, const char* comment, int codingMethod, const DriverOptions& options);
+
+// Carries out the call's Exif plan on the first saved Exif segment (and
+// notes a second one, or data that cannot be read, in the log).
+void rewriteExif(DriverCall& call, const TransformRequest& request);
+
+// Replaces the thumbnail of the written output's Exif segment by one made
+// from the output itself.
+void replaceOutputThumbnail(DriverCall& call);
+
+// The orientation tag (0x0112) of the source's first saved Exif segment, 0
+// when there is none; odd Exif data is named in the options' log.
+int sourceOrientation(const codec::DecompressSession* source, const DriverOptions& options);
+
+// The JPEG image in memory with `kind` applied (trimmed, coding optimized
+// Huffman, no markers); empty when it cannot be read or written. The log
+// receives the call's notes.
+std::vector<uint8_t> transformJpegBuffer(const uint8_t* jpeg, size_t length, TransformKind kind, DriverLog* log);
 
 // Ends a call whose output is written: puts it in place of the destination
 // when no session counted a warning or the options accept damaged input, and

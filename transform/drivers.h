@@ -1,5 +1,6 @@
-// The two file-to-file transcoding drivers: a lossless crop (or grey
-// canvas) and a lossless drop of one JPEG file into another.
+// The file-to-file transcoding drivers: a lossless crop (or grey canvas),
+// a lossless drop of one JPEG file into another, and a lossless orientation
+// transform or grayscale copy (with a crop in the same pass).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@ enum CodingMethod : int {
   CodingHuffman = 0,    // Huffman with the standard tables
   CodingOptimized = 1,  // Huffman with tables optimized for the image
   CodingArithmetic = 2, // arithmetic coding
+  CodingSame = 3,       // as the source: arithmetic and progressive kept, else CodingOptimized
 };
 
 // One message of a driver call.
@@ -46,6 +48,7 @@ struct DriverLog {
   DriverRegion asked{};  // the region asked for (drop: where the drop image was asked to go in the base)
   DriverRegion placed{}; // crop: the frame written; drop: the part of the base that receives the drop's blocks
   std::vector<std::string> notes; // what the call did otherwise than asked, one line each (never on stderr)
+  std::string unchanged;          // why the output is only a lossless copy ("already upright"), empty when it is not
   // True when the call failed only because its input is damaged (warnings, no fatal error).
   bool onlyDamaged() const;
 };
@@ -57,6 +60,16 @@ struct DriverOptions {
   bool acceptDamaged = false; // write the output even when the input data is damaged (the damaged blocks grey)
   DriverLog* log = nullptr;   // when set, receives the call's messages, warnings and regions
   bool quiet = false;         // with a log: messages go only there, not to the standard error stream
+  bool perfect = false;       // orientation: refuse rather than trim partial blocks at the edges
+  bool replaceThumbnail = false; // a crop's Exif thumbnail is replaced by one made from the output
+};
+
+// What transformJpegFile does.
+struct TransformSpec {
+  TransformKind kind = TransformNone; // an orientation kind, grayscale, or none (a copy or a crop alone)
+  bool orient = false;                // the kind is the one the source's Exif orientation tag asks for
+  bool crop = false;                  // `region`, given in the output's orientation, is cut too
+  DriverRegion region{};              // the crop
 };
 
 // The contract of both drivers: the destination is replaced only by a
@@ -78,5 +91,13 @@ int cropJpegFile(const char* sourcePath, const char* destinationPath, uint32_t x
 int dropJpegFile(const char* basePath, const char* dropPath, const char* destinationPath, int xMode, uint32_t x,
                  int yMode, uint32_t y, const char* comment, int codingMethod, int copyMode,
                  const DriverOptions& options = {});
+
+// Writes the source turned, mirrored or reduced to its luminance as `spec`
+// says, cropped to its region in the same pass. Partial blocks that would
+// land on the output's left or top edge are trimmed with a note (refused
+// in perfect mode). Exif dimensions, orientation and thumbnail follow the
+// output.
+int transformJpegFile(const char* sourcePath, const char* destinationPath, const TransformSpec& spec,
+                      const char* comment, int codingMethod, int copyMode, const DriverOptions& options = {});
 
 } // namespace transform

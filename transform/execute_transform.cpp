@@ -1,5 +1,6 @@
 // Moving coefficient blocks for a prepared crop or drop. Whole blocks are
-// copied or cleared row by row; no coefficient value is changed here.
+// copied or cleared row by row; no coefficient value is changed here (the
+// orientation kinds have their own file).
 #include <algorithm>
 #include <cstring>
 
@@ -118,7 +119,9 @@ void dropBlocks(DecompressSession* source, CompressSession* destination, BlockAr
 
 void executeTransform(DecompressSession* source, CompressSession* destination, BlockArray* sourceArrays,
                       const TransformRequest* request) {
-  if (request->kind == TransformNone) {
+  if (isOrientation(request->kind)) {
+    orientBlocks(source, destination, sourceArrays, request);
+  } else if (request->kind == TransformNone || request->kind == TransformGrayscale) {
     if (request->resultWidth > source->outputWidth || request->resultHeight > source->outputHeight)
       cropBlocksExtendZero(source, destination, sourceArrays, request);
     else if (request->xOffsetIMCU != 0 || request->yOffsetIMCU != 0)

@@ -151,7 +151,7 @@ std::FILE* PendingOutput::create(const char* destinationPath) {
   std::string path;
   int fd = createTemporary(target_, &path);
   if (fd < 0) return nullptr;
-  file_ = fdopen(fd, "wb");
+  file_ = fdopen(fd, "w+b");
   if (file_ == nullptr) {
     int error = errno;
     close(fd);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "codec/common/memory_manager.h"
-#include "transform/transform_request.h"
+#include "transform/driver_support.h"
 
 namespace transform {
 
@@ -120,28 +120,61 @@ void prepareDropSource(DecompressSession* base, DecompressSession* drop) {
   drop->inputController->startInputPass(drop);
 }
 
+// Grayscale keeps the first component as it is: it must be luminance, on
+// the full sampling grid.
+void checkLuminance(DecompressSession* source) {
+  codec::ColorSpace space = source->jpegColorSpace;
+  if (space != codec::YCbCr && space != codec::YCbCr2 && space != codec::Grayscale)
+    codec::fatalText(source, kNoLuminance, "its colour space has no luminance component");
+  const codec::ComponentInfo& luma = source->components[0];
+  if (luma.hSampling != source->maxHSampling || luma.vSampling != source->maxVSampling)
+    codec::fatalText(source, kNoLuminance, "its luminance component is subsampled");
+}
+
 } // namespace
 
+bool isOrientation(TransformKind kind) { return kind >= TransformFlipH && kind <= TransformRot270; }
+
+AxisMapping axisMapping(TransformKind kind) {
+  switch (kind) {
+    case TransformFlipH: return {false, true, false};
+    case TransformFlipV: return {false, false, true};
+    case TransformTranspose: return {true, false, false};
+    case TransformTransverse: return {true, true, true};
+    case TransformRot90: return {true, true, false};
+    case TransformRot180: return {false, true, true};
+    case TransformRot270: return {true, false, true};
+    default: return {false, false, false};
+  }
+}
+
 bool requestTransform(DecompressSession* source, TransformRequest* request) {
-  request->componentCount = source->componentCount;
+  bool gray = request->kind == TransformGrayscale;
+  if (gray) checkLuminance(source);
+  request->componentCount = gray ? 1 : source->componentCount;
   request->workspaceArrays = nullptr;
   request->dropWidthIMCU = request->dropHeightIMCU = 0;
+  request->trimmedWidth = request->trimmedHeight = 0;
   codec::coreOutputDimensions(source);
 
   uint32_t width = source->outputWidth;
   uint32_t height = source->outputHeight;
   request->resultWidth = width;
   request->resultHeight = height;
-  bool single = source->componentCount == 1;
+  bool single = request->componentCount == 1;
   request->iMCUWidth = source->minDctHScaled * (single ? 1 : source->maxHSampling);
   request->iMCUHeight = source->minDctVScaled * (single ? 1 : source->maxVSampling);
+  if (isOrientation(request->kind)) {
+    requestOrientation(source, request);
+    return true;
+  }
 
   checkAxis(source, request, request->cropWidth, request->cropX, request->cropXMode, width);
   checkAxis(source, request, request->cropHeight, request->cropY, request->cropYMode, height);
   uint32_t x = pixelOffset(request->cropX, request->cropXMode, request->cropWidth, width);
   uint32_t y = pixelOffset(request->cropY, request->cropYMode, request->cropHeight, height);
 
-  if (request->kind == TransformNone) {
+  if (request->kind == TransformNone || gray) {
     alignCropAxis(request->cropWidth, x, width, request->iMCUWidth, &request->resultWidth, &request->xOffsetIMCU);
     alignCropAxis(request->cropHeight, y, height, request->iMCUHeight, &request->resultHeight,
                   &request->yOffsetIMCU);

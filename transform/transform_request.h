@@ -1,5 +1,6 @@
 // Lossless transforms on the DCT-block level: the request record and the
-// steps that prepare, adjust and carry out a crop or a drop.
+// steps that prepare, adjust and carry out a crop, a drop, an orientation
+// transform (with or without a crop) or a grayscale copy.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +12,31 @@ namespace transform {
 
 // What a request asks for.
 enum TransformKind : int {
-  TransformNone = 0, // crop only (the region may be larger than the image)
-  TransformDrop = 9, // replace a region of the base by the blocks of a drop image
+  TransformNone = 0,       // crop only (the region may be larger than the image)
+  TransformFlipH = 1,      // mirror left and right
+  TransformFlipV = 2,      // mirror top and bottom
+  TransformTranspose = 3,  // mirror across the top-left to bottom-right diagonal
+  TransformTransverse = 4, // mirror across the top-right to bottom-left diagonal
+  TransformRot90 = 5,      // rotate 90 degrees clockwise
+  TransformRot180 = 6,     // rotate 180 degrees
+  TransformRot270 = 7,     // rotate 270 degrees clockwise
+  TransformDrop = 9,       // replace a region of the base by the blocks of a drop image
+  TransformGrayscale = 10, // keep the luminance component only (a crop may go with it)
 };
+
+// How the output's axes come from the source's: the output's x axis runs
+// along the source's y axis when transposed; a mirrored axis runs backwards.
+struct AxisMapping {
+  bool transposed; // output x from source y and output y from source x
+  bool mirrorX;    // the output's x axis runs against its source axis
+  bool mirrorY;    // the output's y axis runs against its source axis
+};
+
+// The mapping of an orientation kind (crop, drop and grayscale map nothing).
+AxisMapping axisMapping(TransformKind kind);
+
+// Kinds that move blocks to new places (the flips, transposes and rotations).
+bool isOrientation(TransformKind kind);
 
 // How an offset counts.
 enum OffsetMode : int {
@@ -21,10 +44,11 @@ enum OffsetMode : int {
   FromEnd = 2,   // between the region's right (bottom) edge and the image's
 };
 
-// One crop or drop request. The caller fills the first group;
-// requestTransform fills the rest.
+// One request. The caller fills the first group; requestTransform fills
+// the rest. An orientation kind takes the crop fields as a region of its
+// output (what is seen upright) when `cropGiven`, else the whole image.
 struct TransformRequest {
-  TransformKind kind;                   // crop or drop
+  TransformKind kind;                   // what is done
   uint32_t cropWidth;                   // region width in pixels (drop: the drop image's width)
   int cropWidthMode;                    // always 1: the width is given
   uint32_t cropHeight;                  // region height in pixels (drop: the drop image's height)
@@ -35,22 +59,32 @@ struct TransformRequest {
   OffsetMode cropYMode;                 // how cropY counts
   codec::DecompressSession* dropSource; // drop: session of the drop image, header read
   codec::BlockArray* dropArrays;        // drop: the drop image's coefficient arrays
+  bool cropGiven;                       // orientation: the crop fields give a region of the output
+  bool perfect;                         // orientation: refuse rather than trim partial edge blocks
   int componentCount;                   // set: components of the source (base) image
   codec::BlockArray* workspaceArrays;   // set: arrays receiving a crop, or null
   uint32_t resultWidth;                 // set: output width in pixels
   uint32_t resultHeight;                // set: output height in pixels
-  uint32_t xOffsetIMCU;                 // set: where the copy starts, in iMCUs
-  uint32_t yOffsetIMCU;
+  uint32_t xOffsetIMCU;                 // set: where the copy starts, in iMCUs (orientation: along the
+  uint32_t yOffsetIMCU;                 //   output's x and y axes; a mirrored axis: where it ends)
   uint32_t dropWidthIMCU;               // set (drop): iMCUs receiving the drop image's blocks
   uint32_t dropHeightIMCU;
-  uint32_t iMCUWidth;                   // set: iMCU size of the source (base) in pixels
+  uint32_t iMCUWidth;                   // set: iMCU size of the source (base) in pixels (orientation:
+                                        //   of the output, the source's swapped when transposed)
   uint32_t iMCUHeight;
+  uint32_t outputX;                     // set (orientation): where the output starts in the whole
+  uint32_t outputY;                     //   transformed image, pixels
+  uint32_t trimmedWidth;                // set (orientation): asked-for pixels of the source's right edge left out
+  uint32_t trimmedHeight;               // set (orientation): the same at the source's bottom edge
 };
 
 // Checks the request against the source (header read), aligns it to the
 // iMCU grid and prepares the workspace or the drop image. Must run before
 // readCoefficients on the source. Failures leave through the error manager.
 bool requestTransform(codec::DecompressSession* source, TransformRequest* request);
+
+// The part of requestTransform for the orientation kinds.
+void requestOrientation(codec::DecompressSession* source, TransformRequest* request);
 
 // Fits the encoder (after copyCriticalParameters) to the result: size,
 // sampling of one-component images, merged quantization tables of a drop,
@@ -61,6 +95,10 @@ codec::BlockArray* adjustTransformParameters(codec::DecompressSession* source, c
 // Moves the blocks (after writeCoefficients, before finishCompress).
 void executeTransform(codec::DecompressSession* source, codec::CompressSession* destination,
                       codec::BlockArray* sourceArrays, const TransformRequest* request);
+
+// The part of executeTransform for the orientation kinds.
+void orientBlocks(codec::DecompressSession* source, codec::CompressSession* destination,
+                  codec::BlockArray* sourceArrays, const TransformRequest* request);
 
 // Rewrites PixelXDimension and PixelYDimension of the TIFF structure that
 // follows an Exif header ("Exif\0\0"); leaves data it does not understand alone.

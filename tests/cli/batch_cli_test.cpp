@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "support/cli_runner.h"
+#include "support/exif_writer.h"
 #include "support/image_planes.h"
 #include "support/test_files.h"
 
@@ -143,6 +144,41 @@ TEST(BatchCli, OutDirSuffixAndNamesFromStandardInput) {
     runCli({"drop", plain[i], logo, reference});
     EXPECT_EQ(readFileBytes(result), readFileBytes(reference)) << result;
   }
+}
+
+TEST(BatchCli, OrientAndTheOtherTurnsInPlace) {
+  ScratchDir dir, single;
+  std::vector<std::string> files;
+  for (int tag : {6, 1, 0, 3}) {
+    ExifSpec spec;
+    spec.orientation = tag;
+    files.push_back(dir.path("tag" + std::to_string(tag) + ".jpg"));
+    writeFileBytes(files.back(), insertApp1(readFixture("ff420_64x48_rst.jpg"), makeExif(spec)));
+  }
+  std::vector<std::string> references;
+  for (const std::string& f : files) {
+    references.push_back(single.path("ref" + std::to_string(references.size()) + ".jpg"));
+    ASSERT_EQ(runCli({"orient", f, references.back()}).exitCode, 0);
+  }
+  CliResult r = runCli(with({"orient", "--in-place", "--jobs", "2"}, files));
+  EXPECT_EQ(r.exitCode, 0) << r.standardErr;
+  EXPECT_TRUE(r.standardErr.ends_with("quiltkit-cli orient: 2 written, 2 unchanged (already upright)\n"))
+      << r.standardErr;
+  for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(readFileBytes(files[i]), readFileBytes(references[i])) << files[i];
+  // The kinds with an operand take it before the files; an upright photo turned twice by 180 is itself again.
+  r = runCli(with({"rotate", "--in-place", "180"}, files));
+  EXPECT_EQ(r.exitCode, 0) << r.standardErr;
+  r = runCli(with({"flip", "--suffix", "_m", "--quiet", "v"}, files));
+  EXPECT_EQ(r.exitCode, 0) << r.standardErr;
+  r = runCli(with({"rotate", "--in-place", "--quiet", "180"}, files));
+  for (size_t i = 0; i < files.size(); ++i) {
+    const ImagePlanes turned = judgePlanes(files[i]), reference = judgePlanes(references[i]);
+    EXPECT_TRUE(sameRegion(turned, 0, 0, reference, 0, 0, reference.width, reference.height)) << files[i];
+  }
+  EXPECT_EQ(judgePlanes(dir.path("tag1_m.jpg")).width, 64);
+  r = runCli(with({"rotate", "--in-place", "45"}, files));
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.standardErr.find("the angle is 90, 180 or 270, not '45'"), std::string::npos) << r.standardErr;
 }
 
 TEST(BatchCli, UsageErrorsComeBeforeAnyWork) {

@@ -2,6 +2,7 @@
 #include "image_planes.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "jpeg_judges.h"
 #include "jpeg_segments.h"
@@ -117,6 +118,27 @@ ImagePlanes judgePlanes(const std::string& path) {
                                                << int(plane.at(i, j));
   }
   return ::testing::AssertionSuccess();
+}
+
+int largestTurnedDifference(const ImagePlanes& out, const ImagePlanes& src, Turn turn, int keptWidth, int keptHeight) {
+  if (out.planes.size() != src.planes.size()) return -1;
+  int worst = 0;
+  for (size_t p = 0; p < out.planes.size(); p++) {
+    const Plane& o = out.planes[p];
+    const Plane& s = src.planes[p];
+    int extentX = keptWidth >> (p == 0 ? 0 : src.shiftX); // source samples kept, along its own axes
+    int extentY = keptHeight >> (p == 0 ? 0 : src.shiftY);
+    for (int y = 0; y < o.height; y++) {
+      for (int x = 0; x < o.width; x++) {
+        int alongX = turn.mirrorX ? (turn.transposed ? extentY : extentX) - 1 - x : x;
+        int alongY = turn.mirrorY ? (turn.transposed ? extentX : extentY) - 1 - y : y;
+        int sx = turn.transposed ? alongY : alongX, sy = turn.transposed ? alongX : alongY;
+        if (sx < 0 || sy < 0 || sx >= s.width || sy >= s.height) return -1;
+        worst = std::max(worst, std::abs(o.at(x, y) - s.at(sx, sy)));
+      }
+    }
+  }
+  return worst;
 }
 
 } // namespace testsupport

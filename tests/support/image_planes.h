@@ -41,4 +41,18 @@ ImagePlanes judgePlanes(const std::string& path);
 // Every sample of the region, in every plane, is `level`.
 ::testing::AssertionResult uniformRegion(const ImagePlanes& a, int x, int y, int w, int h, int level);
 
+// How an image was turned or mirrored: the output's x axis runs along the
+// source's y axis when `transposed`; a mirrored axis runs backwards.
+struct Turn {
+  bool transposed = false; // output x from source y and output y from source x
+  bool mirrorX = false;    // the output's x axis runs backwards
+  bool mirrorY = false;    // the output's y axis runs backwards
+};
+
+// The largest difference between a sample of `out` and the sample of `src`
+// that `turn` puts there, over every plane; -1 when they do not fit.
+// `keptWidth` x `keptHeight` is the part of the source kept (less its
+// trimmed partial blocks), whose far edges a mirrored axis starts from.
+int largestTurnedDifference(const ImagePlanes& out, const ImagePlanes& src, Turn turn, int keptWidth, int keptHeight);
+
 } // namespace testsupport

@@ -1,0 +1,81 @@
+// Shared parsing and per-file work of the orientation commands.
+#include "cli/transform_command.h"
+
+#include <cstring>
+
+namespace cli {
+
+namespace {
+
+// A word and the kind it names.
+struct KindWord {
+  const char* word;              // on the command line
+  transform::TransformKind kind; // what it asks for
+};
+
+constexpr KindWord kRotations[] = {
+    {"90", transform::TransformRot90},
+    {"180", transform::TransformRot180},
+    {"270", transform::TransformRot270},
+};
+constexpr KindWord kFlips[] = {
+    {"horizontal", transform::TransformFlipH},
+    {"h", transform::TransformFlipH},
+    {"vertical", transform::TransformFlipV},
+    {"v", transform::TransformFlipV},
+};
+
+template <size_t N>
+bool lookUpKind(const KindWord (&table)[N], const char* text, transform::TransformKind* kind) {
+  for (const KindWord& entry : table) {
+    if (std::strcmp(entry.word, text) == 0) {
+      *kind = entry.kind;
+      return true;
+    }
+  }
+  return false;
+}
+
+} // namespace
+
+void prepareTransform(FileCommandOptions* options, transform::TransformKind kind) {
+  options->write.coding = transform::CodingSame;
+  options->spec.kind = kind;
+}
+
+void prepareTurn(FileCommandOptions* options) { prepareTransform(options, transform::TransformNone); }
+
+bool parseRotation(const char* text, transform::TransformKind* kind) { return lookUpKind(kRotations, text, kind); }
+
+bool parseFlip(const char* text, transform::TransformKind* kind) { return lookUpKind(kFlips, text, kind); }
+
+Take takeTransformOption(const char*, int argc, char** argv, int* i, FileCommandOptions* options) {
+  const char* arg = argv[*i];
+  if (std::strcmp(arg, "--perfect") == 0) {
+    options->write.driver.perfect = true;
+  } else if (std::strcmp(arg, "--coding") == 0 && *i + 1 < argc && std::strcmp(argv[*i + 1], "same") == 0) {
+    options->write.coding = transform::CodingSame;
+    *i += 1;
+  } else {
+    return Take::No;
+  }
+  *i += 1;
+  return Take::Done;
+}
+
+FileOutcome transformFile(const char* command, const char* in, const char* out, const FileCommandOptions& options) {
+  transform::DriverLog log;
+  transform::DriverOptions driver = options.write.driver;
+  driver.log = &log;
+  driver.quiet = true; // the messages are printed with the outcome
+  const int result = transform::transformJpegFile(in, out, options.spec, options.write.comment.c_str(),
+                                                  options.write.coding, options.write.copy, driver);
+  FileOutcome outcome = driverOutcome(command, out, result, log, options.write.quiet);
+  if (outcome.result == FileResult::Written && !log.unchanged.empty()) {
+    outcome.result = FileResult::Unchanged;
+    outcome.reason = log.unchanged;
+  }
+  return outcome;
+}
+
+} // namespace cli

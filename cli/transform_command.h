@@ -1,0 +1,30 @@
+// What the orientation commands (rotate, flip, transpose, transverse,
+// grayscale, orient and crop with --rotate, --flip or --orient) share.
+#pragma once
+
+#include "cli/file_command.h"
+
+namespace cli {
+
+// The defaults of an orientation command: coding `same`, the kind `kind`.
+void prepareTransform(FileCommandOptions* options, transform::TransformKind kind);
+
+// The defaults of rotate and flip, whose kind comes from their operand.
+void prepareTurn(FileCommandOptions* options);
+
+// Takes argv[*i] when it is --perfect or `--coding same` (other codings
+// are the common options'); advances *i past what it took.
+Take takeTransformOption(const char* command, int argc, char** argv, int* i, FileCommandOptions* options);
+
+// "90", "180", "270" as the rotation kind; false for anything else.
+bool parseRotation(const char* text, transform::TransformKind* kind);
+
+// "horizontal"/"h" or "vertical"/"v" as the flip kind; false for anything else.
+bool parseFlip(const char* text, transform::TransformKind* kind);
+
+// The per-file work of the orientation commands: OUT from IN as the options'
+// spec says. Unchanged when an orient request found nothing to turn (the
+// output is then a lossless copy).
+FileOutcome transformFile(const char* command, const char* in, const char* out, const FileCommandOptions& options);
+
+} // namespace cli

@@ -1,0 +1,127 @@
+// The pixel encoder judged by outside decoders: ffmpeg and stb_image decode
+// its baseline streams close to the input pixels, for colour (4:2:0) and
+// grey, at sizes that are and are not whole MCUs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "codec/encoder/compress_params.h"
+#include "codec/encoder/pixel_encoder.h"
+#include "support/codec_errors.h"
+#include "support/jpeg_judges.h"
+#include "support/jpeg_segments.h"
+#include "support/pixel_measures.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+uint8_t sample(double value) { return uint8_t(std::clamp(std::lround(value), 0L, 255L)); }
+
+// Smooth colour gradients with a soft ripple: the kind of picture a thumbnail shows.
+Bytes testPicture(int width, int height, int channels) {
+  Bytes pixels(size_t(width) * height * channels);
+  for (int y = 0; y < height; y++) {
+    for (int x = 0; x < width; x++) {
+      uint8_t* p = &pixels[(size_t(y) * width + x) * channels];
+      const double ripple = 50 * std::sin((x + 2 * y) / 9.0);
+      p[0] = sample(60 + 140.0 * x / width + ripple);
+      if (channels == 1) continue;
+      p[1] = sample(200 - 140.0 * y / height + ripple / 2);
+      p[2] = sample(128 + 90 * std::cos((x - y) / 13.0));
+    }
+  }
+  return pixels;
+}
+
+// An encoder session writing to memory, with errors thrown.
+struct Encoder {
+  testsupport::ThrowingErrorManager errors; // throws CodecError
+  codec::CompressSession session{};         // the record
+  uint8_t* buffer = nullptr;                // the output
+  size_t size = 0;                          // its length
+  Encoder() {
+    session.errorManager = &errors;
+    codec::compressCreate(&session, codec::kLibVersion, sizeof session);
+    codec::memoryDestination(&session, &buffer, &size);
+  }
+  ~Encoder() {
+    codec::compressDestroy(&session);
+    std::free(buffer);
+  }
+};
+
+Bytes encode(const Bytes& pixels, int width, int height, int channels, int quality) {
+  Encoder e;
+  codec::CompressSession* s = &e.session;
+  s->imageWidth = uint32_t(width);
+  s->imageHeight = uint32_t(height);
+  s->inputComponents = channels;
+  s->inColorSpace = channels == 1 ? codec::Grayscale : codec::RGB;
+  codec::setDefaults(s);
+  codec::setQuality(s, quality, true);
+  s->writeJfifHeader = false;
+  codec::compressPixels(s, pixels.data(), size_t(width) * channels);
+  codec::finishCompress(s);
+  return Bytes(e.buffer, e.buffer + e.size);
+}
+
+TEST(PixelEncoder, OutsideDecodersSeeTheInput) {
+  if (!testsupport::haveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
+  struct Case {
+    int width, height, channels, quality;
+    double minPsnr; // dB, both judges
+  };
+  const Case cases[] = {
+      {160, 120, 3, 85, 35}, {17, 9, 3, 85, 32},    {1, 1, 3, 85, 45},    {64, 48, 1, 85, 45},
+      {33, 7, 1, 85, 45},    {160, 90, 3, 100, 38}, {40, 24, 1, 100, 55},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " channels " << c.channels << " quality "
+                                    << c.quality);
+    const Bytes pixels = testPicture(c.width, c.height, c.channels);
+    const Bytes jpeg = encode(pixels, c.width, c.height, c.channels, c.quality);
+    const std::vector<int> markers = testsupport::markerCodes(jpeg);
+    EXPECT_EQ(markers.front(), 0xD8);
+    EXPECT_EQ(std::count(markers.begin(), markers.end(), 0xC0), 1); // baseline
+    EXPECT_EQ(std::count(markers.begin(), markers.end(), 0xE0), 0); // no JFIF segment
+
+    const Bytes ffmpeg = testsupport::ffmpegRawPlanesOf(jpeg, c.channels == 1 ? "gray" : "rgb24");
+    const testsupport::StbImage stb = testsupport::stbDecode(jpeg);
+    ASSERT_EQ(stb.width, c.width);
+    ASSERT_EQ(stb.height, c.height);
+    const double byFfmpeg = testsupport::psnr(ffmpeg, pixels), byStb = testsupport::psnr(stb.pixels, pixels);
+    EXPECT_GE(byFfmpeg, c.minPsnr);
+    EXPECT_GE(byStb, c.minPsnr);
+    std::printf("pixel encoder %dx%d ch%d q%d: %zu bytes, PSNR ffmpeg %.2f dB, stb %.2f dB\n", c.width, c.height,
+                c.channels, c.quality, jpeg.size(), byFfmpeg, byStb);
+  }
+}
+
+// A flat picture has only DC terms: every decoder gives the level back exactly.
+TEST(PixelEncoder, FlatLevelsComeBackExactly) {
+  for (int level : {0, 1, 77, 128, 254, 255}) {
+    const Bytes pixels(24 * 16, uint8_t(level));
+    const testsupport::StbImage stb = testsupport::stbDecode(encode(pixels, 24, 16, 1, 75));
+    EXPECT_EQ(stb.pixels, pixels) << level;
+  }
+}
+
+TEST(PixelEncoder, RefusesInputItCannotConvert) {
+  Encoder e;
+  codec::CompressSession* s = &e.session;
+  s->imageWidth = s->imageHeight = 8;
+  s->inputComponents = 4;
+  s->inColorSpace = codec::CMYK;
+  codec::setDefaults(s);
+  const Bytes pixels(8 * 8 * 4, 0);
+  EXPECT_EQ(testsupport::fatalCode([&] { codec::compressPixels(s, pixels.data(), 8 * 4); }),
+            codec::kConversionNotSupported);
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+// Reading an Exif payload: the orientation and the thumbnail with its size.
+#include "transform/exif.h"
+
+#include <cstring>
+
+#include "transform/exif_structure.h"
+
+namespace transform {
+
+namespace {
+
+constexpr uint8_t kExifHeader[exif::kHeaderSize] = {'E', 'x', 'i', 'f', 0, 0};
+constexpr uint8_t kMarkerStart = 0xFF;
+constexpr uint8_t kSos = 0xDA;
+constexpr uint32_t kFrameHeaderSize = 7; // length, precision, height, width (T.81 B.2.2)
+
+// SOF0..SOF15 except DHT, JPG and DAC (T.81 Table B.1).
+bool isFrameMarker(int marker) {
+  return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+// Markers without a length (T.81 B.1.1.3): TEM, RSTm, SOI, EOI.
+bool isStandalone(int marker) { return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD9); }
+
+// Width and height from a JPEG stream's frame header (T.81 B.2.2); false when none before SOS.
+bool frameSize(const uint8_t* jpeg, uint32_t length, uint32_t* width, uint32_t* height) {
+  uint32_t at = 2; // after SOI
+  while (at + 2 <= length) {
+    if (jpeg[at] != kMarkerStart) return false;
+    const int marker = jpeg[at + 1];
+    if (marker == kMarkerStart) { // fill byte
+      at++;
+      continue;
+    }
+    at += 2;
+    if (isStandalone(marker)) continue;
+    if (marker == kSos || at + 2 > length) return false;
+    const uint32_t segment = jpeg[at] << 8 | jpeg[at + 1];
+    if (isFrameMarker(marker)) {
+      if (segment < kFrameHeaderSize || at + kFrameHeaderSize > length) return false;
+      *height = jpeg[at + 3] << 8 | jpeg[at + 4];
+      *width = jpeg[at + 5] << 8 | jpeg[at + 6];
+      return true;
+    }
+    at += segment;
+  }
+  return false;
+}
+
+} // namespace
+
+bool isExifPayload(const uint8_t* payload, size_t length) {
+  return length >= exif::kHeaderSize && std::memcmp(payload, kExifHeader, exif::kHeaderSize) == 0;
+}
+
+ExifInfo readExif(const uint8_t* payload, size_t length) {
+  ExifInfo info;
+  info.present = isExifPayload(payload, length);
+  if (!info.present) return info;
+  if (length - exif::kHeaderSize > UINT32_MAX) {
+    info.problems.push_back("the Exif data is larger than a TIFF structure can be");
+    return info;
+  }
+  const exif::TiffReader tiff{payload + exif::kHeaderSize, static_cast<uint32_t>(length - exif::kHeaderSize), false};
+  exif::Structure s = exif::parseStructure(tiff);
+  info.parsed = s.parsed;
+  info.bigEndian = s.bigEndian;
+  info.problems = std::move(s.problems);
+  if (!s.parsed) return info;
+
+  if (const exif::Entry* entry = s.ifd0.find(exif::kTagOrientation)) {
+    if (entry->type != exif::kTypeShort || entry->count != 1) {
+      info.problems.push_back("the orientation tag has type " + std::to_string(entry->type) + " and count " +
+                              std::to_string(entry->count));
+    } else {
+      const exif::TiffReader ordered{tiff.data, tiff.length, s.bigEndian};
+      info.orientation = static_cast<int>(ordered.get16(entry->at + exif::kValueField));
+      if (info.orientation < static_cast<int>(exif::kMinOrientation) ||
+          info.orientation > static_cast<int>(exif::kMaxOrientation))
+        info.problems.push_back("orientation " + std::to_string(info.orientation) + " is outside 1..8");
+    }
+  }
+  if (s.thumbnailOffset != 0 && s.thumbnailIsJpeg) {
+    info.thumbnailOffset = s.thumbnailOffset + exif::kHeaderSize;
+    info.thumbnailLength = s.thumbnailLength;
+    if (!frameSize(tiff.data + s.thumbnailOffset, s.thumbnailLength, &info.thumbnailWidth, &info.thumbnailHeight))
+      info.problems.push_back("the thumbnail has no readable frame header");
+  }
+  return info;
+}
+
+std::string extraExifSegmentsNote(int segmentCount) {
+  return "the file has " + std::to_string(segmentCount) +
+         " Exif segments; only the first was updated, the others were copied unchanged";
+}
+
+} // namespace transform

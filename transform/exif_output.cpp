@@ -1,0 +1,157 @@
+// Keeping the output's Exif segment true to the output: orientation tag,
+// pixel dimensions and thumbnail, through the Exif reader and editor.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "transform/driver_support.h"
+#include "transform/exif.h"
+#include "transform/thumbnail.h"
+
+namespace transform {
+
+namespace {
+
+constexpr int kApp1 = 0xE1;               // marker of an Exif segment
+constexpr int kSos = 0xDA;                // start of scan: no APPn follows
+constexpr size_t kMarkerSize = 2;         // 0xFF and the code
+constexpr size_t kLengthSize = 2;         // the length word, which counts itself
+constexpr size_t kSoiSize = 2;            // the file's first marker
+constexpr const char* kThumbnailName = "Exif thumbnail";
+
+void addNote(const DriverOptions* options, const std::string& text) {
+  if (options == nullptr || options->log == nullptr) return;
+  std::vector<std::string>& notes = options->log->notes;
+  if (std::find(notes.begin(), notes.end(), text) == notes.end()) notes.push_back(text);
+}
+
+bool isExifMarker(const codec::SavedMarker* marker) {
+  return marker->marker == kApp1 && isExifPayload(marker->data, marker->dataLength);
+}
+
+// The first saved Exif segment, and how many there are.
+codec::SavedMarker* firstExif(const codec::DecompressSession* source, int* count) {
+  codec::SavedMarker* first = nullptr;
+  *count = 0;
+  for (codec::SavedMarker* m = source->markerList; m != nullptr; m = m->next) {
+    if (!isExifMarker(m)) continue;
+    if (first == nullptr) first = m;
+    ++*count;
+  }
+  return first;
+}
+
+// The thumbnail given the output's transform, or a note and no change.
+void transformThumbnail(const uint8_t* payload, const ExifInfo& info, TransformKind kind,
+                        const DriverOptions* options, ExifEdit* edit) {
+  DriverLog log;
+  std::vector<uint8_t> turned =
+      transformJpegBuffer(payload + info.thumbnailOffset, info.thumbnailLength, kind, &log);
+  if (turned.empty()) {
+    addNote(options, std::string(kThumbnailName) + " could not be transformed: copied unchanged");
+    return;
+  }
+  for (const std::string& text : log.notes) addNote(options, std::string(kThumbnailName) + ": " + text);
+  edit->thumbnail = ExifEdit::Replace;
+  edit->newThumbnail = std::move(turned);
+}
+
+// Where the first Exif segment of a written file lies: offset of its
+// marker and of the byte after it; false when there is none before the scan.
+bool findExifSegment(const std::vector<uint8_t>& file, size_t* begin, size_t* end) {
+  size_t at = kSoiSize;
+  while (at + kMarkerSize + kLengthSize <= file.size() && file[at] == 0xFF && file[at + 1] != kSos) {
+    size_t length = static_cast<size_t>(file[at + 2]) << 8 | file[at + 3];
+    size_t next = at + kMarkerSize + length;
+    if (length < kLengthSize || next > file.size()) return false;
+    const uint8_t* payload = file.data() + at + kMarkerSize + kLengthSize;
+    if (file[at + 1] == kApp1 && isExifPayload(payload, length - kLengthSize)) {
+      *begin = at;
+      *end = next;
+      return true;
+    }
+    at = next;
+  }
+  return false;
+}
+
+std::vector<uint8_t> readWhole(std::FILE* file) {
+  std::vector<uint8_t> bytes;
+  if (std::fflush(file) != 0 || std::fseek(file, 0, SEEK_END) != 0) return bytes;
+  long size = std::ftell(file);
+  if (size <= 0 || std::fseek(file, 0, SEEK_SET) != 0) return bytes;
+  bytes.resize(static_cast<size_t>(size));
+  if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) bytes.clear();
+  return bytes;
+}
+
+bool rewriteWhole(std::FILE* file, const std::vector<uint8_t>& bytes) {
+  return std::fseek(file, 0, SEEK_SET) == 0 && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
+         std::fflush(file) == 0 && ftruncate(fileno(file), static_cast<off_t>(bytes.size())) == 0;
+}
+
+} // namespace
+
+int sourceOrientation(const codec::DecompressSession* source, const DriverOptions& options) {
+  int count;
+  const codec::SavedMarker* marker = firstExif(source, &count);
+  if (marker == nullptr) return 0;
+  ExifInfo info = readExif(marker->data, marker->dataLength);
+  for (const std::string& problem : info.problems) addNote(&options, problem);
+  return info.orientation;
+}
+
+void rewriteExif(DriverCall& call, const TransformRequest& request) {
+  const ExifPlan& plan = call.exif;
+  if (!plan.setOrientation && plan.thumbnailKind == TransformNone && !plan.replaceThumbnail) return;
+  int count;
+  codec::SavedMarker* marker = firstExif(&call.base, &count);
+  if (marker == nullptr) return;
+  if (count > 1) addNote(call.options, extraExifSegmentsNote(count));
+  ExifInfo info = readExif(marker->data, marker->dataLength);
+  for (const std::string& problem : info.problems) addNote(call.options, problem);
+
+  ExifEdit edit;
+  edit.setOrientation = plan.setOrientation;
+  edit.orientation = 1;
+  edit.setDimensions = info.parsed;
+  edit.width = request.resultWidth;
+  edit.height = request.resultHeight;
+  if (info.parsed && plan.thumbnailKind != TransformNone && info.thumbnailLength != 0)
+    transformThumbnail(marker->data, info, plan.thumbnailKind, call.options, &edit);
+  std::vector<std::string> notes;
+  call.exifPayload = editExif(marker->data, marker->dataLength, edit, notes);
+  for (const std::string& text : notes) addNote(call.options, text);
+  marker->data = call.exifPayload.data();
+  marker->dataLength = static_cast<uint32_t>(call.exifPayload.size());
+}
+
+void replaceOutputThumbnail(DriverCall& call) {
+  std::FILE* file = call.output.file();
+  std::vector<uint8_t> bytes = readWhole(file);
+  size_t begin, end;
+  if (!findExifSegment(bytes, &begin, &end)) return;
+  const uint8_t* payload = bytes.data() + begin + kMarkerSize + kLengthSize;
+  size_t length = end - begin - kMarkerSize - kLengthSize;
+  ExifInfo info = readExif(payload, length);
+  if (!info.parsed || info.thumbnailLength == 0) return;
+
+  ExifEdit edit;
+  edit.newThumbnail = makeThumbnail(bytes.data(), bytes.size());
+  edit.thumbnail = edit.newThumbnail.empty() ? ExifEdit::Remove : ExifEdit::Replace;
+  if (edit.newThumbnail.empty()) addNote(call.options, std::string(kThumbnailName) + " could not be made: left out");
+  std::vector<std::string> notes;
+  std::vector<uint8_t> rewritten = editExif(payload, length, edit, notes);
+  for (const std::string& text : notes) addNote(call.options, text);
+
+  std::vector<uint8_t> result(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(begin));
+  size_t segmentLength = rewritten.size() + kLengthSize;
+  result.insert(result.end(), {0xFF, static_cast<uint8_t>(kApp1), static_cast<uint8_t>(segmentLength >> 8),
+                               static_cast<uint8_t>(segmentLength)});
+  result.insert(result.end(), rewritten.begin(), rewritten.end());
+  result.insert(result.end(), bytes.begin() + static_cast<std::ptrdiff_t>(end), bytes.end());
+  if (!rewriteWhole(file, result)) codec::fatalText(&call.encoder, kCannotReplaceOutput, std::strerror(errno));
+}
+
+} // namespace transform

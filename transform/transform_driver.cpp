@@ -1,0 +1,101 @@
+// The orientation driver: a JPEG file turned, mirrored or reduced to its
+// luminance, cropped in the same pass, written losslessly as a new file.
+#include "transform/driver_support.h"
+
+namespace transform {
+
+namespace {
+
+// The request of a spec whose kind is settled.
+TransformRequest makeRequest(TransformKind kind, const TransformSpec& spec, const DriverOptions& options) {
+  TransformRequest request{};
+  request.kind = kind;
+  request.perfect = options.perfect;
+  request.cropGiven = spec.crop;
+  request.cropX = spec.region.x;
+  request.cropY = spec.region.y;
+  request.cropWidth = spec.region.width;
+  request.cropHeight = spec.region.height;
+  request.cropWidthMode = request.cropHeightMode = 1;
+  request.cropXMode = request.cropYMode = FromStart;
+  return request;
+}
+
+constexpr int kApp1 = codec::kAPP0 + 1; // Exif segments
+constexpr uint32_t kWholeSegment = 0xFFFF;
+
+// The kind that shows an image with Exif orientation `tag` (TIFF 6.0,
+// 0x0112) upright; TransformNone for 1 and for values outside 1..8.
+TransformKind orientationKind(int tag) {
+  static constexpr TransformKind kKinds[] = {TransformNone,      TransformFlipH,     TransformRot180,
+                                             TransformFlipV,     TransformTranspose, TransformRot90,
+                                             TransformTransverse, TransformRot270};
+  return tag >= 1 && tag <= 8 ? kKinds[tag - 1] : TransformNone;
+}
+
+// Settles the kind of an orient request from the source's tag, with a note
+// when nothing is to be turned.
+TransformKind settleOrientation(const codec::DecompressSession* source, const DriverOptions& options) {
+  int tag = sourceOrientation(source, options);
+  if (options.log != nullptr && (tag < 2 || tag > 8)) {
+    std::string why = tag == 0   ? "the image has no orientation tag"
+                      : tag == 1 ? "the orientation tag is already 1"
+                                 : "the orientation tag " + std::to_string(tag) + " is not one of 1..8";
+    options.log->notes.push_back(why + ": the image is copied losslessly as it is");
+    options.log->unchanged = tag < 2 ? "already upright" : "orientation tag outside 1..8";
+  }
+  return orientationKind(tag);
+}
+
+// Removes the saved segments of one marker code from the source's list.
+void forgetMarkers(codec::DecompressSession* source, int code) {
+  codec::SavedMarker** link = &source->markerList;
+  while (*link != nullptr) {
+    if ((*link)->marker == code)
+      *link = (*link)->next;
+    else
+      link = &(*link)->next;
+  }
+}
+
+// A crop alone, or a copy: the whole image when no region is given.
+void fillWholeImage(const codec::DecompressSession* source, TransformRequest* request) {
+  if (request->cropGiven) return;
+  request->cropWidth = source->imageWidth;
+  request->cropHeight = source->imageHeight;
+}
+
+} // namespace
+
+int transformJpegFile(const char* sourcePath, const char* destinationPath, const TransformSpec& spec,
+                      const char* comment, int codingMethod, int copyMode, const DriverOptions& options) {
+  DriverCall call(sourcePath, nullptr, destinationPath, &options);
+  try {
+    codec::DecompressSession* source = &call.base;
+    codec::decompressCreate(source, codec::kLibVersion, sizeof(codec::DecompressSession));
+    codec::compressCreate(&call.encoder, codec::kLibVersion, sizeof(codec::CompressSession));
+    call.baseFile = openInput(source, sourcePath);
+    codec::stdioSource(source, call.baseFile);
+    copyMarkersSetup(source, static_cast<MarkerCopyMode>(copyMode));
+    bool peekExif = spec.orient && copyMode != CopyAll; // read the tag without copying the segment
+    if (peekExif) codec::saveMarkers(source, kApp1, kWholeSegment);
+    codec::readHeader(source, true);
+    TransformKind kind = spec.orient ? settleOrientation(source, options) : spec.kind;
+    if (peekExif) forgetMarkers(source, kApp1);
+    call.exif.setOrientation = spec.orient && kind != TransformNone;
+    call.exif.thumbnailKind = spec.crop ? TransformNone : kind;
+    call.exif.replaceThumbnail = spec.crop;
+    TransformRequest request = makeRequest(kind, spec, options);
+    if (!isOrientation(request.kind)) fillWholeImage(source, &request);
+    requestTransform(source, &request);
+    logRegion(options, source, request);
+    codec::BlockArray* sourceArrays = codec::readCoefficients(source);
+    writeTransformed(call, destinationPath, sourceArrays, &request, comment, codingMethod, options);
+    codec::finishDecompress(source);
+    return commitOutput(call);
+  } catch (const DriverFailure&) {
+    return 0;
+  }
+}
+
+} // namespace transform
