@@ -1,6 +1,7 @@
-// Many files at once: `quiltkit-cli transcode --in-place --jobs 2` over 40
-// photo-like 12-megapixel files (4:2:0, made by ffmpeg at start) against 40
-// runs of `quiltkit-cli transcode FILE FILE` in a shell loop, as whole
+// Many files at once: `quiltkit-cli orient --in-place --jobs 2` over 40
+// photo-like 12-megapixel files (4:2:0, made by ffmpeg at start, with an
+// Exif orientation tag 6: a quarter turn each) against 40 runs of
+// `quiltkit-cli orient FILE FILE` in a shell loop, as whole
 // processes. The figure is wall time, the fastest of three runs each (the
 // point of jobs is to finish sooner; processor time is printed beside it).
 // Target: the batch with 2 jobs finishes sooner than the loop.
@@ -24,9 +25,15 @@ constexpr int kWidth = 4000, kHeight = 3000; // 12 megapixels
 constexpr int kFiles = 40;                   // photos in the batch
 constexpr int kRuns = 3;                     // timed runs of each form, the fastest taken
 constexpr double kSpeedUpTarget = 1.0;       // loop time / batch time, at least
-// The command of the batch; `orient` (a lossless turn upright) is the
-// intended one where it exists, `transcode` the same kind of whole-file work.
-constexpr const char* kCommand = "transcode";
+constexpr const char* kCommand = "orient";   // the command of the batch
+// An APP1 Exif segment whose IFD0 holds only the orientation, 6 (TIFF 6.0:
+// the picture is turned a quarter to the right), little-endian.
+constexpr unsigned char kExifOrientation6[] = {
+    0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0,        // APP1, length 34, "Exif\0\0"
+    'I', 'I', 42, 0, 8, 0, 0, 0,                             // TIFF header: IFD0 at 8
+    1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0,          // one entry: 0x0112 SHORT 1 = 6
+    0, 0, 0, 0};                                             // no next IFD
+constexpr size_t kSoiLength = 2; // the segment goes right after SOI
 
 std::string gDir; // scratch directory: master.jpg and photos/
 
@@ -67,9 +74,25 @@ Timing fastest(const std::string& command) {
   return best;
 }
 
+// Puts the Exif segment into the JPEG file at `path`.
+bool addOrientation(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  std::string data;
+  char buffer[1 << 16];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) data.append(buffer, n);
+  std::fclose(file);
+  data.insert(kSoiLength, reinterpret_cast<const char*>(kExifOrientation6), sizeof kExifOrientation6);
+  file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(data.data(), 1, data.size(), file) == data.size();
+  return std::fclose(file) == 0 && written;
+}
+
 bool prepare(const std::string& dir) {
   gDir = dir;
-  return benchsupport::makePhoto(kWidth, kHeight, "", "yuvj420p", 2, dir + "/master.jpg");
+  const std::string master = dir + "/master.jpg";
+  return benchsupport::makePhoto(kWidth, kHeight, "", "yuvj420p", 2, master) && addOrientation(master);
 }
 
 bool summary() {
