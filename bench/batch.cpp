@@ -98,7 +98,7 @@ bool prepare(const std::string& dir) {
 bool summary() {
   const std::string cli = std::string("'") + QK_CLI + "' " + kCommand;
   const std::string photos = "'" + gDir + "/photos'/*.jpg";
-  const Timing loop = fastest("for f in " + photos + "; do " + cli + " \"$f\" \"$f\" || exit 1; done");
+  const Timing loop = fastest("for f in " + photos + "; do " + cli + " --quiet \"$f\" \"$f\" || exit 1; done");
   const Timing one = fastest(cli + " --in-place --quiet --jobs 1 " + photos);
   const Timing two = fastest(cli + " --in-place --quiet --jobs 2 " + photos);
   const double speedUp = loop.wall / two.wall;
