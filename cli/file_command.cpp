@@ -127,13 +127,24 @@ std::vector<std::string> batchFiles(const Parsed& parsed, size_t ownCount) {
   return files;
 }
 
+// In a batch a note must say which file it is about: the command's lines
+// that do not name the input get its name after the command's.
+void nameTheFile(const char* command, const std::string& input, FileOutcome* outcome) {
+  const std::string prefix = std::string("quiltkit-cli ") + command + ": ";
+  for (std::string& line : outcome->lines)
+    if (line.starts_with(prefix) && line.find(input, prefix.size()) == std::string::npos)
+      line.insert(prefix.size(), input + ": ");
+}
+
 // Works through the planned items; prints their lines and the summary; the exit status.
 int runItems(const FileCommand& command, const FileCommandOptions& options, const BatchOptions& batch,
              const std::vector<BatchItem>& items) {
   const unsigned jobs = batch.jobs != 0 ? batch.jobs : processorCount();
   codec::shareMemoryBudget(std::min<size_t>(jobs, std::max<size_t>(items.size(), 1)));
   const ItemWork work = [&](const BatchItem& item) {
-    return workOnFile(command, item.input.c_str(), item.output.c_str(), options, batch.keepTime);
+    FileOutcome outcome = workOnFile(command, item.input.c_str(), item.output.c_str(), options, batch.keepTime);
+    nameTheFile(command.name, item.input, &outcome);
+    return outcome;
   };
   StopSignals signals;
   BatchPrinter printer(stderr, command.name, items.size(), terminalWidth());

@@ -164,6 +164,10 @@ TEST(BatchCli, OrientAndTheOtherTurnsInPlace) {
   EXPECT_EQ(r.exitCode, 0) << r.standardErr;
   EXPECT_TRUE(r.standardErr.ends_with("quiltkit-cli orient: 2 written, 2 unchanged (already upright)\n"))
       << r.standardErr;
+  // Each note names its file.
+  EXPECT_NE(r.standardErr.find("quiltkit-cli orient: " + files[1] + ": the orientation tag is already 1"),
+            std::string::npos)
+      << r.standardErr;
   for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(readFileBytes(files[i]), readFileBytes(references[i])) << files[i];
   // The kinds with an operand take it before the files; an upright photo turned twice by 180 is itself again.
   r = runCli(with({"rotate", "--in-place", "180"}, files));
