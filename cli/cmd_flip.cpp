@@ -5,9 +5,7 @@
 namespace cli {
 
 bool takeFlipDirection(const char* command, char** operands, FileCommandOptions* options) {
-  if (parseFlip(operands[0], &options->spec.kind)) return true;
-  usageError(command, "the direction is horizontal or vertical, not '%s'", operands[0]);
-  return false;
+  return takeKindOperand(command, operands[0], parseFlip, "the direction is horizontal or vertical", options);
 }
 
 } // namespace cli

@@ -5,9 +5,7 @@
 namespace cli {
 
 bool takeRotation(const char* command, char** operands, FileCommandOptions* options) {
-  if (parseRotation(operands[0], &options->spec.kind)) return true;
-  usageError(command, "the angle is 90, 180 or 270, not '%s'", operands[0]);
-  return false;
+  return takeKindOperand(command, operands[0], parseRotation, "the angle is 90, 180 or 270", options);
 }
 
 } // namespace cli

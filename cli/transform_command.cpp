@@ -49,6 +49,13 @@ bool parseRotation(const char* text, transform::TransformKind* kind) { return lo
 
 bool parseFlip(const char* text, transform::TransformKind* kind) { return lookUpKind(kFlips, text, kind); }
 
+bool takeKindOperand(const char* command, const char* operand, bool (*parse)(const char*, transform::TransformKind*),
+                     const char* what, FileCommandOptions* options) {
+  if (parse(operand, &options->spec.kind)) return true;
+  usageError(command, "%s, not '%s'", what, operand);
+  return false;
+}
+
 Take takeTransformOption(const char*, int argc, char** argv, int* i, FileCommandOptions* options) {
   const char* arg = argv[*i];
   if (std::strcmp(arg, "--perfect") == 0) {

@@ -22,6 +22,10 @@ bool parseRotation(const char* text, transform::TransformKind* kind);
 // "horizontal"/"h" or "vertical"/"v" as the flip kind; false for anything else.
 bool parseFlip(const char* text, transform::TransformKind* kind);
 
+// Takes `operand` as the kind `parse` reads; else a usage error "WHAT, not 'OPERAND'" and false.
+bool takeKindOperand(const char* command, const char* operand, bool (*parse)(const char*, transform::TransformKind*),
+                     const char* what, FileCommandOptions* options);
+
 // The per-file work of the orientation commands: OUT from IN as the options'
 // spec says. Unchanged when an orient request found nothing to turn (the
 // output is then a lossless copy).
