@@ -9,26 +9,30 @@ namespace cli {
 
 namespace {
 
-constexpr const char* kName = "crop";
 constexpr int kCodingNotGiven = -1; // --coding absent: the default depends on the other options
 
-// Takes --rotate, --flip and --orient; at most one of them.
-Take takeOrientationOption(int argc, char** argv, int* i, TransformOptions* options) {
+bool oriented(const transform::TransformSpec& spec) { return spec.orient || spec.kind != transform::TransformNone; }
+
+} // namespace
+
+void prepareCrop(FileCommandOptions* options) { options->write.coding = kCodingNotGiven; }
+
+Take takeCropOption(const char* command, int argc, char** argv, int* i, FileCommandOptions* options) {
   const char* arg = argv[*i];
   bool rotate = std::strcmp(arg, "--rotate") == 0, flip = std::strcmp(arg, "--flip") == 0;
   bool orient = std::strcmp(arg, "--orient") == 0;
-  if (!rotate && !flip && !orient) return Take::No;
-  if (options->spec.orient || options->spec.kind != transform::TransformNone) {
-    usageError(kName, "--rotate, --flip and --orient go one at a time");
+  if (!rotate && !flip && !orient) return takeTransformOption(command, argc, argv, i, options);
+  if (oriented(options->spec)) {
+    usageError(command, "--rotate, --flip and --orient go one at a time");
     return Take::Error;
   }
   if (orient) {
     options->spec.orient = true;
   } else {
-    const char* value = optionValue(kName, argc, argv, i);
+    const char* value = optionValue(command, argc, argv, i);
     if (value == nullptr) return Take::Error;
     if (rotate ? !parseRotation(value, &options->spec.kind) : !parseFlip(value, &options->spec.kind)) {
-      usageError(kName, "%s does not take '%s'", arg, value);
+      usageError(command, "%s does not take '%s'", arg, value);
       return Take::Error;
     }
   }
@@ -36,48 +40,33 @@ Take takeOrientationOption(int argc, char** argv, int* i, TransformOptions* opti
   return Take::Done;
 }
 
-} // namespace
-
-int cropFile(const char* in, const char* out, const Geometry& frame, const TransformOptions& options) {
-  const transform::TransformSpec& spec = options.spec;
-  if (spec.orient || spec.kind != transform::TransformNone) {
-    TransformOptions oriented = options;
-    oriented.spec.crop = true;
-    oriented.spec.region = {frame.x, frame.y, frame.width, frame.height};
-    return transformFile(kName, in, out, oriented);
+bool takeCropOperands(const char* command, char** operands, FileCommandOptions* options) {
+  if (!parseGeometry(operands[0], &options->frame)) {
+    usageError(command, "geometry '%s' is not WxH or WxH+X+Y", operands[0]);
+    return false;
   }
-  transform::DriverLog log;
-  transform::DriverOptions driver = options.write.driver;
-  driver.log = &log;
-  driver.quiet = true; // writeStatus writes the messages with the command's prefix
-  driver.replaceThumbnail = true;
-  int result = transform::cropJpegFile(in, out, frame.x, frame.y, frame.width, frame.height,
-                                       options.write.comment.c_str(), options.write.coding, options.write.copy, driver);
-  return writeStatus(kName, out, result, log, options.write.quiet);
+  if (options->write.coding == kCodingNotGiven)
+    options->write.coding = oriented(options->spec) ? transform::CodingSame : transform::CodingOptimized;
+  return true;
 }
 
-int runCrop(int argc, char** argv) {
-  TransformOptions options;
-  options.write.coding = kCodingNotGiven;
-  const char* args[3];
-  int count = 0;
-  for (int i = 0; i < argc;) {
-    Take took = takeOrientationOption(argc, argv, &i, &options);
-    if (took == Take::No) took = takeTransformOption(kName, argc, argv, &i, &options);
-    if (took == Take::Error) return 2;
-    if (took == Take::Done) continue;
-    if (argv[i][0] == '-' && argv[i][1] != '\0') return usageError(kName, "unknown option %s", argv[i]);
-    if (count == 3) return usageError(kName, "too many arguments");
-    args[count++] = argv[i++];
+FileOutcome cropFile(const char* command, const char* in, const char* out, const FileCommandOptions& options) {
+  const Geometry& frame = options.frame;
+  if (oriented(options.spec)) {
+    FileCommandOptions turned = options;
+    turned.spec.crop = true;
+    turned.spec.region = {frame.x, frame.y, frame.width, frame.height};
+    return transformFile(command, in, out, turned);
   }
-  if (count != 3) return usageError(kName, "needs IN OUT GEOMETRY");
-  Geometry frame;
-  if (!parseGeometry(args[2], &frame)) return usageError(kName, "geometry '%s' is not WxH or WxH+X+Y", args[2]);
-  if (options.write.coding == kCodingNotGiven) {
-    bool oriented = options.spec.orient || options.spec.kind != transform::TransformNone;
-    options.write.coding = oriented ? transform::CodingSame : transform::CodingOptimized;
-  }
-  return cropFile(args[0], args[1], frame, options);
+  const WriteOptions& write = options.write;
+  transform::DriverLog log;
+  transform::DriverOptions driver = write.driver;
+  driver.log = &log;
+  driver.quiet = true; // the messages are printed with the outcome
+  driver.replaceThumbnail = true;
+  const int result = transform::cropJpegFile(in, out, frame.x, frame.y, frame.width, frame.height,
+                                             write.comment.c_str(), write.coding, write.copy, driver);
+  return driverOutcome(command, out, result, log, write.quiet);
 }
 
 } // namespace cli

@@ -2,46 +2,45 @@
 #include <cstring>
 
 #include "cli/commands.h"
-#include "cli/options.h"
 
 namespace cli {
 
-int runDrop(int argc, char** argv) {
-  constexpr const char* kName = "drop";
-  WriteOptions options;
-  uint32_t x = 0, y = 0;
-  int xMode = transform::FromStart, yMode = transform::FromStart;
-  const char* args[3];
-  int count = 0;
-  for (int i = 0; i < argc;) {
-    Take took = takeWriteOption(kName, argc, argv, &i, &options);
-    if (took == Take::Error) return 2;
-    if (took == Take::Done) continue;
-    const char* arg = argv[i];
-    if (std::strcmp(arg, "--x") == 0 || std::strcmp(arg, "--y") == 0) {
-      const char* value = optionValue(kName, argc, argv, &i);
-      if (value == nullptr) return 2;
-      if (!parseUnsigned(value, arg[2] == 'x' ? &x : &y))
-        return usageError(kName, "%s needs a number of pixels, not '%s'", arg, value);
-    } else if (std::strcmp(arg, "--from-right") == 0) {
-      xMode = transform::FromEnd;
-    } else if (std::strcmp(arg, "--from-bottom") == 0) {
-      yMode = transform::FromEnd;
-    } else if (arg[0] == '-' && arg[1] != '\0') {
-      return usageError(kName, "unknown option %s", arg);
-    } else {
-      if (count == 3) return usageError(kName, "too many arguments");
-      args[count++] = arg;
+Take takeDropOption(const char* command, int argc, char** argv, int* i, FileCommandOptions* options) {
+  DropPlacement& drop = options->drop;
+  const char* arg = argv[*i];
+  if (std::strcmp(arg, "--x") == 0 || std::strcmp(arg, "--y") == 0) {
+    const char* value = optionValue(command, argc, argv, i);
+    if (value == nullptr) return Take::Error;
+    if (!parseUnsigned(value, arg[2] == 'x' ? &drop.x : &drop.y)) {
+      usageError(command, "%s needs a number of pixels, not '%s'", arg, value);
+      return Take::Error;
     }
-    i++;
+  } else if (std::strcmp(arg, "--from-right") == 0) {
+    drop.xMode = transform::FromEnd;
+  } else if (std::strcmp(arg, "--from-bottom") == 0) {
+    drop.yMode = transform::FromEnd;
+  } else {
+    return Take::No;
   }
-  if (count != 3) return usageError(kName, "needs BASE DROP OUT");
+  *i += 1;
+  return Take::Done;
+}
+
+bool takeDropOperands(const char*, char** operands, FileCommandOptions* options) {
+  options->drop.image = operands[0];
+  return true;
+}
+
+FileOutcome dropFile(const char* command, const char* base, const char* out, const FileCommandOptions& options) {
+  const WriteOptions& write = options.write;
+  const DropPlacement& drop = options.drop;
   transform::DriverLog log;
-  options.driver.log = &log;
-  options.driver.quiet = true; // writeStatus writes the messages with the command's prefix
-  int result = transform::dropJpegFile(args[0], args[1], args[2], xMode, x, yMode, y, options.comment.c_str(),
-                                       options.coding, options.copy, options.driver);
-  return writeStatus(kName, args[2], result, log, options.quiet);
+  transform::DriverOptions driver = write.driver;
+  driver.log = &log;
+  driver.quiet = true; // the messages are printed with the outcome
+  const int result = transform::dropJpegFile(base, drop.image.c_str(), out, drop.xMode, drop.x, drop.yMode, drop.y,
+                                             write.comment.c_str(), write.coding, write.copy, driver);
+  return driverOutcome(command, out, result, log, write.quiet);
 }
 
 } // namespace cli

@@ -4,15 +4,8 @@
 
 namespace cli {
 
-int runFlip(int argc, char** argv) {
-  constexpr const char* kName = "flip";
-  TransformOptions options = transformDefaults();
-  const char* words[3];
-  if (int status = parseTransformArguments(kName, "IN OUT horizontal|vertical", argc, argv, 3, words, &options))
-    return status;
-  if (!parseFlip(words[2], &options.spec.kind))
-    return usageError(kName, "the direction is horizontal or vertical, not '%s'", words[2]);
-  return transformFile(kName, words[0], words[1], options);
+bool takeFlipDirection(const char* command, char** operands, FileCommandOptions* options) {
+  return takeKindOperand(command, operands[0], parseFlip, "the direction is horizontal or vertical", options);
 }
 
 } // namespace cli

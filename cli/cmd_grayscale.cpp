@@ -4,6 +4,6 @@
 
 namespace cli {
 
-int runGrayscale(int argc, char** argv) { return runFixedTransform("grayscale", {transform::TransformGrayscale}, argc, argv); }
+void prepareGrayscale(FileCommandOptions* options) { prepareTransform(options, transform::TransformGrayscale); }
 
 } // namespace cli

@@ -1,14 +1,13 @@
 // quiltkit-cli orient IN OUT: the Exif orientation tag applied losslessly
-// and set to 1.
+// and set to 1; a file already upright is copied losslessly (unchanged).
 #include "cli/commands.h"
 #include "cli/transform_command.h"
 
 namespace cli {
 
-int runOrient(int argc, char** argv) {
-  transform::TransformSpec spec;
-  spec.orient = true;
-  return runFixedTransform("orient", spec, argc, argv);
+void prepareOrient(FileCommandOptions* options) {
+  prepareTransform(options, transform::TransformNone);
+  options->spec.orient = true;
 }
 
 } // namespace cli

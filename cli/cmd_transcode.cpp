@@ -11,7 +11,6 @@
 
 #include "cli/codec_errors.h"
 #include "cli/commands.h"
-#include "cli/options.h"
 #include "codec/decoder/decompress_session.h"
 #include "codec/encoder/compress_session.h"
 #include "transform/driver_support.h"
@@ -25,15 +24,18 @@ constexpr const char* kName = "transcode";
 constexpr const char* kPrefix = "quiltkit-cli transcode"; // start of its warning lines
 constexpr int kComMarker = 0xFE; // comment segment
 
-// Both codec sessions of one transcoding and the source file; released on every way out.
+// Both codec sessions of one transcoding and the source file; released on
+// every way out. Their warnings go to the outcome's lines.
 struct Sessions {
   CliErrorManager decoderErrors{kPrefix}; // the source's warnings and failures
   CliErrorManager encoderErrors{kPrefix}; // the output's
-  codec::DecompressSession decoder{}; // reads the source
-  codec::CompressSession encoder{};   // writes the output
-  std::FILE* source = nullptr;        // open source file
+  codec::DecompressSession decoder{};     // reads the source
+  codec::CompressSession encoder{};       // writes the output
+  std::FILE* source = nullptr;            // open source file
 
-  Sessions() {
+  explicit Sessions(std::vector<std::string>* lines) {
+    decoderErrors.lines = lines;
+    encoderErrors.lines = lines;
     decoder.errorManager = &decoderErrors;
     encoder.errorManager = &encoderErrors;
   }
@@ -44,14 +46,38 @@ struct Sessions {
   }
 };
 
-int cannotWrite(const char* out, int error) { return failure(kName, "cannot write %s: %s", out, std::strerror(error)); }
+// "cannot open IN: reason".
+std::string systemFailure(const char* what, const char* path, int error) {
+  return std::string(what) + " " + path + ": " + std::strerror(error);
+}
 
-int transcode(const char* in, const char* out, const WriteOptions& options) {
-  if (int problem = transform::destinationProblem(out); problem != 0) return cannotWrite(out, problem);
-  auto s = std::make_unique<Sessions>();
+// Re-reads the written file and compares it with the source's blocks; when
+// it differs, the reasons go to the outcome and the result is false.
+bool verified(const char* path, const char* out, Sessions* s, codec::BlockArray* arrays, FileOutcome* outcome) {
+  transform::DriverLog log;
+  const transform::DriverOptions logOnly{.log = &log, .quiet = true};
+  try {
+    transform::verifyOutput(path, out, &s->encoder, &s->decoder, arrays, &logOnly);
+    return true;
+  } catch (const transform::DriverFailure&) {
+    for (const transform::DriverLogEntry& entry : log.messages) outcome->lines.push_back(entry.file + ": " + entry.text);
+    outcome->reason = notWrittenReason(out, false);
+    return false;
+  }
+}
+
+FileResult transcode(const char* in, const char* out, const WriteOptions& options, FileOutcome* outcome) {
+  if (int problem = transform::destinationProblem(out); problem != 0) {
+    outcome->reason = systemFailure("cannot write", out, problem);
+    return FileResult::Failed;
+  }
+  auto s = std::make_unique<Sessions>(&outcome->lines);
   s->decoderErrors.quietNotes = options.quiet;
   s->source = std::fopen(in, "rb");
-  if (s->source == nullptr) return failure(kName, "cannot open %s: %s", in, std::strerror(errno));
+  if (s->source == nullptr) {
+    outcome->reason = systemFailure("cannot open", in, errno);
+    return FileResult::Failed;
+  }
   codec::decompressCreate(&s->decoder, codec::kLibVersion, sizeof(codec::DecompressSession));
   codec::compressCreate(&s->encoder, codec::kLibVersion, sizeof(codec::CompressSession));
   codec::stdioSource(&s->decoder, s->source);
@@ -62,7 +88,10 @@ int transcode(const char* in, const char* out, const WriteOptions& options) {
   transform::chooseCoding(&s->decoder, &s->encoder, options.coding, options.driver);
 
   transform::PendingOutput output;
-  if (output.create(out) == nullptr) return cannotWrite(out, errno);
+  if (output.create(out) == nullptr) {
+    outcome->reason = systemFailure("cannot write", out, errno);
+    return FileResult::Failed;
+  }
   codec::stdioDestination(&s->encoder, output.file());
   codec::writeCoefficients(&s->encoder, arrays);
   if (!options.comment.empty())
@@ -70,40 +99,40 @@ int transcode(const char* in, const char* out, const WriteOptions& options) {
                        static_cast<uint32_t>(options.comment.size()));
   transform::copyMarkersExecute(&s->decoder, &s->encoder);
   codec::finishCompress(&s->encoder);
-  if (std::fflush(output.file()) != 0) return cannotWrite(out, errno);
-  if (options.driver.verify)
-    transform::verifyOutput(output.temporaryPath().c_str(), out, &s->encoder, &s->decoder, arrays);
+  if (std::fflush(output.file()) != 0) {
+    outcome->reason = systemFailure("cannot write", out, errno);
+    return FileResult::Failed;
+  }
+  if (options.driver.verify && !verified(output.temporaryPath().c_str(), out, s.get(), arrays, outcome))
+    return FileResult::Failed;
   codec::finishDecompress(&s->decoder);
   const bool damaged = s->decoderErrors.damage + s->encoderErrors.damage != 0;
-  if (damaged && !options.driver.acceptDamaged) return notWritten(kName, out, true);
-  if (!output.commit()) return cannotWrite(out, errno);
-  if (damaged) note(kName, options.quiet, "%s written with the damaged blocks grey", out);
-  return 0;
+  if (damaged && !options.driver.acceptDamaged) {
+    outcome->reason = notWrittenReason(out, true);
+    return FileResult::Failed;
+  }
+  if (!output.commit()) {
+    outcome->reason = systemFailure("cannot write", out, errno);
+    return FileResult::Failed;
+  }
+  if (damaged) outcome->note(kName, options.quiet, std::string(out) + " written with the damaged blocks grey");
+  return FileResult::Written;
 }
 
 } // namespace
 
-int runTranscode(int argc, char** argv) {
-  WriteOptions options;
-  const char* files[2];
-  int count = 0;
-  for (int i = 0; i < argc;) {
-    const Take took = takeWriteOption(kName, argc, argv, &i, &options);
-    if (took == Take::Error) return 2;
-    if (took == Take::Done) continue;
-    if (argv[i][0] == '-' && argv[i][1] != '\0') return usageError(kName, "unknown option %s", argv[i]);
-    if (count == 2) return usageError(kName, "too many file names");
-    files[count++] = argv[i++];
-  }
-  if (count != 2) return usageError(kName, "needs IN and OUT");
+FileOutcome transcodeFile(const char*, const char* in, const char* out, const FileCommandOptions& options) {
+  FileOutcome outcome;
   try {
-    return transcode(files[0], files[1], options);
+    outcome.result = transcode(in, out, options.write, &outcome);
   } catch (const CodecFailure& e) {
-    if (transform::isWriteFailure(e.code)) return cannotWrite(files[1], e.systemError != 0 ? e.systemError : EIO);
-    return failure(kName, "%s: %s", files[0], e.what());
-  } catch (const transform::DriverFailure&) {
-    return 1; // verification failed; the message is written
+    outcome.result = FileResult::Failed;
+    if (transform::isWriteFailure(e.code))
+      outcome.reason = systemFailure("cannot write", out, e.systemError != 0 ? e.systemError : EIO);
+    else
+      outcome.reason = std::string(in) + ": " + e.what();
   }
+  return outcome;
 }
 
 } // namespace cli

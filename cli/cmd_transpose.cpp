@@ -5,10 +5,8 @@
 
 namespace cli {
 
-int runTranspose(int argc, char** argv) { return runFixedTransform("transpose", {transform::TransformTranspose}, argc, argv); }
+void prepareTranspose(FileCommandOptions* options) { prepareTransform(options, transform::TransformTranspose); }
 
-int runTransverse(int argc, char** argv) {
-  return runFixedTransform("transverse", {transform::TransformTransverse}, argc, argv);
-}
+void prepareTransverse(FileCommandOptions* options) { prepareTransform(options, transform::TransformTransverse); }
 
 } // namespace cli

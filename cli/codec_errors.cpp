@@ -30,18 +30,24 @@ void throwingErrorExit(codec::SessionCommon* session) {
 void printingEmitMessage(codec::SessionCommon* session, int level) {
   auto* manager = static_cast<CliErrorManager*>(session->errorManager);
   char text[codec::kMsgBufferSize];
+  std::string line;
   if (level < 0) {
     const bool lost = codec::warningLosesData(manager->msgCode);
     manager->formatMessage(session, text);
     if (manager->lastWarning != text && (lost || !manager->quietNotes))
-      std::fprintf(stderr, "%s: %s%s\n", manager->warningPrefix, lost ? "warning: " : "note: ", text);
+      line = manager->warningPrefix + std::string(lost ? ": warning: " : ": note: ") + text;
     manager->lastWarning = text;
     ++manager->numWarnings;
     if (lost) ++manager->damage;
   } else if (level <= manager->traceLevel) {
     manager->formatMessage(session, text);
-    std::fprintf(stderr, "%s\n", text);
+    line = text;
   }
+  if (line.empty()) return;
+  if (manager->lines != nullptr)
+    manager->lines->push_back(std::move(line));
+  else
+    std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 } // namespace

@@ -1,27 +1,32 @@
 // The commands of quiltkit-cli; each lives in its own file.
 #pragma once
 
+#include "cli/file_command.h"
+
 namespace cli {
 
 // Each takes the arguments after the command name and returns the exit
 // status: 0 success, 1 failure (message on stderr), 2 usage error.
 int runInfo(int argc, char** argv);
-int runTranscode(int argc, char** argv);
-int runCrop(int argc, char** argv);
-int runDrop(int argc, char** argv);
 int runJoin(int argc, char** argv);
 int runDecode(int argc, char** argv);
-int runRotate(int argc, char** argv);
-int runFlip(int argc, char** argv);
-int runTranspose(int argc, char** argv);
-int runTransverse(int argc, char** argv);
-int runGrayscale(int argc, char** argv);
-int runOrient(int argc, char** argv);
 
-// The per-file work of crop: OUT from IN as the options say; the exit status.
-struct Geometry;
-struct TransformOptions;
-int cropFile(const char* in, const char* out, const Geometry& frame, const TransformOptions& options);
+// The file commands (file_command.h): their defaults, own options and
+// operands, and their work on one file; file_commands.cpp lists them.
+FileOutcome transcodeFile(const char* command, const char* in, const char* out, const FileCommandOptions& options);
+void prepareCrop(FileCommandOptions* options);
+Take takeCropOption(const char* command, int argc, char** argv, int* i, FileCommandOptions* options);
+bool takeCropOperands(const char* command, char** operands, FileCommandOptions* options);
+FileOutcome cropFile(const char* command, const char* in, const char* out, const FileCommandOptions& options);
+Take takeDropOption(const char* command, int argc, char** argv, int* i, FileCommandOptions* options);
+bool takeDropOperands(const char* command, char** operands, FileCommandOptions* options);
+FileOutcome dropFile(const char* command, const char* base, const char* out, const FileCommandOptions& options);
+bool takeRotation(const char* command, char** operands, FileCommandOptions* options);
+bool takeFlipDirection(const char* command, char** operands, FileCommandOptions* options);
+void prepareTranspose(FileCommandOptions* options);
+void prepareTransverse(FileCommandOptions* options);
+void prepareGrayscale(FileCommandOptions* options);
+void prepareOrient(FileCommandOptions* options);
 
 // Answer of a command whose code has not been built yet.
 int notAvailable(const char* command);

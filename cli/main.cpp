@@ -10,36 +10,36 @@ namespace {
 
 struct Command {
   const char* name;                 // word on the command line
-  int (*run)(int argc, char** argv); // handler
+  int (*run)(int argc, char** argv); // handler; null for a file command (file_command.h)
   const char* usage;                // one-line synopsis
   const char* example;              // one example call
 };
 
 const Command kCommands[] = {
     {"info", cli::runInfo, "info FILE [--json] [--trace LEVEL]", "quiltkit-cli info photo.jpg --json"},
-    {"transcode", cli::runTranscode,
+    {"transcode", nullptr,
      "transcode IN OUT [--coding huffman|optimized|arithmetic] [--progressive] [--copy none|comments|all] "
      "[--comment TEXT]",
      "quiltkit-cli transcode in.jpg out.jpg --coding optimized"},
-    {"crop", cli::runCrop,
+    {"crop", nullptr,
      "crop IN OUT WxH[+X+Y] [--rotate 90|180|270 | --flip h|v | --orient] [--perfect] [common options]",
      "quiltkit-cli crop photo.jpg frame.jpg 640x480+16+32"},
-    {"drop", cli::runDrop, "drop BASE DROP OUT [--x N] [--y N] [--from-right] [--from-bottom] [common options]",
+    {"drop", nullptr, "drop BASE DROP OUT [--x N] [--y N] [--from-right] [--from-bottom] [common options]",
      "quiltkit-cli drop photo.jpg logo.jpg out.jpg --from-bottom --x 16 --y 16"},
     {"join", cli::runJoin,
      "join OUT FRAME[@WxH+X+Y][:logo,legend=N] [--logo] [--legend N]... [--columns N] [--rows N] [--spacing H,V] "
      "[--drop-bases LOGO,L1,L2,L3] [common options]",
      "quiltkit-cli join grid.jpg a.jpg:logo b.jpg@320x240+0+0 --legend 2 --columns 2 --rows 1"},
-    {"rotate", cli::runRotate, "rotate IN OUT 90|180|270 [--perfect] [common options]",
+    {"rotate", nullptr, "rotate IN OUT 90|180|270 [--perfect] [common options]",
      "quiltkit-cli rotate photo.jpg upright.jpg 90"},
-    {"flip", cli::runFlip, "flip IN OUT horizontal|vertical [--perfect] [common options]",
+    {"flip", nullptr, "flip IN OUT horizontal|vertical [--perfect] [common options]",
      "quiltkit-cli flip photo.jpg mirror.jpg horizontal"},
-    {"transpose", cli::runTranspose, "transpose IN OUT [--perfect] [common options]",
+    {"transpose", nullptr, "transpose IN OUT [--perfect] [common options]",
      "quiltkit-cli transpose photo.jpg transposed.jpg"},
-    {"transverse", cli::runTransverse, "transverse IN OUT [--perfect] [common options]",
+    {"transverse", nullptr, "transverse IN OUT [--perfect] [common options]",
      "quiltkit-cli transverse photo.jpg transversed.jpg"},
-    {"grayscale", cli::runGrayscale, "grayscale IN OUT [common options]", "quiltkit-cli grayscale photo.jpg grey.jpg"},
-    {"orient", cli::runOrient, "orient IN OUT [--perfect] [common options]",
+    {"grayscale", nullptr, "grayscale IN OUT [common options]", "quiltkit-cli grayscale photo.jpg grey.jpg"},
+    {"orient", nullptr, "orient IN OUT [--perfect] [common options]",
      "quiltkit-cli orient camera.jpg upright.jpg"},
     {"decode", cli::runDecode, "decode IN OUT.bmp|OUT.ppm|OUT.pgm [--scale M/N] [--accept-damaged]",
      "quiltkit-cli decode photo.jpg photo.ppm --scale 1/2"},
@@ -60,6 +60,19 @@ void printUsage(std::FILE* out) {
                "  --verify                                re-read the output and check its coefficients\n"
                "  --accept-damaged                        write even when the input is damaged (damaged blocks grey)\n"
                "  --quiet                                 no notes (errors are still shown)\n"
+               "\nmany files at once (every command above but info, join and decode): the command's own\n"
+               "  operands first (crop's geometry, drop's DROP, rotate's angle, flip's direction), then the files\n"
+               "  --in-place FILE...        each file replaced by its result (atomically; its mode kept)\n"
+               "  --out-dir DIR FILE...     results under DIR with the same names\n"
+               "  --suffix S                S before each result's extension (beside the input, or in DIR)\n"
+               "  -                         the names come from standard input, one a line (-0: NUL-separated)\n"
+               "  --jobs N                  files worked on at once (default: one per processor)\n"
+               "  --keep-time               each result keeps its input's access and modification times (also\n"
+               "                            for one file IN OUT)\n"
+               "  e.g. find . -name '*.jpg' -print0 | quiltkit-cli orient --in-place -0 -\n"
+               "       quiltkit-cli crop --out-dir frames 640x480+16+32 *.jpg\n"
+               "  One bad file never stops the batch; a summary ends it (\"37 written, 1 unchanged (already upright),\n"
+               "  2 failed\"). Ctrl+C stops after the files in progress.\n"
                "\norientation (rotate, flip, transpose, transverse, orient; crop --rotate/--flip/--orient, whose\n"
                "  frame is given as the output is seen): blocks that only partly fill the image's right or\n"
                "  bottom edge are trimmed when the transform would move them to the left or top, with a note;\n"
@@ -71,8 +84,9 @@ void printUsage(std::FILE* out) {
                "  0  written (join: every frame placed)\n"
                "  1  failed, reason on stderr: nothing written and OUT left as it was (damaged input:\n"
                "     see --accept-damaged; join: the frames that could be placed are written, the\n"
-               "     others are named with the reason)\n"
-               "  2  usage error\n"
+               "     others are named with the reason; a batch: some file failed, the others are done)\n"
+               "  2  usage error (nothing done)\n"
+               "  a batch stopped by Ctrl+C prints its summary, then ends by the signal (130 in a shell)\n"
                "\nJPEGMEM (thousands of bytes, or millions with m) sets the memory an image may take;\n"
                "without it the budget is one eighth of the machine's memory; JPEGMEM=0 lifts it.\n");
 }
@@ -102,7 +116,9 @@ int main(int argc, char** argv) {
   }
   if (argc >= 2) {
     for (const Command& c : kCommands) {
-      if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 2, argv + 2);
+      if (std::strcmp(argv[1], c.name) != 0) continue;
+      if (c.run != nullptr) return c.run(argc - 2, argv + 2);
+      return cli::runFileCommand(*cli::findFileCommand(c.name), argc - 2, argv + 2);
     }
     std::fprintf(stderr, "quiltkit-cli: unknown command '%s'\n\n", argv[1]);
   }

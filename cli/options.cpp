@@ -14,6 +14,7 @@ namespace cli {
 namespace {
 
 constexpr unsigned kMaxCommentLength = 65533; // data bytes a COM segment holds
+constexpr size_t kLineLength = 4096;           // longest message line (longer ones are cut)
 
 struct Named {
   const char* name; // word on the command line
@@ -42,10 +43,11 @@ bool lookUp(const Named (&table)[N], const char* word, int* value) {
   return false;
 }
 
+// One whole line on stderr, written at once.
 void report(const char* command, const char* format, va_list args) {
-  std::fprintf(stderr, "quiltkit-cli %s: ", command);
-  std::vfprintf(stderr, format, args);
-  std::fputc('\n', stderr);
+  char text[kLineLength];
+  std::vsnprintf(text, sizeof text, format, args);
+  std::fprintf(stderr, "quiltkit-cli %s: %s\n", command, text);
 }
 
 // Parses an unsigned number at *text and moves *text past it.
@@ -87,36 +89,14 @@ void note(const char* command, bool quiet, const char* format, ...) {
   va_end(args);
 }
 
+std::string notWrittenReason(const char* destination, bool damaged) {
+  std::string reason = std::string(destination) + " not written (left as it was)";
+  if (damaged) reason += ": the input is damaged; --accept-damaged writes it with the damaged blocks grey";
+  return reason;
+}
+
 int notWritten(const char* command, const char* destination, bool damaged) {
-  if (damaged)
-    return failure(command,
-                   "%s not written (left as it was): the input is damaged; --accept-damaged writes it with the "
-                   "damaged blocks grey",
-                   destination);
-  return failure(command, "%s not written (left as it was)", destination);
-}
-
-void reportDriverMessages(const char* command, const transform::DriverLog& log, bool quiet) {
-  for (const transform::DriverLogEntry& entry : log.messages) {
-    const bool shown = entry.fatal || entry.lostData || !quiet;
-    const char* kind = entry.fatal ? (transform::isWriteFailure(entry.code) ? "cannot write " : "")
-                       : entry.lostData ? "warning: "
-                                        : "note: ";
-    if (shown) std::fprintf(stderr, "quiltkit-cli %s: %s%s: %s\n", command, kind, entry.file.c_str(), entry.text.c_str());
-  }
-}
-
-int writeStatus(const char* command, const char* destination, int result, const transform::DriverLog& log,
-                bool quiet) {
-  reportDriverMessages(command, log, quiet);
-  if (result == 0) {
-    for (const transform::DriverLogEntry& entry : log.messages)
-      if (entry.fatal && transform::isWriteFailure(entry.code)) return 1; // the line above says it all
-    return notWritten(command, destination, log.onlyDamaged());
-  }
-  for (const std::string& text : log.notes) note(command, quiet, "%s", text.c_str());
-  if (log.warnings != 0) note(command, quiet, "%s written with the damaged blocks grey", destination);
-  return 0;
+  return failure(command, "%s", notWrittenReason(destination, damaged).c_str());
 }
 
 bool parseUnsigned(const char* text, uint32_t* value) { return takeNumber(&text, value) && *text == '\0'; }

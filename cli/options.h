@@ -51,20 +51,12 @@ int failure(const char* command, const char* format, ...) __attribute__((format(
 // Writes a note of a command (what it did differently from what was asked) unless `quiet`.
 void note(const char* command, bool quiet, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
+// "OUT not written (left as it was)", with the hint of --accept-damaged when the input was damaged.
+std::string notWrittenReason(const char* destination, bool damaged);
+
 // The failure of a writing command that wrote nothing: names the untouched
 // destination and, when the input was damaged, hints at --accept-damaged.
 // Returns the exit status 1.
 int notWritten(const char* command, const char* destination, bool damaged);
-
-// Writes the messages of a driver call (run quiet) with the command's
-// prefix: errors ("cannot write PATH: REASON" for a failed write), warnings
-// about lost data, and notes unless `quiet`.
-void reportDriverMessages(const char* command, const transform::DriverLog& log, bool quiet);
-
-// The exit status of a writing command after its driver call (its messages
-// first): 0 when the
-// destination was written (after the log's notes, and a note when damaged
-// input was accepted), else notWritten's 1.
-int writeStatus(const char* command, const char* destination, int result, const transform::DriverLog& log, bool quiet);
 
 } // namespace cli

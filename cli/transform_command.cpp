@@ -38,17 +38,25 @@ bool lookUpKind(const KindWord (&table)[N], const char* text, transform::Transfo
 
 } // namespace
 
-TransformOptions transformDefaults() {
-  TransformOptions options;
-  options.write.coding = transform::CodingSame;
-  return options;
+void prepareTransform(FileCommandOptions* options, transform::TransformKind kind) {
+  options->write.coding = transform::CodingSame;
+  options->spec.kind = kind;
 }
+
+void prepareTurn(FileCommandOptions* options) { prepareTransform(options, transform::TransformNone); }
 
 bool parseRotation(const char* text, transform::TransformKind* kind) { return lookUpKind(kRotations, text, kind); }
 
 bool parseFlip(const char* text, transform::TransformKind* kind) { return lookUpKind(kFlips, text, kind); }
 
-Take takeTransformOption(const char* command, int argc, char** argv, int* i, TransformOptions* options) {
+bool takeKindOperand(const char* command, const char* operand, bool (*parse)(const char*, transform::TransformKind*),
+                     const char* what, FileCommandOptions* options) {
+  if (parse(operand, &options->spec.kind)) return true;
+  usageError(command, "%s, not '%s'", what, operand);
+  return false;
+}
+
+Take takeTransformOption(const char*, int argc, char** argv, int* i, FileCommandOptions* options) {
   const char* arg = argv[*i];
   if (std::strcmp(arg, "--perfect") == 0) {
     options->write.driver.perfect = true;
@@ -56,43 +64,25 @@ Take takeTransformOption(const char* command, int argc, char** argv, int* i, Tra
     options->write.coding = transform::CodingSame;
     *i += 1;
   } else {
-    return takeWriteOption(command, argc, argv, i, &options->write);
+    return Take::No;
   }
   *i += 1;
   return Take::Done;
 }
 
-int parseTransformArguments(const char* command, const char* synopsis, int argc, char** argv, int wanted,
-                            const char** words, TransformOptions* options) {
-  int count = 0;
-  for (int i = 0; i < argc;) {
-    Take took = takeTransformOption(command, argc, argv, &i, options);
-    if (took == Take::Error) return 2;
-    if (took == Take::Done) continue;
-    if (argv[i][0] == '-' && argv[i][1] != '\0') return usageError(command, "unknown option %s", argv[i]);
-    if (count == wanted) return usageError(command, "too many arguments");
-    words[count++] = argv[i++];
-  }
-  if (count != wanted) return usageError(command, "needs %s", synopsis);
-  return 0;
-}
-
-int transformFile(const char* command, const char* in, const char* out, const TransformOptions& options) {
+FileOutcome transformFile(const char* command, const char* in, const char* out, const FileCommandOptions& options) {
   transform::DriverLog log;
   transform::DriverOptions driver = options.write.driver;
   driver.log = &log;
-  driver.quiet = true; // writeStatus writes the messages with the command's prefix
-  int result = transform::transformJpegFile(in, out, options.spec, options.write.comment.c_str(),
-                                            options.write.coding, options.write.copy, driver);
-  return writeStatus(command, out, result, log, options.write.quiet);
-}
-
-int runFixedTransform(const char* command, const transform::TransformSpec& spec, int argc, char** argv) {
-  TransformOptions options = transformDefaults();
-  const char* words[2];
-  if (int status = parseTransformArguments(command, "IN OUT", argc, argv, 2, words, &options)) return status;
-  options.spec = spec;
-  return transformFile(command, words[0], words[1], options);
+  driver.quiet = true; // the messages are printed with the outcome
+  const int result = transform::transformJpegFile(in, out, options.spec, options.write.comment.c_str(),
+                                                  options.write.coding, options.write.copy, driver);
+  FileOutcome outcome = driverOutcome(command, out, result, log, options.write.quiet);
+  if (outcome.result == FileResult::Written && !log.unchanged.empty()) {
+    outcome.result = FileResult::Unchanged;
+    outcome.reason = log.unchanged;
+  }
+  return outcome;
 }
 
 } // namespace cli

@@ -49,6 +49,7 @@ struct DriverLog {
   DriverRegion asked{};  // the region asked for (drop: where the drop image was asked to go in the base)
   DriverRegion placed{}; // crop: the frame written; drop: the part of the base that receives the drop's blocks
   std::vector<std::string> notes; // what the call did otherwise than asked, one line each (never on stderr)
+  std::string unchanged;          // why the output is only a lossless copy ("already upright"), empty when it is not
   // True when the call failed only because its input is damaged (warnings, no fatal error).
   bool onlyDamaged() const;
 };

@@ -28,6 +28,17 @@ std::string resolveTarget(const char* path) {
   return path;
 }
 
+// The process's file mode creation mask, read once: reading it means
+// setting it, which must not happen while other threads create files.
+mode_t creationMask() {
+  static const mode_t mask = [] {
+    mode_t current = umask(0);
+    umask(current);
+    return current;
+  }();
+  return mask;
+}
+
 // The last component of a path (empty when it ends in a slash).
 std::string nameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
@@ -36,9 +47,7 @@ std::string nameOf(const std::string& path) { return path.substr(path.find_last_
 mode_t targetMode(const std::string& target) {
   struct stat info;
   if (stat(target.c_str(), &info) == 0) return info.st_mode & 07777;
-  mode_t mask = umask(0);
-  umask(mask);
-  return kNewFileMode & ~mask;
+  return kNewFileMode & ~creationMask();
 }
 
 // Creates the hidden temporary file beside `target` ("." + its name +

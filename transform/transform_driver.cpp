@@ -33,6 +33,7 @@ TransformKind settleOrientation(const codec::DecompressSession* source, const Dr
                       : tag == 1 ? "the orientation tag is already 1"
                                  : "the orientation tag " + std::to_string(tag) + " is not one of 1..8";
     options.log->notes.push_back(why + ": the image is copied losslessly as it is");
+    options.log->unchanged = tag < 2 ? "already upright" : "orientation tag outside 1..8";
   }
   return orientationKind(tag);
 }

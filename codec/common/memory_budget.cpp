@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include "codec/common/memory_manager.h"
@@ -16,6 +17,8 @@ namespace {
 constexpr long kBudgetShare = 8;            // the budget is this fraction of physical memory
 constexpr double kMegabyte = 1000.0 * 1000; // unit of the texts, as "JPEGMEM=…m"
 constexpr double kWholeMegabytes = 100;     // from here on no decimal is shown
+
+std::atomic<long> budgetSharers{1}; // parallel sessions sharing the budget
 
 // Bytes as megabytes: "12875 MB", "2.1 MB".
 std::string megabytes(uint64_t bytes) {
@@ -34,13 +37,20 @@ long defaultMemoryBudget() {
   return std::max(pages / kBudgetShare * pageSize, kMinimumMemoryBudget);
 }
 
+void shareMemoryBudget(long sessions) { budgetSharers.store(std::max(sessions, 1L), std::memory_order_relaxed); }
+
+long memoryBudgetSharers() { return budgetSharers.load(std::memory_order_relaxed); }
+
 std::string pixelSize(uint32_t width, uint32_t height) {
   return std::to_string(width) + "x" + std::to_string(height) + " pixels";
 }
 
 std::string tooLargeText(const std::string& size, uint64_t neededBytes, uint64_t budgetBytes) {
+  const long sharers = memoryBudgetSharers();
+  const std::string shared =
+      sharers > 1 ? "; shared by " + std::to_string(sharers) + " parallel jobs, --jobs 1 gives one job all of it" : "";
   return "Image is too large: " + size + " need " + megabytes(neededBytes) + " of memory, more than the budget of " +
-         megabytes(budgetBytes) + " (JPEGMEM sets it)";
+         megabytes(budgetBytes) + " (JPEGMEM sets it" + shared + ")";
 }
 
 bool fitsMemoryBudget(SessionCommon* session, uint64_t bytes, const std::string& size, std::string* refusal) {

@@ -15,8 +15,18 @@ long defaultMemoryBudget();
 
 constexpr long kMinimumMemoryBudget = 512L * 1000 * 1000; // floor of the default budget, bytes
 
+// Sessions that run side by side (a batch of files worked on in parallel)
+// share one budget: from this call on, each session gets 1/`sessions` of the
+// default or "JPEGMEM" budget, so N parallel jobs together stay within it.
+// Called before the sessions start; 1 restores the whole budget.
+void shareMemoryBudget(long sessions);
+
+// How many parallel sessions share the budget (1 unless shareMemoryBudget said otherwise).
+long memoryBudgetSharers();
+
 // "Image is too large: WxH pixels need N MB of memory, more than the budget
-// of M MB (JPEGMEM sets it)". `size` describes the image(s), e.g. "65500x65500 pixels".
+// of M MB (JPEGMEM sets it)"; a shared budget says by how many jobs.
+// `size` describes the image(s), e.g. "65500x65500 pixels".
 std::string tooLargeText(const std::string& size, uint64_t neededBytes, uint64_t budgetBytes);
 
 // For a session whose whole-image arrays were just refused ("Backing store

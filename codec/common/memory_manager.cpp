@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "codec/common/error_manager.h"
+#include "codec/common/memory_budget.h"
 #include "codec/common/memory_manager_private.h"
 
 namespace codec {
@@ -190,6 +191,7 @@ void initMemoryManager(SessionCommon* session) {
   mem->totalSpaceAllocated = sizeof(MemoryManagerImpl);
   session->memory = mem;
   readMemoryLimit(mem);
+  mem->maxMemoryToUse /= memoryBudgetSharers(); // 0, no limit, stays 0
 }
 
 SampleRows allocZeroedSampleArray(SessionCommon* session, int pool, uint32_t samplesPerRow, uint32_t rowCount) {

@@ -1,0 +1,223 @@
+// The one command-line parser of the file commands, for one file and for
+// batches, and the outcome of their work.
+#include "cli/file_command.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "cli/batch_options.h"
+#include "cli/batch_plan.h"
+#include "cli/batch_runner.h"
+#include "codec/common/memory_budget.h"
+#include "transform/driver_support.h"
+
+namespace cli {
+
+namespace {
+
+constexpr const char* kFileListName = "-"; // in a batch: the names come from standard input
+
+// The command line of a file command, parsed.
+struct Parsed {
+  FileCommandOptions options;  // the command's choices
+  BatchOptions batch;          // the batch's
+  std::vector<char*> operands; // the words that are not options, in order
+};
+
+// The words of a single form's operands ("IN OUT GEOMETRY").
+std::vector<std::string> operandWords(const char* operands) {
+  std::vector<std::string> words;
+  for (const char* c = operands; *c != '\0';) {
+    const char* end = std::strchr(c, ' ');
+    if (end == nullptr) end = c + std::strlen(c);
+    if (end != c) words.emplace_back(c, end);
+    c = *end == '\0' ? end : end + 1;
+  }
+  return words;
+}
+
+// Where OUT stands among the single form's operands.
+size_t outPosition(const std::vector<std::string>& words) {
+  return size_t(std::find(words.begin(), words.end(), "OUT") - words.begin());
+}
+
+// Parses the options and collects the operands; false after a usage message.
+bool parse(const FileCommand& command, int argc, char** argv, Parsed* parsed) {
+  if (command.prepare != nullptr) command.prepare(&parsed->options);
+  for (int i = 0; i < argc;) {
+    Take took = command.takeOption != nullptr ? command.takeOption(command.name, argc, argv, &i, &parsed->options)
+                                              : Take::No;
+    if (took == Take::No) took = takeWriteOption(command.name, argc, argv, &i, &parsed->options.write);
+    if (took == Take::No) took = takeBatchOption(command.name, argc, argv, &i, &parsed->batch);
+    if (took == Take::Error) return false;
+    if (took == Take::Done) continue;
+    if (argv[i][0] == '-' && argv[i][1] != '\0') {
+      usageError(command.name, "unknown option %s", argv[i]);
+      return false;
+    }
+    parsed->operands.push_back(argv[i++]);
+  }
+  const std::string conflict = batchConflict(parsed->batch);
+  if (!conflict.empty()) usageError(command.name, "%s", conflict.c_str());
+  return conflict.empty();
+}
+
+// The command's own operands (the single form's without IN and OUT); false after a usage message.
+bool takeOwnOperands(const FileCommand& command, std::vector<char*> own, FileCommandOptions* options) {
+  return command.takeOperands == nullptr || command.takeOperands(command.name, own.data(), options);
+}
+
+// `work` on one file, the times of `in` given to `out` afterwards with --keep-time.
+FileOutcome workOnFile(const FileCommand& command, const char* in, const char* out,
+                       const FileCommandOptions& options, bool keepTime) {
+  struct stat before;
+  const bool timed = keepTime && stat(in, &before) == 0;
+  FileOutcome outcome = command.work(command.name, in, out, options);
+  if (timed && outcome.result != FileResult::Failed) {
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    if (utimensat(AT_FDCWD, out, times, 0) != 0)
+      outcome.lines.push_back(std::string("quiltkit-cli ") + command.name + ": cannot keep the times of " + in +
+                              " on " + out + ": " + std::strerror(errno));
+  }
+  return outcome;
+}
+
+int runSingle(const FileCommand& command, const Parsed& parsed) {
+  const std::vector<std::string> words = operandWords(command.operands);
+  if (parsed.operands.size() != words.size()) return usageError(command.name, "needs %s", command.operands);
+  const size_t outAt = outPosition(words);
+  std::vector<char*> own;
+  for (size_t i = 1; i < words.size(); ++i)
+    if (i != outAt) own.push_back(parsed.operands[i]);
+  FileCommandOptions options = parsed.options;
+  if (!takeOwnOperands(command, own, &options)) return 2;
+  const FileOutcome outcome =
+      workOnFile(command, parsed.operands[0], parsed.operands[outAt], options, parsed.batch.keepTime);
+  std::fputs(outcomeText(command.name, outcome).c_str(), stderr);
+  return outcome.result == FileResult::Failed ? 1 : 0;
+}
+
+// The width of the terminal on standard error; 0 when it is not one.
+size_t terminalWidth() {
+  constexpr size_t kAssumedWidth = 80; // a terminal that does not say its size
+  if (!isatty(STDERR_FILENO)) return 0;
+  struct winsize size {};
+  return ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col != 0 ? size.ws_col : kAssumedWidth;
+}
+
+// The files of a batch: the operands after the command's own, `-` replaced
+// by the names on standard input (read once).
+std::vector<std::string> batchFiles(const Parsed& parsed, size_t ownCount) {
+  std::vector<std::string> files;
+  bool listRead = false;
+  for (auto it = parsed.operands.begin() + std::ptrdiff_t(ownCount); it != parsed.operands.end(); ++it) {
+    if (std::strcmp(*it, kFileListName) != 0) {
+      files.emplace_back(*it);
+    } else if (!listRead) {
+      listRead = true;
+      std::vector<std::string> listed = readFileList(stdin, parsed.batch.nulSeparated);
+      files.insert(files.end(), listed.begin(), listed.end());
+    }
+  }
+  return files;
+}
+
+// In a batch a note must say which file it is about: the command's lines
+// that do not name the input get its name after the command's.
+void nameTheFile(const char* command, const std::string& input, FileOutcome* outcome) {
+  const std::string prefix = std::string("quiltkit-cli ") + command + ": ";
+  for (std::string& line : outcome->lines)
+    if (line.starts_with(prefix) && line.find(input, prefix.size()) == std::string::npos)
+      line.insert(prefix.size(), input + ": ");
+}
+
+// Works through the planned items; prints their lines and the summary; the exit status.
+int runItems(const FileCommand& command, const FileCommandOptions& options, const BatchOptions& batch,
+             const std::vector<BatchItem>& items) {
+  const unsigned jobs = batch.jobs != 0 ? batch.jobs : processorCount();
+  codec::shareMemoryBudget(std::min<size_t>(jobs, std::max<size_t>(items.size(), 1)));
+  const ItemWork work = [&](const BatchItem& item) {
+    FileOutcome outcome = workOnFile(command, item.input.c_str(), item.output.c_str(), options, batch.keepTime);
+    nameTheFile(command.name, item.input, &outcome);
+    return outcome;
+  };
+  StopSignals signals;
+  BatchPrinter printer(stderr, command.name, items.size(), terminalWidth());
+  runBatch(items, work, jobs, printer, signals.stop());
+  const BatchTally tally = printer.close();
+  if (tally.failed != 0 || tally.notStarted != 0 || !options.write.quiet)
+    std::fprintf(stderr, "quiltkit-cli %s: %s\n", command.name, summaryText(tally).c_str());
+  signals.endByCaughtSignal();
+  return batchExitStatus(tally);
+}
+
+int runBatchForm(const FileCommand& command, const Parsed& parsed) {
+  std::vector<std::string> words = operandWords(command.operands);
+  words.erase(words.begin() + std::ptrdiff_t(outPosition(words)));
+  std::string ownWords;
+  for (size_t i = 1; i < words.size(); ++i) ownWords += words[i] + " ";
+  const size_t ownCount = words.size() - 1;
+  if (parsed.operands.size() <= ownCount)
+    return usageError(command.name, "a batch needs %sFILE... (- reads the names from standard input)",
+                      ownWords.c_str());
+  FileCommandOptions options = parsed.options;
+  const std::vector<char*> own(parsed.operands.begin(), parsed.operands.begin() + std::ptrdiff_t(ownCount));
+  if (!takeOwnOperands(command, own, &options)) return 2;
+  if (!parsed.batch.outDir.empty()) {
+    const std::string problem = outDirProblem(parsed.batch.outDir);
+    if (!problem.empty()) return usageError(command.name, "%s", problem.c_str());
+  }
+  const std::vector<std::string> sharedInputs(own.begin(), own.end());
+  return runItems(command, options, parsed.batch, planBatch(batchFiles(parsed, ownCount), parsed.batch, sharedInputs));
+}
+
+} // namespace
+
+void FileOutcome::note(const char* command, bool quiet, const std::string& text) {
+  if (!quiet) lines.push_back(std::string("quiltkit-cli ") + command + ": " + text);
+}
+
+std::string outcomeText(const char* command, const FileOutcome& outcome) {
+  std::string text;
+  for (const std::string& line : outcome.lines) text += line + "\n";
+  if (outcome.result == FileResult::Failed) text += std::string("quiltkit-cli ") + command + ": " + outcome.reason + "\n";
+  return text;
+}
+
+FileOutcome driverOutcome(const char* command, const char* destination, int result, const transform::DriverLog& log,
+                          bool quiet) {
+  FileOutcome outcome;
+  const std::string prefix = std::string("quiltkit-cli ") + command + ": ";
+  for (const transform::DriverLogEntry& entry : log.messages) {
+    if (entry.fatal && transform::isWriteFailure(entry.code)) {
+      // The failure's own reason: no "not written" line after it.
+      if (outcome.reason.empty()) outcome.reason = "cannot write " + entry.file + ": " + entry.text;
+      continue;
+    }
+    const char* kind = entry.fatal ? "" : entry.lostData ? "warning: " : "note: ";
+    if (entry.fatal || entry.lostData || !quiet) outcome.lines.push_back(prefix + kind + entry.file + ": " + entry.text);
+  }
+  if (result == 0) {
+    if (outcome.reason.empty()) outcome.reason = notWrittenReason(destination, log.onlyDamaged());
+    return outcome;
+  }
+  outcome.reason.clear();
+  outcome.result = FileResult::Written;
+  for (const std::string& text : log.notes) outcome.note(command, quiet, text);
+  if (log.warnings != 0) outcome.note(command, quiet, std::string(destination) + " written with the damaged blocks grey");
+  return outcome;
+}
+
+int runFileCommand(const FileCommand& command, int argc, char** argv) {
+  Parsed parsed;
+  if (!parse(command, argc, argv, &parsed)) return 2;
+  return parsed.batch.batch() ? runBatchForm(command, parsed) : runSingle(command, parsed);
+}
+
+} // namespace cli

@@ -1,0 +1,31 @@
+// The file commands: one line each makes a command take one file or a batch.
+#include <cstring>
+
+#include "cli/commands.h"
+#include "cli/transform_command.h"
+
+namespace cli {
+
+namespace {
+
+const FileCommand kFileCommands[] = {
+    {"transcode", "IN OUT", nullptr, nullptr, nullptr, transcodeFile},
+    {"crop", "IN OUT GEOMETRY", prepareCrop, takeCropOption, takeCropOperands, cropFile},
+    {"drop", "BASE DROP OUT", nullptr, takeDropOption, takeDropOperands, dropFile},
+    {"rotate", "IN OUT 90|180|270", prepareTurn, takeTransformOption, takeRotation, transformFile},
+    {"flip", "IN OUT horizontal|vertical", prepareTurn, takeTransformOption, takeFlipDirection, transformFile},
+    {"transpose", "IN OUT", prepareTranspose, takeTransformOption, nullptr, transformFile},
+    {"transverse", "IN OUT", prepareTransverse, takeTransformOption, nullptr, transformFile},
+    {"grayscale", "IN OUT", prepareGrayscale, takeTransformOption, nullptr, transformFile},
+    {"orient", "IN OUT", prepareOrient, takeTransformOption, nullptr, transformFile},
+};
+
+} // namespace
+
+const FileCommand* findFileCommand(const char* name) {
+  for (const FileCommand& command : kFileCommands)
+    if (std::strcmp(command.name, name) == 0) return &command;
+  return nullptr;
+}
+
+} // namespace cli
