@@ -24,15 +24,6 @@ TransformRequest makeRequest(TransformKind kind, const TransformSpec& spec, cons
 constexpr int kApp1 = codec::kAPP0 + 1; // Exif segments
 constexpr uint32_t kWholeSegment = 0xFFFF;
 
-// The kind that shows an image with Exif orientation `tag` (TIFF 6.0,
-// 0x0112) upright; TransformNone for 1 and for values outside 1..8.
-TransformKind orientationKind(int tag) {
-  static constexpr TransformKind kKinds[] = {TransformNone,      TransformFlipH,     TransformRot180,
-                                             TransformFlipV,     TransformTranspose, TransformRot90,
-                                             TransformTransverse, TransformRot270};
-  return tag >= 1 && tag <= 8 ? kKinds[tag - 1] : TransformNone;
-}
-
 // Settles the kind of an orient request from the source's tag, with a note
 // when nothing is to be turned.
 TransformKind settleOrientation(const codec::DecompressSession* source, const DriverOptions& options) {
@@ -66,6 +57,13 @@ void fillWholeImage(const codec::DecompressSession* source, TransformRequest* re
 
 } // namespace
 
+TransformKind orientationKind(int tag) {
+  static constexpr TransformKind kKinds[] = {TransformNone,      TransformFlipH,     TransformRot180,
+                                             TransformFlipV,     TransformTranspose, TransformRot90,
+                                             TransformTransverse, TransformRot270};
+  return tag >= 1 && tag <= 8 ? kKinds[tag - 1] : TransformNone;
+}
+
 int transformJpegFile(const char* sourcePath, const char* destinationPath, const TransformSpec& spec,
                       const char* comment, int codingMethod, int copyMode, const DriverOptions& options) {
   DriverCall call(sourcePath, nullptr, destinationPath, &options);
@@ -77,7 +75,7 @@ int transformJpegFile(const char* sourcePath, const char* destinationPath, const
     codec::readHeader(source, true);
     TransformKind kind = spec.orient ? settleOrientation(source, options) : spec.kind;
     if (peekExif) forgetMarkers(source, kApp1);
-    call.exif.setOrientation = spec.orient && kind != TransformNone;
+    call.exif.setOrientation = (spec.orient && kind != TransformNone) || options.uprightTag;
     call.exif.thumbnailKind = spec.crop ? TransformNone : kind;
     call.exif.replaceThumbnail = spec.crop;
     TransformRequest request = makeRequest(kind, spec, options);
