@@ -1,9 +1,11 @@
 // quiltkit-cli crop IN OUT GEOMETRY: a lossless crop (or grey canvas),
-// turned or mirrored in the same pass with --rotate, --flip or --orient.
+// turned or mirrored in the same pass with --rotate, --flip or --orient;
+// or crop IN OUT --trim-borders: the frame inside IN's uniform borders.
 #include <cstring>
 
 #include "cli/commands.h"
 #include "cli/transform_command.h"
+#include "cli/trim_borders.h"
 
 namespace cli {
 
@@ -13,11 +15,78 @@ constexpr int kCodingNotGiven = -1; // --coding absent: the default depends on t
 
 bool oriented(const transform::TransformSpec& spec) { return spec.orient || spec.kind != transform::TransformNone; }
 
+// Takes --trim-borders and --tolerance N.
+Take takeTrimOption(const char* command, int argc, char** argv, int* i, TrimOptions* options) {
+  if (std::strcmp(argv[*i], "--trim-borders") == 0) {
+    options->trim = true;
+  } else if (std::strcmp(argv[*i], "--tolerance") == 0) {
+    const char* value = optionValue(command, argc, argv, i);
+    uint32_t tolerance = 0;
+    if (value == nullptr) return Take::Error;
+    if (!parseUnsigned(value, &tolerance) || tolerance > uint32_t(kMaxBorderTolerance)) {
+      usageError(command, "--tolerance wants 0 to %d levels, not '%s'", kMaxBorderTolerance, value);
+      return Take::Error;
+    }
+    options->tolerance = int(tolerance);
+  } else {
+    return Take::No;
+  }
+  *i += 1;
+  return Take::Done;
+}
+
+// The plain crop of `frame`, or the turned one.
+FileOutcome cropFrame(const char* command, const char* in, const char* out, const Geometry& frame,
+                      const FileCommandOptions& options) {
+  if (oriented(options.spec)) {
+    FileCommandOptions turned = options;
+    turned.spec.crop = true;
+    turned.spec.region = {frame.x, frame.y, frame.width, frame.height};
+    return transformFile(command, in, out, turned);
+  }
+  const WriteOptions& write = options.write;
+  transform::DriverLog log;
+  transform::DriverOptions driver = write.driver;
+  driver.log = &log;
+  driver.quiet = true; // the messages are printed with the outcome
+  driver.replaceThumbnail = true;
+  const int result = transform::cropJpegFile(in, out, frame.x, frame.y, frame.width, frame.height,
+                                             write.comment.c_str(), write.coding, write.copy, driver);
+  return driverOutcome(command, out, result, log, write.quiet);
+}
+
+// Crops IN to the frame inside its uniform borders (the whole image, with a note, when it has none).
+FileOutcome trimBorders(const char* command, const char* in, const char* out, const FileCommandOptions& options) {
+  const int tolerance = options.trim.tolerance == kToleranceNotGiven ? transform::kBorderTolerance
+                                                                     : options.trim.tolerance;
+  Geometry frame;
+  transform::BorderOutcome found = transform::BorderOutcome::NoBorder;
+  if (!findBorderFrame(command, in, out, tolerance, options.write.driver.acceptDamaged, &frame, &found)) {
+    FileOutcome failed;
+    failed.reason = std::string("no borders searched in ") + in + ": " + out + " not written";
+    return failed;
+  }
+  std::string note;
+  if (found == transform::BorderOutcome::NoBorder)
+    note = std::string("No uniform border found in ") + in + ": the whole image is written";
+  else if (found == transform::BorderOutcome::AllBorder)
+    note = std::string("No uniform border found in ") + in + " (it is all one colour): the whole image is written";
+  else
+    note = std::string(in) + ": borders trimmed to " + std::to_string(frame.width) + "x" + std::to_string(frame.height) +
+           "+" + std::to_string(frame.x) + "+" + std::to_string(frame.y);
+  FileOutcome outcome = cropFrame(command, in, out, frame, options);
+  outcome.lines.insert(outcome.lines.begin(), std::string("quiltkit-cli ") + command + ": " + note);
+  if (options.write.quiet) outcome.lines.erase(outcome.lines.begin());
+  return outcome;
+}
+
 } // namespace
 
 void prepareCrop(FileCommandOptions* options) { options->write.coding = kCodingNotGiven; }
 
 Take takeCropOption(const char* command, int argc, char** argv, int* i, FileCommandOptions* options) {
+  const Take trim = takeTrimOption(command, argc, argv, i, &options->trim);
+  if (trim != Take::No) return trim;
   const char* arg = argv[*i];
   bool rotate = std::strcmp(arg, "--rotate") == 0, flip = std::strcmp(arg, "--flip") == 0;
   bool orient = std::strcmp(arg, "--orient") == 0;
@@ -40,8 +109,20 @@ Take takeCropOption(const char* command, int argc, char** argv, int* i, FileComm
   return Take::Done;
 }
 
+const char* cropOperands(const FileCommandOptions& options) {
+  return options.trim.trim ? "IN OUT" : "IN OUT GEOMETRY";
+}
+
 bool takeCropOperands(const char* command, char** operands, FileCommandOptions* options) {
-  if (!parseGeometry(operands[0], &options->frame)) {
+  if (options->trim.trim && oriented(options->spec)) {
+    usageError(command, "--trim-borders goes without --rotate, --flip and --orient");
+    return false;
+  }
+  if (options->trim.tolerance != kToleranceNotGiven && !options->trim.trim) {
+    usageError(command, "--tolerance goes with --trim-borders");
+    return false;
+  }
+  if (!options->trim.trim && !parseGeometry(operands[0], &options->frame)) {
     usageError(command, "geometry '%s' is not WxH or WxH+X+Y", operands[0]);
     return false;
   }
@@ -51,22 +132,8 @@ bool takeCropOperands(const char* command, char** operands, FileCommandOptions* 
 }
 
 FileOutcome cropFile(const char* command, const char* in, const char* out, const FileCommandOptions& options) {
-  const Geometry& frame = options.frame;
-  if (oriented(options.spec)) {
-    FileCommandOptions turned = options;
-    turned.spec.crop = true;
-    turned.spec.region = {frame.x, frame.y, frame.width, frame.height};
-    return transformFile(command, in, out, turned);
-  }
-  const WriteOptions& write = options.write;
-  transform::DriverLog log;
-  transform::DriverOptions driver = write.driver;
-  driver.log = &log;
-  driver.quiet = true; // the messages are printed with the outcome
-  driver.replaceThumbnail = true;
-  const int result = transform::cropJpegFile(in, out, frame.x, frame.y, frame.width, frame.height,
-                                             write.comment.c_str(), write.coding, write.copy, driver);
-  return driverOutcome(command, out, result, log, write.quiet);
+  if (options.trim.trim) return trimBorders(command, in, out, options);
+  return cropFrame(command, in, out, options.frame, options);
 }
 
 } // namespace cli

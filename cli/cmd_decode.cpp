@@ -10,15 +10,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "cli/codec_errors.h"
 #include "cli/commands.h"
+#include "cli/decoded_image.h"
 #include "cli/options.h"
-#include "codec/common/memory_budget.h"
-#include "codec/decoder/decompress_session.h"
-#include "gui/bitmap_loader.h"
 #include "transform/pending_output.h"
 
 namespace cli {
@@ -26,123 +22,9 @@ namespace {
 
 constexpr int kFileHeaderSize = 14;         // "BM" file header before the packed bitmap
 constexpr int kMaxSample = 255;             // PNM maximum sample value
-constexpr int kGreyLevels = 256;            // entries of a grey bitmap's palette
-constexpr int kCmykComponents = 4;          // samples per decoded CMYK pixel
 constexpr const char* kName = "decode";
-constexpr const char* kPrefix = "quiltkit-cli decode"; // start of its warning lines
 // Luminance of a colour pixel in thousandths (ITU-R BT.601), rounded.
 constexpr int kLumaRed = 299, kLumaGreen = 587, kLumaBlue = 114, kLumaScale = 1000, kLumaHalf = 500;
-
-uint32_t get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-
-void swapRedBlue(uint8_t* row, uint32_t width) {
-  for (uint32_t x = 0; x < width; ++x, row += 3) std::swap(row[0], row[2]);
-}
-
-// A decoded image held as a packed bitmap (bottom-up rows, 8-bit grey or
-// 24-bit blue-green-red): the only whole-image buffer of the command.
-struct Image {
-  platform::GlobalHandle bitmap = nullptr; // owned; freed by the destructor
-  uint8_t* base = nullptr;                 // the locked block
-  uint32_t width = 0;                      // pixels per row
-  uint32_t height = 0;                     // rows
-  int channels = 0;                        // 1 (grey) or 3 (blue, green, red)
-  long stride = 0;                         // bytes per bitmap row
-  uint8_t* pixels = nullptr;               // first byte of the bottom row
-
-  Image() = default;
-  Image(const Image&) = delete;
-  Image& operator=(const Image&) = delete;
-  ~Image() {
-    if (bitmap == nullptr) return;
-    platform::globalUnlock(bitmap);
-    platform::globalFree(bitmap);
-  }
-
-  // Takes over a bitmap made by the loader or by gui::CreateBitmapBlock; false if it cannot be locked.
-  bool adopt(platform::GlobalHandle block) {
-    bitmap = block;
-    base = static_cast<uint8_t*>(platform::globalLock(block));
-    if (base == nullptr) return false;
-    width = get32(base + 4);
-    height = get32(base + 8);
-    const int bits = base[14];
-    channels = bits / 8;
-    stride = gui::BitmapStride(long(width), bits);
-    pixels = base + gui::kBitmapHeaderSize + (channels == 1 ? kGreyLevels * gui::kBitmapColorEntrySize : 0);
-    return true;
-  }
-
-  // Image row y counted from the top.
-  uint8_t* row(uint32_t y) const { return pixels + stride * long(height - 1 - y); }
-};
-
-// Whether the decoded image fits the session's memory budget; a refusal is explained on stderr.
-bool fitsBudget(codec::DecompressSession* session, uint32_t width, uint32_t height, int channels) {
-  std::string refusal;
-  const uint64_t bytes = uint64_t(width) * height * uint64_t(channels);
-  if (codec::fitsMemoryBudget(session, bytes, codec::pixelSize(width, height), &refusal)) return true;
-  failure(kName, "%s", refusal.c_str());
-  return false;
-}
-
-// Decodes every row of a started session into the image, bottom row first in memory.
-void decodeRows(codec::DecompressSession* session, Image* image) {
-  const int components = session->outputComponents;
-  std::vector<uint8_t> cmyk(components == kCmykComponents ? size_t(image->width) * kCmykComponents : 0);
-  while (session->outputScanline < session->outputHeight) {
-    uint8_t* row = image->row(session->outputScanline);
-    codec::SampleRow target = cmyk.empty() ? row : cmyk.data();
-    if (codec::readScanlines(session, &target, 1) == 0) break;
-    if (components == kCmykComponents)
-      gui::cmykRowToBgr(cmyk.data(), row, image->width);
-    else if (components == 3)
-      swapRedBlue(row, image->width);
-  }
-}
-
-// Decodes at scale num/denom (0/0: full size) with the default output colour
-// space into a packed bitmap. False (the reason written) when it fails or,
-// unless `acceptDamaged`, when data of the input was lost (*damaged tells).
-bool decodeImage(const char* path, const char* outPath, unsigned num, unsigned denom, bool acceptDamaged,
-                 Image* image, bool* damaged) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return failure(kName, "cannot open %s: %s", path, std::strerror(errno)) == 0;
-  CliErrorManager errors(kPrefix);
-  codec::DecompressSession session{};
-  session.errorManager = &errors;
-  bool ok = false;
-  try {
-    codec::decompressCreate(&session, codec::kLibVersion, sizeof session);
-    codec::stdioSource(&session, file);
-    codec::readHeader(&session, true);
-    if (num != 0) {
-      session.scaleNum = num;
-      session.scaleDenom = denom;
-    }
-    codec::startDecompress(&session);
-    const int components = session.outputComponents, channels = components == 1 ? 1 : 3;
-    if (components != 1 && components != 3 && components != kCmykComponents) {
-      failure(kName, "%d components per pixel cannot be written", components);
-    } else if (!fitsBudget(&session, session.outputWidth, session.outputHeight, channels)) {
-      // refused; the message is written
-    } else if (!image->adopt(gui::CreateBitmapBlock(long(session.outputWidth), long(session.outputHeight), channels * 8))) {
-      failure(kName, "not enough memory for the image");
-    } else {
-      for (int i = 0; channels == 1 && i < kGreyLevels; ++i) // the grey palette
-        std::memset(image->base + gui::kBitmapHeaderSize + i * gui::kBitmapColorEntrySize, i, 3);
-      decodeRows(&session, image);
-      ok = session.outputScanline == session.outputHeight && codec::finishDecompress(&session);
-      *damaged = errors.damage != 0;
-      if (ok && *damaged && !acceptDamaged) ok = notWritten(kName, outPath, true) == 0;
-    }
-  } catch (const CodecFailure& e) {
-    failure(kName, "%s: %s", path, e.what());
-  }
-  codec::decompressDestroy(&session);
-  std::fclose(file);
-  return ok;
-}
 
 bool writeBytes(std::FILE* out, const void* data, size_t size) { return std::fwrite(data, 1, size, out) == size; }
 
@@ -220,7 +102,7 @@ int runDecode(int argc, char** argv) {
 
   Image image;
   bool damaged = false;
-  if (!decodeImage(paths[0], out, num, denom, acceptDamaged, &image, &damaged)) return 1;
+  if (!decodeImage(kName, paths[0], out, num, denom, acceptDamaged, &image, &damaged)) return 1;
   transform::PendingOutput output;
   std::FILE* file = output.create(out);
   bool ok = file != nullptr && (bmp ? writeBmp(file, image) : writePnm(file, image, pgm)) && output.commit();

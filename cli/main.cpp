@@ -22,8 +22,9 @@ const Command kCommands[] = {
      "[--comment TEXT]",
      "quiltkit-cli transcode in.jpg out.jpg --coding optimized"},
     {"crop", nullptr,
-     "crop IN OUT WxH[+X+Y] [--rotate 90|180|270 | --flip h|v | --orient] [--perfect] [common options]",
-     "quiltkit-cli crop photo.jpg frame.jpg 640x480+16+32"},
+     "crop IN OUT WxH[+X+Y] [--rotate 90|180|270 | --flip h|v | --orient] [--perfect] [common options]\n"
+     "  crop IN OUT --trim-borders [--tolerance N] [common options]",
+     "quiltkit-cli crop scan.jpg photo.jpg --trim-borders"},
     {"drop", nullptr, "drop BASE DROP OUT [--x N] [--y N] [--from-right] [--from-bottom] [common options]",
      "quiltkit-cli drop photo.jpg logo.jpg out.jpg --from-bottom --x 16 --y 16"},
     {"join", cli::runJoin,
@@ -77,6 +78,10 @@ void printUsage(std::FILE* out) {
                "  frame is given as the output is seen): blocks that only partly fill the image's right or\n"
                "  bottom edge are trimmed when the transform would move them to the left or top, with a note;\n"
                "  --perfect refuses instead (exit 1). orient applies the Exif orientation tag and sets it to 1.\n"
+               "\ncrop --trim-borders: the frame is what lies inside the uniform borders (rows or columns whose\n"
+               "  pixels, but for max(2, 0.5%%) of them, stay within --tolerance N levels, default 12, of the\n"
+               "  colour at that edge); its left and top edges go out to the block grid, so nothing inside is\n"
+               "  cut. Without a uniform border the whole image is written, with a note.\n"
                "\njoin: a frame's :logo and :legend=N (or --logo, --legend N after it) drop the files\n"
                "  BASE_NxM.jpg named by --drop-bases (default drop/logo,drop/legend1,drop/legend2,drop/legend3)\n"
                "  into its bottom-left and bottom-right corners; N x M is its block size / 8.\n"

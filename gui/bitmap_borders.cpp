@@ -1,0 +1,50 @@
+// Uniform borders of the document's packed bitmap.
+#include "gui/bitmap_borders.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "gui/bitmap_loader.h"
+#include "gui/packed_bitmap.h"
+
+namespace gui {
+
+namespace {
+
+constexpr int kGreyBits = 8;       // grey bitmap depth
+constexpr int kColourBits = 24;    // blue, green, red
+constexpr int kPaddedColourBits = 32; // blue, green, red, reserved
+constexpr uint32_t kMaxSide = INT32_MAX; // larger sizes are negative (top-down) in the header
+
+} // namespace
+
+bool bitmapPixelRows(const uint8_t* packed, transform::PixelRows* rows) {
+  if (packed == nullptr) return false;
+  const int bits = BitmapBitCount(packed);
+  if (bits == kGreyBits) {
+    std::vector<uint32_t> palette;
+    if (!CreateBitmapPalette(packed, palette) || !BitmapIsGreyRamp(palette)) return false;
+  } else if (bits != kColourBits && bits != kPaddedColourBits) {
+    return false;
+  }
+  const uint32_t width = BitmapWidth(packed), height = BitmapHeight(packed);
+  if (width > kMaxSide || height > kMaxSide) return false;
+  const ptrdiff_t stride = BitmapStride(long(width), bits);
+  const uint8_t* bottom = BitmapBits(packed);
+  *rows = {height == 0 ? bottom : bottom + stride * ptrdiff_t(height - 1), -stride, width, height, bits / 8};
+  return true;
+}
+
+transform::BorderResult detectBitmapBorders(const uint8_t* packed, int tolerance) {
+  transform::PixelRows rows;
+  if (bitmapPixelRows(packed, &rows)) return transform::detectBorders(rows, tolerance);
+  transform::BorderResult none; // the whole image, as far as the header tells
+  if (packed != nullptr) {
+    none.imageWidth = BitmapWidth(packed);
+    none.imageHeight = BitmapHeight(packed);
+    none.content = {0, 0, none.imageWidth, none.imageHeight};
+  }
+  return none;
+}
+
+} // namespace gui

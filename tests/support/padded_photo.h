@@ -1,0 +1,24 @@
+// A photo-like picture framed by a uniform border, made by ffmpeg (its
+// mandelbrot source, its pad filter, its JPEG encoder): the fixture of the
+// border trimming tests, built at run time.
+#pragma once
+
+#include <string>
+
+namespace testsupport {
+
+struct PaddedPhoto {
+  int width = 320;             // the picture, pixels
+  int height = 200;
+  int x = 38;                  // where the pad filter puts it (even, for 4:2:0)
+  int y = 22;
+  int paddedWidth = 400;       // the whole image
+  int paddedHeight = 260;
+  std::string colour = "white"; // the border, as ffmpeg names colours
+  std::string pixFmt = "yuvj420p"; // sampling of the JPEG file
+};
+
+// Writes the padded picture to `path` as a JPEG file; false when ffmpeg fails.
+bool makePaddedPhoto(const std::string& path, const PaddedPhoto& photo = {});
+
+} // namespace testsupport

@@ -1,0 +1,116 @@
+// Finding the uniform borders of a decoded image.
+#include "transform/border_detect.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace transform {
+
+namespace {
+
+constexpr int kLevels = 256;         // values of an 8-bit sample
+constexpr uint32_t kPerMille = 1000; // parts of kBorderOutlierPerMille
+
+using Colour = std::array<uint8_t, kBorderMaxChannels>;
+
+// Per component and sample value: whether the value leaves the colour by more than the tolerance.
+struct Outside {
+  std::array<std::array<bool, kLevels>, kBorderMaxChannels> table{}; // [component][value]
+  int channels = 0;                                                  // components compared
+
+  Outside(const Colour& colour, int channels, int tolerance) : channels(channels) {
+    for (int c = 0; c < channels; ++c)
+      for (int v = 0; v < kLevels; ++v) table[c][v] = v < colour[c] - tolerance || v > colour[c] + tolerance;
+  }
+  // 1 when any component of the pixel leaves the colour, else 0.
+  uint32_t operator()(const uint8_t* pixel) const {
+    bool out = false;
+    for (int c = 0; c < channels; ++c) out |= table[c][pixel[c]];
+    return out ? 1 : 0;
+  }
+};
+
+// The per-component median of `count` pixels, the first at `first`, `step` bytes apart.
+Colour medianColour(const uint8_t* first, ptrdiff_t step, uint32_t count, int channels) {
+  Colour colour{};
+  std::vector<uint8_t> samples(count);
+  for (int c = 0; c < channels; ++c) {
+    for (uint32_t i = 0; i < count; ++i) samples[i] = first[static_cast<ptrdiff_t>(i) * step + c];
+    std::nth_element(samples.begin(), samples.begin() + count / 2, samples.end());
+    colour[c] = samples[count / 2];
+  }
+  return colour;
+}
+
+// Lines from the start of `outliers` (or from its end) that are border: at most `allowed` outliers each.
+uint32_t runFromStart(const std::vector<uint32_t>& outliers, uint32_t allowed) {
+  auto end = std::find_if(outliers.begin(), outliers.end(), [allowed](uint32_t n) { return n > allowed; });
+  return static_cast<uint32_t>(end - outliers.begin());
+}
+uint32_t runFromEnd(const std::vector<uint32_t>& outliers, uint32_t allowed) {
+  auto end = std::find_if(outliers.rbegin(), outliers.rend(), [allowed](uint32_t n) { return n > allowed; });
+  return static_cast<uint32_t>(end - outliers.rbegin());
+}
+
+} // namespace
+
+uint32_t borderOutlierAllowance(uint32_t length) {
+  return std::max(kBorderMinOutliers, static_cast<uint32_t>(uint64_t{length} * kBorderOutlierPerMille / kPerMille));
+}
+
+BorderResult detectBorders(const PixelRows& rows, int tolerance) {
+  const uint32_t w = rows.width, h = rows.height;
+  const int channels = rows.channels;
+  BorderResult result;
+  result.imageWidth = w;
+  result.imageHeight = h;
+  result.content = {0, 0, w, h};
+  if (w == 0 || h == 0 || channels < 1 || channels > kBorderMaxChannels || rows.first == nullptr) return result;
+
+  const ptrdiff_t pixel = channels;
+  const ptrdiff_t lastColumn = static_cast<ptrdiff_t>(w - 1) * pixel;
+  const Outside top(medianColour(rows.row(0), pixel, w, channels), channels, tolerance);
+  const Outside bottom(medianColour(rows.row(h - 1), pixel, w, channels), channels, tolerance);
+  const Outside left(medianColour(rows.row(0), rows.stride, h, channels), channels, tolerance);
+  const Outside right(medianColour(rows.row(0) + lastColumn, rows.stride, h, channels), channels, tolerance);
+
+  // One pass: outliers of each row against the top and bottom colours, of each column against the left and right.
+  std::vector<uint32_t> rowTop(h), rowBottom(h), columnLeft(w), columnRight(w);
+  for (uint32_t y = 0; y < h; ++y) {
+    const uint8_t* p = rows.row(y);
+    uint32_t againstTop = 0, againstBottom = 0;
+    for (uint32_t x = 0; x < w; ++x, p += pixel) {
+      againstTop += top(p);
+      againstBottom += bottom(p);
+      columnLeft[x] += left(p);
+      columnRight[x] += right(p);
+    }
+    rowTop[y] = againstTop;
+    rowBottom[y] = againstBottom;
+  }
+
+  const uint32_t rowAllowed = borderOutlierAllowance(w), columnAllowed = borderOutlierAllowance(h);
+  const uint64_t topRun = runFromStart(rowTop, rowAllowed), bottomRun = runFromEnd(rowBottom, rowAllowed);
+  const uint64_t leftRun = runFromStart(columnLeft, columnAllowed), rightRun = runFromEnd(columnRight, columnAllowed);
+  if (topRun + bottomRun >= h || leftRun + rightRun >= w) {
+    result.outcome = BorderOutcome::AllBorder;
+  } else if (topRun + bottomRun + leftRun + rightRun > 0) {
+    result.outcome = BorderOutcome::Found;
+    result.content = {static_cast<uint32_t>(leftRun), static_cast<uint32_t>(topRun),
+                      static_cast<uint32_t>(w - leftRun - rightRun), static_cast<uint32_t>(h - topRun - bottomRun)};
+  }
+  return result;
+}
+
+DriverRegion borderFrame(const BorderResult& result, int blockWidth, int blockHeight, GridSnap snap) {
+  const DriverRegion& c = result.content;
+  if (result.outcome != BorderOutcome::Found) return {0, 0, result.imageWidth, result.imageHeight};
+  const int64_t right = int64_t{c.x} + c.width, bottom = int64_t{c.y} + c.height; // exclusive ends, kept exactly
+  const int64_t left = snapFrameStart(c.x, right - 1, result.imageWidth, blockWidth, snap);
+  const int64_t top = snapFrameStart(c.y, bottom - 1, result.imageHeight, blockHeight, snap);
+  return {static_cast<uint32_t>(left), static_cast<uint32_t>(top), static_cast<uint32_t>(right - left),
+          static_cast<uint32_t>(bottom - top)};
+}
+
+} // namespace transform
