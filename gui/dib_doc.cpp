@@ -7,7 +7,9 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <utility>
 
+#include "gui/bitmap_load_job.h"
 #include "gui/bitmap_loader.h"
 #include "gui/dib_view.h"
 #include "gui/packed_bitmap.h"
@@ -38,7 +40,10 @@ int newDocumentCount = 0; // documents made by File New so far
 CDibDoc::CDibDoc(const gui::DocumentOptions& options)
     : m_bDropLogo(options.DropLogo), m_nDropLegend(options.DropLegend), m_options(options) {}
 
-CDibDoc::~CDibDoc() { freeBitmap(); }
+CDibDoc::~CDibDoc() {
+  m_pLoadJob.reset(); // cancels and joins the worker before anything else goes
+  freeBitmap();
+}
 
 void CDibDoc::setFilePath(const QString& path) {
   m_strPathName = QFileInfo(path).absoluteFilePath();
@@ -65,14 +70,24 @@ void CDibDoc::setFrame(int x, int y, int width, int height) {
 
 void CDibDoc::makeEmpty() { m_strTitle = QString("%1%2").arg(kNewDocumentName).arg(++newDocumentCount); }
 
-bool CDibDoc::openFile(const QString& path) {
+bool CDibDoc::openFile(const QString& path, QSize fitRoom) {
+  cancelLoad();
+  gui::BitmapLoadResult loaded;
   {
     platform::WaitCursor wait;
     const QByteArray file = path.toLocal8Bit();
-    std::string damage;
     m_fileIdentity = project::readFileIdentity(file.constData()); // before the decoder reads it
-    ReplaceBitmap(gui::LoadJpegBitmap(file.constData(), &m_nBlockWidth, &m_nBlockHeight, &damage));
-    m_damage = QString::fromStdString(damage);
+    loaded = gui::LoadBitmap(file.constData(), {fitRoom.width(), fitRoom.height()});
+    gui::showLoadFailure(loaded);
+    if (loaded.imageWidth > 0) { // the decoder started
+      m_nBlockWidth = loaded.blockWidth;
+      m_nBlockHeight = loaded.blockHeight;
+    }
+    m_damage = QString::fromStdString(loaded.damage);
+    ReplaceBitmap(loaded.bitmap);
+    m_nBitmapScale = loaded.scale;
+    m_nImageWidth = loaded.imageWidth; // kept by InitBitmapData while the bitmap is scaled
+    m_nImageHeight = loaded.imageHeight;
     InitBitmapData();
   }
   if (m_hBitmap == nullptr) {
@@ -81,7 +96,54 @@ bool CDibDoc::openFile(const QString& path) {
   }
   setFilePath(path);
   setModified(false);
+  if (m_nBitmapScale > 1) startFullLoad();
   return true;
+}
+
+void CDibDoc::startFullLoad() {
+  const int load = ++m_nLoadCount;
+  m_pLoadJob = std::make_unique<gui::BitmapLoadJob>(m_strPathName.toLocal8Bit().toStdString(), [this, load] {
+    // On the worker thread: the result is taken on the document's thread
+    // (the call is dropped when the document is deleted first).
+    QMetaObject::invokeMethod(
+        this,
+        [this, load] {
+          if (load == m_nLoadCount && m_pLoadJob != nullptr) takeFullBitmap();
+        },
+        Qt::QueuedConnection);
+  });
+  emit loadingChanged(true);
+}
+
+void CDibDoc::takeFullBitmap() {
+  gui::BitmapLoadResult loaded = m_pLoadJob->take();
+  m_pLoadJob.reset();
+  if (loaded.bitmap == nullptr) {
+    gui::showLoadFailure(loaded); // the scaled bitmap stays
+  } else {
+    if (!loaded.damage.empty() && !isDamaged()) {
+      m_damage = QString::fromStdString(loaded.damage);
+      updateViewTitles();
+    }
+    ReplaceBitmap(loaded.bitmap);
+    InitBitmapData();
+  }
+  emit loadingChanged(false);
+}
+
+bool CDibDoc::waitForFullBitmap() {
+  if (m_pLoadJob == nullptr) return m_nBitmapScale == 1;
+  {
+    platform::WaitCursor wait;
+    takeFullBitmap();
+  }
+  return m_nBitmapScale == 1;
+}
+
+void CDibDoc::cancelLoad() {
+  if (m_pLoadJob == nullptr) return;
+  m_pLoadJob.reset();
+  emit loadingChanged(false);
 }
 
 void CDibDoc::freeBitmap() {
@@ -93,8 +155,10 @@ void CDibDoc::freeBitmap() {
 }
 
 void CDibDoc::ReplaceBitmap(platform::GlobalHandle bitmap) {
+  cancelLoad(); // a pasted or reloaded bitmap replaces the one still loading
   freeBitmap();
   m_hBitmap = bitmap;
+  m_nBitmapScale = 1;
 }
 
 void CDibDoc::InitBitmapData() {
@@ -110,8 +174,10 @@ void CDibDoc::InitBitmapData() {
     return;
   }
   if (fits) {
-    m_nImageWidth = int(gui::BitmapWidth(packed));
-    m_nImageHeight = int(gui::BitmapHeight(packed));
+    if (m_nBitmapScale == 1) { // a scaled bitmap keeps the image size of the file's header
+      m_nImageWidth = int(gui::BitmapWidth(packed));
+      m_nImageHeight = int(gui::BitmapHeight(packed));
+    }
     gui::CreateBitmapPalette(packed, m_pPalette);
     m_storedRows = gui::storedRows(packed);
   }
