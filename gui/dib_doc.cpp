@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstdio>
 #include <string>
-#include <utility>
 
 #include "gui/bitmap_load_job.h"
 #include "gui/bitmap_loader.h"
@@ -85,9 +84,11 @@ bool CDibDoc::openFile(const QString& path, QSize fitRoom) {
     }
     m_damage = QString::fromStdString(loaded.damage);
     ReplaceBitmap(loaded.bitmap);
-    m_nBitmapScale = loaded.scale;
-    m_nImageWidth = loaded.imageWidth; // kept by InitBitmapData while the bitmap is scaled
-    m_nImageHeight = loaded.imageHeight;
+    if (loaded.bitmap != nullptr) {
+      m_nBitmapScale = loaded.scale;
+      m_nImageWidth = loaded.imageWidth; // kept by InitBitmapData while the bitmap is scaled
+      m_nImageHeight = loaded.imageHeight;
+    }
     InitBitmapData();
   }
   if (m_hBitmap == nullptr) {

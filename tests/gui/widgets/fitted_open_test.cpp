@@ -85,6 +85,10 @@ TEST_F(FittedOpen, ShowsTheScaledPaintThenTheFullOne) {
   EXPECT_EQ(doc->m_nImageHeight, kHeight);
   EXPECT_EQ(doc->m_nBlockWidth, 16);
   EXPECT_EQ(h.frameText().toStdString(), " 2400x1600+0+0");
+  // Still at 1:1 before anything fits it: the scaled bitmap's pixels drawn
+  // over the image pixels they cover.
+  const QImage early = testsupport::paintedView(view);
+  keep(early, "actual-size-scaled.png");
   view->zoomToFit();
   ASSERT_EQ(doc->paintedBitmap().scale, 4); // no event has brought the full bitmap yet
   const QImage scaled = testsupport::paintedView(view);
@@ -105,6 +109,9 @@ TEST_F(FittedOpen, ShowsTheScaledPaintThenTheFullOne) {
   CDibDoc* direct = open(QSize());
   ASSERT_NE(direct, nullptr);
   EXPECT_FALSE(direct->isLoading());
+  const QImage actual = testsupport::paintedView(view);
+  ASSERT_EQ(actual.size(), early.size());
+  EXPECT_GT(testsupport::psnr(rgbBytes(early), rgbBytes(actual)), 20.0); // blocks of 4x4 pixels, each their mean
   view->zoomToFit(); // a window of the same size
   QApplication::processEvents();
   EXPECT_EQ(testsupport::paintedView(view), full);
