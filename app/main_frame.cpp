@@ -30,6 +30,7 @@ namespace {
 
 constexpr const char* kMainTitle = "Quiltkit Windows Application"; // main window title
 constexpr const char* kIdleText = "Ready";                         // status text while idle
+constexpr const char* kLoadingText = "Loading the full image...";  // status text while a full bitmap loads
 constexpr const char* kFramePaneSizer = "WWWWxHHHH+XXXX+YYYY";     // sizes the frame pane
 constexpr const char* kZoomPaneSizer = "8000%";                    // sizes the zoom pane
 constexpr const char* kOrientationPaneSizer = "flipped 270°";      // sizes the orientation pane
@@ -210,8 +211,11 @@ void CMainFrame::createStatusBar() {
   statusBar()->showMessage(kIdleText);
 }
 
+QSize CMainFrame::fitRoom() const { return m_pMdiArea->viewport()->size() * m_pMdiArea->devicePixelRatioF(); }
+
 QString CMainFrame::idleText() const {
   CDibDoc* doc = activeDocument();
+  if (doc != nullptr && doc->isLoading()) return kLoadingText;
   return doc != nullptr && doc->isDamaged() ? doc->damage() : QString(kIdleText);
 }
 
@@ -251,6 +255,9 @@ QMdiSubWindow* CMainFrame::addView(CDibView* view, bool fitLarge) {
     if (activeView() == view) m_pOrientationPane->setText(text);
   });
   connect(view, &CDibView::contextMenuRequested, this, &CMainFrame::showViewMenu);
+  connect(view->document(), &CDibDoc::loadingChanged, view, [this, view] {
+    if (activeView() == view) statusBar()->showMessage(idleText());
+  });
   connect(view, &CDibView::defineValuesChanged, this, [](const gui::DefineFrameValues& values) {
     if (CQuiltkitApp* app = CQuiltkitApp::instance()) app->setDefineValues(values);
   });

@@ -39,6 +39,8 @@ class CMainFrame : public QMainWindow {
   // The "&Window" menu of the document state, which lists the open windows.
   QMenu* windowMenu() const { return m_pWindowMenu; }
   QToolBar* toolBar() const { return m_pToolBar; }
+  // The device pixels a window fitted into the area can offer its image at most.
+  QSize fitRoom() const;
   QMdiArea* mdiArea() const { return m_pMdiArea; }
 
   // The active view and its document, or null.

@@ -101,7 +101,7 @@ CDibDoc* CQuiltkitApp::openFile(const QString& path) {
   }
   auto* doc = new CDibDoc(documentOptions());
   connect(doc, &CDibDoc::filePathChanged, m_pMainFrame.get(), &CMainFrame::addRecentFile);
-  if (!doc->openFile(path)) {
+  if (!doc->openFile(path, fitLargeImages() ? m_pMainFrame->fitRoom() : QSize())) {
     delete doc;
     return nullptr;
   }

@@ -16,6 +16,7 @@ int runDecode(int argc, char** argv);
 FileOutcome transcodeFile(const char* command, const char* in, const char* out, const FileCommandOptions& options);
 void prepareCrop(FileCommandOptions* options);
 Take takeCropOption(const char* command, int argc, char** argv, int* i, FileCommandOptions* options);
+const char* cropOperands(const FileCommandOptions& options);
 bool takeCropOperands(const char* command, char** operands, FileCommandOptions* options);
 FileOutcome cropFile(const char* command, const char* in, const char* out, const FileCommandOptions& options);
 Take takeDropOption(const char* command, int argc, char** argv, int* i, FileCommandOptions* options);

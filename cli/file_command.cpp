@@ -42,6 +42,11 @@ std::vector<std::string> operandWords(const char* operands) {
   return words;
 }
 
+// The single form's operands of a command with these options.
+const char* operandsOf(const FileCommand& command, const FileCommandOptions& options) {
+  return command.operandsWith != nullptr ? command.operandsWith(options) : command.operands;
+}
+
 // Where OUT stands among the single form's operands.
 size_t outPosition(const std::vector<std::string>& words) {
   return size_t(std::find(words.begin(), words.end(), "OUT") - words.begin());
@@ -89,8 +94,9 @@ FileOutcome workOnFile(const FileCommand& command, const char* in, const char* o
 }
 
 int runSingle(const FileCommand& command, const Parsed& parsed) {
-  const std::vector<std::string> words = operandWords(command.operands);
-  if (parsed.operands.size() != words.size()) return usageError(command.name, "needs %s", command.operands);
+  const char* grammar = operandsOf(command, parsed.options);
+  const std::vector<std::string> words = operandWords(grammar);
+  if (parsed.operands.size() != words.size()) return usageError(command.name, "needs %s", grammar);
   const size_t outAt = outPosition(words);
   std::vector<char*> own;
   for (size_t i = 1; i < words.size(); ++i)
@@ -158,7 +164,7 @@ int runItems(const FileCommand& command, const FileCommandOptions& options, cons
 }
 
 int runBatchForm(const FileCommand& command, const Parsed& parsed) {
-  std::vector<std::string> words = operandWords(command.operands);
+  std::vector<std::string> words = operandWords(operandsOf(command, parsed.options));
   words.erase(words.begin() + std::ptrdiff_t(outPosition(words)));
   std::string ownWords;
   for (size_t i = 1; i < words.size(); ++i) ownWords += words[i] + " ";

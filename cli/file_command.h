@@ -37,10 +37,19 @@ struct DropPlacement {
   int yMode = transform::FromStart;   // y counted from the top or the bottom
 };
 
+constexpr int kToleranceNotGiven = -1; // crop --tolerance absent
+
+// crop --trim-borders and its --tolerance.
+struct TrimOptions {
+  bool trim = false;                  // the frame is the content inside the uniform borders
+  int tolerance = kToleranceNotGiven; // levels a border sample may leave its edge's colour
+};
+
 // The choices of a file command, the same for every file of a batch.
 struct FileCommandOptions {
   WriteOptions write;            // the common options of writing commands
   Geometry frame;                // crop: the frame
+  TrimOptions trim;              // crop: the frame is found inside the borders instead
   DropPlacement drop;            // drop: the drop image and its place
   transform::TransformSpec spec; // orientation commands (and crop --rotate, --flip, --orient): what is done
 };
@@ -50,6 +59,8 @@ struct FileCommandOptions {
 struct FileCommand {
   const char* name;     // word on the command line
   const char* operands; // the single form's operands, e.g. "IN OUT GEOMETRY" (IN first; OUT anywhere)
+  // The operands as the options make them (crop --trim-borders needs no GEOMETRY); null: always `operands`.
+  const char* (*operandsWith)(const FileCommandOptions& options);
   // Sets the command's defaults before the options are read; null when WriteOptions' own do.
   void (*prepare)(FileCommandOptions* options);
   // Takes argv[*i] when it is an option of this command (as takeWriteOption

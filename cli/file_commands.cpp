@@ -9,15 +9,15 @@ namespace cli {
 namespace {
 
 const FileCommand kFileCommands[] = {
-    {"transcode", "IN OUT", nullptr, nullptr, nullptr, transcodeFile},
-    {"crop", "IN OUT GEOMETRY", prepareCrop, takeCropOption, takeCropOperands, cropFile},
-    {"drop", "BASE DROP OUT", nullptr, takeDropOption, takeDropOperands, dropFile},
-    {"rotate", "IN OUT 90|180|270", prepareTurn, takeTransformOption, takeRotation, transformFile},
-    {"flip", "IN OUT horizontal|vertical", prepareTurn, takeTransformOption, takeFlipDirection, transformFile},
-    {"transpose", "IN OUT", prepareTranspose, takeTransformOption, nullptr, transformFile},
-    {"transverse", "IN OUT", prepareTransverse, takeTransformOption, nullptr, transformFile},
-    {"grayscale", "IN OUT", prepareGrayscale, takeTransformOption, nullptr, transformFile},
-    {"orient", "IN OUT", prepareOrient, takeTransformOption, nullptr, transformFile},
+    {"transcode", "IN OUT", nullptr, nullptr, nullptr, nullptr, transcodeFile},
+    {"crop", "IN OUT GEOMETRY", cropOperands, prepareCrop, takeCropOption, takeCropOperands, cropFile},
+    {"drop", "BASE DROP OUT", nullptr, nullptr, takeDropOption, takeDropOperands, dropFile},
+    {"rotate", "IN OUT 90|180|270", nullptr, prepareTurn, takeTransformOption, takeRotation, transformFile},
+    {"flip", "IN OUT horizontal|vertical", nullptr, prepareTurn, takeTransformOption, takeFlipDirection, transformFile},
+    {"transpose", "IN OUT", nullptr, prepareTranspose, takeTransformOption, nullptr, transformFile},
+    {"transverse", "IN OUT", nullptr, prepareTransverse, takeTransformOption, nullptr, transformFile},
+    {"grayscale", "IN OUT", nullptr, prepareGrayscale, takeTransformOption, nullptr, transformFile},
+    {"orient", "IN OUT", nullptr, prepareOrient, takeTransformOption, nullptr, transformFile},
 };
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "codec/common/memory_manager.h"
 #include "codec/common/messages.h"
 #include "codec/decoder/decompress_session.h"
+#include "gui/view_zoom.h"
 #include "platform/message_box.h"
 
 namespace gui {
@@ -21,20 +22,35 @@ constexpr const char* kErrorCaption = "JPEG Error";
 constexpr const char* kUnsupportedSpace = "Unsupported output color space";
 constexpr const char* kNoBitmap = "Failed to create a DIB Handle";
 constexpr const char* kTooLarge = "Image is too large";
-constexpr int kGreyLevels = 256;   // entries of the grey palette
-constexpr int kFullColorBits = 24; // bits per pixel of colour bitmaps
-constexpr int kGreyBits = 8;       // bits per pixel of grey bitmaps
-constexpr int kCmykComponents = 4; // samples per decoded CMYK pixel
-constexpr int kInkScale = 255;     // full scale of an ink value
+constexpr int kGreyLevels = 256;               // entries of the grey palette
+constexpr int kFullColorBits = 24;             // bits per pixel of colour bitmaps
+constexpr int kGreyBits = 8;                   // bits per pixel of grey bitmaps
+constexpr int kCmykComponents = 4;             // samples per decoded CMYK pixel
+constexpr int kInkScale = 255;                 // full scale of an ink value
+constexpr int kFirstPaintScales[] = {8, 4, 2}; // DCT scales the decoder offers below full size, coarsest first
 
-// Thrown by the loader's errorExit back to LoadJpegBitmap.
+// Thrown by the loader's errorExit (and by a cancelled fill) back to LoadBitmap.
 struct LoaderAbort {};
 
-// The loader's error record; the recovery point is the catch in LoadJpegBitmap.
+// The loader's error record; the recovery point is the catch in LoadBitmap.
 struct LoaderErrorManager : codec::ErrorManager {
   void (*shown)(codec::SessionCommon*, int) = nullptr; // the standard emitMessage, which shows warnings
   std::string* damage = nullptr;                       // where the first warning about lost data goes
+  const std::atomic<bool>* cancel = nullptr;           // the caller's request to stop, or null
+  bool (*fill)(codec::DecompressSession*) = nullptr;   // the file source's own buffer filling
+  bool cancelled = false;                              // the load stopped on request
 };
+
+// Fills the input buffer unless the load was cancelled; then leaves the
+// decoder through the loader's recovery point.
+bool cancellableFill(codec::DecompressSession* session) {
+  auto* errors = static_cast<LoaderErrorManager*>(session->errorManager);
+  if (errors->cancel->load(std::memory_order_relaxed)) {
+    errors->cancelled = true;
+    throw LoaderAbort{};
+  }
+  return errors->fill(session);
+}
 
 // Warnings are shown as before; the first that means lost data is kept.
 void loaderEmitMessage(codec::SessionCommon* session, int level) {
@@ -125,6 +141,35 @@ void decodeRows(codec::DecompressSession* session, uint8_t* pixels, long stride)
   }
 }
 
+// Decodes a started session into a new bitmap of `bits` per pixel, which
+// the result keeps when every row came.
+void decodeBitmap(codec::DecompressSession* session, int bits, BitmapLoadResult* result) {
+  platform::GlobalHandle& bitmap = result->bitmap;
+  bitmap = CreateBitmapBlock(long(session->outputWidth), long(session->outputHeight), bits);
+  auto* base = static_cast<uint8_t*>(platform::globalLock(bitmap));
+  if (base == nullptr) {
+    platform::globalFree(bitmap);
+    bitmap = nullptr;
+    result->failure = kNoBitmap;
+    return;
+  }
+  uint8_t* pixels = base + kBitmapHeaderSize;
+  if (bits == kGreyBits) {
+    result->blockWidth = result->blockHeight = session->blockSize;
+    for (int i = 0; i < kGreyLevels; ++i, pixels += kBitmapColorEntrySize)
+      pixels[0] = pixels[1] = pixels[2] = uint8_t(i);
+  }
+  decodeRows(session, pixels, BitmapStride(long(session->outputWidth), bits));
+  if (session->outputScanline < session->outputHeight) { // the source gave out before the last row
+    platform::globalUnlock(bitmap);
+    platform::globalFree(bitmap);
+    bitmap = nullptr;
+  } else {
+    codec::finishDecompress(session); // may leave through the recovery point, the bitmap locked
+    platform::globalUnlock(bitmap);
+  }
+}
+
 } // namespace
 
 void cmykRowToBgr(const uint8_t* cmyk, uint8_t* bgr, uint32_t width) {
@@ -160,68 +205,61 @@ platform::GlobalHandle CreateBitmapBlock(long width, long height, int bits) {
   return handle;
 }
 
-platform::GlobalHandle LoadJpegBitmap(const char* path, int* blockWidth, int* blockHeight, std::string* damage) {
+int firstPaintScale(int width, int height, int roomWidth, int roomHeight) {
+  if (roomWidth < 1 || roomHeight < 1) return 1;
+  const double zoom = fitZoom(width, height, roomWidth, roomHeight);
+  for (int scale : kFirstPaintScales)
+    if (zoom * scale <= 1.0) return scale;
+  return 1;
+}
+
+BitmapLoadResult LoadBitmap(const char* path, const BitmapLoadRequest& request) {
+  BitmapLoadResult result;
   std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return nullptr;
+  if (file == nullptr) return result;
 
   LoaderErrorManager errors;
   codec::initErrorManager(&errors);
   errors.errorExit = loaderErrorExit;
   errors.shown = errors.emitMessage;
   errors.emitMessage = loaderEmitMessage;
-  errors.damage = damage;
+  errors.damage = &result.damage;
+  errors.cancel = request.cancel;
   codec::DecompressSession session{};
   session.errorManager = &errors;
-  platform::GlobalHandle bitmap = nullptr;
+  platform::GlobalHandle& bitmap = result.bitmap;
   try {
     codec::decompressCreate(&session, codec::kLibVersion, sizeof session);
     codec::stdioSource(&session, file);
+    if (request.cancel != nullptr) {
+      errors.fill = session.source->fillInputBuffer;
+      session.source->fillInputBuffer = cancellableFill;
+    }
     codec::readHeader(&session, true);
+    const int scale =
+        firstPaintScale(int(session.imageWidth), int(session.imageHeight), request.roomWidth, request.roomHeight);
+    if (scale > 1 && session.blockSize % scale == 0) { // a whole number of samples per scaled block
+      session.scaleNum = 1;
+      session.scaleDenom = uint32_t(scale);
+      result.scale = scale;
+    }
     codec::startDecompress(&session);
-    *blockWidth = int(session.scaleDenom) * session.maxHSampling;
-    *blockHeight = int(session.scaleDenom) * session.maxVSampling;
+    result.imageWidth = int(session.imageWidth);
+    result.imageHeight = int(session.imageHeight);
+    result.blockWidth = session.blockSize * session.maxHSampling;
+    result.blockHeight = session.blockSize * session.maxVSampling;
 
     const int bits = bitsFor(session.outColorSpace);
-    if (bits == 0) {
-      codec::decompressDestroy(&session);
-      std::fclose(file);
-      platform::messageBox(kUnsupportedSpace, kErrorCaption, platform::MessageIcon::Warning);
-      return nullptr;
-    }
-    if (!bitmapFitsBudget(&session, bits)) {
-      codec::decompressDestroy(&session);
-      std::fclose(file);
-      platform::messageBox(kTooLarge, kErrorCaption, platform::MessageIcon::Warning);
-      return nullptr;
-    }
-    bitmap = CreateBitmapBlock(long(session.outputWidth), long(session.outputHeight), bits);
-    auto* base = static_cast<uint8_t*>(platform::globalLock(bitmap));
-    if (base == nullptr) {
-      platform::globalFree(bitmap);
-      codec::decompressDestroy(&session);
-      std::fclose(file);
-      platform::messageBox(kNoBitmap, kErrorCaption, platform::MessageIcon::Warning);
-      return nullptr;
-    }
-    uint8_t* pixels = base + kBitmapHeaderSize;
-    if (bits == kGreyBits) {
-      *blockWidth = *blockHeight = int(session.scaleDenom);
-      for (int i = 0; i < kGreyLevels; ++i, pixels += kBitmapColorEntrySize)
-        pixels[0] = pixels[1] = pixels[2] = uint8_t(i);
-    }
-    decodeRows(&session, pixels, BitmapStride(long(session.outputWidth), bits));
-    if (session.outputScanline < session.outputHeight) { // the source gave out before the last row
-      platform::globalUnlock(bitmap);
-      platform::globalFree(bitmap);
-      bitmap = nullptr;
-    } else {
-      codec::finishDecompress(&session);
-      platform::globalUnlock(bitmap);
-    }
+    if (bits == 0)
+      result.failure = kUnsupportedSpace;
+    else if (!bitmapFitsBudget(&session, bits))
+      result.failure = kTooLarge;
+    else
+      decodeBitmap(&session, bits, &result);
   } catch (const LoaderAbort&) {
     if (bitmap != nullptr) {
       platform::globalUnlock(bitmap);
-      if (session.outputScanline < session.outputHeight) {
+      if (session.outputScanline < session.outputHeight || errors.cancelled) {
         platform::globalFree(bitmap);
         bitmap = nullptr;
       }
@@ -229,9 +267,25 @@ platform::GlobalHandle LoadJpegBitmap(const char* path, int* blockWidth, int* bl
   }
   codec::decompressDestroy(&session);
   std::fclose(file);
-  if (errors.msgCode == codec::kNoBackingStore) // the decoder's whole-image arrays exceed the budget
-    platform::messageBox(kTooLarge, kErrorCaption, platform::MessageIcon::Warning);
-  return bitmap;
+  // The decoder's whole-image arrays exceed the budget.
+  if (errors.msgCode == codec::kNoBackingStore && !errors.cancelled) result.failure = kTooLarge;
+  return result;
+}
+
+void showLoadFailure(const BitmapLoadResult& result) {
+  if (!result.failure.empty())
+    platform::messageBox(result.failure.c_str(), kErrorCaption, platform::MessageIcon::Warning);
+}
+
+platform::GlobalHandle LoadJpegBitmap(const char* path, int* blockWidth, int* blockHeight, std::string* damage) {
+  BitmapLoadResult result = LoadBitmap(path, {});
+  if (result.imageWidth > 0) { // the decoder started
+    *blockWidth = result.blockWidth;
+    *blockHeight = result.blockHeight;
+  }
+  if (damage != nullptr) *damage = result.damage;
+  showLoadFailure(result);
+  return result.bitmap;
 }
 
 } // namespace gui

@@ -1,6 +1,7 @@
 // Loading a JPEG file as a packed device-independent bitmap for display.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -29,5 +30,37 @@ platform::GlobalHandle CreateBitmapBlock(long width, long height, int bits);
 // file cut short, a bad code) is kept there; it stays empty for an intact file.
 platform::GlobalHandle LoadJpegBitmap(const char* path, int* blockWidth, int* blockHeight,
                                       std::string* damage = nullptr);
+
+// What LoadBitmap is asked for.
+struct BitmapLoadRequest {
+  int roomWidth = 0;                         // device pixels a fitted view offers; 0: decode at full size
+  int roomHeight = 0;                        // likewise, vertically
+  const std::atomic<bool>* cancel = nullptr; // when set (from any thread), reading stops and no bitmap comes
+};
+
+// What LoadBitmap gives. Nothing is shown: the caller shows `failure`.
+struct BitmapLoadResult {
+  platform::GlobalHandle bitmap = nullptr; // the packed bitmap, or null
+  int imageWidth = 0;                      // the full image's width from the frame header, pixels
+  int imageHeight = 0;                     // the full image's height, pixels
+  int blockWidth = 8;                      // horizontal block grid step, image pixels
+  int blockHeight = 8;                     // vertical block grid step, image pixels
+  int scale = 1;                           // image pixels per bitmap pixel: 1, 2, 4 or 8
+  std::string damage;                      // the first warning about lost data; empty for an intact file
+  std::string failure;                     // the message box text when the load failed; empty when none is due
+};
+
+// The DCT scale (1, 2, 4 or 8: image pixels per bitmap pixel) of the first
+// bitmap of a width x height image fitted into roomWidth x roomHeight: the
+// coarsest whose bitmap is still at least as large as the fitted image; 1
+// when the fitted zoom is above 1/2 or there is no room.
+int firstPaintScale(int width, int height, int roomWidth, int roomHeight);
+
+// Decodes a JPEG file to a packed bitmap like LoadJpegBitmap, at the first
+// paint scale for the request's room, showing nothing; safe on any thread.
+BitmapLoadResult LoadBitmap(const char* path, const BitmapLoadRequest& request);
+
+// Shows a load's failure text, when it has one, as the loader's error box.
+void showLoadFailure(const BitmapLoadResult& result);
 
 } // namespace gui

@@ -7,7 +7,9 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <utility>
 
+#include "gui/bitmap_load_job.h"
 #include "gui/bitmap_loader.h"
 #include "gui/dib_view.h"
 #include "gui/oriented_bitmap.h"
@@ -40,7 +42,10 @@ int newDocumentCount = 0; // documents made by File New so far
 CDibDoc::CDibDoc(const gui::DocumentOptions& options)
     : m_bDropLogo(options.DropLogo), m_nDropLegend(options.DropLegend), m_options(options) {}
 
-CDibDoc::~CDibDoc() { freeBitmap(); }
+CDibDoc::~CDibDoc() {
+  m_pLoadJob.reset(); // cancels and joins the worker before anything else goes
+  freeBitmap();
+}
 
 void CDibDoc::setFilePath(const QString& path) {
   m_strPathName = QFileInfo(path).absoluteFilePath();
@@ -67,14 +72,26 @@ void CDibDoc::setFrame(int x, int y, int width, int height) {
 
 void CDibDoc::makeEmpty() { m_strTitle = QString("%1%2").arg(kNewDocumentName).arg(++newDocumentCount); }
 
-bool CDibDoc::openFile(const QString& path) {
+bool CDibDoc::openFile(const QString& path, QSize fitRoom) {
+  cancelLoad();
+  gui::BitmapLoadResult loaded;
   {
     platform::WaitCursor wait;
     const QByteArray file = path.toLocal8Bit();
-    std::string damage;
     m_fileIdentity = project::readFileIdentity(file.constData()); // before the decoder reads it
-    ReplaceBitmap(gui::LoadJpegBitmap(file.constData(), &m_nBlockWidth, &m_nBlockHeight, &damage));
-    m_damage = QString::fromStdString(damage);
+    loaded = gui::LoadBitmap(file.constData(), {fitRoom.width(), fitRoom.height()});
+    gui::showLoadFailure(loaded);
+    if (loaded.imageWidth > 0) { // the decoder started
+      m_nBlockWidth = loaded.blockWidth;
+      m_nBlockHeight = loaded.blockHeight;
+    }
+    m_damage = QString::fromStdString(loaded.damage);
+    ReplaceBitmap(loaded.bitmap);
+    if (loaded.bitmap != nullptr) {
+      m_nBitmapScale = loaded.scale;
+      m_nImageWidth = loaded.imageWidth; // kept by InitBitmapData while the bitmap is scaled
+      m_nImageHeight = loaded.imageHeight;
+    }
     InitBitmapData();
     if (m_hBitmap != nullptr && m_options.applyExifOrientation)
       orientBitmap(gui::exifOrientation(transform::fileOrientationTag(file.constData())));
@@ -85,7 +102,55 @@ bool CDibDoc::openFile(const QString& path) {
   }
   setFilePath(path);
   setModified(false);
+  if (m_nBitmapScale > 1) startFullLoad();
   return true;
+}
+
+void CDibDoc::startFullLoad() {
+  const int load = ++m_nLoadCount;
+  m_pLoadJob = std::make_unique<gui::BitmapLoadJob>(m_strPathName.toLocal8Bit().toStdString(), [this, load] {
+    // On the worker thread: the result is taken on the document's thread
+    // (the call is dropped when the document is deleted first).
+    QMetaObject::invokeMethod(
+        this,
+        [this, load] {
+          if (load == m_nLoadCount && m_pLoadJob != nullptr) takeFullBitmap();
+        },
+        Qt::QueuedConnection);
+  });
+  emit loadingChanged(true);
+}
+
+void CDibDoc::takeFullBitmap() {
+  gui::BitmapLoadResult loaded = m_pLoadJob->take();
+  m_pLoadJob.reset();
+  if (loaded.bitmap == nullptr) {
+    gui::showLoadFailure(loaded); // the scaled bitmap stays
+  } else {
+    if (!loaded.damage.empty() && !isDamaged()) {
+      m_damage = QString::fromStdString(loaded.damage);
+      updateViewTitles();
+    }
+    installBitmap(turnedToShown(loaded.bitmap)); // in the orientation the scaled one is shown in
+    m_nBitmapScale = 1;
+    InitBitmapData();
+  }
+  emit loadingChanged(false);
+}
+
+bool CDibDoc::waitForFullBitmap() {
+  if (m_pLoadJob == nullptr) return m_nBitmapScale == 1;
+  {
+    platform::WaitCursor wait;
+    takeFullBitmap();
+  }
+  return m_nBitmapScale == 1;
+}
+
+void CDibDoc::cancelLoad() {
+  if (m_pLoadJob == nullptr) return;
+  m_pLoadJob.reset();
+  emit loadingChanged(false);
 }
 
 void CDibDoc::freeBitmap() {
@@ -97,10 +162,26 @@ void CDibDoc::freeBitmap() {
 }
 
 void CDibDoc::ReplaceBitmap(platform::GlobalHandle bitmap) {
+  cancelLoad(); // a pasted or reloaded bitmap replaces the one still loading
   freeBitmap();
   m_hBitmap = bitmap;
+  m_nBitmapScale = 1;
   m_orientation = transform::TransformNone; // a new bitmap is shown as it comes
   emit orientationChanged();
+}
+
+void CDibDoc::installBitmap(platform::GlobalHandle bitmap) {
+  freeBitmap();
+  m_hBitmap = bitmap;
+}
+
+platform::GlobalHandle CDibDoc::turnedToShown(platform::GlobalHandle stored) const {
+  if (m_orientation == transform::TransformNone || stored == nullptr) return stored;
+  platform::GlobalHandle turned = gui::OrientBitmap(static_cast<const uint8_t*>(platform::globalLock(stored)), m_orientation);
+  platform::globalUnlock(stored);
+  if (turned == nullptr) return stored; // shown as stored rather than not at all
+  platform::globalFree(stored);
+  return turned;
 }
 
 bool CDibDoc::canTurn() const { return gui::CanOrientBitmap(m_pPacked); }
@@ -123,7 +204,8 @@ bool CDibDoc::orientBitmap(gui::Orientation orientation) {
     turned = gui::OrientBitmap(m_pPacked, step);
   }
   if (turned == nullptr) return false;
-  ReplaceBitmap(turned);
+  installBitmap(turned); // a full bitmap still loading is turned when it comes
+  if (m_nBitmapScale > 1 && gui::swapsAxes(step)) std::swap(m_nImageWidth, m_nImageHeight); // the header's size, shown
   m_orientation = orientation;
   InitBitmapData();
   emit orientationChanged();
@@ -151,8 +233,10 @@ void CDibDoc::InitBitmapData() {
     return;
   }
   if (fits) {
-    m_nImageWidth = int(gui::BitmapWidth(packed));
-    m_nImageHeight = int(gui::BitmapHeight(packed));
+    if (m_nBitmapScale == 1) { // a scaled bitmap keeps the image size of the file's header
+      m_nImageWidth = int(gui::BitmapWidth(packed));
+      m_nImageHeight = int(gui::BitmapHeight(packed));
+    }
     gui::CreateBitmapPalette(packed, m_pPalette);
     m_storedRows = gui::storedRows(packed);
   }

@@ -5,9 +5,11 @@
 
 #include <QImage>
 #include <QObject>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "gui/document_options.h"
@@ -16,6 +18,9 @@
 #include "project/file_identity.h"
 
 class CDibView;
+namespace gui {
+class BitmapLoadJob;
+}
 
 class CDibDoc : public QObject {
   Q_OBJECT
@@ -42,7 +47,15 @@ class CDibDoc : public QObject {
   // An empty document without image, named like "JPG1".
   void makeEmpty();
   // Loads the file's bitmap; false (after "Cannot load image") when it cannot.
-  bool openFile(const QString& path);
+  // With the device pixels a fitted view will offer (`fitRoom`), an image
+  // fitted at 1/2 or less is first decoded at a DCT scale that still covers
+  // the fitted size, and in full on a worker thread, swapped in when done.
+  bool openFile(const QString& path, QSize fitRoom = {});
+  // Whether the full-size bitmap is still being decoded (loadingChanged tells).
+  bool isLoading() const { return m_pLoadJob != nullptr; }
+  // Waits, with the wait cursor, for a running load to bring the full
+  // bitmap; false when it failed (the scaled bitmap stays).
+  bool waitForFullBitmap();
   // Save Frame As onto `path`: the frame of the file on disk, logo and legend
   // dropped in. The destination is replaced only when every step succeeded.
   bool saveFrame(const QString& path);
@@ -58,6 +71,13 @@ class CDibDoc : public QObject {
   const QImage& storedRows() const { return m_storedRows; }
   // The locked packed bitmap, or null.
   const uint8_t* packedBitmap() const { return m_pPacked; }
+  // What views paint: the stored rows and how many image pixels (across and
+  // down) one of their pixels covers, 1 once the full bitmap is there.
+  struct PaintedBitmap {
+    const QImage& rows; // as storedRows()
+    int scale;          // image pixels per bitmap pixel: 1, 2, 4 or 8
+  };
+  PaintedBitmap paintedBitmap() const { return {m_storedRows, m_nBitmapScale}; }
 
   // The file as it was loaded, and the decoder's first warning about lost
   // data while loading it (empty for an intact file).
@@ -116,8 +136,9 @@ class CDibDoc : public QObject {
   int m_nDropLegend = 0;                      // legend 1..3 to drop into saved frames, 0 none
   platform::GlobalHandle m_hBitmap = nullptr; // the packed display bitmap, or null
   std::vector<uint32_t> m_pPalette;           // colours of the bitmap's colour table; empty when it has none
-  int m_nImageWidth = 1;                      // bitmap width, pixels
-  int m_nImageHeight = 1;                     // bitmap height, pixels
+  int m_nImageWidth = 1;                      // image width, pixels (the bitmap's times m_nBitmapScale)
+  int m_nImageHeight = 1;                     // image height, pixels
+  int m_nBitmapScale = 1;                     // image pixels per bitmap pixel; above 1 while the full one loads
 
  signals:
   // The bitmap was replaced or dropped.
@@ -128,11 +149,23 @@ class CDibDoc : public QObject {
   void filePathChanged(const QString& path);
   // The last view left: the document is closed and about to be deleted.
   void closed();
+  // A load of the full bitmap started (true) or ended, done or cancelled (false).
+  void loadingChanged(bool loading);
 
  private:
   void freeBitmap();
   // Turns the bitmap from the current orientation to `orientation`; false when it cannot.
   bool orientBitmap(gui::Orientation orientation);
+  // Takes `bitmap` in place of the held one, keeping the load, scale and orientation.
+  void installBitmap(platform::GlobalHandle bitmap);
+  // A bitmap of the file as stored, turned to the orientation shown (the same one when it cannot be).
+  platform::GlobalHandle turnedToShown(platform::GlobalHandle stored) const;
+  // Starts decoding the full bitmap of the file on a worker thread.
+  void startFullLoad();
+  // Takes the worker's result: the full bitmap, or its failure shown.
+  void takeFullBitmap();
+  // Stops a running load (its thread ended when this returns).
+  void cancelLoad();
 
   gui::DocumentOptions m_options;       // the settings handed down by the application
   project::FileIdentity m_fileIdentity; // the file as it was loaded
@@ -144,4 +177,7 @@ class CDibDoc : public QObject {
   QImage m_storedRows;                  // the pixel rows as an image over the locked bitmap
   std::vector<CDibView*> m_views;       // the document's views
   gui::Orientation m_orientation = transform::TransformNone; // how the bitmap is shown (it is held turned so)
+
+  std::unique_ptr<gui::BitmapLoadJob> m_pLoadJob; // the full bitmap's decoding, while it runs
+  int m_nLoadCount = 0;                           // loads started: tells a late report of a replaced load
 };

@@ -205,6 +205,7 @@ void CDibView::keyPressEvent(QKeyEvent* event) {
 
 void CDibView::setZoom(double zoom, QPointF anchor) {
   zoom = std::clamp(zoom, gui::kMinZoom, gui::kMaxZoom);
+  if (zoom >= 1.0) m_pDocument->waitForFullBitmap(); // image pixels need the full bitmap
   const gui::ViewTransform before = transform();
   const double x = (anchor.x() + before.scrollX) / before.zoom, y = (anchor.y() + before.scrollY) / before.zoom;
   m_zoom = zoom;

@@ -15,6 +15,7 @@
 void CDibView::copy() {
   if (!m_pDocument->hasBitmap()) return;
   platform::WaitCursor wait;
+  m_pDocument->waitForFullBitmap(); // the clipboard gets the whole image
   QApplication::clipboard()->setMimeData(gui::bitmapMimeData(m_pDocument->m_hBitmap));
 }
 
@@ -50,11 +51,12 @@ void CDibView::printBitmap(QPainter& painter, const QPaintDevice& device) const 
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter.translate(0, target.height()); // the stored rows run bottom-up
   painter.scale(double(target.width()) / w, -double(target.height()) / h);
-  painter.drawImage(0, 0, m_pDocument->storedRows());
+  painter.drawImage(QRect(0, 0, w, h), m_pDocument->storedRows()); // over the whole image, whatever the bitmap's scale
   painter.restore();
 }
 
 void CDibView::print(QPrinter* printer) {
+  m_pDocument->waitForFullBitmap(); // pages get the image's own pixels
   QPrintDialog dialog(printer, this);
   if (dialog.exec() != QDialog::Accepted) return;
   QPainter painter(printer);
@@ -62,6 +64,7 @@ void CDibView::print(QPrinter* printer) {
 }
 
 void CDibView::printPreview(QPrinter* printer) {
+  m_pDocument->waitForFullBitmap();
   QPrintPreviewDialog preview(printer, this);
   connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
     QPainter painter(p);

@@ -93,7 +93,18 @@ void CDibView::paintBitmap(QPainter& painter, const gui::ViewTransform& t) const
   const gui::ImagePoint last = t.imagePoint(area.width() - 1, area.height() - 1);
   const QRect pixels = QRect(QPoint(first.x, first.y), QPoint(last.x, last.y)) & QRect(0, 0, w, h);
   if (pixels.isEmpty()) return;
-  QImage region = gui::topDownRegion(m_pDocument->storedRows(), pixels);
+  const CDibDoc::PaintedBitmap bitmap = m_pDocument->paintedBitmap();
+  if (bitmap.scale > 1) { // a scaled bitmap still loading: its pixels drawn over the image pixels they cover
+    const int s = bitmap.scale;
+    const QRect covered =
+        QRect(QPoint(pixels.left() / s, pixels.top() / s), QPoint(pixels.right() / s, pixels.bottom() / s)) &
+        bitmap.rows.rect();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(viewportRect(QRect(covered.topLeft() * s, covered.size() * s) & QRect(0, 0, w, h)),
+                      gui::topDownRegion(bitmap.rows, covered));
+    return;
+  }
+  QImage region = gui::topDownRegion(bitmap.rows, pixels);
   if (m_zoom == 1.0) { // one image pixel on one device pixel
     region.setDevicePixelRatio(ratio);
     painter.drawImage(QPointF(pixels.left() * t.zoom - t.scrollX, pixels.top() * t.zoom - t.scrollY), region);

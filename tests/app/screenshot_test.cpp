@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSettings>
+#include <QTest>
 
 #include <cstdlib>
 #include <string>
@@ -13,6 +14,7 @@
 #include "app/command_ids.h"
 #include "app/main_frame.h"
 #include "app/quiltkit_app.h"
+#include "gui/dib_doc.h"
 #include "gui/dib_view.h"
 #include "qt_support/gui_harness.h"
 #include "qt_support/gui_judges.h"
@@ -52,8 +54,10 @@ TEST(Screenshot, MainWindowWithDocuments) {
   h.frame().resize(kWindowSize);
   QApplication::processEvents();
   ASSERT_TRUE(makeLandscape(h.path("landscape.jpg")));
-  ASSERT_NE(h.app().openFile(QString::fromStdString(h.path("landscape.jpg"))), nullptr);
+  CDibDoc* doc = h.app().openFile(QString::fromStdString(h.path("landscape.jpg")));
+  ASSERT_NE(doc, nullptr);
   testsupport::defineFrameThroughDialog(h.activeView(), 2400, 1600, 3200, 400);
+  QTRY_VERIFY_WITH_TIMEOUT(!doc->isLoading(), 20000); // the full bitmap shown, the status bar idle
   QApplication::processEvents();
   EXPECT_TRUE(h.frame().grab().save(directory + "/main-window.png", "PNG"));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include <stb/stb_image.h> // stb_image, an outside decoder, built once in support/stb_image_impl.cpp
 
+#include "gui/bitmap_load_job.h"
 #include "gui/bitmap_loader.h"
 #include "codec/decoder/decompress_session.h"
 #include "support/cli_runner.h"
@@ -19,6 +21,7 @@
 #include "support/jpeg_coefficients.h"
 #include "support/jpeg_judges.h"
 #include "support/jpeg_writer.h"
+#include "support/pixel_measures.h"
 #include "support/synthetic_jpeg.h"
 #include "support/test_files.h"
 
@@ -41,9 +44,9 @@ struct Loaded {
   std::vector<uint8_t> rowPadding; // every padding byte of every row
 };
 
-Loaded load(const std::string& path) {
+// The header fields and top-down pixels of a bitmap, which is freed.
+Loaded unpack(platform::GlobalHandle handle) {
   Loaded r;
-  platform::GlobalHandle handle = gui::LoadJpegBitmap(path.c_str(), &r.blockWidth, &r.blockHeight);
   if (handle == nullptr) return r;
   r.ok = true;
   r.blockSize = platform::globalSize(handle);
@@ -70,6 +73,14 @@ Loaded load(const std::string& path) {
   }
   platform::globalUnlock(handle);
   platform::globalFree(handle);
+  return r;
+}
+
+Loaded load(const std::string& path) {
+  int blockWidth = 0, blockHeight = 0;
+  Loaded r = unpack(gui::LoadJpegBitmap(path.c_str(), &blockWidth, &blockHeight));
+  r.blockWidth = blockWidth;
+  r.blockHeight = blockHeight;
   return r;
 }
 
@@ -330,6 +341,83 @@ TEST(BitmapLoader, RefusedColourLayouts) {
   const Loaded rgb = load(flatFile({'R', 'G', 'B'}, {10, 20, 30}, "rgb.jpg"));
   ASSERT_TRUE(rgb.ok);
   EXPECT_EQ(std::vector<int>(rgb.pixels.begin(), rgb.pixels.begin() + 3), (std::vector<int>{10, 20, 30}));
+}
+
+TEST(BitmapLoader, FirstPaintScaleCoversTheFittedSize) {
+  const struct {
+    int width, height, roomWidth, roomHeight, scale;
+  } cases[] = {
+      {6000, 4000, 1280, 800, 4},  // fitted at 1/5
+      {6000, 4000, 640, 400, 8},   // at 1/10
+      {6000, 4000, 750, 2000, 8},  // at exactly 1/8
+      {6000, 4000, 3000, 3000, 2}, // at exactly 1/2
+      {6000, 4000, 3001, 2001, 1}, // just above 1/2: no scaled first bitmap
+      {1000, 800, 1280, 800, 1},   // fits at 1:1
+      {6000, 4000, 0, 0, 1},       // no room given: full size
+      {90000, 60000, 100, 100, 8}, // the coarsest the decoder has
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(gui::firstPaintScale(c.width, c.height, c.roomWidth, c.roomHeight), c.scale)
+        << c.width << "x" << c.height << " in " << c.roomWidth << "x" << c.roomHeight;
+}
+
+// A first bitmap is the photo at 1/2, 1/4 or 1/8, with the full image's size
+// and block grid: ffmpeg's full decode, averaged down, agrees with it.
+TEST(BitmapLoader, ScaledFirstBitmapsShowTheWholeImage) {
+  const std::string path = testsupport::fixturePath("ff420_1920x1080_photo.jpg");
+  const Loaded full = load(path);
+  ASSERT_TRUE(full.ok);
+  const std::vector<uint8_t> ffmpeg = ffmpegPixels(path, 3, {2, 2}, full.width, full.height);
+  const struct {
+    int roomWidth, roomHeight, scale;
+  } cases[] = {{960, 540, 2}, {480, 270, 4}, {240, 135, 8}, {1000, 1000, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scale);
+    const gui::BitmapLoadResult result = gui::LoadBitmap(path.c_str(), {c.roomWidth, c.roomHeight});
+    EXPECT_EQ(result.scale, c.scale);
+    EXPECT_EQ(result.imageWidth, 1920);
+    EXPECT_EQ(result.imageHeight, 1080);
+    EXPECT_EQ(result.blockWidth, 16);
+    EXPECT_EQ(result.blockHeight, 16);
+    EXPECT_TRUE(result.damage.empty() && result.failure.empty());
+    const Loaded scaled = unpack(result.bitmap);
+    ASSERT_TRUE(scaled.ok);
+    EXPECT_EQ(scaled.width, uint32_t(1920 / c.scale));
+    EXPECT_EQ(scaled.height, uint32_t((1080 + c.scale - 1) / c.scale));
+    const std::vector<uint8_t> reduced =
+        testsupport::areaReduce(ffmpeg, int(full.width), int(full.height), 3, int(scaled.width), int(scaled.height));
+    EXPECT_GE(compare(scaled.pixels, reduced).psnr, 30.0);
+  }
+}
+
+TEST(BitmapLoader, ACancelledLoadGivesNothingAndSaysNothing) {
+  const std::atomic<bool> cancelled{true};
+  gui::BitmapLoadRequest request;
+  request.cancel = &cancelled;
+  for (const char* name : {"ff420_1920x1080_photo.jpg", "gray_100x75.jpg"}) {
+    testing::internal::CaptureStderr();
+    const gui::BitmapLoadResult result = gui::LoadBitmap(testsupport::fixturePath(name).c_str(), request);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << name;
+    EXPECT_EQ(result.bitmap, nullptr) << name;
+    EXPECT_TRUE(result.failure.empty()) << name;
+  }
+}
+
+TEST(BitmapLoadJob, GivesTheFullBitmapOrIsCancelledByItsEnd) {
+  const std::string path = testsupport::fixturePath("ff420_1920x1080_photo.jpg");
+  std::atomic<int> reports{0};
+  {
+    gui::BitmapLoadJob job(path, [&] { ++reports; });
+    const gui::BitmapLoadResult result = job.take();
+    EXPECT_TRUE(job.finished());
+    EXPECT_EQ(reports.load(), 1);
+    EXPECT_EQ(result.scale, 1);
+    EXPECT_EQ(unpack(result.bitmap).pixels, load(path).pixels);
+  }
+  {
+    gui::BitmapLoadJob dropped(path, [&] { ++reports; });
+  } // cancelled at once, its thread joined
+  EXPECT_LE(reports.load(), 2);
 }
 
 } // namespace

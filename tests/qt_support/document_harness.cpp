@@ -50,9 +50,9 @@ CDibDoc* DocumentHarness::open(const std::string& fixture) {
   return openFile(dir_.path(fixture));
 }
 
-CDibDoc* DocumentHarness::openFile(const std::string& path) {
+CDibDoc* DocumentHarness::openFile(const std::string& path, QSize fitRoom) {
   auto* doc = new CDibDoc(options);
-  if (!doc->openFile(QString::fromStdString(path))) {
+  if (!doc->openFile(QString::fromStdString(path), fitRoom)) {
     delete doc;
     return nullptr;
   }

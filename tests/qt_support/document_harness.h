@@ -3,6 +3,7 @@
 // message boxes recorded, and the options the program would hand down.
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -30,8 +31,9 @@ class DocumentHarness {
   // Copies a fixture into the directory and opens it with one view; null
   // (after the document's message) when it cannot be opened.
   CDibDoc* open(const std::string& fixture);
-  // Opens a file of the directory with one view; null when it cannot.
-  CDibDoc* openFile(const std::string& path);
+  // Opens a file of the directory with one view; null when it cannot. With
+  // `fitRoom`, as for a view fitted into that many device pixels.
+  CDibDoc* openFile(const std::string& path, QSize fitRoom = {});
   // A further window of the document, shown and active.
   CDibView* newWindow(CDibDoc* doc);
   // The frame text last told by a view of this harness.
