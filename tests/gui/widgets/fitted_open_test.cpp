@@ -146,6 +146,26 @@ TEST_F(FittedOpen, ZoomingToActualSizeWaitsForTheFullBitmap) {
   EXPECT_EQ(testsupport::paintedView(view), actual); // the image's own pixels
 }
 
+TEST_F(FittedOpen, TurningWhileLoadingTurnsTheFullBitmapWhenItComes) {
+  CDibDoc* doc = open();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(doc->isLoading());
+  doc->turn(transform::TransformRot90);
+  EXPECT_TRUE(doc->isLoading()); // the load goes on
+  EXPECT_EQ(doc->m_nImageWidth, kHeight); // the header's size, shown turned
+  EXPECT_EQ(doc->m_nImageHeight, kWidth);
+  EXPECT_EQ(doc->paintedBitmap().rows.width(), kHeight / 4);
+  QTRY_VERIFY_WITH_TIMEOUT(!doc->isLoading(), kLoadWaitMs);
+  EXPECT_EQ(doc->paintedBitmap().scale, 1);
+  EXPECT_EQ(doc->paintedBitmap().rows.width(), kHeight);
+  EXPECT_EQ(doc->m_nImageWidth, kHeight);
+  // The same as a full decode turned afterwards.
+  CDibDoc* direct = open(QSize());
+  ASSERT_NE(direct, nullptr);
+  direct->turn(transform::TransformRot90);
+  EXPECT_EQ(direct->paintedBitmap().rows, doc->paintedBitmap().rows);
+}
+
 TEST_F(FittedOpen, SaveFrameAsDoesNotWaitForTheBitmap) {
   CDibDoc* doc = open();
   ASSERT_NE(doc, nullptr);
