@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "gui/frame_ratio.h"
+
 namespace gui {
 
 namespace {
@@ -147,7 +149,29 @@ std::string FrameEditor::frameText() const {
   FrameRect f = frame();
   char text[kFrameTextSize];
   std::snprintf(text, sizeof text, " %dx%d+%d+%d", f.width, f.height, f.x, f.y);
-  return text;
+  if (!m_ratio || !m_hasImage) return text;
+  return text + (" " + achievedRatioText(f.width, f.height, m_ratio));
+}
+
+int FrameEditor::snapStart(int64_t v, int64_t last, int size, int block) const {
+  return static_cast<int>(transform::snapFrameStart(std::clamp<Wide>(v, 0, size - 1), last, size, block, m_snap));
+}
+
+void FrameEditor::keepRatio(bool left, bool top, bool right, bool bottom, AxisSnap snap) {
+  if (!m_ratio) return;
+  RatioFit fit;
+  fit.imageWidth = m_nImageWidth;
+  fit.imageHeight = m_nImageHeight;
+  fit.blockWidth = m_nBlockWidth;
+  fit.blockHeight = m_nBlockHeight;
+  fit.endpointSnap = snap.across || snap.down; // one rule for both axes: an axis bound to the grid binds both
+  fit.ratio = *m_ratio;
+  fit.moving = {left, top, right, bottom};
+  const FrameRect f = fitFrameRatio(fit, framableFrame());
+  m_nMarginLeft = f.x;
+  m_nMarginTop = f.y;
+  m_nMarginRight = m_nImageWidth - f.x - f.width;
+  m_nMarginBottom = m_nImageHeight - f.y - f.height;
 }
 
 bool FrameEditor::wholeImage() const {
@@ -210,8 +234,8 @@ EditOutcome FrameEditor::moveTo(ImagePoint p) {
 // The first movement after a press: the frame starts at the block under the press.
 EditOutcome FrameEditor::startNewFrame(ImagePoint p, AxisSnap snap) {
   if (p == m_ptDown) return {};
-  m_nMarginLeft = snapOffsetDown(m_ptDown.x, m_nImageWidth, m_nBlockWidth);
-  m_nMarginTop = snapOffsetDown(m_ptDown.y, m_nImageHeight, m_nBlockHeight);
+  m_nMarginLeft = snapStart(m_ptDown.x, m_nImageWidth - 1, m_nImageWidth, m_nBlockWidth);
+  m_nMarginTop = snapStart(m_ptDown.y, m_nImageHeight - 1, m_nImageHeight, m_nBlockHeight);
   setFarCorner(p, snap);
   m_nDragState = DragNewFrame;
   EditOutcome out;
@@ -237,6 +261,7 @@ void FrameEditor::setFarCorner(ImagePoint p, AxisSnap snap) {
   if (snap.down) y = snapToBlockEnd(y, m_nBlockHeight);
   m_nMarginRight = static_cast<int>(m_nImageWidth - std::min<Wide>(x, m_nImageWidth - 1) - 1);
   m_nMarginBottom = static_cast<int>(m_nImageHeight - std::min<Wide>(y, m_nImageHeight - 1) - 1);
+  keepRatio(false, false, true, true, snap);
 }
 
 // Drags the edges of the current state; the frame keeps at least one pixel.
@@ -248,8 +273,8 @@ EditOutcome FrameEditor::dragEdges(ImagePoint p, AxisSnap snap) {
   Wide bottom = Wide{m_nImageHeight} - m_nMarginBottom - 1; // last row of the frame
   int left = m_nMarginLeft, top = m_nMarginTop;
   int rightMargin = m_nMarginRight, bottomMargin = m_nMarginBottom;
-  if (e.left) left = snapOffsetDown(std::min<Wide>(p.x, right), m_nImageWidth, m_nBlockWidth);
-  if (e.top) top = snapOffsetDown(std::min<Wide>(p.y, bottom), m_nImageHeight, m_nBlockHeight);
+  if (e.left) left = snapStart(std::min<Wide>(p.x, right), right, m_nImageWidth, m_nBlockWidth);
+  if (e.top) top = snapStart(std::min<Wide>(p.y, bottom), bottom, m_nImageHeight, m_nBlockHeight);
   if (e.right) {
     Wide x = std::max<Wide>(p.x, m_nMarginLeft);
     if (snap.across) x = snapToBlockEnd(x, m_nBlockWidth);
@@ -260,12 +285,13 @@ EditOutcome FrameEditor::dragEdges(ImagePoint p, AxisSnap snap) {
     if (snap.down) y = snapToBlockEnd(y, m_nBlockHeight);
     bottomMargin = static_cast<int>(m_nImageHeight - std::min<Wide>(y, m_nImageHeight - 1) - 1);
   }
-  if (left == m_nMarginLeft && top == m_nMarginTop && rightMargin == m_nMarginRight && bottomMargin == m_nMarginBottom)
-    return out;
+  const FrameRect before = framableFrame();
   m_nMarginLeft = left;
   m_nMarginTop = top;
   m_nMarginRight = rightMargin;
   m_nMarginBottom = bottomMargin;
+  keepRatio(e.left, e.top, e.right, e.bottom, snap);
+  if (framableFrame() == before) return out;
   out.frameTextChanged = true;
   out.repaint = true;
   return out;
@@ -298,17 +324,25 @@ EditOutcome FrameEditor::defineFrame(DefineFrameValues& values) {
   // Offsets inside the image move to the grid; those in the partial block
   // before the first grid line go to that line.
   if (values.m_nDefineX >= 0 && values.m_nDefineX < imageWidth()) {
-    m_nMarginLeft = static_cast<int>(snapDown(std::max(values.m_nDefineX - m_nPhaseX, 0), m_nBlockWidth));
+    m_nMarginLeft = snapStart(std::max(values.m_nDefineX - m_nPhaseX, 0), m_nImageWidth - 1, m_nImageWidth, m_nBlockWidth);
     values.m_nDefineX = m_nMarginLeft + m_nPhaseX;
   }
   if (values.m_nDefineY >= 0 && values.m_nDefineY < imageHeight()) {
-    m_nMarginTop = static_cast<int>(snapDown(std::max(values.m_nDefineY - m_nPhaseY, 0), m_nBlockHeight));
+    m_nMarginTop = snapStart(std::max(values.m_nDefineY - m_nPhaseY, 0), m_nImageHeight - 1, m_nImageHeight, m_nBlockHeight);
     values.m_nDefineY = m_nMarginTop + m_nPhaseY;
   }
   values.m_nDefineWidth = sizeOnAxis(values.m_nDefineWidth, m_nImageWidth, m_nBlockWidth, m_bFarOnGridX);
   values.m_nDefineHeight = sizeOnAxis(values.m_nDefineHeight, m_nImageHeight, m_nBlockHeight, m_bFarOnGridY);
   m_nMarginRight = placeExtent(m_nMarginLeft, values.m_nDefineWidth, m_nImageWidth, m_nBlockWidth);
   m_nMarginBottom = placeExtent(m_nMarginTop, values.m_nDefineHeight, m_nImageHeight, m_nBlockHeight);
+  if (m_ratio) { // the width asked for leads; the values tell what the ratio made of them
+    keepRatio(false, false, true, true, snapFor(false));
+    const FrameRect f = frame();
+    values.m_nDefineX = f.x;
+    values.m_nDefineY = f.y;
+    values.m_nDefineWidth = f.width;
+    values.m_nDefineHeight = f.height;
+  }
   EditOutcome out;
   out.frameTextChanged = true;
   out.repaint = true;
@@ -349,11 +383,17 @@ EditOutcome FrameEditor::nudge(int blocksAcross, int blocksDown) {
 EditOutcome FrameEditor::growEdges(int blocksRight, int blocksDown) {
   if (!keysAct()) return {};
   const FrameRect f = framableFrame();
-  return placeKeyed(f.x, f.y, grownEdge(f.x + f.width - 1, blocksRight, f.x, m_nImageWidth, m_nBlockWidth),
-                    grownEdge(f.y + f.height - 1, blocksDown, f.y, m_nImageHeight, m_nBlockHeight));
+  EditOutcome out =
+      placeKeyed(f.x, f.y, grownEdge(f.x + f.width - 1, blocksRight, f.x, m_nImageWidth, m_nBlockWidth),
+                 grownEdge(f.y + f.height - 1, blocksDown, f.y, m_nImageHeight, m_nBlockHeight));
+  if (m_ratio) { // the edge the keys moved leads
+    keepRatio(false, false, blocksRight != 0, blocksDown != 0, snapFor(false));
+    out.frameTextChanged = out.repaint = !(framableFrame() == f);
+  }
+  return out;
 }
 
-EditOutcome FrameEditor::placeFrame(const FrameRect& r) {
+EditOutcome FrameEditor::placeFrame(const FrameRect& r, transform::GridSnap snap) {
   if (!m_hasImage || r.width < 1 || r.height < 1) return {};
   const FrameRect before = frame();
   // Edges in framable coordinates, inside the framable image.
@@ -363,8 +403,8 @@ EditOutcome FrameEditor::placeFrame(const FrameRect& r) {
   Wide bottom = std::clamp<Wide>(Wide{r.y} + r.height - 1 - m_nPhaseY, top, m_nImageHeight - 1);
   if (m_bFarOnGridX) right = std::min<Wide>(snapToBlockEnd(right, m_nBlockWidth), m_nImageWidth - 1);
   if (m_bFarOnGridY) bottom = std::min<Wide>(snapToBlockEnd(bottom, m_nBlockHeight), m_nImageHeight - 1);
-  m_nMarginLeft = static_cast<int>(snapDown(left, m_nBlockWidth));
-  m_nMarginTop = static_cast<int>(snapDown(top, m_nBlockHeight));
+  m_nMarginLeft = static_cast<int>(transform::snapFrameStart(left, right, m_nImageWidth, m_nBlockWidth, snap));
+  m_nMarginTop = static_cast<int>(transform::snapFrameStart(top, bottom, m_nImageHeight, m_nBlockHeight, snap));
   m_nMarginRight = static_cast<int>(m_nImageWidth - 1 - right);
   m_nMarginBottom = static_cast<int>(m_nImageHeight - 1 - bottom);
   EditOutcome out;

@@ -3,9 +3,11 @@
 // coordinates and draws what the returned outcome asks for.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "gui/define_frame.h"
+#include "transform/grid_snap.h"
 
 namespace gui {
 
@@ -84,6 +86,13 @@ struct EditOutcome {
   bool repaint = false;                              // repaint the views (the frame moved)
 };
 
+// A width-to-height ratio W:H, both terms positive.
+struct FrameRatio {
+  int width = 0;  // W
+  int height = 0; // H
+  bool operator==(const FrameRatio&) const = default;
+};
+
 class FrameEditor {
  public:
   // The image the frame lives on and its block grid step (at least 1). The
@@ -93,6 +102,12 @@ class FrameEditor {
   // The same for a shown image whose grid may start later and bind the far
   // edges too (an oriented image, see OrientedImage::gridAcross).
   void setImage(int width, int height, const GridAxis& across, const GridAxis& down);
+  // The ratio new frames, drags, Define Frame and the keys keep (none: free).
+  void setRatio(std::optional<FrameRatio> ratio) { m_ratio = ratio; }
+  std::optional<FrameRatio> ratio() const { return m_ratio; }
+  // Which way the left and top edges go to the grid (Outward: down, keeping
+  // the pixel under the mouse; Inward: up, dropping a partial block).
+  void setGridSnap(transform::GridSnap snap) { m_snap = snap; }
   // The document lost its bitmap: mouse and Define Frame change nothing until the next setImage.
   void clearImage();
   // The Define Frame preset of a new view: a frame of that size at the top-left
@@ -102,7 +117,7 @@ class FrameEditor {
   void resolvePresets();
 
   FrameRect frame() const;       // the frame in image pixels (all zero without an image)
-  std::string frameText() const; // " WxH+X+Y" with a leading blank
+  std::string frameText() const; // " WxH+X+Y" with a leading blank, and " 4:3" after it while a ratio is kept
   bool wholeImage() const;       // the frame is the whole image (no outline is drawn)
 
   EditOutcome leftButtonDown(ImagePoint p);
@@ -114,10 +129,12 @@ class FrameEditor {
   // The Define Frame dialog ended with OK: places the frame and stores the
   // snapped offsets and the limited size back into the values.
   EditOutcome defineFrame(DefineFrameValues& values);
-  // Places the frame over `r` (image pixels) as closely as the grid allows
-  // without cutting any of it: edges on grid lines move outward, the whole
-  // kept inside the image. For a frame carried over from another orientation.
-  EditOutcome placeFrame(const FrameRect& r);
+  // Places the frame over `r` (image pixels) as closely as the grid allows:
+  // the left and top edges go to the grid the `snap` way (Outward cuts none
+  // of r), far edges bound to the grid move outward, the whole stays inside
+  // the image. For a frame carried over from another orientation, or the
+  // content inside an image's borders.
+  EditOutcome placeFrame(const FrameRect& r, transform::GridSnap snap = transform::GridSnap::Outward);
 
   // Keyboard: moves the frame by whole blocks (its size kept), inside the
   // image and on the grid; nothing while a mouse button is down or Move
@@ -162,6 +179,10 @@ class FrameEditor {
   bool keysAct() const;
   EditOutcome placeKeyed(int left, int top, int right, int bottom);
   void keepInside();
+  // A left or top edge wanted at v (framable coordinates), the frame's last pixel at `last`.
+  int snapStart(int64_t v, int64_t last, int size, int block) const;
+  // Fits the framable frame to the kept ratio, moving the edges given (no-op without a ratio).
+  void keepRatio(bool left, bool top, bool right, bool bottom, AxisSnap snap);
 
   int m_nMarginLeft = 0;             // first grid line to frame left edge = frame x - phase
   int m_nMarginTop = 0;              // first grid line to frame top edge = frame y - phase
@@ -179,6 +200,8 @@ class FrameEditor {
   DragState m_nDragState = DragIdle; // mouse state
   ImagePoint m_ptDown{};             // where the press that started a new frame was (framable coordinates)
   bool m_bButtonDown = false;        // the left button is down: a press or a drag is going on
+  std::optional<FrameRatio> m_ratio; // the width-to-height ratio frames keep; none: free
+  transform::GridSnap m_snap = transform::GridSnap::Outward; // which way left and top edges go to the grid
 };
 
 } // namespace gui

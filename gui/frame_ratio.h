@@ -16,12 +16,6 @@ constexpr int kMaxRatioTerm = 100000;      // largest W or H of a ratio read fro
 constexpr double kRatioNameTolerance = 0.01; // a frame within 1% of a listed ratio is called by its name
 constexpr int kPlainRatioTerm = 50;          // an unlisted ratio is shown as W:H up to this term, else as a decimal
 
-// A width-to-height ratio W:H, both terms positive.
-struct FrameRatio {
-  int width = 0;  // W
-  int height = 0; // H
-  bool operator==(const FrameRatio&) const = default;
-};
 
 // What a choice of the Frame Ratio menu keeps.
 enum class RatioChoiceKind {

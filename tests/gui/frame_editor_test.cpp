@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "gui/frame_editor.h"
@@ -437,6 +439,114 @@ TEST(FrameEditor, KeysActWhileThePointerRestsOnAnEdgeButNotDuringADrag) {
   FrameEditor moving = editorWithFrame(128, 128, 16, start);
   moving.moveFrame();
   EXPECT_FALSE(moving.nudge(0, 1).frameTextChanged);
+}
+
+} // namespace
+
+namespace {
+
+// Ratio kept by every way of changing a frame, on grids of 8 and 16 with
+// Endpoint Snap on and off: the frame keeps the grid rules and comes within
+// one grid step (one pixel without snap) of the ratio along its led side.
+TEST(FrameEditorRatio, DragsDefineFrameAndKeysKeepTheRatio) {
+  const gui::FrameRatio wide{16, 9};
+  for (int block : {8, 16})
+    for (bool snap : {false, true}) {
+      const std::string what = "block " + std::to_string(block) + (snap ? " snap" : " free");
+      // Mouse drags snap the far edges with Endpoint Snap; Define Frame and the keys do not.
+      auto check = [&](const FrameEditor& e, const char* step, bool snapped = true) {
+        const FrameRect f = e.frame();
+        EXPECT_TRUE(inside(e)) << what << " " << step;
+        const double slack = snap && snapped ? block : 1; // one step of the side that follows
+        EXPECT_LE(std::abs(f.height - f.width * 9.0 / 16), slack) << what << " " << step << e.frameText();
+        if (snap && snapped) {
+          EXPECT_TRUE((f.x + f.width) % block == 0 || f.x + f.width == e.imageWidth()) << what << " " << step;
+          EXPECT_TRUE((f.y + f.height) % block == 0 || f.y + f.height == e.imageHeight()) << what << " " << step;
+        }
+      };
+      FrameEditor e = editorOn(1920, 1080, block);
+      e.setRatio(wide);
+      newFrameDrag(e, {37, 21}, {837, 300}, snap);
+      check(e, "new frame");
+      EXPECT_EQ(e.frame().x, 37 / block * block);
+      // The right edge, then the bottom edge, then the top-left corner dragged.
+      const FrameRect f = e.frame();
+      for (auto [from, to] : {std::pair{ImagePoint{f.x + f.width - 1, f.y + 5}, ImagePoint{1200, f.y + 5}},
+                              {ImagePoint{f.x + 5, f.y + f.height - 1}, ImagePoint{f.x + 5, 900}},
+                              {ImagePoint{f.x, f.y}, ImagePoint{100, 60}}}) {
+        const FrameRect g = e.frame();
+        if (from.x != g.x) from.x = std::min(from.x, g.x + g.width - 1);
+        if (from.y != g.y) from.y = std::min(from.y, g.y + g.height - 1);
+        e.mouseMove(from, kNoButton, snap);
+        e.leftButtonDown(from);
+        e.mouseMove(to, kButton, snap);
+        e.leftButtonUp();
+        check(e, "edge drag");
+      }
+      gui::DefineFrameValues v{640, 100, 64, 48};
+      e.defineFrame(v);
+      check(e, "define", false);
+      EXPECT_EQ(e.frame(), (FrameRect{v.m_nDefineX, v.m_nDefineY, v.m_nDefineWidth, v.m_nDefineHeight}));
+      e.growEdges(3, 0);
+      check(e, "grow", false);
+      e.nudge(2, 2);
+      check(e, "nudge", false);
+    }
+}
+
+TEST(FrameEditorRatio, TheFrameTextNamesTheRatioAchieved) {
+  FrameEditor e = editorWithFrame(4000, 3000, 16, {32, 16, 1600, 1200});
+  EXPECT_EQ(e.frameText(), " 1600x1200+32+16");
+  e.setRatio(gui::FrameRatio{4, 3});
+  EXPECT_EQ(e.frameText(), " 1600x1200+32+16 4:3");
+}
+
+// Inward rounding moves every left or top edge that goes to the grid up to
+// the next line (37 -> 48 on a grid of 16) where outward moves it down (32).
+TEST(FrameEditorSnap, InwardAndOutwardForEveryLeftAndTopEdge) {
+  struct Case {
+    transform::GridSnap snap;
+    int expected; // the edge placed at 37
+  };
+  for (const Case& c : {Case{transform::GridSnap::Outward, 32}, Case{transform::GridSnap::Inward, 48}}) {
+    const std::string what = c.snap == transform::GridSnap::Inward ? "inward" : "outward";
+    FrameEditor e = editorOn(320, 240, 16);
+    e.setGridSnap(c.snap);
+    newFrameDrag(e, {37, 37}, {200, 150}, kNoSnap);
+    EXPECT_EQ(e.frame().x, c.expected) << what << " new frame";
+    EXPECT_EQ(e.frame().y, c.expected) << what << " new frame";
+    for (DragState state : {gui::DragLeft, gui::DragTop, gui::DragTopLeft, gui::DragTopRight, gui::DragBottomLeft}) {
+      FrameEditor d = editorWithFrame(320, 240, 16, {0, 0, 200, 150});
+      d.setGridSnap(c.snap);
+      const FrameRect f = d.frame();
+      const bool left = state == gui::DragLeft || state == gui::DragTopLeft || state == gui::DragBottomLeft;
+      const bool top = state == gui::DragTop || state == gui::DragTopLeft || state == gui::DragTopRight;
+      const ImagePoint at{left ? f.x : state == gui::DragTopRight ? f.x + f.width - 1 : f.x + 50,
+                          top ? f.y : state == gui::DragBottomLeft ? f.y + f.height - 1 : f.y + 50};
+      d.mouseMove(at, kNoButton, kNoSnap);
+      ASSERT_EQ(d.dragState(), state) << what;
+      d.leftButtonDown(at);
+      d.mouseMove({left ? 37 : at.x, top ? 37 : at.y}, kButton, kNoSnap);
+      d.leftButtonUp();
+      if (left) EXPECT_EQ(d.frame().x, c.expected) << what << " state " << state;
+      if (top) EXPECT_EQ(d.frame().y, c.expected) << what << " state " << state;
+    }
+    FrameEditor d = editorOn(320, 240, 16);
+    d.setGridSnap(c.snap);
+    gui::DefineFrameValues v{100, 80, 37, 37};
+    d.defineFrame(v);
+    EXPECT_EQ(v.m_nDefineX, c.expected) << what << " define";
+    EXPECT_EQ(d.frame().y, c.expected) << what << " define";
+  }
+  // Inward never empties the frame: an edge whose next line lies past the far edge stays outward.
+  FrameEditor e = editorWithFrame(320, 240, 16, {0, 0, 40, 40});
+  e.setGridSnap(transform::GridSnap::Inward);
+  e.mouseMove({0, 20}, kNoButton, kNoSnap);
+  e.leftButtonDown({0, 20});
+  e.mouseMove({37, 20}, kButton, kNoSnap);
+  e.leftButtonUp();
+  EXPECT_EQ(e.frame().x, 32);
+  EXPECT_EQ(e.frame().width, 8);
 }
 
 } // namespace
