@@ -55,4 +55,7 @@ enum CommandId : int {
   ID_FLIP_VERTICAL = 32799,    // "Flip &Vertical"
   ID_RESET_ORIENTATION = 32800, // "Reset &Orientation"
   ID_APPLY_EXIF_ORIENTATION = 32801, // "Apply Exif Orientation" (a preference)
+  ID_TRIM_BORDERS = 32802,     // "&Trim Borders"
+  ID_SNAP_INWARD = 32803,      // "Snap Frame &Inward" (a preference)
+  ID_FRAME_RATIO = 32804,      // the "Frame &Ratio" submenu and the toolbar's drop-down of its choices
 };

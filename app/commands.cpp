@@ -17,6 +17,7 @@ namespace {
 
 using Target = CommandTarget;
 
+constexpr const char* kNoBorder = "No uniform border found"; // Trim Borders left the whole image
 constexpr const char* kAddFramePasted = "Add Frame: not for a pasted image, which has no JPEG file on disk";
 
 // A menu text from the preferences replaces the item's own text when it is not empty.
@@ -70,6 +71,10 @@ void zoomOut(const CommandContext& c) { c.view->zoomOut(); }
 void zoomActual(const CommandContext& c) { c.view->zoomActual(); }
 void zoomFit(const CommandContext& c) { c.view->zoomToFit(); }
 void fitLargeImages(const CommandContext& c) { c.app->setFitLargeImages(!c.app->fitLargeImages()); }
+void snapInward(const CommandContext& c) { c.app->setSnapFrameInward(!c.app->snapFrameInward()); }
+void trimBorders(const CommandContext& c) {
+  if (!c.view->trimBorders()) c.frame->statusBar()->showMessage(kNoBorder);
+}
 void applyExif(const CommandContext& c) { c.app->setApplyExifOrientation(!c.app->applyExifOrientation()); }
 
 // Turns what the document shows; the active view hands its carried-over frame on.
@@ -85,6 +90,7 @@ void flipVertical(const CommandContext& c) { turn(c, transform::TransformFlipV);
 void resetOrientation(const CommandContext& c) { turn(c, gui::inverseOrientation(c.doc->orientation())); }
 
 void checkFitLargeImages(const CommandContext& c, QAction* a) { a->setChecked(c.app->fitLargeImages()); }
+void checkSnapInward(const CommandContext& c, QAction* a) { a->setChecked(c.app->snapFrameInward()); }
 void checkApplyExif(const CommandContext& c, QAction* a) { a->setChecked(c.app->applyExifOrientation()); }
 void enableTurn(const CommandContext& c, QAction* a) { a->setEnabled(c.doc != nullptr && c.doc->canTurn()); }
 void checkBlockGrid(const CommandContext& c, QAction* a) { a->setChecked(c.app->m_bBlockGrid != 0); }
@@ -182,6 +188,11 @@ const Command kCommands[] = {
      Target::Document, flipVertical, enableTurn},
     {ID_RESET_ORIENTATION, "Reset &Orientation", nullptr, "Show the image as it is stored in its file",
      "Reset Orientation", nullptr, false, Target::Document, resetOrientation, enableTurn},
+    {ID_TRIM_BORDERS, "&Trim Borders", "Ctrl+T", "Set the frame to the picture inside uniform borders",
+     "Trim Borders", nullptr, false, Target::View, trimBorders, enableTurn},
+    {ID_SNAP_INWARD, "Snap Frame &Inward", nullptr,
+     "Move the frame's left and top edges up to the next block line instead of down", "Snap Frame Inward", nullptr,
+     true, Target::App, snapInward, checkSnapInward},
     {ID_WINDOW_NEW, "&New Window", nullptr, "Open another window for the active document", "New Window", nullptr, false,
      Target::Document, windowNew, nullptr},
     {ID_WINDOW_CASCADE, "&Cascade", nullptr, "Arrange windows so they overlap", "Cascade Windows", nullptr, false,

@@ -13,6 +13,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QActionGroup>
+#include <QToolButton>
 #include <QMimeData>
 #include <QSettings>
 #include <QStatusBar>
@@ -24,6 +26,7 @@
 #include "app/quiltkit_app.h"
 #include "gui/dib_doc.h"
 #include "gui/dib_view.h"
+#include "gui/frame_ratio.h"
 #include "gui/window_placement.h"
 
 namespace {
@@ -34,6 +37,8 @@ constexpr const char* kLoadingText = "Loading the full image...";  // status tex
 constexpr const char* kFramePaneSizer = "WWWWxHHHH+XXXX+YYYY";     // sizes the frame pane
 constexpr const char* kZoomPaneSizer = "8000%";                    // sizes the zoom pane
 constexpr const char* kOrientationPaneSizer = "flipped 270°";      // sizes the orientation pane
+constexpr const char* kFrameRatioMenu = "Frame &Ratio";           // the Image menu's submenu of ratio choices
+constexpr const char* kFrameRatioTip = "Frame Ratio";              // the toolbar drop-down's tool tip
 constexpr const char* kNoRecentFiles = "Recent File";              // the empty recent-file list
 constexpr const char* kRecentFilesKey = "recentFileList";          // QSettings key of the list
 constexpr int kSeparator = 0;                                      // a separator in a menu table
@@ -48,7 +53,8 @@ constexpr QSize kEmptyContent(320, 240);                           // the least 
 constexpr int kToolBarButtons[] = {ID_FILE_OPEN,   ID_FILE_SAVE_COPY_AS, kSeparator,     ID_BLOCK_GRID,
                                    ID_ENDPOINT_SNAP, kSeparator,         ID_ZOOM_IN,     ID_ZOOM_OUT,
                                    ID_ZOOM_ACTUAL, ID_ZOOM_FIT,          kSeparator,     ID_ROTATE_LEFT,
-                                   ID_ROTATE_RIGHT, kSeparator,          ID_FILE_PRINT,  ID_APP_ABOUT};
+                                   ID_ROTATE_RIGHT, ID_FRAME_RATIO,      kSeparator,     ID_FILE_PRINT,
+                                   ID_APP_ABOUT};
 
 } // namespace
 
@@ -113,6 +119,8 @@ QMenu* CMainFrame::buildMenu(const char* title, std::initializer_list<int> items
   for (int id : items) {
     if (id == kSeparator) {
       menu->addSeparator();
+    } else if (id == ID_FRAME_RATIO) {
+      menu->addMenu(m_pRatioMenu);
     } else if (id == ID_FILE_MRU_FILE1) {
       menu->addAction(m_pNoRecentAction);
       for (QAction* a : m_recentActions) menu->addAction(a);
@@ -124,13 +132,52 @@ QMenu* CMainFrame::buildMenu(const char* title, std::initializer_list<int> items
   return menu;
 }
 
+void CMainFrame::createRatioMenu() {
+  m_pRatioMenu = new QMenu(kFrameRatioMenu, this);
+  auto* group = new QActionGroup(this); // one choice at a time
+  for (const gui::RatioChoice& choice : gui::frameRatioChoices()) {
+    QAction* a = m_pRatioMenu->addAction(QString::fromUtf8(choice.label));
+    a->setCheckable(choice.kind != gui::RatioChoiceKind::Custom);
+    a->setData(QString::fromUtf8(choice.key));
+    group->addAction(a);
+    connect(a, &QAction::triggered, this, [key = std::string(choice.key), custom = choice.kind] {
+      CQuiltkitApp* app = CQuiltkitApp::instance();
+      if (app == nullptr) return;
+      if (custom == gui::RatioChoiceKind::Custom)
+        app->chooseCustomFrameRatio();
+      else
+        app->setFrameRatio(key);
+    });
+  }
+  connect(m_pRatioMenu, &QMenu::aboutToShow, this, &CMainFrame::updateRatioChoice);
+}
+
+void CMainFrame::updateRatioChoice() {
+  CQuiltkitApp* app = CQuiltkitApp::instance();
+  if (app == nullptr) return;
+  const std::string key = app->frameRatio();
+  for (QAction* a : m_pRatioMenu->actions()) {
+    const bool custom = a->data().toString() == "custom";
+    a->setChecked(a->data().toString().toStdString() == key);
+    if (custom) // "Custom... (7:5)" shows the ratio it keeps
+      a->setText(QString("Custom... (%1)").arg(QString::fromStdString(gui::ratioText(app->customFrameRatio()))));
+  }
+  if (m_pRatioButton != nullptr) {
+    const gui::RatioChoice& choice = gui::ratioChoiceByKey(key);
+    m_pRatioButton->setText(choice.kind == gui::RatioChoiceKind::Custom
+                                ? QString::fromStdString(gui::ratioText(app->customFrameRatio()))
+                                : QString::fromUtf8(choice.label));
+  }
+}
+
 void CMainFrame::createMenus() {
+  createRatioMenu();
   // Menu shown while no document is active.
   m_emptyMenus = {
       buildMenu("&File", {ID_FILE_OPEN, kSeparator, ID_PREFERENCES, kSeparator, ID_FILE_PRINT_SETUP, kSeparator,
                           ID_FILE_MRU_FILE1, kSeparator, ID_APP_EXIT}),
       buildMenu("&Project", {ID_SHOW_FRAME_LIST, ID_SAVE_PROJECT}),
-      buildMenu("&Options", {ID_ENDPOINT_SNAP}),
+      buildMenu("&Options", {ID_ENDPOINT_SNAP, ID_SNAP_INWARD}),
       buildMenu("&View", {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, kSeparator, ID_BLOCK_GRID, kSeparator,
                           ID_FIT_LARGE_IMAGES, ID_APPLY_EXIF_ORIENTATION}),
       buildMenu("&Help", {ID_APP_ABOUT}),
@@ -142,10 +189,11 @@ void CMainFrame::createMenus() {
                           kSeparator, ID_APP_EXIT}),
       m_pProjectMenu = buildMenu("&Project", {ID_ADD_FRAME, ID_SHOW_FRAME_LIST, ID_SAVE_PROJECT}),
       buildMenu("&Options", {ID_DROP_LOGO, kSeparator, ID_NO_LEGEND, ID_DROP_LEGEND1, ID_DROP_LEGEND2, ID_DROP_LEGEND3,
-                             kSeparator, ID_ENDPOINT_SNAP}),
+                             kSeparator, ID_ENDPOINT_SNAP, ID_SNAP_INWARD}),
       buildMenu("&Edit", {ID_EDIT_UNDO}),
       buildMenu("&Image", {ID_ROTATE_LEFT, ID_ROTATE_RIGHT, ID_ROTATE_180, kSeparator, ID_FLIP_HORIZONTAL,
-                           ID_FLIP_VERTICAL, kSeparator, ID_RESET_ORIENTATION}),
+                           ID_FLIP_VERTICAL, kSeparator, ID_RESET_ORIENTATION, kSeparator, ID_FRAME_RATIO,
+                           ID_TRIM_BORDERS}),
       buildMenu("&View", {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, kSeparator, ID_BLOCK_GRID, kSeparator, ID_ZOOM_IN,
                           ID_ZOOM_OUT, ID_ZOOM_ACTUAL, ID_ZOOM_FIT, kSeparator, ID_FIT_LARGE_IMAGES,
                           ID_APPLY_EXIF_ORIENTATION}),
@@ -184,10 +232,20 @@ void CMainFrame::createToolBar() {
   m_pToolBar->setIconSize(kToolIconSize);
   m_pToolBar->setMovable(false);
   for (int id : kToolBarButtons) {
-    if (id == kSeparator)
+    if (id == kSeparator) {
       m_pToolBar->addSeparator();
-    else
+    } else if (id == ID_FRAME_RATIO) { // a drop-down of the ratio choices, naming the one kept
+      m_pRatioButton = new QToolButton(this);
+      m_pRatioButton->setObjectName("frameRatioButton");
+      m_pRatioButton->setMenu(m_pRatioMenu);
+      m_pRatioButton->setPopupMode(QToolButton::InstantPopup);
+      m_pRatioButton->setToolTip(kFrameRatioTip);
+      m_pRatioButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+      m_pToolBar->addWidget(m_pRatioButton);
+      updateRatioChoice();
+    } else {
       m_pToolBar->addAction(action(id));
+    }
   }
 }
 

@@ -16,6 +16,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QToolBar;
+class QToolButton;
 class CDibDoc;
 class CDibView;
 
@@ -61,6 +62,8 @@ class CMainFrame : public QMainWindow {
   void setZoomPaneText(const QString& text);
   QString zoomPaneText() const;
   QString orientationPaneText() const;
+  // Sets the Frame Ratio check mark and the drop-down's text to the kept choice.
+  void updateRatioChoice();
 
   // Records a file in the recent-file list, or takes one out of it.
   void addRecentFile(const QString& path);
@@ -85,6 +88,8 @@ class CMainFrame : public QMainWindow {
  private:
   void createActions();
   void createMenus();
+  // The Frame Ratio submenu.
+  void createRatioMenu();
   void createToolBar();
   void createStatusBar();
   QMenu* buildMenu(const char* title, std::initializer_list<int> items);
@@ -112,5 +117,7 @@ class CMainFrame : public QMainWindow {
   std::vector<QMenu*> m_documentMenus;   // menus while a document is active
   QMenu* m_pProjectMenu = nullptr;       // the document state's Project menu (with the frame records)
   QMenu* m_pWindowMenu = nullptr;        // the document state's Window menu (with the open windows)
+  QMenu* m_pRatioMenu = nullptr;         // "Frame Ratio": the ratio choices (Image menu and toolbar)
+  QToolButton* m_pRatioButton = nullptr; // the toolbar's drop-down of the ratio choices
   bool m_bDocumentMenus = false;         // which set the menu bar shows
 };

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPageSetupDialog>
@@ -13,12 +15,15 @@
 #include <unistd.h>
 
 #include <climits>
+#include <optional>
 
 #include "app/about_dialog.h"
 #include "app/instance_channel.h"
 #include "app/main_frame.h"
 #include "gui/dib_doc.h"
 #include "gui/frame_file_name.h"
+#include "gui/frame_ratio.h"
+#include "platform/message_box.h"
 #include "gui/dib_view.h"
 #include "project/preferences_dialog.h"
 
@@ -28,6 +33,12 @@ constexpr const char* kJpegFilter = "JPEG Files (*.jpg *.jpeg *.jpe *.jfif)"; //
 constexpr const char* kJpegSuffix = "jpg";                   // added to a saved name typed without an extension
 constexpr const char* kFitLargeImagesKey = "fitLargeImages"; // QSettings key of the preference
 constexpr const char* kApplyExifOrientationKey = "applyExifOrientation"; // QSettings key of the preference
+constexpr const char* kFrameRatioKey = "frameRatio";                     // QSettings key: the choice's key
+constexpr const char* kCustomRatioKey = "frameRatioCustom";              // QSettings key: "W:H" of Custom...
+constexpr const char* kSnapInwardKey = "snapFrameInward";                // QSettings key of the preference
+constexpr const char* kCustomRatioTitle = "Frame Ratio";
+constexpr const char* kCustomRatioPrompt = "Width to height of the frame (W:H):";
+constexpr const char* kNotARatio = "\"%1\" is not a ratio W:H of two whole numbers from 1 to 100000.";
 constexpr const char* kAllFilter = "All Files (*)";          // offered after it, as the open dialog does
 constexpr const char* kSaveFrameTitle = "Save Copy As";      // title of the Save Frame As dialog
 
@@ -137,6 +148,9 @@ gui::DocumentOptions CQuiltkitApp::documentOptions() const {
   options.DefineFrame = DefineFrame;
   options.m_define = m_define;
   options.applyExifOrientation = applyExifOrientation();
+  options.frameRatio = frameRatio();
+  options.customRatio = customFrameRatio();
+  options.snapInward = snapFrameInward();
   return options;
 }
 
@@ -153,6 +167,44 @@ void CQuiltkitApp::setDefineValues(const gui::DefineFrameValues& values) {
 bool CQuiltkitApp::fitLargeImages() const { return QSettings().value(kFitLargeImagesKey, true).toBool(); }
 
 void CQuiltkitApp::setFitLargeImages(bool fit) { QSettings().setValue(kFitLargeImagesKey, fit); }
+
+std::string CQuiltkitApp::frameRatio() const {
+  return gui::ratioChoiceByKey(QSettings().value(kFrameRatioKey).toString().toStdString()).key;
+}
+
+void CQuiltkitApp::setFrameRatio(const std::string& key) {
+  QSettings().setValue(kFrameRatioKey, QString::fromStdString(gui::ratioChoiceByKey(key).key));
+  applyOptions();
+  m_pMainFrame->updateRatioChoice();
+  if (CDibView* view = m_pMainFrame->activeView()) view->activate(); // the frame text names the ratio kept
+}
+
+gui::FrameRatio CQuiltkitApp::customFrameRatio() const {
+  return gui::parseRatio(QSettings().value(kCustomRatioKey).toString().toStdString()).value_or(gui::FrameRatio{1, 1});
+}
+
+void CQuiltkitApp::chooseCustomFrameRatio() {
+  bool ok = false;
+  const QString text =
+      QInputDialog::getText(m_pMainFrame.get(), kCustomRatioTitle, kCustomRatioPrompt, QLineEdit::Normal,
+                            QString::fromStdString(gui::ratioText(customFrameRatio())), &ok);
+  if (!ok) return;
+  const std::optional<gui::FrameRatio> ratio = gui::parseRatio(text.trimmed().toStdString());
+  if (!ratio) {
+    const QByteArray message = QString(kNotARatio).arg(text).toUtf8();
+    platform::messageBox(message.constData(), "", platform::MessageIcon::Warning);
+    return;
+  }
+  QSettings().setValue(kCustomRatioKey, QString::fromStdString(gui::ratioText(*ratio)));
+  setFrameRatio("custom");
+}
+
+bool CQuiltkitApp::snapFrameInward() const { return QSettings().value(kSnapInwardKey, false).toBool(); }
+
+void CQuiltkitApp::setSnapFrameInward(bool inward) {
+  QSettings().setValue(kSnapInwardKey, inward);
+  applyOptions();
+}
 
 bool CQuiltkitApp::applyExifOrientation() const { return QSettings().value(kApplyExifOrientationKey, true).toBool(); }
 

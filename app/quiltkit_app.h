@@ -74,6 +74,15 @@ class CQuiltkitApp : public QObject, public project::Preferences {
   // default): opened photos are shown upright as their Exif tag says.
   bool applyExifOrientation() const;
   void setApplyExifOrientation(bool apply);
+  // The preferences "Frame Ratio" (the key of a gui::frameRatioChoices
+  // entry, with the ratio of "Custom...") and "Snap Frame Inward", kept the same way.
+  std::string frameRatio() const;
+  void setFrameRatio(const std::string& key);
+  gui::FrameRatio customFrameRatio() const;
+  // "Custom...": asks for W:H; keeps it and chooses it unless cancelled or not a ratio.
+  void chooseCustomFrameRatio();
+  bool snapFrameInward() const;
+  void setSnapFrameInward(bool inward);
 
   void ReadSettingsFile();
   int WriteSettingsFile();

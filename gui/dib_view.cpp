@@ -14,6 +14,8 @@
 
 #include "gui/define_frame_dialog.h"
 #include "gui/dib_doc.h"
+#include "gui/bitmap_borders.h"
+#include "gui/frame_ratio.h"
 #include "project/orientation_text.h"
 
 namespace {
@@ -60,6 +62,10 @@ CDibView::CDibView(CDibDoc* document) : m_pDocument(document) {
 CDibView::~CDibView() { m_pDocument->removeView(this); }
 
 void CDibView::syncEditor() {
+  const gui::DocumentOptions& options = m_pDocument->options();
+  m_editor.setRatio(gui::keptRatio(gui::ratioChoiceByKey(options.frameRatio), options.customRatio,
+                                   m_pDocument->m_nImageWidth, m_pDocument->m_nImageHeight));
+  m_editor.setGridSnap(options.snapInward ? transform::GridSnap::Inward : transform::GridSnap::Outward);
   if (m_pDocument->hasBitmap())
     m_editor.setImage(m_pDocument->m_nImageWidth, m_pDocument->m_nImageHeight, m_pDocument->gridAcross(),
                       m_pDocument->gridDown());
@@ -121,6 +127,22 @@ void CDibView::placeFrame(const gui::FrameRect& frame) {
   const gui::EditOutcome outcome = m_editor.placeFrame(frame);
   if (outcome.frameTextChanged) ShowFrameText();
   viewport()->update();
+}
+
+bool CDibView::trimBorders() {
+  if (!m_pDocument->hasBitmap() || !m_pDocument->waitForFullBitmap()) return false;
+  syncEditor();
+  const transform::BorderResult found = gui::detectBitmapBorders(m_pDocument->packedBitmap());
+  const gui::FrameRect whole{0, 0, m_pDocument->m_nImageWidth, m_pDocument->m_nImageHeight};
+  const bool trimmed = found.outcome == transform::BorderOutcome::Found;
+  const transform::DriverRegion& c = found.content;
+  const gui::FrameRect content = trimmed ? gui::FrameRect{int(c.x), int(c.y), int(c.width), int(c.height)} : whole;
+  m_editor.placeFrame(content, m_pDocument->options().snapInward ? transform::GridSnap::Inward
+                                                                  : transform::GridSnap::Outward);
+  handFrameToDocument();
+  ShowFrameText();
+  m_pDocument->updateViews();
+  return trimmed;
 }
 
 void CDibView::ShowFrameText() { emit frameTextChanged(QString::fromStdString(m_editor.frameText())); }

@@ -42,6 +42,11 @@ class CDibView : public QAbstractScrollArea {
   void printPreview(QPrinter* printer);
   void moveFrame();
   void defineFrame();
+  // "Trim Borders": the frame becomes the content inside the image's uniform
+  // borders (left and top on the grid, outward unless Snap Frame Inward is
+  // on; right and bottom exact), or the whole image when there is none
+  // (false: then the program says "No uniform border found").
+  bool trimBorders();
   void zoomIn();
   void zoomOut();
   void zoomActual();

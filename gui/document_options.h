@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gui/define_frame.h"
+#include "gui/frame_editor.h"
 #include "project/drop_paths.h"
 
 namespace gui {
@@ -22,6 +23,9 @@ struct DocumentOptions {
   int DefineFrame = 0;        // new views start with the frame of the Define values
   DefineFrameValues m_define; // last Define Frame values (width, height, x, y)
   bool applyExifOrientation = true; // opened files are shown as their Exif orientation tag says
+  std::string frameRatio = "free";  // key of the Frame Ratio choice frames keep (gui::frameRatioChoices)
+  FrameRatio customRatio{};         // the ratio "Custom..." keeps
+  bool snapInward = false;          // "Snap Frame Inward": left and top edges go up to the grid
 };
 
 // The drop file of `index` (0 logo, 1..3 legends) for an image with blocks

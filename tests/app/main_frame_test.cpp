@@ -52,7 +52,7 @@ TEST(MainFrame, MenusOfBothStatesWithTheirTextsAndShortcuts) {
   const std::vector<std::string> empty = {
       "&File: &Open... [Ctrl+O] - Pr&eferences... - P&rint Setup... - Recent File - E&xit",
       "&Project: Show Frame &List &Save Project As...",
-      "&Options: &Endpoint Snap",
+      "&Options: &Endpoint Snap Snap Frame &Inward",
       "&View: &Toolbar &Status Bar - &Block Grid - Fit &Large Images Apply Exif Orientation",
       "&Help: &About Quiltkit...",
   };
@@ -60,10 +60,10 @@ TEST(MainFrame, MenusOfBothStatesWithTheirTextsAndShortcuts) {
       "&File: &Open... [Ctrl+O] &Close &Save Frame As... [Ctrl+S] - Pr&eferences... - &Print... [Ctrl+P] "
       "Print Pre&view P&rint Setup... - Recent File - E&xit",
       "&Project: &Add Frame Show Frame &List &Save Project As...",
-      "&Options: Drop &Logo - &No Legend Drop Legend &1 Drop Legend &2 Drop Legend &3 - &Endpoint Snap",
+      "&Options: Drop &Logo - &No Legend Drop Legend &1 Drop Legend &2 Drop Legend &3 - &Endpoint Snap Snap Frame &Inward",
       "&Edit: &Undo [Ctrl+Z]",
       "&Image: Rotate &Left [Ctrl+L] Rotate &Right [Ctrl+R] Rotate 18&0 - Flip &Horizontal Flip &Vertical - "
-      "Reset &Orientation",
+      "Reset &Orientation - Frame &Ratio &Trim Borders [Ctrl+T]",
       "&View: &Toolbar &Status Bar - &Block Grid - Zoom &In [Ctrl++] Zoom &Out [Ctrl+-] &Actual Size [Ctrl+0] "
       "&Fit in Window [Ctrl+F] - Fit &Large Images Apply Exif Orientation",
       "&Window: &New Window &Cascade &Tile &Arrange Icons",
@@ -103,7 +103,8 @@ TEST(MainFrame, ToolbarStatusBarAndTitle) {
   for (const QAction* a : h.frame().toolBar()->actions()) buttons.push_back(a->isSeparator() ? 0 : a->data().toInt());
   EXPECT_EQ(buttons, (std::vector<int>{ID_FILE_OPEN, ID_FILE_SAVE_COPY_AS, 0, ID_BLOCK_GRID, ID_ENDPOINT_SNAP, 0,
                                        ID_ZOOM_IN, ID_ZOOM_OUT, ID_ZOOM_ACTUAL, ID_ZOOM_FIT, 0, ID_ROTATE_LEFT,
-                                       ID_ROTATE_RIGHT, 0, ID_FILE_PRINT, ID_APP_ABOUT}));
+                                       ID_ROTATE_RIGHT, 0 /* the Frame Ratio drop-down */, 0, ID_FILE_PRINT,
+                                       ID_APP_ABOUT}));
   EXPECT_EQ(h.frame().toolBar()->iconSize(), QSize(24, 24));
   EXPECT_EQ(h.frame().action(ID_BLOCK_GRID)->toolTip(), "Block Grid");
   EXPECT_EQ(h.frame().action(ID_ENDPOINT_SNAP)->statusTip(),
