@@ -99,8 +99,7 @@ TEST(BatchCli, OneBadFileNeverStopsTheBatch) {
   EXPECT_EQ(r.exitCode, 1);
   const std::string prefix = "quiltkit-cli crop: ";
   for (const std::string& line : {
-           notJpeg + ": Not a JPEG file: starts with 0x68 0x65",
-           prefix + notJpeg + " not written (left as it was)",
+           prefix + notJpeg + ": Not a JPEG file: starts with 0x68 0x65; left as it was",
            prefix + missing + ": No such file or directory",
            prefix + folder + ": a directory, not a file",
            prefix + readOnly + ": read-only (no write permission), left as it is",
