@@ -48,4 +48,11 @@ enum CommandId : int {
   ID_ZOOM_ACTUAL = 32792,      // "&Actual Size"
   ID_ZOOM_FIT = 32793,         // "&Fit in Window"
   ID_FIT_LARGE_IMAGES = 32794, // "Fit &Large Images" (a preference)
+  ID_ROTATE_LEFT = 32795,      // "Rotate &Left"
+  ID_ROTATE_RIGHT = 32796,     // "Rotate &Right"
+  ID_ROTATE_180 = 32797,       // "Rotate 18&0"
+  ID_FLIP_HORIZONTAL = 32798,  // "Flip &Horizontal"
+  ID_FLIP_VERTICAL = 32799,    // "Flip &Vertical"
+  ID_RESET_ORIENTATION = 32800, // "Reset &Orientation"
+  ID_APPLY_EXIF_ORIENTATION = 32801, // "Apply Exif Orientation" (a preference)
 };

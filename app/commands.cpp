@@ -70,8 +70,23 @@ void zoomOut(const CommandContext& c) { c.view->zoomOut(); }
 void zoomActual(const CommandContext& c) { c.view->zoomActual(); }
 void zoomFit(const CommandContext& c) { c.view->zoomToFit(); }
 void fitLargeImages(const CommandContext& c) { c.app->setFitLargeImages(!c.app->fitLargeImages()); }
+void applyExif(const CommandContext& c) { c.app->setApplyExifOrientation(!c.app->applyExifOrientation()); }
+
+// Turns what the document shows; the active view hands its carried-over frame on.
+void turn(const CommandContext& c, gui::Orientation step) {
+  c.doc->turn(step);
+  if (c.view != nullptr) c.view->activate();
+}
+void rotateLeft(const CommandContext& c) { turn(c, transform::TransformRot270); }
+void rotateRight(const CommandContext& c) { turn(c, transform::TransformRot90); }
+void rotate180(const CommandContext& c) { turn(c, transform::TransformRot180); }
+void flipHorizontal(const CommandContext& c) { turn(c, transform::TransformFlipH); }
+void flipVertical(const CommandContext& c) { turn(c, transform::TransformFlipV); }
+void resetOrientation(const CommandContext& c) { turn(c, gui::inverseOrientation(c.doc->orientation())); }
 
 void checkFitLargeImages(const CommandContext& c, QAction* a) { a->setChecked(c.app->fitLargeImages()); }
+void checkApplyExif(const CommandContext& c, QAction* a) { a->setChecked(c.app->applyExifOrientation()); }
+void enableTurn(const CommandContext& c, QAction* a) { a->setEnabled(c.doc != nullptr && c.doc->canTurn()); }
 void checkBlockGrid(const CommandContext& c, QAction* a) { a->setChecked(c.app->m_bBlockGrid != 0); }
 void checkEndpointSnap(const CommandContext& c, QAction* a) { a->setChecked(c.app->m_bEndpointSnap != 0); }
 void checkToolBar(const CommandContext& c, QAction* a) { a->setChecked(!c.frame->toolBar()->isHidden()); }
@@ -152,6 +167,21 @@ const Command kCommands[] = {
      Target::View, zoomFit, nullptr},
     {ID_FIT_LARGE_IMAGES, "Fit &Large Images", nullptr, "Open images larger than their window fitted into it",
      "Fit Large Images", nullptr, true, Target::App, fitLargeImages, checkFitLargeImages},
+    {ID_APPLY_EXIF_ORIENTATION, "Apply Exif Orientation", nullptr,
+     "Show opened photos upright, as their Exif orientation tag says", "Apply Exif Orientation", nullptr, true,
+     Target::App, applyExif, checkApplyExif},
+    {ID_ROTATE_LEFT, "Rotate &Left", "Ctrl+L", "Turn the image a quarter counterclockwise", "Rotate Left",
+     "rotate-left", false, Target::Document, rotateLeft, enableTurn},
+    {ID_ROTATE_RIGHT, "Rotate &Right", "Ctrl+R", "Turn the image a quarter clockwise", "Rotate Right", "rotate-right",
+     false, Target::Document, rotateRight, enableTurn},
+    {ID_ROTATE_180, "Rotate 18&0", nullptr, "Turn the image upside down", "Rotate 180", nullptr, false,
+     Target::Document, rotate180, enableTurn},
+    {ID_FLIP_HORIZONTAL, "Flip &Horizontal", nullptr, "Mirror the image left to right", "Flip Horizontal", nullptr,
+     false, Target::Document, flipHorizontal, enableTurn},
+    {ID_FLIP_VERTICAL, "Flip &Vertical", nullptr, "Mirror the image top to bottom", "Flip Vertical", nullptr, false,
+     Target::Document, flipVertical, enableTurn},
+    {ID_RESET_ORIENTATION, "Reset &Orientation", nullptr, "Show the image as it is stored in its file",
+     "Reset Orientation", nullptr, false, Target::Document, resetOrientation, enableTurn},
     {ID_WINDOW_NEW, "&New Window", nullptr, "Open another window for the active document", "New Window", nullptr, false,
      Target::Document, windowNew, nullptr},
     {ID_WINDOW_CASCADE, "&Cascade", nullptr, "Arrange windows so they overlap", "Cascade Windows", nullptr, false,

@@ -32,6 +32,7 @@ constexpr const char* kMainTitle = "Quiltkit Windows Application"; // main windo
 constexpr const char* kIdleText = "Ready";                         // status text while idle
 constexpr const char* kFramePaneSizer = "WWWWxHHHH+XXXX+YYYY";     // sizes the frame pane
 constexpr const char* kZoomPaneSizer = "8000%";                    // sizes the zoom pane
+constexpr const char* kOrientationPaneSizer = "flipped 270°";      // sizes the orientation pane
 constexpr const char* kNoRecentFiles = "Recent File";              // the empty recent-file list
 constexpr const char* kRecentFilesKey = "recentFileList";          // QSettings key of the list
 constexpr int kSeparator = 0;                                      // a separator in a menu table
@@ -43,9 +44,10 @@ constexpr QSize kProbeSize(320, 240);                              // a new wind
 constexpr QSize kEmptyContent(320, 240);                           // the least a new window shows, image or not
 
 // Toolbar buttons in order; 0 is a separator.
-constexpr int kToolBarButtons[] = {ID_FILE_OPEN, ID_FILE_SAVE_COPY_AS, kSeparator,  ID_BLOCK_GRID,  ID_ENDPOINT_SNAP,
-                                   kSeparator,   ID_ZOOM_IN,           ID_ZOOM_OUT, ID_ZOOM_ACTUAL, ID_ZOOM_FIT,
-                                   kSeparator,   ID_FILE_PRINT,        ID_APP_ABOUT};
+constexpr int kToolBarButtons[] = {ID_FILE_OPEN,   ID_FILE_SAVE_COPY_AS, kSeparator,     ID_BLOCK_GRID,
+                                   ID_ENDPOINT_SNAP, kSeparator,         ID_ZOOM_IN,     ID_ZOOM_OUT,
+                                   ID_ZOOM_ACTUAL, ID_ZOOM_FIT,          kSeparator,     ID_ROTATE_LEFT,
+                                   ID_ROTATE_RIGHT, kSeparator,          ID_FILE_PRINT,  ID_APP_ABOUT};
 
 } // namespace
 
@@ -128,8 +130,8 @@ void CMainFrame::createMenus() {
                           ID_FILE_MRU_FILE1, kSeparator, ID_APP_EXIT}),
       buildMenu("&Project", {ID_SHOW_FRAME_LIST, ID_SAVE_PROJECT}),
       buildMenu("&Options", {ID_ENDPOINT_SNAP}),
-      buildMenu("&View",
-                {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, kSeparator, ID_BLOCK_GRID, kSeparator, ID_FIT_LARGE_IMAGES}),
+      buildMenu("&View", {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, kSeparator, ID_BLOCK_GRID, kSeparator,
+                          ID_FIT_LARGE_IMAGES, ID_APPLY_EXIF_ORIENTATION}),
       buildMenu("&Help", {ID_APP_ABOUT}),
   };
   // Menu shown while a document is active.
@@ -141,8 +143,11 @@ void CMainFrame::createMenus() {
       buildMenu("&Options", {ID_DROP_LOGO, kSeparator, ID_NO_LEGEND, ID_DROP_LEGEND1, ID_DROP_LEGEND2, ID_DROP_LEGEND3,
                              kSeparator, ID_ENDPOINT_SNAP}),
       buildMenu("&Edit", {ID_EDIT_UNDO}),
+      buildMenu("&Image", {ID_ROTATE_LEFT, ID_ROTATE_RIGHT, ID_ROTATE_180, kSeparator, ID_FLIP_HORIZONTAL,
+                           ID_FLIP_VERTICAL, kSeparator, ID_RESET_ORIENTATION}),
       buildMenu("&View", {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, kSeparator, ID_BLOCK_GRID, kSeparator, ID_ZOOM_IN,
-                          ID_ZOOM_OUT, ID_ZOOM_ACTUAL, ID_ZOOM_FIT, kSeparator, ID_FIT_LARGE_IMAGES}),
+                          ID_ZOOM_OUT, ID_ZOOM_ACTUAL, ID_ZOOM_FIT, kSeparator, ID_FIT_LARGE_IMAGES,
+                          ID_APPLY_EXIF_ORIENTATION}),
       m_pWindowMenu = buildMenu("&Window", {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE, ID_WINDOW_ARRANGE}),
       buildMenu("&Help", {ID_APP_ABOUT}),
   };
@@ -192,6 +197,11 @@ void CMainFrame::createStatusBar() {
   m_pZoomPane = new QLabel(this);
   m_pZoomPane->setObjectName("zoomPane");
   m_pZoomPane->setMinimumWidth(m_pZoomPane->fontMetrics().horizontalAdvance(kZoomPaneSizer) + kFramePanePadding);
+  m_pOrientationPane = new QLabel(this);
+  m_pOrientationPane->setObjectName("orientationPane");
+  m_pOrientationPane->setMinimumWidth(m_pOrientationPane->fontMetrics().horizontalAdvance(kOrientationPaneSizer) +
+                                      kFramePanePadding);
+  statusBar()->addPermanentWidget(m_pOrientationPane);
   statusBar()->addPermanentWidget(m_pZoomPane);
   statusBar()->addPermanentWidget(m_pFramePane);
   connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString& text) {
@@ -212,6 +222,8 @@ QString CMainFrame::framePaneText() const { return m_pFramePane->text(); }
 void CMainFrame::setZoomPaneText(const QString& text) { m_pZoomPane->setText(text); }
 
 QString CMainFrame::zoomPaneText() const { return m_pZoomPane->text(); }
+
+QString CMainFrame::orientationPaneText() const { return m_pOrientationPane->text(); }
 
 CDibView* CMainFrame::activeView() const {
   QMdiSubWindow* sub = m_pMdiArea->currentSubWindow();
@@ -234,6 +246,9 @@ QMdiSubWindow* CMainFrame::addView(CDibView* view, bool fitLarge) {
   connect(view, &CDibView::frameTextChanged, this, &CMainFrame::setFramePaneText);
   connect(view, &CDibView::zoomChanged, this, [this, view](const QString& text) {
     if (activeView() == view) setZoomPaneText(text);
+  });
+  connect(view, &CDibView::orientationChanged, this, [this, view](const QString& text) {
+    if (activeView() == view) m_pOrientationPane->setText(text);
   });
   connect(view, &CDibView::contextMenuRequested, this, &CMainFrame::showViewMenu);
   connect(view, &CDibView::defineValuesChanged, this, [](const gui::DefineFrameValues& values) {
@@ -339,6 +354,7 @@ void CMainFrame::onSubWindowActivated(QMdiSubWindow* window) {
   if (!documentActive) {
     m_pFramePane->clear();
     m_pZoomPane->clear();
+    m_pOrientationPane->clear();
   }
   if (documentActive != m_bDocumentMenus) showMenusFor(documentActive);
   if (window != nullptr)

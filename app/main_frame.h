@@ -58,6 +58,7 @@ class CMainFrame : public QMainWindow {
   // The zoom pane's text ("25%"), beside the frame pane.
   void setZoomPaneText(const QString& text);
   QString zoomPaneText() const;
+  QString orientationPaneText() const;
 
   // Records a file in the recent-file list, or takes one out of it.
   void addRecentFile(const QString& path);
@@ -101,6 +102,7 @@ class CMainFrame : public QMainWindow {
   QToolBar* m_pToolBar = nullptr;        // the toolbar
   QLabel* m_pFramePane = nullptr;        // status bar pane with the frame text
   QLabel* m_pZoomPane = nullptr;         // status bar pane with the active view's zoom
+  QLabel* m_pOrientationPane = nullptr;  // status bar pane with the active document's orientation ("90°")
   std::map<int, QAction*> m_actions;     // one action per command id
   std::vector<QAction*> m_recentActions; // the recent-file entries
   QAction* m_pNoRecentAction = nullptr;  // "Recent File", shown disabled while the list is empty

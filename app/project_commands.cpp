@@ -50,8 +50,8 @@ void CQuiltkitApp::OnAddFrame() {
   doc->m_nDropLegend = dialog.m_nDropLegend;
   const project::MenuUpdate update =
       m_frameList.add({doc->filePath().toStdString(), doc->title().toStdString(), doc->m_nFrameX, doc->m_nFrameY,
-                       doc->m_nFrameWidth, doc->m_nFrameHeight, doc->m_nBlockWidth, doc->m_nBlockHeight,
-                       doc->m_bDropLogo, doc->m_nDropLegend, doc->fileIdentity(), acceptDamaged});
+                       doc->m_nFrameWidth, doc->m_nFrameHeight, doc->gridAcross().block, doc->gridDown().block,
+                       doc->orientation(), doc->m_bDropLogo, doc->m_nDropLegend, doc->fileIdentity(), acceptDamaged});
   QMenu* menu = m_pMainFrame->projectMenu();
   if (update.appendSeparator) menu->addSeparator();
   for (QAction* a : menu->actions())

@@ -27,6 +27,7 @@ namespace {
 constexpr const char* kJpegFilter = "JPEG Files (*.jpg *.jpeg *.jpe *.jfif)"; // filter of the document type
 constexpr const char* kJpegSuffix = "jpg";                   // added to a saved name typed without an extension
 constexpr const char* kFitLargeImagesKey = "fitLargeImages"; // QSettings key of the preference
+constexpr const char* kApplyExifOrientationKey = "applyExifOrientation"; // QSettings key of the preference
 constexpr const char* kAllFilter = "All Files (*)";          // offered after it, as the open dialog does
 constexpr const char* kSaveFrameTitle = "Save Copy As";      // title of the Save Frame As dialog
 
@@ -135,6 +136,7 @@ gui::DocumentOptions CQuiltkitApp::documentOptions() const {
   options.m_bEndpointSnap = m_bEndpointSnap;
   options.DefineFrame = DefineFrame;
   options.m_define = m_define;
+  options.applyExifOrientation = applyExifOrientation();
   return options;
 }
 
@@ -151,6 +153,13 @@ void CQuiltkitApp::setDefineValues(const gui::DefineFrameValues& values) {
 bool CQuiltkitApp::fitLargeImages() const { return QSettings().value(kFitLargeImagesKey, true).toBool(); }
 
 void CQuiltkitApp::setFitLargeImages(bool fit) { QSettings().setValue(kFitLargeImagesKey, fit); }
+
+bool CQuiltkitApp::applyExifOrientation() const { return QSettings().value(kApplyExifOrientationKey, true).toBool(); }
+
+void CQuiltkitApp::setApplyExifOrientation(bool apply) {
+  QSettings().setValue(kApplyExifOrientationKey, apply);
+  applyOptions(); // files opened from now on follow it; open documents keep their orientation
+}
 
 void CQuiltkitApp::ReadSettingsFile() { project::ReadSettingsFile(m_szSettingsPath, *this); }
 

@@ -70,6 +70,10 @@ class CQuiltkitApp : public QObject, public project::Preferences {
   // not in the settings file): images larger than their window open fitted.
   bool fitLargeImages() const;
   void setFitLargeImages(bool fit);
+  // The preference "Apply Exif Orientation" (kept the same way, on by
+  // default): opened photos are shown upright as their Exif tag says.
+  bool applyExifOrientation() const;
+  void setApplyExifOrientation(bool apply);
 
   void ReadSettingsFile();
   int WriteSettingsFile();

@@ -10,11 +10,13 @@
 
 #include "gui/bitmap_loader.h"
 #include "gui/dib_view.h"
+#include "gui/oriented_bitmap.h"
 #include "gui/packed_bitmap.h"
 #include "platform/message_box.h"
 #include "gui/qt_bitmap.h"
 #include "platform/qt_wait_cursor.h"
 #include "project/save_frame.h"
+#include "transform/drivers.h"
 
 namespace {
 
@@ -74,6 +76,8 @@ bool CDibDoc::openFile(const QString& path) {
     ReplaceBitmap(gui::LoadJpegBitmap(file.constData(), &m_nBlockWidth, &m_nBlockHeight, &damage));
     m_damage = QString::fromStdString(damage);
     InitBitmapData();
+    if (m_hBitmap != nullptr && m_options.applyExifOrientation)
+      orientBitmap(gui::exifOrientation(transform::fileOrientationTag(file.constData())));
   }
   if (m_hBitmap == nullptr) {
     platform::messageBox(kCannotLoad, "", platform::MessageIcon::Information);
@@ -95,6 +99,43 @@ void CDibDoc::freeBitmap() {
 void CDibDoc::ReplaceBitmap(platform::GlobalHandle bitmap) {
   freeBitmap();
   m_hBitmap = bitmap;
+  m_orientation = transform::TransformNone; // a new bitmap is shown as it comes
+  emit orientationChanged();
+}
+
+bool CDibDoc::canTurn() const { return gui::CanOrientBitmap(m_pPacked); }
+
+gui::OrientedImage CDibDoc::orientedImage() const {
+  const bool swapped = gui::swapsAxes(m_orientation);
+  return {m_orientation, swapped ? m_nImageHeight : m_nImageWidth, swapped ? m_nImageWidth : m_nImageHeight};
+}
+
+gui::GridAxis CDibDoc::gridAcross() const { return orientedImage().gridAcross(m_nBlockWidth, m_nBlockHeight); }
+gui::GridAxis CDibDoc::gridDown() const { return orientedImage().gridDown(m_nBlockWidth, m_nBlockHeight); }
+
+bool CDibDoc::orientBitmap(gui::Orientation orientation) {
+  if (orientation == m_orientation) return true;
+  if (m_pPacked == nullptr) return false;
+  const gui::Orientation step = gui::composeOrientation(gui::inverseOrientation(m_orientation), orientation);
+  platform::GlobalHandle turned;
+  {
+    platform::WaitCursor wait;
+    turned = gui::OrientBitmap(m_pPacked, step);
+  }
+  if (turned == nullptr) return false;
+  ReplaceBitmap(turned);
+  m_orientation = orientation;
+  InitBitmapData();
+  emit orientationChanged();
+  return true;
+}
+
+void CDibDoc::setOrientation(gui::Orientation orientation) {
+  // The views' frames as stored pixels, to be shown again in the new orientation.
+  std::vector<gui::FrameRect> stored;
+  for (CDibView* view : m_views) stored.push_back(orientedImage().storedRect(view->editor().frame()));
+  if (!orientBitmap(orientation)) return;
+  for (size_t i = 0; i < m_views.size(); ++i) m_views[i]->placeFrame(orientedImage().shownRect(stored[i]));
 }
 
 void CDibDoc::InitBitmapData() {
@@ -166,10 +207,16 @@ bool CDibDoc::saveFrame(const QString& path) {
                           uint32_t(m_nFrameY),
                           uint32_t(m_nFrameWidth),
                           uint32_t(m_nFrameHeight),
+                          m_orientation,
                           "",
                           ""};
-    if (m_bDropLogo) cut.logo = gui::dropFileFor(m_options, kLogo, m_nBlockWidth, m_nBlockHeight);
-    if (m_nDropLegend > 0) cut.legend = gui::dropFileFor(m_options, m_nDropLegend, m_nBlockWidth, m_nBlockHeight);
+    // The saved frame has the grid as shown.
+    const int blockWidth = gridAcross().block, blockHeight = gridDown().block;
+    if (m_bDropLogo) cut.logo = gui::dropFileFor(m_options, kLogo, blockWidth, blockHeight);
+    if (m_nDropLegend > 0) cut.legend = gui::dropFileFor(m_options, m_nDropLegend, blockWidth, blockHeight);
+    // What is saved is what was shown: upright, with a thumbnail of the frame.
+    driverOptions.uprightTag = true;
+    driverOptions.replaceThumbnail = true;
     ok = project::saveFrame(cut, path.toStdString(), m_options.OptimizeCoding, m_options.CopyOption, driverOptions);
   }
   setModified(false);

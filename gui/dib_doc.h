@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gui/document_options.h"
+#include "gui/orientation.h"
 #include "platform/global_memory.h"
 #include "project/file_identity.h"
 
@@ -74,6 +75,22 @@ class CDibDoc : public QObject {
   // The frame as the active editor of a view last left it, in image pixels.
   void setFrame(int x, int y, int width, int height);
 
+  // The orientation the image is shown and its frames saved in. Setting it
+  // turns the bitmap (every view shows it so) and carries each view's frame
+  // over to the same part of the picture as far as the new grid allows; a
+  // bitmap that cannot be turned (an odd pasted one) stays as it is.
+  gui::Orientation orientation() const { return m_orientation; }
+  void setOrientation(gui::Orientation orientation);
+  // Whether the bitmap can be turned (the loader's always can).
+  bool canTurn() const;
+  // Applies `step` (a turn or a flip) to what is shown.
+  void turn(gui::Orientation step) { setOrientation(gui::composeOrientation(m_orientation, step)); }
+  // The image as stored in the file, with the orientation it is shown in.
+  gui::OrientedImage orientedImage() const;
+  // The block grid as shown (and as the saved frame will have it).
+  gui::GridAxis gridAcross() const;
+  gui::GridAxis gridDown() const;
+
   // The drop options of this document (the Options menu).
   void toggleDropLogo() { m_bDropLogo ^= 1; }
   void setDropLegend(int legend) { m_nDropLegend = legend; }
@@ -105,6 +122,8 @@ class CDibDoc : public QObject {
  signals:
   // The bitmap was replaced or dropped.
   void bitmapChanged();
+  // The orientation changed (the bitmap too).
+  void orientationChanged();
   // The document now shows the file at `path` (for the recent-file list).
   void filePathChanged(const QString& path);
   // The last view left: the document is closed and about to be deleted.
@@ -112,6 +131,8 @@ class CDibDoc : public QObject {
 
  private:
   void freeBitmap();
+  // Turns the bitmap from the current orientation to `orientation`; false when it cannot.
+  bool orientBitmap(gui::Orientation orientation);
 
   gui::DocumentOptions m_options;       // the settings handed down by the application
   project::FileIdentity m_fileIdentity; // the file as it was loaded
@@ -122,4 +143,5 @@ class CDibDoc : public QObject {
   const uint8_t* m_pPacked = nullptr;   // the locked bitmap while the document holds one
   QImage m_storedRows;                  // the pixel rows as an image over the locked bitmap
   std::vector<CDibView*> m_views;       // the document's views
+  gui::Orientation m_orientation = transform::TransformNone; // how the bitmap is shown (it is held turned so)
 };

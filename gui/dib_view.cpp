@@ -14,6 +14,7 @@
 
 #include "gui/define_frame_dialog.h"
 #include "gui/dib_doc.h"
+#include "project/orientation_text.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ CDibView::CDibView(CDibDoc* document) : m_pDocument(document) {
     updateScrollSizes();
     viewport()->update();
   });
+  connect(document, &CDibDoc::orientationChanged, this, &CDibView::showOrientationText);
   updateScrollSizes();
 }
 
@@ -59,8 +61,8 @@ CDibView::~CDibView() { m_pDocument->removeView(this); }
 
 void CDibView::syncEditor() {
   if (m_pDocument->hasBitmap())
-    m_editor.setImage(m_pDocument->m_nImageWidth, m_pDocument->m_nImageHeight, m_pDocument->m_nBlockWidth,
-                      m_pDocument->m_nBlockHeight);
+    m_editor.setImage(m_pDocument->m_nImageWidth, m_pDocument->m_nImageHeight, m_pDocument->gridAcross(),
+                      m_pDocument->gridDown());
   else
     m_editor.clearImage();
 }
@@ -107,13 +109,25 @@ void CDibView::scrollContentsBy(int, int) { viewport()->update(); }
 
 void CDibView::activate() {
   showZoomText();
+  showOrientationText();
   if (!m_pDocument->hasBitmap()) return;
   syncEditor(); // resolves a pending preset now that the image size is known
   handFrameToDocument();
   ShowFrameText();
 }
 
+void CDibView::placeFrame(const gui::FrameRect& frame) {
+  syncEditor();
+  const gui::EditOutcome outcome = m_editor.placeFrame(frame);
+  if (outcome.frameTextChanged) ShowFrameText();
+  viewport()->update();
+}
+
 void CDibView::ShowFrameText() { emit frameTextChanged(QString::fromStdString(m_editor.frameText())); }
+
+void CDibView::showOrientationText() {
+  emit orientationChanged(QString::fromStdString(project::orientationText(m_pDocument->orientation())));
+}
 
 void CDibView::showZoomText() { emit zoomChanged(QString::fromStdString(gui::zoomText(m_zoom))); }
 

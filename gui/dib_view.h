@@ -31,6 +31,9 @@ class CDibView : public QAbstractScrollArea {
   void activate();
   // Tells the frame text (frameTextChanged) for the status bar's frame pane.
   void ShowFrameText();
+  // Places the frame over `frame` (image pixels as shown) as the grid allows:
+  // a frame carried over from another orientation.
+  void placeFrame(const gui::FrameRect& frame);
 
   // Commands.
   void copy();
@@ -78,6 +81,8 @@ class CDibView : public QAbstractScrollArea {
   void frameTextChanged(const QString& text);
   // The zoom changed; `text` is what the zoom pane shows ("71%").
   void zoomChanged(const QString& text);
+  // The document's orientation changed, or the view became active: `text` is the short name ("90°").
+  void orientationChanged(const QString& text);
   // The right button was pressed at `globalPosition`: the program shows its context menu.
   void contextMenuRequested(const QPoint& globalPosition);
   // Define Frame was confirmed with new values, which later views start from.
@@ -102,10 +107,13 @@ class CDibView : public QAbstractScrollArea {
   void apply(const gui::EditOutcome& outcome);
   void setDragRectangle(const QRect& imageRect);
   void showZoomText();
+  void showOrientationText();
   // Hands the editor's frame to the document, which saves and adds that frame.
   void handFrameToDocument();
   void paintBitmap(QPainter& painter, const gui::ViewTransform& t) const;
   void paintGrid(QPainter& painter, const gui::ViewTransform& t) const;
+  // Hatches the partial blocks before the first grid lines: never in a frame.
+  void paintUnframable(QPainter& painter) const;
   void paintOutline(QPainter& painter, const QRect& imageRect) const;
   // The whole image at the current zoom, when it is below 1:1.
   const QImage& scaledImage() const;

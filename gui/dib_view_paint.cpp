@@ -16,6 +16,12 @@ const QColor kBackground(128, 128, 128); // around the image
 const QColor kGridColor(85, 85, 85);     // block grid lines
 constexpr double kGridMinSpacing = 4;    // screen pixels between grid lines, at least
 
+// The first grid line (lines at phase + k * block) at or after pixel `from`, never the image's own edge.
+int firstLine(int from, int phase, int block) {
+  const int at = from <= phase ? phase : phase + (from - phase + block - 1) / block * block;
+  return at == 0 ? block : at;
+}
+
 } // namespace
 
 void CDibView::paintEvent(QPaintEvent*) {
@@ -36,6 +42,7 @@ void CDibView::paintEvent(QPaintEvent*) {
   if (image.bottom() < area.bottom())
     painter.fillRect(QRect(QPoint(0, image.bottom() + 1), area.bottomRight()), kBackground);
   paintBitmap(painter, t);
+  paintUnframable(painter);
   if (m_pDocument->options().m_bBlockGrid) paintGrid(painter, t);
 
   const gui::FrameRect frame = m_editor.frame();
@@ -96,8 +103,18 @@ void CDibView::paintBitmap(QPainter& painter, const gui::ViewTransform& t) const
   }
 }
 
+void CDibView::paintUnframable(QPainter& painter) const {
+  const int px = m_pDocument->gridAcross().phase, py = m_pDocument->gridDown().phase;
+  if (px == 0 && py == 0) return;
+  const int w = m_pDocument->m_nImageWidth, h = m_pDocument->m_nImageHeight;
+  const QBrush hatch(kGridColor, Qt::BDiagPattern);
+  if (px > 0) painter.fillRect(viewportRect(QRect(0, 0, px, h)), hatch);
+  if (py > 0) painter.fillRect(viewportRect(QRect(px, 0, w - px, py)), hatch);
+}
+
 void CDibView::paintGrid(QPainter& painter, const gui::ViewTransform& t) const {
-  const int bw = m_pDocument->m_nBlockWidth, bh = m_pDocument->m_nBlockHeight;
+  const int bw = m_pDocument->gridAcross().block, bh = m_pDocument->gridDown().block;
+  const int px = m_pDocument->gridAcross().phase, py = m_pDocument->gridDown().phase; // first lines
   const int w = m_pDocument->m_nImageWidth, h = m_pDocument->m_nImageHeight;
   const QRect area = viewport()->rect();
   // Lines over the image only, within the viewport.
@@ -106,9 +123,9 @@ void CDibView::paintGrid(QPainter& painter, const gui::ViewTransform& t) const {
   const gui::ImagePoint first = t.imagePoint(0, 0);
   painter.setPen(QPen(kGridColor, 0));
   if (bw * m_zoom >= kGridMinSpacing)
-    for (int x = std::max(bw, (first.x + bw - 1) / bw * bw); x < w && t.firstScreenX(x) <= right; x += bw)
+    for (int x = firstLine(first.x, px, bw); x < w && t.firstScreenX(x) <= right; x += bw)
       painter.drawLine(t.firstScreenX(x), 0, t.firstScreenX(x), bottom);
   if (bh * m_zoom >= kGridMinSpacing)
-    for (int y = std::max(bh, (first.y + bh - 1) / bh * bh); y < h && t.firstScreenY(y) <= bottom; y += bh)
+    for (int y = firstLine(first.y, py, bh); y < h && t.firstScreenY(y) <= bottom; y += bh)
       painter.drawLine(0, t.firstScreenY(y), right, t.firstScreenY(y));
 }

@@ -21,6 +21,7 @@ struct DocumentOptions {
   int m_bEndpointSnap = 1;    // right and bottom edges snap to the grid while dragging
   int DefineFrame = 0;        // new views start with the frame of the Define values
   DefineFrameValues m_define; // last Define Frame values (width, height, x, y)
+  bool applyExifOrientation = true; // opened files are shown as their Exif orientation tag says
 };
 
 // The drop file of `index` (0 logo, 1..3 legends) for an image with blocks

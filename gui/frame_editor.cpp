@@ -1,6 +1,8 @@
 // The frame of one image view and the mouse handling that edits it. The left
 // and top edges lie on the block grid; the right and bottom edges snap to a
-// block's last pixel while Endpoint Snap is on. Positions are worked out in
+// block's last pixel while Endpoint Snap is on, or always on an axis whose
+// far edge must end on the grid. The work is done in framable coordinates:
+// image pixels less the phase of each axis, where the grid starts at 0. Positions are worked out in
 // 64 bits, so no int the view hands in can overflow them; what is stored
 // always lies inside the image.
 #include "gui/frame_editor.h"
@@ -53,6 +55,13 @@ int snapOffsetDown(Wide v, Wide size, int block) {
   return static_cast<int>(snapDown(std::clamp<Wide>(v, 0, size - 1), block));
 }
 
+// A frame size asked for, kept within 1..size; whole blocks (rounded up)
+// where the far edge must end on the grid (size is then a whole number of blocks).
+int sizeOnAxis(int asked, int size, int block, bool farOnGrid) {
+  const Wide length = std::clamp(asked, 1, size);
+  return static_cast<int>(farOnGrid ? std::min<Wide>(snapDown(length + block - 1, block), size) : length);
+}
+
 // Places an extent of `length` (1..size) starting at `start`; when it would
 // leave the image it is pushed back to the last block-aligned start that fits.
 // Returns the far margin and updates start.
@@ -68,14 +77,23 @@ int placeExtent(int& start, int length, int size, int block) {
 } // namespace
 
 void FrameEditor::setImage(int width, int height, int blockWidth, int blockHeight) {
+  setImage(width, height, GridAxis{blockWidth, 0, false}, GridAxis{blockHeight, 0, false});
+}
+
+void FrameEditor::setImage(int width, int height, const GridAxis& across, const GridAxis& down) {
   if (width < 1 || height < 1) {
     clearImage();
     return;
   }
-  m_nImageWidth = width;
-  m_nImageHeight = height;
-  m_nBlockWidth = std::max(blockWidth, 1); // a grid step is at least one pixel; never divide by 0
-  m_nBlockHeight = std::max(blockHeight, 1);
+  m_nBlockWidth = std::max(across.block, 1); // a grid step is at least one pixel; never divide by 0
+  m_nBlockHeight = std::max(down.block, 1);
+  // A phase that would leave nothing to frame (an image narrower than a block) is dropped.
+  m_nPhaseX = across.phase > 0 && across.phase < std::min(width, m_nBlockWidth) ? across.phase : 0;
+  m_nPhaseY = down.phase > 0 && down.phase < std::min(height, m_nBlockHeight) ? down.phase : 0;
+  m_bFarOnGridX = across.farOnGrid;
+  m_bFarOnGridY = down.farOnGrid;
+  m_nImageWidth = width - m_nPhaseX;
+  m_nImageHeight = height - m_nPhaseY;
   m_hasImage = true;
   resolvePresets();
 }
@@ -110,10 +128,19 @@ void FrameEditor::keepInside() {
   if (m_nMarginBottom < 0 || Wide{m_nImageHeight} - m_nMarginBottom - m_nMarginTop < 1) m_nMarginBottom = 0;
 }
 
-FrameRect FrameEditor::frame() const {
+FrameRect FrameEditor::framableFrame() const {
   if (!m_hasImage) return {};
   return {m_nMarginLeft, m_nMarginTop, m_nImageWidth - m_nMarginRight - m_nMarginLeft,
           m_nImageHeight - m_nMarginBottom - m_nMarginTop};
+}
+
+FrameRect FrameEditor::frame() const {
+  FrameRect f = framableFrame();
+  if (m_hasImage) {
+    f.x += m_nPhaseX;
+    f.y += m_nPhaseY;
+  }
+  return f;
 }
 
 std::string FrameEditor::frameText() const {
@@ -130,7 +157,7 @@ bool FrameEditor::wholeImage() const {
 EditOutcome FrameEditor::leftButtonDown(ImagePoint p) {
   m_bButtonDown = true;
   if (m_hasImage && m_nDragState == DragIdle) {
-    m_ptDown = p;
+    m_ptDown = framable(p);
     m_nDragState = DragPressed;
   }
   return {};
@@ -153,17 +180,18 @@ void FrameEditor::moveFrame() {
 
 EditOutcome FrameEditor::mouseMove(ImagePoint p, bool leftButton, bool endpointSnap, int tolerance) {
   if (!m_hasImage) return {};
+  p = framable(p);
   if (m_nDragState == DragMovePending || m_nDragState == DragMoving) return moveTo(p);
   if (!leftButton) return hover(p, tolerance);
-  if (m_nDragState == DragPressed) return startNewFrame(p, endpointSnap);
-  if (m_nDragState == DragNewFrame) return followNewFrame(p, endpointSnap);
-  if (edgesOf(m_nDragState) != nullptr) return dragEdges(p, endpointSnap);
+  if (m_nDragState == DragPressed) return startNewFrame(p, snapFor(endpointSnap));
+  if (m_nDragState == DragNewFrame) return followNewFrame(p, snapFor(endpointSnap));
+  if (edgesOf(m_nDragState) != nullptr) return dragEdges(p, snapFor(endpointSnap));
   return {};
 }
 
 // Centres the frame on p, block-aligned and inside the image.
 EditOutcome FrameEditor::moveTo(ImagePoint p) {
-  FrameRect f = frame();
+  FrameRect f = framableFrame();
   Wide left = std::max<Wide>(snapDown(Wide{p.x} - f.width / 2, m_nBlockWidth), 0);
   Wide top = std::max<Wide>(snapDown(Wide{p.y} - f.height / 2, m_nBlockHeight), 0);
   m_nMarginLeft = static_cast<int>(std::min<Wide>(left, m_nImageWidth));
@@ -180,11 +208,11 @@ EditOutcome FrameEditor::moveTo(ImagePoint p) {
 }
 
 // The first movement after a press: the frame starts at the block under the press.
-EditOutcome FrameEditor::startNewFrame(ImagePoint p, bool endpointSnap) {
+EditOutcome FrameEditor::startNewFrame(ImagePoint p, AxisSnap snap) {
   if (p == m_ptDown) return {};
   m_nMarginLeft = snapOffsetDown(m_ptDown.x, m_nImageWidth, m_nBlockWidth);
   m_nMarginTop = snapOffsetDown(m_ptDown.y, m_nImageHeight, m_nBlockHeight);
-  setFarCorner(p, endpointSnap);
+  setFarCorner(p, snap);
   m_nDragState = DragNewFrame;
   EditOutcome out;
   out.dragRectangle = DragRectangle::Show;
@@ -192,8 +220,8 @@ EditOutcome FrameEditor::startNewFrame(ImagePoint p, bool endpointSnap) {
   return out;
 }
 
-EditOutcome FrameEditor::followNewFrame(ImagePoint p, bool endpointSnap) {
-  setFarCorner(p, endpointSnap);
+EditOutcome FrameEditor::followNewFrame(ImagePoint p, AxisSnap snap) {
+  setFarCorner(p, snap);
   EditOutcome out;
   out.dragRectangle = DragRectangle::Show;
   out.dragRect = frame();
@@ -202,19 +230,17 @@ EditOutcome FrameEditor::followNewFrame(ImagePoint p, bool endpointSnap) {
 }
 
 // The right and bottom edges of a new frame follow p, never left of or above its start.
-void FrameEditor::setFarCorner(ImagePoint p, bool endpointSnap) {
+void FrameEditor::setFarCorner(ImagePoint p, AxisSnap snap) {
   Wide x = std::max<Wide>(p.x, m_nMarginLeft);
   Wide y = std::max<Wide>(p.y, m_nMarginTop);
-  if (endpointSnap) {
-    x = snapToBlockEnd(x, m_nBlockWidth);
-    y = snapToBlockEnd(y, m_nBlockHeight);
-  }
+  if (snap.across) x = snapToBlockEnd(x, m_nBlockWidth);
+  if (snap.down) y = snapToBlockEnd(y, m_nBlockHeight);
   m_nMarginRight = static_cast<int>(m_nImageWidth - std::min<Wide>(x, m_nImageWidth - 1) - 1);
   m_nMarginBottom = static_cast<int>(m_nImageHeight - std::min<Wide>(y, m_nImageHeight - 1) - 1);
 }
 
 // Drags the edges of the current state; the frame keeps at least one pixel.
-EditOutcome FrameEditor::dragEdges(ImagePoint p, bool endpointSnap) {
+EditOutcome FrameEditor::dragEdges(ImagePoint p, AxisSnap snap) {
   const EdgeState& e = *edgesOf(m_nDragState);
   EditOutcome out;
   out.cursor = e.cursor;
@@ -226,12 +252,12 @@ EditOutcome FrameEditor::dragEdges(ImagePoint p, bool endpointSnap) {
   if (e.top) top = snapOffsetDown(std::min<Wide>(p.y, bottom), m_nImageHeight, m_nBlockHeight);
   if (e.right) {
     Wide x = std::max<Wide>(p.x, m_nMarginLeft);
-    if (endpointSnap) x = snapToBlockEnd(x, m_nBlockWidth);
+    if (snap.across) x = snapToBlockEnd(x, m_nBlockWidth);
     rightMargin = static_cast<int>(m_nImageWidth - std::min<Wide>(x, m_nImageWidth - 1) - 1);
   }
   if (e.bottom) {
     Wide y = std::max<Wide>(p.y, m_nMarginTop);
-    if (endpointSnap) y = snapToBlockEnd(y, m_nBlockHeight);
+    if (snap.down) y = snapToBlockEnd(y, m_nBlockHeight);
     bottomMargin = static_cast<int>(m_nImageHeight - std::min<Wide>(y, m_nImageHeight - 1) - 1);
   }
   if (left == m_nMarginLeft && top == m_nMarginTop && rightMargin == m_nMarginRight && bottomMargin == m_nMarginBottom)
@@ -269,16 +295,18 @@ EditOutcome FrameEditor::hover(ImagePoint p, int tolerance) {
 
 EditOutcome FrameEditor::defineFrame(DefineFrameValues& values) {
   if (!m_hasImage) return {};
-  if (values.m_nDefineX >= 0 && values.m_nDefineX < m_nImageWidth) {
-    values.m_nDefineX = static_cast<int>(snapDown(values.m_nDefineX, m_nBlockWidth));
-    m_nMarginLeft = values.m_nDefineX;
+  // Offsets inside the image move to the grid; those in the partial block
+  // before the first grid line go to that line.
+  if (values.m_nDefineX >= 0 && values.m_nDefineX < imageWidth()) {
+    m_nMarginLeft = static_cast<int>(snapDown(std::max(values.m_nDefineX - m_nPhaseX, 0), m_nBlockWidth));
+    values.m_nDefineX = m_nMarginLeft + m_nPhaseX;
   }
-  if (values.m_nDefineY >= 0 && values.m_nDefineY < m_nImageHeight) {
-    values.m_nDefineY = static_cast<int>(snapDown(values.m_nDefineY, m_nBlockHeight));
-    m_nMarginTop = values.m_nDefineY;
+  if (values.m_nDefineY >= 0 && values.m_nDefineY < imageHeight()) {
+    m_nMarginTop = static_cast<int>(snapDown(std::max(values.m_nDefineY - m_nPhaseY, 0), m_nBlockHeight));
+    values.m_nDefineY = m_nMarginTop + m_nPhaseY;
   }
-  values.m_nDefineWidth = std::clamp(values.m_nDefineWidth, 1, m_nImageWidth);
-  values.m_nDefineHeight = std::clamp(values.m_nDefineHeight, 1, m_nImageHeight);
+  values.m_nDefineWidth = sizeOnAxis(values.m_nDefineWidth, m_nImageWidth, m_nBlockWidth, m_bFarOnGridX);
+  values.m_nDefineHeight = sizeOnAxis(values.m_nDefineHeight, m_nImageHeight, m_nBlockHeight, m_bFarOnGridY);
   m_nMarginRight = placeExtent(m_nMarginLeft, values.m_nDefineWidth, m_nImageWidth, m_nBlockWidth);
   m_nMarginBottom = placeExtent(m_nMarginTop, values.m_nDefineHeight, m_nImageHeight, m_nBlockHeight);
   EditOutcome out;
@@ -312,7 +340,7 @@ bool FrameEditor::keysAct() const {
 
 EditOutcome FrameEditor::nudge(int blocksAcross, int blocksDown) {
   if (!keysAct()) return {};
-  const FrameRect f = frame();
+  const FrameRect f = framableFrame();
   const int left = nudgedStart(f.x, blocksAcross, f.width, m_nImageWidth, m_nBlockWidth);
   const int top = nudgedStart(f.y, blocksDown, f.height, m_nImageHeight, m_nBlockHeight);
   return placeKeyed(left, top, left + f.width - 1, top + f.height - 1);
@@ -320,21 +348,40 @@ EditOutcome FrameEditor::nudge(int blocksAcross, int blocksDown) {
 
 EditOutcome FrameEditor::growEdges(int blocksRight, int blocksDown) {
   if (!keysAct()) return {};
-  const FrameRect f = frame();
+  const FrameRect f = framableFrame();
   return placeKeyed(f.x, f.y, grownEdge(f.x + f.width - 1, blocksRight, f.x, m_nImageWidth, m_nBlockWidth),
                     grownEdge(f.y + f.height - 1, blocksDown, f.y, m_nImageHeight, m_nBlockHeight));
 }
 
-// Stores a frame placed from the keyboard by its edges; asks for the frame
-// text and a repaint when it changed.
-EditOutcome FrameEditor::placeKeyed(int left, int top, int right, int bottom) {
+EditOutcome FrameEditor::placeFrame(const FrameRect& r) {
+  if (!m_hasImage || r.width < 1 || r.height < 1) return {};
   const FrameRect before = frame();
+  // Edges in framable coordinates, inside the framable image.
+  const Wide left = std::clamp<Wide>(Wide{r.x} - m_nPhaseX, 0, m_nImageWidth - 1);
+  const Wide top = std::clamp<Wide>(Wide{r.y} - m_nPhaseY, 0, m_nImageHeight - 1);
+  Wide right = std::clamp<Wide>(Wide{r.x} + r.width - 1 - m_nPhaseX, left, m_nImageWidth - 1);
+  Wide bottom = std::clamp<Wide>(Wide{r.y} + r.height - 1 - m_nPhaseY, top, m_nImageHeight - 1);
+  if (m_bFarOnGridX) right = std::min<Wide>(snapToBlockEnd(right, m_nBlockWidth), m_nImageWidth - 1);
+  if (m_bFarOnGridY) bottom = std::min<Wide>(snapToBlockEnd(bottom, m_nBlockHeight), m_nImageHeight - 1);
+  m_nMarginLeft = static_cast<int>(snapDown(left, m_nBlockWidth));
+  m_nMarginTop = static_cast<int>(snapDown(top, m_nBlockHeight));
+  m_nMarginRight = static_cast<int>(m_nImageWidth - 1 - right);
+  m_nMarginBottom = static_cast<int>(m_nImageHeight - 1 - bottom);
+  EditOutcome out;
+  out.frameTextChanged = out.repaint = !(frame() == before);
+  return out;
+}
+
+// Stores a frame placed from the keyboard by its edges (framable
+// coordinates); asks for the frame text and a repaint when it changed.
+EditOutcome FrameEditor::placeKeyed(int left, int top, int right, int bottom) {
+  const FrameRect before = framableFrame();
   m_nMarginLeft = left;
   m_nMarginTop = top;
   m_nMarginRight = m_nImageWidth - right - 1;
   m_nMarginBottom = m_nImageHeight - bottom - 1;
   EditOutcome out;
-  out.frameTextChanged = out.repaint = !(frame() == before);
+  out.frameTextChanged = out.repaint = !(framableFrame() == before);
   if (m_nDragState != DragIdle) { // the pointer was over an edge: hovering resumes with the next move
     m_nDragState = DragIdle;
     out.cursor = FrameCursor::Arrow;

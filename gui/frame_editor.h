@@ -42,6 +42,22 @@ struct FrameRect {
   bool operator==(const FrameRect&) const = default;
 };
 
+// The block grid along one axis of the shown image. Lines lie at phase,
+// phase + block, ...; the pixels before the first line (a partial block of
+// the stored image, moved there by a mirror) are never in a frame.
+struct GridAxis {
+  int block = 1;          // grid step, pixels (at least 1)
+  int phase = 0;          // first grid line, pixels (0 <= phase < block)
+  bool farOnGrid = false; // the frame's far edge (right or bottom) also ends on a grid line
+  bool operator==(const GridAxis&) const = default;
+};
+
+// Endpoint Snap along each axis: the far edge snaps to a block's last pixel.
+struct AxisSnap {
+  bool across = false; // right edge
+  bool down = false;   // bottom edge
+};
+
 // The mouse cursor a view shows.
 enum class FrameCursor {
   Unchanged,           // keep the current cursor
@@ -74,6 +90,9 @@ class FrameEditor {
   // margins stay, except that a frame which no longer fits is brought back
   // inside the image; a pending preset is resolved.
   void setImage(int width, int height, int blockWidth, int blockHeight);
+  // The same for a shown image whose grid may start later and bind the far
+  // edges too (an oriented image, see OrientedImage::gridAcross).
+  void setImage(int width, int height, const GridAxis& across, const GridAxis& down);
   // The document lost its bitmap: mouse and Define Frame change nothing until the next setImage.
   void clearImage();
   // The Define Frame preset of a new view: a frame of that size at the top-left
@@ -95,6 +114,10 @@ class FrameEditor {
   // The Define Frame dialog ended with OK: places the frame and stores the
   // snapped offsets and the limited size back into the values.
   EditOutcome defineFrame(DefineFrameValues& values);
+  // Places the frame over `r` (image pixels) as closely as the grid allows
+  // without cutting any of it: edges on grid lines move outward, the whole
+  // kept inside the image. For a frame carried over from another orientation.
+  EditOutcome placeFrame(const FrameRect& r);
 
   // Keyboard: moves the frame by whole blocks (its size kept), inside the
   // image and on the grid; nothing while a mouse button is down or Move
@@ -105,42 +128,56 @@ class FrameEditor {
   // the frame keeps at least its first block.
   EditOutcome growEdges(int blocksRight, int blocksDown);
 
+  // Margins from the framable part of the image (the image less the
+  // partial blocks before the first grid lines) to the frame's edges.
   int marginLeft() const { return m_nMarginLeft; }
   int marginTop() const { return m_nMarginTop; }
   int marginRight() const { return m_nMarginRight; }
   int marginBottom() const { return m_nMarginBottom; }
-  int imageWidth() const { return m_nImageWidth; }
-  int imageHeight() const { return m_nImageHeight; }
+  int imageWidth() const { return m_nImageWidth + m_nPhaseX; }
+  int imageHeight() const { return m_nImageHeight + m_nPhaseY; }
   int blockWidth() const { return m_nBlockWidth; }
   int blockHeight() const { return m_nBlockHeight; }
+  GridAxis gridAcross() const { return {m_nBlockWidth, m_nPhaseX, m_bFarOnGridX}; }
+  GridAxis gridDown() const { return {m_nBlockHeight, m_nPhaseY, m_bFarOnGridY}; }
   bool hasImage() const { return m_hasImage; }
   DragState dragState() const { return m_nDragState; }
-  ImagePoint pressPoint() const { return m_ptDown; }
+  ImagePoint pressPoint() const { return {m_ptDown.x + m_nPhaseX, m_ptDown.y + m_nPhaseY}; }
 
  private:
+  // The handlers below take points and give frames in framable coordinates
+  // (the image pixel less the phase of each axis).
+  ImagePoint framable(ImagePoint p) const { return {p.x - m_nPhaseX, p.y - m_nPhaseY}; }
+  FrameRect framableFrame() const;
+  // Endpoint Snap as it acts on each axis: forced where the far edge must end on the grid.
+  AxisSnap snapFor(bool endpointSnap) const { return {endpointSnap || m_bFarOnGridX, endpointSnap || m_bFarOnGridY}; }
   EditOutcome moveTo(ImagePoint p);
-  EditOutcome startNewFrame(ImagePoint p, bool endpointSnap);
-  EditOutcome followNewFrame(ImagePoint p, bool endpointSnap);
-  EditOutcome dragEdges(ImagePoint p, bool endpointSnap);
+  EditOutcome startNewFrame(ImagePoint p, AxisSnap snap);
+  EditOutcome followNewFrame(ImagePoint p, AxisSnap snap);
+  EditOutcome dragEdges(ImagePoint p, AxisSnap snap);
   EditOutcome hover(ImagePoint p, int tolerance);
-  void setFarCorner(ImagePoint p, bool endpointSnap);
+  void setFarCorner(ImagePoint p, AxisSnap snap);
   // Whether the keys may move the frame now: no button down and no Move
   // Frame waiting (merely hovering over an edge does not count).
   bool keysAct() const;
   EditOutcome placeKeyed(int left, int top, int right, int bottom);
   void keepInside();
 
-  int m_nMarginLeft = 0;             // image left edge to frame left edge = frame x
-  int m_nMarginTop = 0;              // image top edge to frame top edge = frame y
+  int m_nMarginLeft = 0;             // first grid line to frame left edge = frame x - phase
+  int m_nMarginTop = 0;              // first grid line to frame top edge = frame y - phase
   int m_nMarginRight = 0;            // frame right edge to image right edge; negative: pending preset
   int m_nMarginBottom = 0;           // frame bottom edge to image bottom edge; negative: pending preset
-  int m_nImageWidth = 0;             // W, pixels
-  int m_nImageHeight = 0;            // H, pixels
+  int m_nImageWidth = 0;             // framable width: W less the phase across, pixels
+  int m_nImageHeight = 0;            // framable height: H less the phase down, pixels
   int m_nBlockWidth = 1;             // block grid step across
   int m_nBlockHeight = 1;            // block grid step down
+  int m_nPhaseX = 0;                 // first grid line across (pixels before it are never framed)
+  int m_nPhaseY = 0;                 // first grid line down
+  bool m_bFarOnGridX = false;        // the right edge ends on a grid line
+  bool m_bFarOnGridY = false;        // the bottom edge ends on a grid line
   bool m_hasImage = false;           // the document has a bitmap
   DragState m_nDragState = DragIdle; // mouse state
-  ImagePoint m_ptDown{};             // where the press that started a new frame was
+  ImagePoint m_ptDown{};             // where the press that started a new frame was (framable coordinates)
   bool m_bButtonDown = false;        // the left button is down: a press or a drag is going on
 };
 

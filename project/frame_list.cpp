@@ -56,8 +56,14 @@ MenuUpdate FrameList::add(const FrameEntry& added) {
 }
 
 std::string FrameList::menuItemText(const FrameEntry& e, int index) {
-  return format("%s%d %s %dx%d+%d+%d %dx%d %d %d", index < kAcceleratedItems ? "&" : "", index + 1, e.title.c_str(),
-                e.width, e.height, e.x, e.y, e.blockWidth, e.blockHeight, e.dropLogo, e.dropLegend);
+  return format("%s%d %s %s %dx%d %d %d", index < kAcceleratedItems ? "&" : "", index + 1, e.title.c_str(),
+                frameText(e).c_str(), e.blockWidth, e.blockHeight, e.dropLogo, e.dropLegend);
+}
+
+std::string FrameList::frameText(const FrameEntry& e) {
+  std::string text = format("%dx%d+%d+%d", e.width, e.height, e.x, e.y);
+  if (e.orientation != transform::TransformNone) text += " " + orientationText(e.orientation);
+  return text;
 }
 
 std::string FrameList::countText() const { return format("%d Frames in List", count()); }
@@ -66,7 +72,7 @@ std::array<std::string, kFrameListColumnCount> FrameList::rowTexts(int i) const 
   const FrameEntry& e = entry(i);
   return {format("%2d.", i + 1),
           e.title,
-          format("%dx%d+%d+%d", e.width, e.height, e.x, e.y),
+          frameText(e),
           format("%dx%d", e.blockWidth, e.blockHeight),
           format("%d", e.dropLogo),
           format("%d", e.dropLegend)};
@@ -100,6 +106,7 @@ std::vector<JoinFrame> FrameList::joinFrames() const {
     f.y = e.y;
     f.width = e.width;
     f.height = e.height;
+    f.orientation = e.orientation;
     f.blockWidth = e.blockWidth;
     f.blockHeight = e.blockHeight;
     f.dropLogo = e.dropLogo != 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "project/join_layout.h"
+#include "project/orientation_text.h"
 
 namespace project {
 
@@ -24,12 +25,13 @@ constexpr const char* kDeleteFramesCaption = "Delete Frames";
 struct FrameEntry {
   std::string path;  // full path of the JPEG file
   std::string title; // the document's title (its file name)
-  int x = 0;         // frame offset in pixels
+  int x = 0;         // frame offset in pixels, as shown (turned to `orientation`)
   int y = 0;
   int width = 0; // frame size in pixels
   int height = 0;
-  int blockWidth = 8; // block grid step (iMCU size) of the file
+  int blockWidth = 8; // block grid step (iMCU size) of the file as shown
   int blockHeight = 8;
+  transform::TransformKind orientation = transform::TransformNone; // how the frame is shown and saved
   int dropLogo = 0;           // 1: drop the logo into this frame
   int dropLegend = 0;         // legend 1..3 to drop into this frame, 0 for none
   FileIdentity identity{};    // the file as it was when the frame was added (unknown: not checked at the save)
@@ -68,6 +70,8 @@ class FrameList {
 
   // "&3 photo.jpg 320x240+16+32 16x16 1 2": the menu item of the entry at index.
   static std::string menuItemText(const FrameEntry& entry, int index);
+  // "320x240+16+32", with the orientation after it unless it is "0°": "320x240+16+32 90°".
+  static std::string frameText(const FrameEntry& entry);
   // "%d Frames in List".
   std::string countText() const;
   // The texts of row i in the columns of kFrameListColumns.

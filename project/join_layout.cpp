@@ -179,6 +179,7 @@ JoinReport joinFrames(const std::vector<JoinFrame>& frames, const JoinLayout& la
                  static_cast<uint32_t>(f.y),
                  static_cast<uint32_t>(f.width),
                  static_cast<uint32_t>(f.height),
+                 f.orientation,
                  "",
                  ""};
     if (f.dropLogo) cut.logo = dropFilePath(dropFiles[0], f.blockWidth, f.blockHeight);

@@ -18,11 +18,12 @@ namespace project {
 // One frame of the project.
 struct JoinFrame {
   std::string path; // source JPEG file
-  int x = 0;        // frame rectangle in pixels of the source
+  int x = 0;        // frame rectangle in pixels of the source as shown (turned to `orientation`)
   int y = 0;
   int width = 0;
   int height = 0;
-  int blockWidth = 8; // iMCU size of the source, for the drop files' size tags
+  transform::TransformKind orientation = transform::TransformNone; // the frame is cut turned so
+  int blockWidth = 8; // iMCU size of the frame as cut (turned), for the drop files' size tags
   int blockHeight = 8;
   bool dropLogo = false;      // drop the logo into the frame's bottom-left corner
   int legend = 0;             // legend 1..3 to drop into the bottom-right corner, 0 for none

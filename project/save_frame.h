@@ -18,6 +18,7 @@ struct FrameCut {
   uint32_t y = 0;      // frame top edge, pixels (on the block grid)
   uint32_t width = 0;  // frame width, pixels
   uint32_t height = 0; // frame height, pixels
+  transform::TransformKind orientation = transform::TransformNone; // the frame is saved turned so (x, y... are shown pixels)
   std::string logo;    // drop file for the bottom-left corner; empty for none
   std::string legend;  // drop file for the bottom-right corner; empty for none
 };
@@ -32,8 +33,9 @@ using DriverCall = std::function<int(const transform::DriverOptions&)>;
 // returns whether the step wrote its output.
 using CutStepRunner = std::function<bool(CutStep step, const DriverCall& call)>;
 
-// Crops the frame into `output` (an existing file that it overwrites), then
-// drops the logo and then the legend into it; stops at the first step that
+// Crops the frame into `output` (an existing file that it overwrites), turned
+// to its orientation in the same pass, then drops the logo and then the
+// legend into it (into the corners of the turned frame); stops at the first step that
 // fails. True when every step wrote.
 bool cutFrame(const FrameCut& cut, const std::string& output, int codingMethod, int copyMode, const CutStepRunner& run);
 

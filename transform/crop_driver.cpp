@@ -18,6 +18,7 @@ int cropJpegFile(const char* sourcePath, const char* destinationPath, uint32_t x
 
   DriverCall call(sourcePath, nullptr, destinationPath, &options);
   call.exif.replaceThumbnail = options.replaceThumbnail;
+  call.exif.setOrientation = options.uprightTag;
   try {
     openSource(call, sourcePath, copyMode);
     codec::readHeader(&call.base, true);

@@ -63,7 +63,17 @@ struct DriverOptions {
   bool quiet = false;         // with a log: messages go only there, not to the standard error stream
   bool perfect = false;       // orientation: refuse rather than trim partial blocks at the edges
   bool replaceThumbnail = false; // a crop's Exif thumbnail is replaced by one made from the output
+  bool uprightTag = false;       // the output's Exif orientation tag becomes 1: it is saved as it is to be shown
 };
+
+// The kind that shows an image with Exif orientation `tag` (TIFF 6.0,
+// 0x0112) upright; TransformNone for 1 and for values outside 1..8.
+TransformKind orientationKind(int tag);
+
+// The Exif orientation tag of a JPEG file's first Exif segment (0 when the
+// file has none, cannot be read, or the tag is absent). Reads only the
+// segments before the first frame header.
+int fileOrientationTag(const char* path);
 
 // What transformJpegFile does.
 struct TransformSpec {

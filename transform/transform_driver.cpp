@@ -26,15 +26,6 @@ TransformRequest makeRequest(TransformKind kind, const TransformSpec& spec, cons
 constexpr int kApp1 = codec::kAPP0 + 1; // Exif segments
 constexpr uint32_t kWholeSegment = 0xFFFF;
 
-// The kind that shows an image with Exif orientation `tag` (TIFF 6.0,
-// 0x0112) upright; TransformNone for 1 and for values outside 1..8.
-TransformKind orientationKind(int tag) {
-  static constexpr TransformKind kKinds[] = {TransformNone,      TransformFlipH,     TransformRot180,
-                                             TransformFlipV,     TransformTranspose, TransformRot90,
-                                             TransformTransverse, TransformRot270};
-  return tag >= 1 && tag <= 8 ? kKinds[tag - 1] : TransformNone;
-}
-
 // Whether two paths name one existing file.
 bool sameFile(const char* a, const char* b) {
   struct stat first, second;
@@ -44,11 +35,12 @@ bool sameFile(const char* a, const char* b) {
 
 // Whether an orient request that finds nothing to turn may leave the file
 // alone: it asks for nothing else (no crop, comment, other coding or
-// markers, progressive output) and its result would replace its source.
+// markers, progressive output, upright tag) and its result would replace its source.
 bool mayLeaveAlone(const TransformSpec& spec, const char* sourcePath, const char* destinationPath, const char* comment,
                    int codingMethod, int copyMode, const DriverOptions& options) {
   return spec.orient && !spec.crop && (comment == nullptr || *comment == '\0') && codingMethod == CodingSame &&
-         copyMode == CopyAll && !options.progressive && !options.verify && sameFile(sourcePath, destinationPath);
+         copyMode == CopyAll && !options.progressive && !options.verify && !options.uprightTag &&
+         sameFile(sourcePath, destinationPath);
 }
 
 // Settles the kind of an orient request from the source's tag, with a note
@@ -86,6 +78,13 @@ void fillWholeImage(const codec::DecompressSession* source, TransformRequest* re
 
 } // namespace
 
+TransformKind orientationKind(int tag) {
+  static constexpr TransformKind kKinds[] = {TransformNone,      TransformFlipH,     TransformRot180,
+                                             TransformFlipV,     TransformTranspose, TransformRot90,
+                                             TransformTransverse, TransformRot270};
+  return tag >= 1 && tag <= 8 ? kKinds[tag - 1] : TransformNone;
+}
+
 int transformJpegFile(const char* sourcePath, const char* destinationPath, const TransformSpec& spec,
                       const char* comment, int codingMethod, int copyMode, const DriverOptions& options) {
   DriverCall call(sourcePath, nullptr, destinationPath, &options);
@@ -99,7 +98,7 @@ int transformJpegFile(const char* sourcePath, const char* destinationPath, const
     TransformKind kind = spec.orient ? settleOrientation(source, options, leftAlone) : spec.kind;
     if (leftAlone && kind == TransformNone) return 1; // already upright, over itself: nothing to write
     if (peekExif) forgetMarkers(source, kApp1);
-    call.exif.setOrientation = spec.orient && kind != TransformNone;
+    call.exif.setOrientation = (spec.orient && kind != TransformNone) || options.uprightTag;
     call.exif.thumbnailKind = spec.crop ? TransformNone : kind;
     call.exif.replaceThumbnail = spec.crop;
     TransformRequest request = makeRequest(kind, spec, options);

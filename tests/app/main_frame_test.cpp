@@ -53,7 +53,7 @@ TEST(MainFrame, MenusOfBothStatesWithTheirTextsAndShortcuts) {
       "&File: &Open... [Ctrl+O] - Pr&eferences... - P&rint Setup... - Recent File - E&xit",
       "&Project: Show Frame &List &Save Project As...",
       "&Options: &Endpoint Snap",
-      "&View: &Toolbar &Status Bar - &Block Grid - Fit &Large Images",
+      "&View: &Toolbar &Status Bar - &Block Grid - Fit &Large Images Apply Exif Orientation",
       "&Help: &About Quiltkit...",
   };
   const std::vector<std::string> document = {
@@ -62,8 +62,10 @@ TEST(MainFrame, MenusOfBothStatesWithTheirTextsAndShortcuts) {
       "&Project: &Add Frame Show Frame &List &Save Project As...",
       "&Options: Drop &Logo - &No Legend Drop Legend &1 Drop Legend &2 Drop Legend &3 - &Endpoint Snap",
       "&Edit: &Undo [Ctrl+Z]",
+      "&Image: Rotate &Left [Ctrl+L] Rotate &Right [Ctrl+R] Rotate 18&0 - Flip &Horizontal Flip &Vertical - "
+      "Reset &Orientation",
       "&View: &Toolbar &Status Bar - &Block Grid - Zoom &In [Ctrl++] Zoom &Out [Ctrl+-] &Actual Size [Ctrl+0] "
-      "&Fit in Window [Ctrl+F] - Fit &Large Images",
+      "&Fit in Window [Ctrl+F] - Fit &Large Images Apply Exif Orientation",
       "&Window: &New Window &Cascade &Tile &Arrange Icons",
       "&Help: &About Quiltkit...",
   };
@@ -73,8 +75,9 @@ TEST(MainFrame, MenusOfBothStatesWithTheirTextsAndShortcuts) {
   // The menu bar shows the first set until a document is active, then the second.
   EXPECT_EQ(menuBarTitles(h.frame()), (std::vector<std::string>{"&File", "&Project", "&Options", "&View", "&Help"}));
   ASSERT_NE(h.open("ff420_17x17_q5.jpg"), nullptr);
-  EXPECT_EQ(menuBarTitles(h.frame()).size(), 7u);
+  EXPECT_EQ(menuBarTitles(h.frame()).size(), 8u);
   EXPECT_EQ(menuBarTitles(h.frame())[3], "&Edit");
+  EXPECT_EQ(menuBarTitles(h.frame())[4], "&Image"); // between Edit and View
   EXPECT_FALSE(h.frame().action(ID_EDIT_UNDO)->isEnabled()); // nothing handles Undo
 }
 
@@ -99,8 +102,8 @@ TEST(MainFrame, ToolbarStatusBarAndTitle) {
   std::vector<int> buttons;
   for (const QAction* a : h.frame().toolBar()->actions()) buttons.push_back(a->isSeparator() ? 0 : a->data().toInt());
   EXPECT_EQ(buttons, (std::vector<int>{ID_FILE_OPEN, ID_FILE_SAVE_COPY_AS, 0, ID_BLOCK_GRID, ID_ENDPOINT_SNAP, 0,
-                                       ID_ZOOM_IN, ID_ZOOM_OUT, ID_ZOOM_ACTUAL, ID_ZOOM_FIT, 0, ID_FILE_PRINT,
-                                       ID_APP_ABOUT}));
+                                       ID_ZOOM_IN, ID_ZOOM_OUT, ID_ZOOM_ACTUAL, ID_ZOOM_FIT, 0, ID_ROTATE_LEFT,
+                                       ID_ROTATE_RIGHT, 0, ID_FILE_PRINT, ID_APP_ABOUT}));
   EXPECT_EQ(h.frame().toolBar()->iconSize(), QSize(24, 24));
   EXPECT_EQ(h.frame().action(ID_BLOCK_GRID)->toolTip(), "Block Grid");
   EXPECT_EQ(h.frame().action(ID_ENDPOINT_SNAP)->statusTip(),

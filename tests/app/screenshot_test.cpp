@@ -16,13 +16,16 @@
 #include "gui/dib_view.h"
 #include "qt_support/gui_harness.h"
 #include "qt_support/gui_judges.h"
+#include "support/exif_writer.h"
+#include "support/test_files.h"
 
 namespace {
 
 constexpr QSize kWindowSize(1000, 680); // main window size of the pictures
 
 // A 24-megapixel landscape made by ffmpeg at run time: sky, sun, two ranges
-// of hills and a grainy meadow, the way a camera would see them.
+// of hills and a grainy meadow, stored the way a camera held sideways keeps
+// it (turned a quarter counterclockwise, Exif orientation 6 to show it upright).
 bool makeLandscape(const std::string& path) {
   const std::string sky = "lt(Y,H*(0.52+0.06*sin(X*7/W)+0.02*sin(X*29/W+1)))";
   const std::string far = "lt(Y,H*(0.62+0.05*sin(X*11/W+2)+0.015*sin(X*53/W)))";
@@ -32,9 +35,13 @@ bool makeLandscape(const std::string& path) {
   const std::string g = "if(" + sun + ",240,if(" + sky + ",170+60*Y/H," + "if(" + far + ",100+30*Y/H,120+60*Y/H))+" + grain + ")";
   const std::string b = "if(" + sun + ",200,if(" + sky + ",240,if(" + far + ",90,50+20*Y/H))+" + grain + ")";
   const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i color=black:size=6000x4000 "
-                              "-frames:v 1 -vf \"geq=r='" + r + "':g='" + g + "':b='" + b + "'\" -pix_fmt yuvj420p -q:v 3 '" +
+                              "-frames:v 1 -vf \"geq=r='" + r + "':g='" + g + "':b='" + b + "',transpose=2\" -pix_fmt yuvj420p -q:v 3 '" +
                               path + "'";
-  return std::system(command.c_str()) == 0;
+  if (std::system(command.c_str()) != 0) return false;
+  testsupport::ExifSpec exif;
+  exif.orientation = 6;
+  testsupport::writeFileBytes(path, testsupport::insertApp1(testsupport::readFileBytes(path), testsupport::makeExif(exif)));
+  return true;
 }
 
 TEST(Screenshot, MainWindowWithDocuments) {
