@@ -2,9 +2,12 @@
 // photo-like 12-megapixel files (4:2:0, made by ffmpeg at start, with an
 // Exif orientation tag 6: a quarter turn each) against 40 runs of
 // `quiltkit-cli orient FILE FILE` in a shell loop, as whole
-// processes. The figure is wall time, the fastest of three runs each (the
-// point of jobs is to finish sooner; processor time is printed beside it).
-// Target: the batch with 2 jobs finishes sooner than the loop.
+// processes. The forms run in turn, round after round (loop, one job, two
+// jobs, loop, ...), so a change in the machine's load between rounds falls
+// on every form alike: the figure is the median over the rounds of the
+// loop's wall time over the batch's; the fastest wall and processor times
+// of each form are printed beside it. Target: the batch with 2 jobs
+// finishes sooner than the loop.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -16,14 +19,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "support/photo_bench.h"
 
 namespace {
 
 constexpr int kWidth = 4000, kHeight = 3000; // 12 megapixels
-constexpr int kFiles = 40;                   // photos in the batch
-constexpr int kRuns = 3;                     // timed runs of each form, the fastest taken
+constexpr int kFiles = 40;                   // photos in the batch (as bench/batch_forms.sh copies them)
+constexpr int kRuns = 3;                     // rounds, each timing every form once
 constexpr double kSpeedUpTarget = 1.0;       // loop time / batch time, at least
 constexpr const char* kCommand = "orient";   // the command of the batch
 // An APP1 Exif segment whose IFD0 holds only the orientation, 6 (TIFF 6.0:
@@ -59,15 +63,17 @@ Timing timeShell(const std::string& command) {
   return {wall, seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
-// Fresh copies of the master photo, then `command` timed; the fastest of kRuns.
-Timing fastest(const std::string& command) {
+// One form of bench/batch_forms.sh (fresh copies of the master photo, then
+// the form) timed once. The copying is timed with it, alike for every form.
+Timing timeForm(const std::string& form) {
+  return timeShell(std::string("sh '") + QK_SOURCE_DIR + "/bench/batch_forms.sh' '" + QK_CLI + "' '" + gDir + "' " +
+                   form);
+}
+
+// The fastest wall and processor times of `runs`.
+Timing fastest(const std::vector<Timing>& runs) {
   Timing best{1e30, 1e30};
-  const std::string reset = "rm -rf '" + gDir + "/photos' && mkdir '" + gDir + "/photos' && for i in $(seq -w 1 " +
-                            std::to_string(kFiles) + "); do cp '" + gDir + "/master.jpg' '" + gDir +
-                            "/photos/photo'$i.jpg; done && sync";
-  for (int run = 0; run < kRuns; ++run) {
-    timeShell(reset);
-    const Timing t = timeShell(command);
+  for (const Timing& t : runs) {
     best.wall = std::min(best.wall, t.wall);
     best.processor = std::min(best.processor, t.processor);
   }
@@ -96,18 +102,23 @@ bool prepare(const std::string& dir) {
 }
 
 bool summary() {
-  const std::string cli = std::string("'") + QK_CLI + "' " + kCommand;
-  const std::string photos = "'" + gDir + "/photos'/*.jpg";
-  const Timing loop = fastest("for f in " + photos + "; do " + cli + " --quiet \"$f\" \"$f\" || exit 1; done");
-  const Timing one = fastest(cli + " --in-place --quiet --jobs 1 " + photos);
-  const Timing two = fastest(cli + " --in-place --quiet --jobs 2 " + photos);
-  const double speedUp = loop.wall / two.wall;
-  std::printf("\n%d photos of %dx%d, quiltkit-cli %s (wall s / processor s, fastest of %d):\n", kFiles, kWidth,
-              kHeight, kCommand, kRuns);
+  const char* const forms[] = {"loop", "jobs 1", "jobs 2"};
+  std::vector<Timing> runs[3];
+  std::vector<double> speedUps; // loop / two jobs, round by round
+  for (int round = 0; round < kRuns; ++round) {
+    for (int form = 0; form < 3; ++form) runs[form].push_back(timeForm(forms[form]));
+    speedUps.push_back(runs[0].back().wall / runs[2].back().wall);
+  }
+  std::sort(speedUps.begin(), speedUps.end());
+  const double speedUp = speedUps[speedUps.size() / 2];
+  const Timing loop = fastest(runs[0]), one = fastest(runs[1]), two = fastest(runs[2]);
+  std::printf("\n%d photos of %dx%d, quiltkit-cli %s (wall s / processor s, fastest of %d rounds):\n", kFiles,
+              kWidth, kHeight, kCommand, kRuns);
   std::printf("  shell loop of single runs   %6.2f / %6.2f\n", loop.wall, loop.processor);
   std::printf("  --in-place --jobs 1         %6.2f / %6.2f\n", one.wall, one.processor);
   std::printf("  --in-place --jobs 2         %6.2f / %6.2f\n", two.wall, two.processor);
-  std::printf("  speed-up of --jobs 2 over the loop: %.2f (target at least %.1f)\n", speedUp, kSpeedUpTarget);
+  std::printf("  speed-up of --jobs 2 over the loop, median of the rounds: %.2f (target at least %.1f)\n", speedUp,
+              kSpeedUpTarget);
   return speedUp >= kSpeedUpTarget;
 }
 

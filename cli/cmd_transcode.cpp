@@ -130,7 +130,7 @@ FileOutcome transcodeFile(const char*, const char* in, const char* out, const Fi
     if (transform::isWriteFailure(e.code))
       outcome.reason = systemFailure("cannot write", out, e.systemError != 0 ? e.systemError : EIO);
     else
-      outcome.reason = std::string(in) + ": " + e.what();
+      outcome.reason = failureReason(in, e.what(), out);
   }
   return outcome;
 }

@@ -196,14 +196,20 @@ std::string outcomeText(const char* command, const FileOutcome& outcome) {
   return text;
 }
 
+std::string failureReason(const std::string& file, const std::string& text, const char* destination) {
+  const std::string untouched = file == destination ? "left as it was" : notWrittenReason(destination, false);
+  return file + ": " + text + "; " + untouched;
+}
+
 FileOutcome driverOutcome(const char* command, const char* destination, int result, const transform::DriverLog& log,
                           bool quiet) {
   FileOutcome outcome;
   const std::string prefix = std::string("quiltkit-cli ") + command + ": ";
   for (const transform::DriverLogEntry& entry : log.messages) {
-    if (entry.fatal && transform::isWriteFailure(entry.code)) {
-      // The failure's own reason: no "not written" line after it.
-      if (outcome.reason.empty()) outcome.reason = "cannot write " + entry.file + ": " + entry.text;
+    if (entry.fatal && result == 0 && outcome.reason.empty()) {
+      // The first error is the reason: a failed write names the system's.
+      outcome.reason = transform::isWriteFailure(entry.code) ? "cannot write " + entry.file + ": " + entry.text
+                                                             : failureReason(entry.file, entry.text, destination);
       continue;
     }
     const char* kind = entry.fatal ? "" : entry.lostData ? "warning: " : "note: ";
@@ -213,7 +219,6 @@ FileOutcome driverOutcome(const char* command, const char* destination, int resu
     if (outcome.reason.empty()) outcome.reason = notWrittenReason(destination, log.onlyDamaged());
     return outcome;
   }
-  outcome.reason.clear();
   outcome.result = FileResult::Written;
   for (const std::string& text : log.notes) outcome.note(command, quiet, text);
   if (log.warnings != 0) outcome.note(command, quiet, std::string(destination) + " written with the damaged blocks grey");

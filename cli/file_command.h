@@ -14,7 +14,7 @@ namespace cli {
 // What became of one file.
 enum class FileResult {
   Written,   // the output holds the result
-  Unchanged, // nothing needed doing (e.g. already upright); the output holds a copy
+  Unchanged, // nothing needed doing (e.g. already upright): the file left as it was, or a copy in the output
   Failed,    // nothing written: the output is as it was
 };
 
@@ -84,11 +84,15 @@ int runFileCommand(const FileCommand& command, int argc, char** argv);
 // what is printed for one file, each line ending in a newline.
 std::string outcomeText(const char* command, const FileOutcome& outcome);
 
+// One line for an error about `file` that left `destination` untouched:
+// "FILE: TEXT; left as it was" when they are one, else "...; DESTINATION not written (left as it was)".
+std::string failureReason(const std::string& file, const std::string& text, const char* destination);
+
 // The outcome of a driver call (run quiet) that returned `result` for
-// `destination`: the log's errors, warnings about lost data and, unless
-// `quiet`, its notes, each naming its file; when nothing was written, failed
-// with the reason of a failed write ("cannot write PATH: REASON") or else
-// the "not written" one.
+// `destination`: the log's warnings about lost data and, unless `quiet`, its
+// notes, each naming its file; when nothing was written, failed with its
+// first error as the one-line reason ("cannot write PATH: REASON" for a
+// failed write, else failureReason's) or, without one, the "not written" one.
 FileOutcome driverOutcome(const char* command, const char* destination, int result, const transform::DriverLog& log,
                           bool quiet);
 

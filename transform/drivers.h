@@ -49,7 +49,7 @@ struct DriverLog {
   DriverRegion asked{};  // the region asked for (drop: where the drop image was asked to go in the base)
   DriverRegion placed{}; // crop: the frame written; drop: the part of the base that receives the drop's blocks
   std::vector<std::string> notes; // what the call did otherwise than asked, one line each (never on stderr)
-  std::string unchanged;          // why the output is only a lossless copy ("already upright"), empty when it is not
+  std::string unchanged;          // why the output is a lossless copy or the file is left alone ("already upright")
   // True when the call failed only because its input is damaged (warnings, no fatal error).
   bool onlyDamaged() const;
 };
@@ -107,7 +107,9 @@ int dropJpegFile(const char* basePath, const char* dropPath, const char* destina
 // says, cropped to its region in the same pass. Partial blocks that would
 // land on the output's left or top edge are trimmed with a note (refused
 // in perfect mode). Exif dimensions, orientation and thumbnail follow the
-// output.
+// output. An orient request on a file already upright written over itself,
+// asking for nothing else (coding same, all markers, no comment, crop,
+// progressive output or verification), leaves the file as it is.
 int transformJpegFile(const char* sourcePath, const char* destinationPath, const TransformSpec& spec,
                       const char* comment, int codingMethod, int copyMode, const DriverOptions& options = {});
 

@@ -1,5 +1,7 @@
 // The orientation driver: a JPEG file turned, mirrored or reduced to its
 // luminance, cropped in the same pass, written losslessly as a new file.
+#include <sys/stat.h>
+
 #include "transform/driver_support.h"
 
 namespace transform {
@@ -24,15 +26,33 @@ TransformRequest makeRequest(TransformKind kind, const TransformSpec& spec, cons
 constexpr int kApp1 = codec::kAPP0 + 1; // Exif segments
 constexpr uint32_t kWholeSegment = 0xFFFF;
 
+// Whether two paths name one existing file.
+bool sameFile(const char* a, const char* b) {
+  struct stat first, second;
+  return stat(a, &first) == 0 && stat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+// Whether an orient request that finds nothing to turn may leave the file
+// alone: it asks for nothing else (no crop, comment, other coding or
+// markers, progressive output, upright tag) and its result would replace its source.
+bool mayLeaveAlone(const TransformSpec& spec, const char* sourcePath, const char* destinationPath, const char* comment,
+                   int codingMethod, int copyMode, const DriverOptions& options) {
+  return spec.orient && !spec.crop && (comment == nullptr || *comment == '\0') && codingMethod == CodingSame &&
+         copyMode == CopyAll && !options.progressive && !options.verify && !options.uprightTag &&
+         sameFile(sourcePath, destinationPath);
+}
+
 // Settles the kind of an orient request from the source's tag, with a note
-// when nothing is to be turned.
-TransformKind settleOrientation(const codec::DecompressSession* source, const DriverOptions& options) {
+// when nothing is to be turned (the file then `leftAlone`, else copied).
+TransformKind settleOrientation(const codec::DecompressSession* source, const DriverOptions& options, bool leftAlone) {
   int tag = sourceOrientation(source, options);
   if (options.log != nullptr && (tag < 2 || tag > 8)) {
     std::string why = tag == 0   ? "the image has no orientation tag"
                       : tag == 1 ? "the orientation tag is already 1"
                                  : "the orientation tag " + std::to_string(tag) + " is not one of 1..8";
-    options.log->notes.push_back(why + ": the image is copied losslessly as it is");
+    options.log->notes.push_back(why + (leftAlone ? ": the file is left as it is"
+                                                  : ": the image is copied losslessly as it is"));
     options.log->unchanged = tag < 2 ? "already upright" : "orientation tag outside 1..8";
   }
   return orientationKind(tag);
@@ -74,7 +94,9 @@ int transformJpegFile(const char* sourcePath, const char* destinationPath, const
     bool peekExif = spec.orient && copyMode != CopyAll; // read the tag without copying the segment
     if (peekExif) codec::saveMarkers(source, kApp1, kWholeSegment);
     codec::readHeader(source, true);
-    TransformKind kind = spec.orient ? settleOrientation(source, options) : spec.kind;
+    const bool leftAlone = mayLeaveAlone(spec, sourcePath, destinationPath, comment, codingMethod, copyMode, options);
+    TransformKind kind = spec.orient ? settleOrientation(source, options, leftAlone) : spec.kind;
+    if (leftAlone && kind == TransformNone) return 1; // already upright, over itself: nothing to write
     if (peekExif) forgetMarkers(source, kApp1);
     call.exif.setOrientation = (spec.orient && kind != TransformNone) || options.uprightTag;
     call.exif.thumbnailKind = spec.crop ? TransformNone : kind;

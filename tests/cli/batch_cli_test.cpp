@@ -99,8 +99,7 @@ TEST(BatchCli, OneBadFileNeverStopsTheBatch) {
   EXPECT_EQ(r.exitCode, 1);
   const std::string prefix = "quiltkit-cli crop: ";
   for (const std::string& line : {
-           notJpeg + ": Not a JPEG file: starts with 0x68 0x65",
-           prefix + notJpeg + " not written (left as it was)",
+           prefix + notJpeg + ": Not a JPEG file: starts with 0x68 0x65; left as it was",
            prefix + missing + ": No such file or directory",
            prefix + folder + ": a directory, not a file",
            prefix + readOnly + ": read-only (no write permission), left as it is",
@@ -160,15 +159,23 @@ TEST(BatchCli, OrientAndTheOtherTurnsInPlace) {
     references.push_back(single.path("ref" + std::to_string(references.size()) + ".jpg"));
     ASSERT_EQ(runCli({"orient", f, references.back()}).exitCode, 0);
   }
+  std::vector<std::vector<uint8_t>> before;
+  for (const std::string& f : files) before.push_back(readFileBytes(f));
   CliResult r = runCli(with({"orient", "--in-place", "--jobs", "2"}, files));
   EXPECT_EQ(r.exitCode, 0) << r.standardErr;
   EXPECT_TRUE(r.standardErr.ends_with("quiltkit-cli orient: 2 written, 2 unchanged (already upright)\n"))
       << r.standardErr;
-  // Each note names its file.
-  EXPECT_NE(r.standardErr.find("quiltkit-cli orient: " + files[1] + ": the orientation tag is already 1"),
+  // Each note names its file; an upright file is left byte for byte as it was, not rewritten.
+  EXPECT_NE(r.standardErr.find("quiltkit-cli orient: " + files[1] +
+                               ": the orientation tag is already 1: the file is left as it is"),
             std::string::npos)
       << r.standardErr;
-  for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(readFileBytes(files[i]), readFileBytes(references[i])) << files[i];
+  for (size_t i : {0, 3}) EXPECT_EQ(readFileBytes(files[i]), readFileBytes(references[i])) << files[i];
+  for (size_t i : {1, 2}) EXPECT_EQ(readFileBytes(files[i]), before[i]) << files[i];
+  // With another coding asked for, an upright file is written anew.
+  r = runCli({"orient", "--in-place", "--coding", "huffman", files[1]});
+  EXPECT_EQ(r.exitCode, 0) << r.standardErr;
+  EXPECT_NE(readFileBytes(files[1]), before[1]);
   // The kinds with an operand take it before the files; an upright photo turned twice by 180 is itself again.
   r = runCli(with({"rotate", "--in-place", "180"}, files));
   EXPECT_EQ(r.exitCode, 0) << r.standardErr;
