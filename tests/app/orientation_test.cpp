@@ -112,6 +112,18 @@ TEST(Orientation, APhotoTaggedTurnedOpensUpright) {
   EXPECT_EQ(qGray(painted.pixel(42, 58)), blockLevel(7, 0));
   // The whole-image frame leaves out the stored bottom row's partial blocks, now at the left.
   EXPECT_EQ(view->editor().frameText(), " 40x61+5+0");
+  // For a person to look at (QK_SCREENSHOT_DIR): the grid from the right, the hatched column at the left.
+  const QString directory = qEnvironmentVariable("QK_SCREENSHOT_DIR");
+  if (!directory.isEmpty()) {
+    h.frame().runCommand(ID_BLOCK_GRID);
+    h.frame().resize(700, 700);
+    view->parentWidget()->resize(320, 560);
+    for (int i = 0; i < 4; ++i) view->zoomIn(); // 400%
+    testsupport::dragInView(view, QPoint(60, 60), QPoint(130, 200));
+    h.frame().grab().save(directory + "/oriented-grid.png", "PNG");
+    h.frame().runCommand(ID_BLOCK_GRID);
+    view->zoomActual();
+  }
 
   // Without "Apply Exif Orientation" the same file opens as stored; the setting is kept.
   h.frame().runCommand(ID_APPLY_EXIF_ORIENTATION);
