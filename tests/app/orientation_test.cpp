@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QLabel>
 #include <QStatusBar>
 
@@ -112,6 +114,12 @@ TEST(Orientation, APhotoTaggedTurnedOpensUpright) {
   EXPECT_EQ(qGray(painted.pixel(42, 58)), blockLevel(7, 0));
   // The whole-image frame leaves out the stored bottom row's partial blocks, now at the left.
   EXPECT_EQ(view->editor().frameText(), " 40x61+5+0");
+  // Copy offers what is shown: the upright image.
+  h.frame().runCommand(ID_EDIT_COPY);
+  const QImage copied = QImage::fromData(QApplication::clipboard()->mimeData()->data("image/png"), "PNG");
+  ASSERT_EQ(copied.size(), QSize(kHeight, kWidth));
+  EXPECT_EQ(qGray(copied.pixel(42, 2)), blockLevel(0, 0));
+  EXPECT_EQ(qGray(copied.pixel(42, 58)), blockLevel(7, 0));
   // For a person to look at (QK_SCREENSHOT_DIR): the grid from the right, the hatched column at the left.
   const QString directory = qEnvironmentVariable("QK_SCREENSHOT_DIR");
   if (!directory.isEmpty()) {
