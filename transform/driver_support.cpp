@@ -189,15 +189,18 @@ codec::BlockArray* fitEncoder(DriverCall& call, codec::BlockArray* sourceArrays,
   return outputArrays;
 }
 
-void encodeTransformed(DriverCall& call, codec::BlockArray* outputArrays, codec::BlockArray* sourceArrays,
-                       const TransformRequest* request, const char* comment) {
-  codec::DecompressSession* source = &call.base;
-  codec::writeCoefficients(&call.encoder, outputArrays);
+void writeLeadingSegments(DriverCall& call, const char* comment) {
   if (comment != nullptr && comment[0] != '\0')
     codec::writeMarker(&call.encoder, kComMarker, reinterpret_cast<const uint8_t*>(comment),
                        static_cast<uint32_t>(std::strlen(comment)));
-  copyMarkersExecute(source, &call.encoder);
-  executeTransform(source, &call.encoder, sourceArrays, request);
+  copyMarkersExecute(&call.base, &call.encoder);
+}
+
+void encodeTransformed(DriverCall& call, codec::BlockArray* outputArrays, codec::BlockArray* sourceArrays,
+                       const TransformRequest* request, const char* comment) {
+  codec::writeCoefficients(&call.encoder, outputArrays);
+  writeLeadingSegments(call, comment);
+  executeTransform(&call.base, &call.encoder, sourceArrays, request);
   codec::finishCompress(&call.encoder);
 }
 
@@ -231,6 +234,8 @@ int transformSource(DriverCall& call, const char* destinationPath, TransformRequ
   checkDestination(&call.encoder, destinationPath); // before any work
   requestTransform(&call.base, request);
   logRegion(options, &call.base, *request);
+  if (canStreamCrop(call, *request, codingMethod, options))
+    return streamCrop(call, destinationPath, request, comment, codingMethod, options);
   codec::BlockArray* sourceArrays = codec::readCoefficients(&call.base);
   writeTransformed(call, destinationPath, sourceArrays, request, comment, codingMethod, options);
   codec::finishDecompress(&call.base);

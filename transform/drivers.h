@@ -62,6 +62,7 @@ struct DriverOptions {
   bool quiet = false;         // with a log: messages go only there, not to the standard error stream
   bool perfect = false;       // orientation: refuse rather than trim partial blocks at the edges
   bool replaceThumbnail = false; // a crop's Exif thumbnail is replaced by one made from the output
+  bool wholeImage = false;       // a crop reads every coefficient before writing, even where it could stream
 };
 
 // What transformJpegFile does.

@@ -20,6 +20,7 @@ struct CoefController : DecoderCoefController {
   BlockArray wholeImage[kMaxComponents];    // full-buffer mode: one array per component
   int* coefBitsLatch;                       // smoothing: coefBits positions latched per output pass
   CoefBlock* workspace;                     // single-pass mode: kMaxBlocksInMcu blocks for one MCU
+  BlockRows rowBuffer[kMaxComponents];      // row mode: one iMCU row of blocks per component
 };
 
 inline CoefController* coefControllerOf(DecompressSession* session) {
