@@ -40,8 +40,12 @@ constexpr int kComMarker = 0xFE; // comment segment
     std::strncpy(manager->msgParm.s, std::strerror(error != 0 ? error : EIO), codec::kMsgParmChars - 1);
     manager->msgParm.s[codec::kMsgParmChars - 1] = '\0';
   }
-  reinterpret_cast<DriverErrorManager*>(manager)->failing = true;
-  manager->outputMessage(session);
+  auto* errors = reinterpret_cast<DriverErrorManager*>(manager);
+  errors->failing = true;
+  if (errors->deferFailure)
+    errors->failureDeferred = true;
+  else
+    manager->outputMessage(session);
   throw DriverFailure{};
 }
 
@@ -129,6 +133,8 @@ void initDriverErrorManager(DriverErrorManager* errors, const char* fileName, co
   errors->options = options;
   errors->dropImage = nullptr;
   errors->failing = false;
+  errors->deferFailure = false;
+  errors->failureDeferred = false;
   errors->damage = 0;
   errors->notes = 0;
 }

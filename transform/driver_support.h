@@ -36,6 +36,8 @@ struct DriverErrorManager {
   const DriverOptions* options;                      // the call's log and quiet choice, or null
   const codec::DecompressSession* dropImage;         // base of a drop: the drop image, named in size refusals
   bool failing;                                      // errorExit is under way: the message is fatal
+  bool deferFailure;                                 // errorExit throws without writing: the caller writes it later
+  bool failureDeferred;                              // a fatal message is waiting to be written
   int damage;                                        // warnings about lost or concealed data
   int notes;                                         // warnings about irregular but complete data
 };

@@ -92,6 +92,35 @@ struct ShiftedRows {
   }
 };
 
+// Writes the output while the source is read; fails as the call does.
+void streamRows(DriverCall& call, const char* destinationPath, TransformRequest* request, const char* comment,
+                int codingMethod, const DriverOptions& options) {
+  codec::DecompressSession* source = &call.base;
+  codec::CompressSession* encoder = &call.encoder;
+  fitEncoder(call, nullptr, request, codingMethod, options);
+  rewriteExif(call, *request);
+  std::FILE* file = call.output.create(destinationPath);
+  if (file == nullptr) codec::fatalText(encoder, kCannotWriteOutput, std::strerror(errno));
+  codec::stdioDestination(encoder, file);
+  codec::writeCoefficients(encoder, nullptr);
+  writeLeadingSegments(call, comment);
+  const uint32_t firstRow = request->yOffsetIMCU;
+  for (uint32_t row = 0; row < source->totalIMCURows; row++) {
+    codec::BlockRows* rows = codec::readCoefficientRow(source);
+    if (rows == nullptr) codec::fatal(source, codec::kCantSuspend);
+    if (row < firstRow || codec::coefficientPassesDone(encoder)) continue;
+    ShiftedRows shifted(source, rows, request->xOffsetIMCU);
+    codec::writeCoefficientRow(encoder, shifted.components);
+  }
+  codec::finishCompress(encoder);
+}
+
+// Reads the rest of the source, as the whole-image path does before it writes.
+void drainSource(codec::DecompressSession* source) {
+  while (source->state == codec::kDStateReady || source->state == codec::kDStateRdCoefs)
+    if (codec::readCoefficientRow(source) == nullptr) codec::fatal(source, codec::kCantSuspend);
+}
+
 } // namespace
 
 bool canStreamCrop(DriverCall& call, const TransformRequest& request, int codingMethod, const DriverOptions& options) {
@@ -111,26 +140,22 @@ bool canStreamCrop(DriverCall& call, const TransformRequest& request, int coding
 
 int streamCrop(DriverCall& call, const char* destinationPath, TransformRequest* request, const char* comment,
                int codingMethod, const DriverOptions& options) {
-  codec::DecompressSession* source = &call.base;
-  codec::CompressSession* encoder = &call.encoder;
-  fitEncoder(call, nullptr, request, codingMethod, options);
-  rewriteExif(call, *request);
-  std::FILE* file = call.output.create(destinationPath);
-  if (file == nullptr) codec::fatalText(encoder, kCannotWriteOutput, std::strerror(errno));
-  codec::stdioDestination(encoder, file);
-  codec::writeCoefficients(encoder, nullptr);
-  writeLeadingSegments(call, comment);
-
-  const uint32_t firstRow = request->yOffsetIMCU;
-  for (uint32_t row = 0; row < source->totalIMCURows; row++) {
-    codec::BlockRows* rows = codec::readCoefficientRow(source);
-    if (rows == nullptr) codec::fatal(source, codec::kCantSuspend);
-    if (row < firstRow || codec::coefficientPassesDone(encoder)) continue;
-    ShiftedRows shifted(source, rows, request->xOffsetIMCU);
-    codec::writeCoefficientRow(encoder, shifted.components);
+  // The whole-image path writes only once the source is read: a failure of
+  // the output waits until the source has said all it has to say.
+  DriverErrorManager& encoderErrors = call.encoderErrors;
+  encoderErrors.deferFailure = true;
+  try {
+    streamRows(call, destinationPath, request, comment, codingMethod, options);
+  } catch (const DriverFailure&) {
+    if (!encoderErrors.failureDeferred) throw;
+    encoderErrors.deferFailure = false;
+    drainSource(&call.base);
+    codec::finishDecompress(&call.base); // a failure of the source's own comes first and alone
+    encoderErrors.manager.outputMessage(&call.encoder);
+    throw;
   }
-  codec::finishCompress(encoder);
-  codec::finishDecompress(source);
+  encoderErrors.deferFailure = false;
+  codec::finishDecompress(&call.base);
   if (call.exif.replaceThumbnail) replaceOutputThumbnail(call);
   return commitOutput(call);
 }
