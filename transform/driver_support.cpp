@@ -53,6 +53,7 @@ constexpr int kComMarker = 0xFE; // comment segment
 // are counted (damage and notes apart); trace messages up to the trace level.
 void driverEmitMessage(codec::SessionCommon* session, int level) {
   auto* errors = reinterpret_cast<DriverErrorManager*>(session->errorManager);
+  if (errors->repeating) return;
   if (level >= 0) {
     if (errors->manager.traceLevel >= level) errors->manager.outputMessage(session);
     return;
@@ -134,6 +135,7 @@ void initDriverErrorManager(DriverErrorManager* errors, const char* fileName, co
   errors->dropImage = nullptr;
   errors->failing = false;
   errors->deferFailure = false;
+  errors->repeating = false;
   errors->failureDeferred = false;
   errors->damage = 0;
   errors->notes = 0;

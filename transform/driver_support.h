@@ -37,6 +37,7 @@ struct DriverErrorManager {
   const codec::DecompressSession* dropImage;         // base of a drop: the drop image, named in size refusals
   bool failing;                                      // errorExit is under way: the message is fatal
   bool deferFailure;                                 // errorExit throws without writing: the caller writes it later
+  bool repeating;                                    // the file is read again: its warnings were counted already
   bool failureDeferred;                              // a fatal message is waiting to be written
   int damage;                                        // warnings about lost or concealed data
   int notes;                                         // warnings about irregular but complete data
@@ -149,8 +150,9 @@ int transformSource(DriverCall& call, const char* destinationPath, TransformRequ
 
 // Whether the call, its request checked, can stream: a plain crop (or copy)
 // of a file with one sequential scan and nothing after it but its end,
-// written in one pass (standard Huffman tables or arithmetic coding), with
-// no verification, within the memory the whole-image path would take.
+// written sequentially (tables optimized in a pass of their own read the
+// file twice), with no verification, within the memory the whole-image
+// path would take.
 bool canStreamCrop(DriverCall& call, const TransformRequest& request, int codingMethod, const DriverOptions& options);
 
 // The streaming crop: writes the output while the source is read one iMCU

@@ -69,11 +69,9 @@ uint64_t wholeImageBytes(const codec::DecompressSession* source, const Transform
   return blocks * kBlockBytes;
 }
 
-// Coding in one pass: standard Huffman tables or arithmetic coding, sequential.
-bool onePassCoding(const codec::DecompressSession* source, int codingMethod, const DriverOptions& options) {
-  if (options.progressive) return false;
-  return codingMethod == CodingHuffman || codingMethod == CodingArithmetic ||
-         (codingMethod == CodingSame && source->arithCode);
+// Sequential output: any coding but a progressive one.
+bool sequentialCoding(int codingMethod, const DriverOptions& options) {
+  return !options.progressive && codingMethod >= CodingHuffman && codingMethod <= CodingSame;
 }
 
 // One source iMCU row as the encoder takes it: each component's block rows
@@ -92,10 +90,32 @@ struct ShiftedRows {
   }
 };
 
+// Reads the whole source once, feeding the crop's rows to the encoder's current pass.
+void feedPass(DriverCall& call, const TransformRequest* request) {
+  codec::DecompressSession* source = &call.base;
+  const uint32_t firstRow = request->yOffsetIMCU, endRow = firstRow + call.encoder.totalIMCURows;
+  for (uint32_t row = 0; row < source->totalIMCURows; row++) {
+    codec::BlockRows* rows = codec::readCoefficientRow(source);
+    if (rows == nullptr) codec::fatal(source, codec::kCantSuspend);
+    if (row < firstRow || row >= endRow) continue;
+    ShiftedRows shifted(source, rows, request->xOffsetIMCU);
+    codec::writeCoefficientRow(&call.encoder, shifted.components);
+  }
+}
+
+// Ends the read of the source and starts it again from its first byte, for
+// the encoder's next pass; what it says again is neither written nor counted.
+void readAgain(DriverCall& call) {
+  codec::finishDecompress(&call.base);
+  call.baseErrors.repeating = true;
+  if (std::fseek(call.baseFile, 0, SEEK_SET) != 0) codec::fatalText(&call.base, kCannotOpenInput, std::strerror(errno));
+  codec::stdioSource(&call.base, call.baseFile);
+  codec::readHeader(&call.base, true);
+}
+
 // Writes the output while the source is read; fails as the call does.
 void streamRows(DriverCall& call, const char* destinationPath, TransformRequest* request, const char* comment,
                 int codingMethod, const DriverOptions& options) {
-  codec::DecompressSession* source = &call.base;
   codec::CompressSession* encoder = &call.encoder;
   fitEncoder(call, nullptr, request, codingMethod, options);
   rewriteExif(call, *request);
@@ -104,13 +124,10 @@ void streamRows(DriverCall& call, const char* destinationPath, TransformRequest*
   codec::stdioDestination(encoder, file);
   codec::writeCoefficients(encoder, nullptr);
   writeLeadingSegments(call, comment);
-  const uint32_t firstRow = request->yOffsetIMCU;
-  for (uint32_t row = 0; row < source->totalIMCURows; row++) {
-    codec::BlockRows* rows = codec::readCoefficientRow(source);
-    if (rows == nullptr) codec::fatal(source, codec::kCantSuspend);
-    if (row < firstRow || codec::coefficientPassesDone(encoder)) continue;
-    ShiftedRows shifted(source, rows, request->xOffsetIMCU);
-    codec::writeCoefficientRow(encoder, shifted.components);
+  feedPass(call, request);
+  while (!codec::coefficientPassesDone(encoder)) {
+    readAgain(call);
+    feedPass(call, request);
   }
   codec::finishCompress(encoder);
 }
@@ -125,7 +142,7 @@ void drainSource(codec::DecompressSession* source) {
 
 bool canStreamCrop(DriverCall& call, const TransformRequest& request, int codingMethod, const DriverOptions& options) {
   codec::DecompressSession* source = &call.base;
-  if (options.wholeImage || options.verify || !onePassCoding(source, codingMethod, options)) return false;
+  if (options.wholeImage || options.verify || !sequentialCoding(codingMethod, options)) return false;
   if (request.kind != TransformNone || request.resultWidth > source->outputWidth ||
       request.resultHeight > source->outputHeight)
     return false; // a grey canvas or a transform of the blocks

@@ -16,18 +16,44 @@ bool makePhoto(int width, int height, const std::string& filters, const char* fo
   return std::system(command.c_str()) == 0;
 }
 
+namespace {
+
+ChildUsage runProcess(const std::vector<std::string>& args) {
+  return inChild([&] {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    return 127;
+  });
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+} // namespace
+
 double fastestProcess(const std::vector<std::string>& args) {
   double best = 1e30;
-  for (int i = 0; i < kRepeats; i++) {
-    best = std::min(best, inChild([&] {
-                      std::vector<char*> argv;
-                      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-                      argv.push_back(nullptr);
-                      execv(argv[0], argv.data());
-                      return 127;
-                    }).seconds);
-  }
+  for (int i = 0; i < kRepeats; i++) best = std::min(best, runProcess(args).seconds);
   return best;
+}
+
+std::vector<ChildUsage> medianProcesses(const std::vector<std::vector<std::string>>& programs) {
+  std::vector<std::vector<double>> seconds(programs.size()), peaks(programs.size());
+  for (int i = 0; i < kRepeats; i++) {
+    for (size_t p = 0; p < programs.size(); p++) {
+      const ChildUsage usage = runProcess(programs[p]);
+      seconds[p].push_back(usage.seconds);
+      peaks[p].push_back(usage.peak);
+    }
+  }
+  std::vector<ChildUsage> medians;
+  for (size_t p = 0; p < programs.size(); p++) medians.push_back({median(seconds[p]), median(peaks[p])});
+  return medians;
 }
 
 int runPhotoBenchmarks(int argc, char** argv, const char* name, const std::function<bool(const std::string&)>& prepare,

@@ -59,6 +59,12 @@ ChildUsage inChild(F&& work) {
 // Least processor time of kRepeats runs of a program (args[0] its path), as whole processes.
 double fastestProcess(const std::vector<std::string>& args);
 
+// Runs the programs (args[0] their paths) in turn, A B C A B C ..., kRepeats
+// times, as whole processes; per program the median processor time and the
+// median peak resident memory. Taking turns keeps a comparison fair when the
+// machine's speed drifts.
+std::vector<ChildUsage> medianProcesses(const std::vector<std::vector<std::string>>& programs);
+
 // Makes a scratch directory, calls prepare(directory), runs the registered
 // benchmarks and then summary() (true when every target was met), and
 // removes the directory; gives the program's exit status.

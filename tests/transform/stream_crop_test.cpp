@@ -133,9 +133,11 @@ bool streams(const std::string& source, const CropCall& c, const DriverOptions& 
 const CropCall kCalls[] = {
     {"whole, standard tables", 0, 0, kWhole, kWhole, transform::CodingHuffman, transform::CopyAll, "", false},
     {"whole, arithmetic", 0, 0, kWhole, kWhole, transform::CodingArithmetic, transform::CopyAll, "", false},
+    {"whole, optimized tables", 0, 0, kWhole, kWhole, transform::CodingOptimized, transform::CopyAll, "", false},
     {"whole, as the source", 0, 0, kWhole, kWhole, transform::CodingSame, transform::CopyAll, "", false},
     {"inner frame, comments", 17, 9, 40, 30, transform::CodingHuffman, transform::CopyComments, "frame", false},
     {"lower right, arithmetic", 33, 17, 60, 50, transform::CodingArithmetic, transform::CopyNone, "", false},
+    {"inner frame, optimized", 16, 8, 50, 40, transform::CodingOptimized, transform::CopyAll, "", true},
     {"whole, damage accepted", 0, 0, kWhole, kWhole, transform::CodingHuffman, transform::CopyAll, "", true},
 };
 
@@ -212,8 +214,8 @@ TEST(StreamingCrop, StreamsOnlyOnePassCropsOfOneScanFiles) {
   } cases[] = {
       {"standard tables", baseline, call(transform::CodingHuffman), &plain, true},
       {"arithmetic coding", baseline, call(transform::CodingArithmetic), &plain, true},
-      {"optimized tables: two passes", baseline, call(transform::CodingOptimized), &plain, false},
-      {"as a Huffman source: optimized", baseline, call(transform::CodingSame), &plain, false},
+      {"optimized tables: read twice", baseline, call(transform::CodingOptimized), &plain, true},
+      {"as a Huffman source: optimized", baseline, call(transform::CodingSame), &plain, true},
       {"as an arithmetic source", arithmetic, call(transform::CodingSame), &plain, true},
       {"an inner frame", baseline, {"", 20, 20, 50, 40, transform::CodingHuffman, transform::CopyAll, "", false}, &plain, true},
       {"a grey canvas", baseline, call(transform::CodingHuffman, 200, 100), &plain, false},
