@@ -33,6 +33,12 @@ void startInputIMCURow(DecompressSession* session);
 // input pass is finished and kScanCompleted given.
 int finishInputIMCURow(DecompressSession* session);
 
+// T.81 A.2: decodes the MCUs of the current iMCU row (from where a
+// suspension left off) into `rows`, the block rows of that iMCU row of each
+// component in the scan, in scan order; then finishInputIMCURow's result,
+// or kSuspended.
+int decodeIMCURow(DecompressSession* session, BlockRows* rows);
+
 // Installs the output side: startOutputPass and decompressData (coef_output.cpp).
 void initCoefOutputSide(DecompressSession* session, bool needFullBuffer);
 

@@ -34,26 +34,9 @@ void clearRowBuffer(DecompressSession* session, CoefController* c) {
 int consumeDataRow(DecompressSession* session) {
   CoefController* c = coefControllerOf(session);
   if (c->mcuVertOffset == 0 && c->mcuCtr == 0) clearRowBuffer(session, c);
-  for (int yOffset = c->mcuVertOffset; yOffset < c->mcuRowsPerIMCURow; yOffset++) {
-    for (uint32_t mcu = c->mcuCtr; mcu < session->mcusPerRow; mcu++) {
-      int blockNo = 0;
-      for (int ci = 0; ci < session->compsInScan; ci++) {
-        const ComponentInfo* comp = session->curCompInfo[ci];
-        uint32_t startCol = mcu * static_cast<uint32_t>(comp->mcuWidth);
-        for (int y = 0; y < comp->mcuHeight; y++) {
-          BlockRow row = c->rowBuffer[comp->componentIndex][yOffset + y] + startCol;
-          for (int x = 0; x < comp->mcuWidth; x++) c->mcuBuffer[blockNo++] = row + x;
-        }
-      }
-      if (!session->entropyDecoder->decodeMcu(session, c->mcuBuffer)) {
-        c->mcuVertOffset = yOffset;
-        c->mcuCtr = mcu;
-        return kSuspended;
-      }
-    }
-    c->mcuCtr = 0;
-  }
-  return finishInputIMCURow(session);
+  BlockRows rows[kMaxCompsInScan];
+  for (int ci = 0; ci < session->compsInScan; ci++) rows[ci] = c->rowBuffer[session->curCompInfo[ci]->componentIndex];
+  return decodeIMCURow(session, rows);
 }
 
 } // namespace

@@ -242,6 +242,9 @@ void initArithDecoder(DecompressSession* session);
 // Coefficient controller and reading (coef_controller.cpp, read_coefficients.cpp).
 void initDecoderCoefController(DecompressSession* session, bool needFullBuffer);
 BlockArray* readCoefficients(DecompressSession* session);
+// The first step of reading coefficients, whole or by rows: output
+// dimensions and the entropy decoder.
+void initCoefficientReading(DecompressSession* session);
 
 // Reading one iMCU row at a time (coef_rows.cpp, read_coefficient_rows.cpp),
 // for sequential files whose first scan holds every component.

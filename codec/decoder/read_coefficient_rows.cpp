@@ -12,13 +12,7 @@ namespace {
 // First call: selects and creates the modules, and starts the only scan.
 void startReadingRows(DecompressSession* session) {
   if (!canReadCoefficientRows(session)) fatal(session, kBadBufferMode);
-  session->bufferedImage = true;
-  coreOutputDimensions(session);
-  if (session->arithCode) {
-    initArithDecoder(session);
-  } else {
-    initHuffmanDecoder(session);
-  }
+  initCoefficientReading(session);
   initRowCoefController(session);
   session->inputController->startInputPass(session);
   session->state = kDStateRdCoefs;
