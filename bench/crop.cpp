@@ -1,9 +1,13 @@
 // Whole-image lossless crop against a full pixel decode by stb_image, on
 // 24-megapixel photo-like images made by ffmpeg at start (smooth ones, and
-// grainy ones with coefficients as dense as a photo's): the crop with
-// standard tables should take at most 0.4 of stb_image's decode time, with
-// optimized tables at most 0.55, with arithmetic coding at most 0.9, and peak
-// memory at most 2.5 times the coefficient arrays.
+// grainy ones with coefficients as dense as a photo's). The summary runs
+// both paths of the crop driver, streaming (row by row) and whole-image, and
+// stb_image's decode as whole processes of this program, in turn, and
+// quotes medians: on the 4:2:0 images the streaming crop with standard
+// tables should take at most 0.3 of stb_image's decode time, with optimized
+// tables (the file read twice) at most 0.4, with arithmetic coding at most
+// 0.9, each in at most 16 MB of peak memory; the 4:4:4 figures are shown
+// for information.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,14 +25,13 @@
 
 namespace {
 
-using benchsupport::fastestSeconds;
-
 constexpr int kWidth = 6000, kHeight = 4000; // 24 megapixels
-constexpr double kStandardTarget = 0.4;      // crop with standard tables / stb decode
-constexpr double kOptimizedTarget = 0.55;    // crop with optimized tables / stb decode
-constexpr double kArithmeticTarget = 0.9;    // crop with arithmetic coding / stb decode
-constexpr double kMemoryTarget = 2.5;        // peak memory / coefficient arrays
-constexpr size_t kBlockBytes = 128;          // one coefficient block
+constexpr double kStandardTarget = 0.3;      // streaming crop with standard tables / stb decode
+constexpr double kOptimizedTarget = 0.4;     // streaming crop with optimized tables / stb decode
+constexpr double kArithmeticTarget = 0.9;    // streaming crop with arithmetic coding / stb decode
+constexpr double kPeakTarget = 16e6;         // peak memory of the streaming crop, bytes
+constexpr double kMegabyte = 1e6;
+const char* const kChild = "--child";        // argv[1] of this program run as one measured process
 
 struct TestImage {
   const char* name;   // label
@@ -51,13 +54,6 @@ bool makeImage(TestImage& image) {
                                  image.grain ? 2 : 3, image.path);
 }
 
-size_t coefficientBytes(const TestImage& image) {
-  size_t lumaBlocks = static_cast<size_t>((kWidth + 7) / 8) * ((kHeight + 7) / 8);
-  int sub = 1 << image.chromaShift;
-  size_t chromaBlocks = static_cast<size_t>((kWidth / sub + 7) / 8) * ((kHeight / sub + 7) / 8);
-  return (lumaBlocks + 2 * chromaBlocks) * kBlockBytes;
-}
-
 void stbDecode(const TestImage& image) {
   int w, h, n;
   unsigned char* pixels = stbi_load(image.path.c_str(), &w, &h, &n, 0);
@@ -66,11 +62,16 @@ void stbDecode(const TestImage& image) {
   stbi_image_free(pixels);
 }
 
-void crop(const TestImage& image, int coding) {
+int crop(const std::string& path, int coding, bool wholeImage) {
   std::string out = gDir + "/out.jpg";
-  if (!transform::cropJpegFile(image.path.c_str(), out.c_str(), 0, 0, kWidth, kHeight, "", coding,
-                               transform::CopyAll))
-    std::abort();
+  transform::DriverOptions options;
+  options.wholeImage = wholeImage;
+  return transform::cropJpegFile(path.c_str(), out.c_str(), 0, 0, kWidth, kHeight, "", coding, transform::CopyAll,
+                                 options);
+}
+
+void crop(const TestImage& image, int coding, bool wholeImage = false) {
+  if (crop(image.path, coding, wholeImage) != 1) std::abort();
 }
 
 void BM_StbDecode(benchmark::State& state) {
@@ -89,47 +90,79 @@ void BM_CropArithmetic(benchmark::State& state) {
   for (auto _ : state) crop(gImages[state.range(0)], transform::CodingArithmetic);
   state.SetLabel(gImages[state.range(0)].name);
 }
+void BM_CropWholeImageStandardTables(benchmark::State& state) {
+  for (auto _ : state) crop(gImages[state.range(0)], transform::CodingHuffman, true);
+  state.SetLabel(gImages[state.range(0)].name);
+}
 BENCHMARK(BM_StbDecode)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CropStandardTables)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CropOptimizedTables)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CropArithmetic)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CropWholeImageStandardTables)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// Peak resident memory of a child process that only runs the crop, less
-// that of a child that does nothing.
-double peakBytes(const TestImage* image) {
-  return benchsupport::inChild([&] {
-           if (image != nullptr) crop(*image, transform::CodingOptimized);
-           return 0;
-         }).peak;
+// Run as one measured process: "--child stb IN DIR" decodes with stb_image,
+// "--child crop IN DIR CODING stream|whole" crops into DIR.
+// Each writes its peak memory to DIR/peak.
+int runChild(int argc, char** argv) {
+  const std::string kind = argc > 4 ? argv[2] : "";
+  if (kind == "stb" && argc == 5) {
+    TestImage image{"", "", 0, false, argv[3]};
+    stbDecode(image);
+    benchsupport::writeOwnPeak(std::string(argv[4]) + "/peak");
+    return 0;
+  }
+  if (kind != "crop" || argc != 7) return 2;
+  gDir = argv[4];
+  const int result = crop(argv[3], std::atoi(argv[5]), std::string(argv[6]) == "whole");
+  benchsupport::writeOwnPeak(gDir + "/peak");
+  return result == 1 ? 0 : 1;
 }
+
+struct Coding {
+  const char* name; // label
+  int method;       // transform::CodingMethod
+  double target;    // streaming crop / stb decode
+};
+
+constexpr Coding kCodings[] = {{"standard", transform::CodingHuffman, kStandardTarget},
+                               {"optimized", transform::CodingOptimized, kOptimizedTarget},
+                               {"arithmetic", transform::CodingArithmetic, kArithmeticTarget}};
+
+const std::string gSelf = "/proc/self/exe"; // this program, run again as a measured process
 
 bool summary() {
   bool met = true;
-  double idle = peakBytes(nullptr);
-  std::printf("\n%-9s %10s %10s %6s %10s %6s %10s %6s %12s %8s\n", "image", "stb (cpu ms)", "std", "ratio",
-              "opt", "ratio", "arith", "ratio", "peak/arrays", "verdict");
+  std::printf("\nwhole processes, medians of %d runs in turn; cpu ms (ratio to stb_image's decode), peak MB\n",
+              benchsupport::kRepeats);
+  std::printf("%-9s %-10s %8s %18s %8s %18s %8s %8s\n", "image", "coding", "stb", "streaming", "peak", "whole-image",
+              "peak", "verdict");
   for (const TestImage& image : gImages) {
-    double stb = fastestSeconds([&] { stbDecode(image); });
-    double standard = fastestSeconds([&] { crop(image, transform::CodingHuffman); });
-    double optimized = fastestSeconds([&] { crop(image, transform::CodingOptimized); });
-    double arithmetic = fastestSeconds([&] { crop(image, transform::CodingArithmetic); });
-    double memory = (peakBytes(&image) - idle) / static_cast<double>(coefficientBytes(image));
-    bool ok = standard / stb <= kStandardTarget && optimized / stb <= kOptimizedTarget &&
-              arithmetic / stb <= kArithmeticTarget && memory <= kMemoryTarget;
-    met = met && ok;
-    std::printf("%-9s %12.1f %10.1f %6.2f %10.1f %6.2f %10.1f %6.2f %12.2f %8s\n", image.name, stb * 1e3,
-                standard * 1e3, standard / stb, optimized * 1e3, optimized / stb, arithmetic * 1e3, arithmetic / stb,
-                memory, ok ? "met" : "MISSED");
+    for (const Coding& coding : kCodings) {
+      const std::string method = std::to_string(coding.method);
+      const std::vector<benchsupport::ChildUsage> runs = benchsupport::medianProcesses(
+          {{gSelf, kChild, "stb", image.path, gDir},
+           {gSelf, kChild, "crop", image.path, gDir, method, "stream"},
+           {gSelf, kChild, "crop", image.path, gDir, method, "whole"}},
+          gDir + "/peak");
+      const double stb = runs[0].seconds, streaming = runs[1].seconds, whole = runs[2].seconds;
+      const bool ok = streaming / stb <= coding.target && runs[1].peak <= kPeakTarget;
+      const bool judged = image.chromaShift == 1; // the targets are set on 4:2:0 photos
+      if (judged) met = met && ok;
+      std::printf("%-9s %-10s %8.1f %10.1f (%5.2f) %8.1f %10.1f (%5.2f) %8.1f %8s\n", image.name, coding.name,
+                  stb * 1e3, streaming * 1e3, streaming / stb, runs[1].peak / kMegabyte, whole * 1e3, whole / stb,
+                  runs[2].peak / kMegabyte, !judged ? "(info)" : ok ? "met" : "MISSED");
+    }
   }
-  std::printf("targets: standard <= %.2f, optimized <= %.2f, arithmetic <= %.2f of stb_image's decode; "
-              "peak <= %.1f x arrays\n",
-              kStandardTarget, kOptimizedTarget, kArithmeticTarget, kMemoryTarget);
+  std::printf("targets (4:2:0): streaming crop <= %.2f (standard), %.2f (optimized), %.2f (arithmetic) of "
+              "stb_image's decode, peak <= %.0f MB\n",
+              kStandardTarget, kOptimizedTarget, kArithmeticTarget, kPeakTarget / kMegabyte);
   return met;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == kChild) return runChild(argc, argv);
   const auto prepare = [](const std::string& dir) {
     gDir = dir;
     return std::all_of(gImages.begin(), gImages.end(), makeImage);

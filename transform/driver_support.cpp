@@ -40,8 +40,12 @@ constexpr int kComMarker = 0xFE; // comment segment
     std::strncpy(manager->msgParm.s, std::strerror(error != 0 ? error : EIO), codec::kMsgParmChars - 1);
     manager->msgParm.s[codec::kMsgParmChars - 1] = '\0';
   }
-  reinterpret_cast<DriverErrorManager*>(manager)->failing = true;
-  manager->outputMessage(session);
+  auto* errors = reinterpret_cast<DriverErrorManager*>(manager);
+  errors->failing = true;
+  if (errors->deferFailure)
+    errors->failureDeferred = true;
+  else
+    manager->outputMessage(session);
   throw DriverFailure{};
 }
 
@@ -49,6 +53,7 @@ constexpr int kComMarker = 0xFE; // comment segment
 // are counted (damage and notes apart); trace messages up to the trace level.
 void driverEmitMessage(codec::SessionCommon* session, int level) {
   auto* errors = reinterpret_cast<DriverErrorManager*>(session->errorManager);
+  if (errors->repeating) return;
   if (level >= 0) {
     if (errors->manager.traceLevel >= level) errors->manager.outputMessage(session);
     return;
@@ -129,6 +134,9 @@ void initDriverErrorManager(DriverErrorManager* errors, const char* fileName, co
   errors->options = options;
   errors->dropImage = nullptr;
   errors->failing = false;
+  errors->deferFailure = false;
+  errors->repeating = false;
+  errors->failureDeferred = false;
   errors->damage = 0;
   errors->notes = 0;
 }
@@ -189,15 +197,18 @@ codec::BlockArray* fitEncoder(DriverCall& call, codec::BlockArray* sourceArrays,
   return outputArrays;
 }
 
-void encodeTransformed(DriverCall& call, codec::BlockArray* outputArrays, codec::BlockArray* sourceArrays,
-                       const TransformRequest* request, const char* comment) {
-  codec::DecompressSession* source = &call.base;
-  codec::writeCoefficients(&call.encoder, outputArrays);
+void writeLeadingSegments(DriverCall& call, const char* comment) {
   if (comment != nullptr && comment[0] != '\0')
     codec::writeMarker(&call.encoder, kComMarker, reinterpret_cast<const uint8_t*>(comment),
                        static_cast<uint32_t>(std::strlen(comment)));
-  copyMarkersExecute(source, &call.encoder);
-  executeTransform(source, &call.encoder, sourceArrays, request);
+  copyMarkersExecute(&call.base, &call.encoder);
+}
+
+void encodeTransformed(DriverCall& call, codec::BlockArray* outputArrays, codec::BlockArray* sourceArrays,
+                       const TransformRequest* request, const char* comment) {
+  codec::writeCoefficients(&call.encoder, outputArrays);
+  writeLeadingSegments(call, comment);
+  executeTransform(&call.base, &call.encoder, sourceArrays, request);
   codec::finishCompress(&call.encoder);
 }
 
@@ -231,6 +242,8 @@ int transformSource(DriverCall& call, const char* destinationPath, TransformRequ
   checkDestination(&call.encoder, destinationPath); // before any work
   requestTransform(&call.base, request);
   logRegion(options, &call.base, *request);
+  if (canStreamCrop(call, *request, codingMethod, options))
+    return streamCrop(call, destinationPath, request, comment, codingMethod, options);
   codec::BlockArray* sourceArrays = codec::readCoefficients(&call.base);
   writeTransformed(call, destinationPath, sourceArrays, request, comment, codingMethod, options);
   codec::finishDecompress(&call.base);

@@ -36,6 +36,9 @@ struct DriverErrorManager {
   const DriverOptions* options;                      // the call's log and quiet choice, or null
   const codec::DecompressSession* dropImage;         // base of a drop: the drop image, named in size refusals
   bool failing;                                      // errorExit is under way: the message is fatal
+  bool deferFailure;                                 // errorExit throws without writing: the caller writes it later
+  bool repeating;                                    // the file is read again: its warnings were counted already
+  bool failureDeferred;                              // a fatal message is waiting to be written
   int damage;                                        // warnings about lost or concealed data
   int notes;                                         // warnings about irregular but complete data
 };
@@ -103,6 +106,9 @@ void chooseCoding(codec::DecompressSession* source, codec::CompressSession* enco
 codec::BlockArray* fitEncoder(DriverCall& call, codec::BlockArray* sourceArrays, TransformRequest* request,
                               int codingMethod, const DriverOptions& options);
 
+// Writes the comment and the copied markers (after writeCoefficients).
+void writeLeadingSegments(DriverCall& call, const char* comment);
+
 // Writes the file header, the comment, the copied markers and the moved
 // blocks to the encoder's destination, and finishes the file.
 void encodeTransformed(DriverCall& call, codec::BlockArray* outputArrays, codec::BlockArray* sourceArrays,
@@ -141,6 +147,19 @@ void openSource(DriverCall& call, const char* sourcePath, int copyMode);
 // returns commitOutput's result.
 int transformSource(DriverCall& call, const char* destinationPath, TransformRequest* request, const char* comment,
                     int codingMethod, const DriverOptions& options);
+
+// Whether the call, its request checked, can stream: a plain crop (or copy)
+// of a file with one sequential scan and nothing after it but its end,
+// written sequentially (tables optimized in a pass of their own read the
+// file twice), with no verification, within the memory the whole-image
+// path would take.
+bool canStreamCrop(DriverCall& call, const TransformRequest& request, int codingMethod, const DriverOptions& options);
+
+// The streaming crop: writes the output while the source is read one iMCU
+// row at a time, without whole-image arrays; returns commitOutput's result.
+// The output is the one the whole-image path writes, byte for byte.
+int streamCrop(DriverCall& call, const char* destinationPath, TransformRequest* request, const char* comment,
+               int codingMethod, const DriverOptions& options);
 
 // Ends a call whose output is written: puts it in place of the destination
 // when no session counted a warning or the options accept damaged input, and

@@ -16,18 +16,64 @@ bool makePhoto(int width, int height, const std::string& filters, const char* fo
   return std::system(command.c_str()) == 0;
 }
 
+namespace {
+
+ChildUsage runProcess(const std::vector<std::string>& args) {
+  return inChild([&] {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    return 127;
+  });
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+} // namespace
+
 double fastestProcess(const std::vector<std::string>& args) {
   double best = 1e30;
-  for (int i = 0; i < kRepeats; i++) {
-    best = std::min(best, inChild([&] {
-                      std::vector<char*> argv;
-                      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-                      argv.push_back(nullptr);
-                      execv(argv[0], argv.data());
-                      return 127;
-                    }).seconds);
-  }
+  for (int i = 0; i < kRepeats; i++) best = std::min(best, runProcess(args).seconds);
   return best;
+}
+
+std::vector<ChildUsage> medianProcesses(const std::vector<std::vector<std::string>>& programs,
+                                        const std::string& peakFile) {
+  std::vector<std::vector<double>> seconds(programs.size()), peaks(programs.size());
+  for (int i = 0; i < kRepeats; i++) {
+    for (size_t p = 0; p < programs.size(); p++) {
+      std::remove(peakFile.c_str());
+      const ChildUsage usage = runProcess(programs[p]);
+      seconds[p].push_back(usage.seconds);
+      double peak = 0;
+      std::FILE* file = std::fopen(peakFile.c_str(), "r");
+      if (file == nullptr || std::fscanf(file, "%lf", &peak) != 1) std::abort();
+      std::fclose(file);
+      peaks[p].push_back(peak);
+    }
+  }
+  std::vector<ChildUsage> medians;
+  for (size_t p = 0; p < programs.size(); p++) medians.push_back({median(seconds[p]), median(peaks[p])});
+  return medians;
+}
+
+void writeOwnPeak(const std::string& path) {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) std::abort();
+  char line[256];
+  double kilobytes = 0;
+  while (std::fgets(line, sizeof line, status) != nullptr)
+    if (std::sscanf(line, "VmHWM: %lf kB", &kilobytes) == 1) break;
+  std::fclose(status);
+  std::FILE* out = std::fopen(path.c_str(), "w");
+  if (out == nullptr) std::abort();
+  std::fprintf(out, "%.0f\n", kilobytes * 1024);
+  std::fclose(out);
 }
 
 int runPhotoBenchmarks(int argc, char** argv, const char* name, const std::function<bool(const std::string&)>& prepare,

@@ -59,6 +59,19 @@ ChildUsage inChild(F&& work) {
 // Least processor time of kRepeats runs of a program (args[0] its path), as whole processes.
 double fastestProcess(const std::vector<std::string>& args);
 
+// Runs the programs (args[0] their paths) in turn, A B C A B C ..., kRepeats
+// times, as whole processes; per program the median processor time and the
+// median peak resident memory. Taking turns keeps a comparison fair when the
+// machine's speed drifts. A process forked from a large one inherits its
+// peak in the kernel's accounting, so each program writes its own peak
+// (writeOwnPeak) to `peakFile`, read after each run.
+std::vector<ChildUsage> medianProcesses(const std::vector<std::vector<std::string>>& programs,
+                                        const std::string& peakFile);
+
+// Writes this process's peak resident bytes (VmHWM, its own address space
+// only) to `path`.
+void writeOwnPeak(const std::string& path);
+
 // Makes a scratch directory, calls prepare(directory), runs the registered
 // benchmarks and then summary() (true when every target was met), and
 // removes the directory; gives the program's exit status.

@@ -11,8 +11,10 @@ namespace codec {
 struct DecompressSession;
 struct CompressSession;
 
-constexpr size_t kFileBufferSize = 4096; // file source/destination buffer
-constexpr size_t kInitialMemoryDestSize = 4096;
+// File source and destination buffer: large enough that reading and writing
+// a photo of several megabytes takes few system calls.
+constexpr size_t kFileBufferSize = 64 * 1024;
+constexpr size_t kInitialMemoryDestSize = 4096; // first buffer of a memory destination the caller left empty
 
 struct DataSource {
   const uint8_t* nextInputByte; // next unread byte

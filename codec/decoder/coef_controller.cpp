@@ -29,26 +29,7 @@ int consumeDataFull(DecompressSession* session) {
     rows[ci] = mem->accessVirtBlockArray(session, c->wholeImage[comp->componentIndex],
                                          session->inputIMCURow * vs, vs, true);
   }
-  for (int yOffset = c->mcuVertOffset; yOffset < c->mcuRowsPerIMCURow; yOffset++) {
-    for (uint32_t mcu = c->mcuCtr; mcu < session->mcusPerRow; mcu++) {
-      int blockNo = 0;
-      for (int ci = 0; ci < session->compsInScan; ci++) {
-        const ComponentInfo* comp = session->curCompInfo[ci];
-        uint32_t startCol = mcu * static_cast<uint32_t>(comp->mcuWidth);
-        for (int y = 0; y < comp->mcuHeight; y++) {
-          BlockRow row = rows[ci][yOffset + y] + startCol;
-          for (int x = 0; x < comp->mcuWidth; x++) c->mcuBuffer[blockNo++] = row + x;
-        }
-      }
-      if (!session->entropyDecoder->decodeMcu(session, c->mcuBuffer)) {
-        c->mcuVertOffset = yOffset;
-        c->mcuCtr = mcu;
-        return kSuspended;
-      }
-    }
-    c->mcuCtr = 0;
-  }
-  return finishInputIMCURow(session);
+  return decodeIMCURow(session, rows);
 }
 
 // Single-pass mode: input is driven by the output side.
@@ -92,6 +73,30 @@ int finishInputIMCURow(DecompressSession* session) {
   }
   session->inputController->finishInputPass(session);
   return kScanCompleted;
+}
+
+int decodeIMCURow(DecompressSession* session, BlockRows* rows) {
+  CoefController* c = coefControllerOf(session);
+  for (int yOffset = c->mcuVertOffset; yOffset < c->mcuRowsPerIMCURow; yOffset++) {
+    for (uint32_t mcu = c->mcuCtr; mcu < session->mcusPerRow; mcu++) {
+      int blockNo = 0;
+      for (int ci = 0; ci < session->compsInScan; ci++) {
+        const ComponentInfo* comp = session->curCompInfo[ci];
+        uint32_t startCol = mcu * static_cast<uint32_t>(comp->mcuWidth);
+        for (int y = 0; y < comp->mcuHeight; y++) {
+          BlockRow row = rows[ci][yOffset + y] + startCol;
+          for (int x = 0; x < comp->mcuWidth; x++) c->mcuBuffer[blockNo++] = row + x;
+        }
+      }
+      if (!session->entropyDecoder->decodeMcu(session, c->mcuBuffer)) {
+        c->mcuVertOffset = yOffset;
+        c->mcuCtr = mcu;
+        return kSuspended;
+      }
+    }
+    c->mcuCtr = 0;
+  }
+  return finishInputIMCURow(session);
 }
 
 void initDecoderCoefController(DecompressSession* session, bool needFullBuffer) {

@@ -20,6 +20,7 @@ struct CoefController : DecoderCoefController {
   BlockArray wholeImage[kMaxComponents];    // full-buffer mode: one array per component
   int* coefBitsLatch;                       // smoothing: coefBits positions latched per output pass
   CoefBlock* workspace;                     // single-pass mode: kMaxBlocksInMcu blocks for one MCU
+  BlockRows rowBuffer[kMaxComponents];      // row mode: one iMCU row of blocks per component
 };
 
 inline CoefController* coefControllerOf(DecompressSession* session) {
@@ -31,6 +32,12 @@ void startInputIMCURow(DecompressSession* session);
 // Ends an input iMCU row: kRowCompleted while rows remain, else the scan's
 // input pass is finished and kScanCompleted given.
 int finishInputIMCURow(DecompressSession* session);
+
+// T.81 A.2: decodes the MCUs of the current iMCU row (from where a
+// suspension left off) into `rows`, the block rows of that iMCU row of each
+// component in the scan, in scan order; then finishInputIMCURow's result,
+// or kSuspended.
+int decodeIMCURow(DecompressSession* session, BlockRows* rows);
 
 // Installs the output side: startOutputPass and decompressData (coef_output.cpp).
 void initCoefOutputSide(DecompressSession* session, bool needFullBuffer);

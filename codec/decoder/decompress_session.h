@@ -242,6 +242,21 @@ void initArithDecoder(DecompressSession* session);
 // Coefficient controller and reading (coef_controller.cpp, read_coefficients.cpp).
 void initDecoderCoefController(DecompressSession* session, bool needFullBuffer);
 BlockArray* readCoefficients(DecompressSession* session);
+// The first step of reading coefficients, whole or by rows: output
+// dimensions and the entropy decoder.
+void initCoefficientReading(DecompressSession* session);
+
+// Reading one iMCU row at a time (coef_rows.cpp, read_coefficient_rows.cpp),
+// for sequential files whose first scan holds every component.
+void initRowCoefController(DecompressSession* session);
+// Whether the file, its header read, can be read by rows: one sequential
+// scan of every component, each on the full-size DCT grid.
+bool canReadCoefficientRows(const DecompressSession* session);
+// The next iMCU row: per component (indexed as in the frame) its block rows
+// of that iMCU row, valid until the next call; rows and columns past the
+// component's edge hold no data. Null when the source suspended. After the
+// last row the session waits for finishDecompress.
+BlockRows* readCoefficientRow(DecompressSession* session);
 
 // Output control (decompress_output.cpp) and master (decompress_master.cpp).
 bool startDecompress(DecompressSession* session);                                   // false: suspended

@@ -13,13 +13,7 @@ constexpr int kProgressiveExtraScans = 2;        // estimate of DC scans
 
 // First call: selects and creates the modules that read coefficients.
 void startReading(DecompressSession* session) {
-  session->bufferedImage = true;
-  coreOutputDimensions(session);
-  if (session->arithCode) {
-    initArithDecoder(session);
-  } else {
-    initHuffmanDecoder(session);
-  }
+  initCoefficientReading(session);
   initDecoderCoefController(session, true);
   session->memory->realizeVirtArrays(session);
   session->inputController->startInputPass(session);
@@ -39,6 +33,16 @@ void startReading(DecompressSession* session) {
 }
 
 } // namespace
+
+void initCoefficientReading(DecompressSession* session) {
+  session->bufferedImage = true;
+  coreOutputDimensions(session);
+  if (session->arithCode) {
+    initArithDecoder(session);
+  } else {
+    initHuffmanDecoder(session);
+  }
+}
 
 BlockArray* readCoefficients(DecompressSession* session) {
   if (session->state == kDStateReady) startReading(session);

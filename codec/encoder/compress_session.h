@@ -150,7 +150,15 @@ void initCompressMaster(CompressSession* session, bool transcodeOnly);
 void initMarkerWriter(CompressSession* session);
 void initHuffmanEncoder(CompressSession* session);
 void initArithEncoder(CompressSession* session);
-// Coefficient controller over the caller's whole-image arrays (indexed by component).
+// Coefficient controller over the caller's whole-image arrays (indexed by
+// component), or over rows the caller feeds when they are null.
 void initTranscodeCoefController(CompressSession* session, BlockArray* coefArrays);
+// After writeCoefficients with null arrays: codes the next iMCU row of the
+// current pass, `rows` giving each component's block rows of that iMCU row
+// (indexed by component). A pass starts at its first row and ends after its
+// last; a two-pass coding takes every row twice. Then finishCompress.
+void writeCoefficientRow(CompressSession* session, BlockRows* rows);
+// Whether every pass has had all its rows (finishCompress may follow).
+bool coefficientPassesDone(CompressSession* session);
 
 } // namespace codec

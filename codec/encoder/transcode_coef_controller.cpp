@@ -1,12 +1,14 @@
 // Coefficient controller for stored coefficients: hands the entropy encoder
-// one MCU at a time straight from the caller's block arrays, and fills MCU
-// positions past the right and bottom image edges with dummy blocks
-// (T.81 A.2.4: the MCU grid covers whole MCUs).
+// one MCU at a time straight from the caller's block arrays (or from the
+// iMCU row the caller feeds), and fills MCU positions past the right and
+// bottom image edges with dummy blocks (T.81 A.2.4: the MCU grid covers
+// whole MCUs).
 #include <cstring>
 
 #include "codec/common/error_manager.h"
 #include "codec/common/memory_manager.h"
 #include "codec/decoder/decompress_session.h"
+#include "codec/encoder/compress_params.h"
 #include "codec/encoder/compress_session.h"
 
 namespace codec {
@@ -18,7 +20,10 @@ struct TranscodeCoefController : CompressCoefController {
   uint32_t mcuCounter;          // MCU column to resume at
   int mcuVertOffset;            // MCU row within the iMCU row to resume at
   int mcuRowsPerIMCURow;        // MCU rows in this iMCU row
-  BlockArray* wholeImage;       // the caller's arrays, indexed by component
+  BlockArray* wholeImage;       // the caller's arrays, indexed by component, or null: rows are fed
+  BlockRows* fedRows;           // fed rows: the iMCU row now being coded, indexed by component
+  bool passRunning;             // fed rows: a pass has started and not yet had its last row
+  bool passesDone;              // fed rows: the last pass has had its last row
   CoefBlock* dummyBlocks;       // kMaxBlocksInMcu blocks, AC always zero
 };
 
@@ -55,11 +60,15 @@ CoefBlock* dummyBlock(TranscodeCoefController* coef, CoefBlock** list, int index
 bool compressData(CompressSession* session, SampleRows*) {
   TranscodeCoefController* coef = controllerOf(session);
   const bool lastRow = coef->iMCURowNum == session->totalIMCURows - 1;
+  if (coef->wholeImage == nullptr && coef->fedRows == nullptr) fatal(session, kBadBufferMode);
   BlockRows rows[kMaxCompsInScan];
   for (int ci = 0; ci < session->compsInScan; ci++) {
     const ComponentInfo* comp = session->curCompInfo[ci];
-    rows[ci] = session->memory->accessVirtBlockArray(session, coef->wholeImage[comp->componentIndex],
-                                                     coef->iMCURowNum * comp->vSampling, comp->vSampling, false);
+    if (coef->wholeImage == nullptr)
+      rows[ci] = coef->fedRows[comp->componentIndex];
+    else
+      rows[ci] = session->memory->accessVirtBlockArray(session, coef->wholeImage[comp->componentIndex],
+                                                       coef->iMCURowNum * comp->vSampling, comp->vSampling, false);
   }
   CoefBlock* mcu[kMaxBlocksInMcu];
   for (int y = coef->mcuVertOffset; y < coef->mcuRowsPerIMCURow; y++) {
@@ -104,9 +113,32 @@ void initTranscodeCoefController(CompressSession* session, BlockArray* coefArray
   coef->mcuVertOffset = 0;
   coef->mcuRowsPerIMCURow = 0;
   coef->wholeImage = coefArrays;
+  coef->fedRows = nullptr;
+  coef->passRunning = false;
+  coef->passesDone = false;
   coef->dummyBlocks = static_cast<CoefBlock*>(
       session->memory->allocLarge(session, kPoolImage, sizeof(CoefBlock) * kMaxBlocksInMcu));
   std::memset(coef->dummyBlocks, 0, sizeof(CoefBlock) * kMaxBlocksInMcu);
 }
+
+void writeCoefficientRow(CompressSession* session, BlockRows* rows) {
+  requireState(session, kCStateWrCoefs);
+  TranscodeCoefController* coef = controllerOf(session);
+  if (coef->wholeImage != nullptr || coef->passesDone) fatal(session, kBadBufferMode);
+  if (!coef->passRunning) {
+    session->master->prepareForPass(session);
+    coef->passRunning = true;
+  }
+  coef->fedRows = rows;
+  const bool fed = session->coefController->compressData(session, nullptr);
+  coef->fedRows = nullptr;
+  if (!fed) fatal(session, kCantSuspend);
+  if (coef->iMCURowNum < session->totalIMCURows) return;
+  coef->passRunning = false;
+  coef->passesDone = session->master->isLastPass;
+  session->master->finishPass(session);
+}
+
+bool coefficientPassesDone(CompressSession* session) { return controllerOf(session)->passesDone; }
 
 } // namespace codec

@@ -13,6 +13,8 @@ namespace {
 using testsupport::EncoderSession;
 using testsupport::fatalCode;
 
+constexpr size_t kBuf = kFileBufferSize; // bytes of one file write
+
 uint8_t patternByte(size_t i) { return static_cast<uint8_t>(i * 7 + (i >> 8)); }
 
 // Counts calls of the session's emptyOutputBuffer.
@@ -51,13 +53,18 @@ TEST(FileDestination, WritesFullBuffersThenTheRest) {
   struct Case {
     size_t size;
     int empties;
-  } cases[] = {{0, 0}, {1, 0}, {4096, 0}, {4097, 1}, {8193, 2}, {10000, 2}};
+  } cases[] = {{0, 0},
+               {1, 0},
+               {kBuf, 0},
+               {kBuf + 1, 1},
+               {2 * kBuf + 1, 2},
+               {2 * kBuf + kBuf / 2, 2}};
   for (const Case& c : cases) {
     EncoderSession e;
     std::FILE* file = std::tmpfile();
     stdioDestination(&e.session, file);
     e.session.destination->initDestination(&e.session);
-    EXPECT_EQ(e.session.destination->freeInBuffer, 4096u);
+    EXPECT_EQ(e.session.destination->freeInBuffer, kBuf);
     countEmpties(&e.session);
     writeBytes(&e.session, 0, c.size);
     e.session.destination->termDestination(&e.session);
@@ -77,7 +84,7 @@ TEST(FileDestination, ShortWritesAreFatal) {
   struct Case {
     bool unbuffered; // the runtime passes each write straight on
     size_t size;
-  } cases[] = {{true, 4097}, {true, 10}, {false, 10}, {false, 5000}};
+  } cases[] = {{true, kBuf + 1}, {true, 10}, {false, 10}, {false, kBuf + 904}};
   for (const Case& c : cases) {
     EncoderSession e;
     std::FILE* file = std::fopen("/dev/full", "wb");

@@ -12,6 +12,9 @@ namespace {
 using testsupport::DecoderSession;
 using testsupport::fatalCode;
 
+constexpr size_t kBuf = kFileBufferSize;          // bytes of one file read
+constexpr long kWin = static_cast<long>(kBuf); // the same, as a skip length
+
 // Byte i of a test file: a pattern that tells offsets apart.
 uint8_t patternByte(size_t i) { return static_cast<uint8_t>(i ^ (i >> 8) ^ (i >> 16)); }
 
@@ -58,7 +61,8 @@ TEST(FileSource, FillsInBlocksThenSuppliesEoiWithWarnings) {
   struct Case {
     size_t size;
     std::vector<size_t> counts; // bytes of each real fill
-  } cases[] = {{1, {1}}, {100, {100}}, {4095, {4095}}, {4096, {4096}}, {4097, {4096, 1}}, {8192, {4096, 4096}}};
+  } cases[] = {{1, {1}},       {100, {100}},           {kBuf - 1, {kBuf - 1}},
+               {kBuf, {kBuf}}, {kBuf + 1, {kBuf, 1}}, {2 * kBuf, {kBuf, kBuf}}};
   for (const Case& c : cases) {
     DecoderSession d;
     TempFile f(c.size);
@@ -88,17 +92,17 @@ constexpr long kAtEoi = -2;
 TEST(FileSource, SkipsAcrossRefills) {
   struct Case {
     size_t fileSize;
-    size_t consumed; // of the first 4,096-byte window before the skip
+    size_t consumed; // of the first window (one buffer) before the skip
     long skip;
     int refills;
     int warnings;
     long offsetAfter; // file offset of nextInputByte; kEmpty: window used up; kAtEoi: inside an EOI
   } cases[] = {
-      {20000, 3996, 10000, 3, 0, 13996}, // window of 100 bytes
-      {20000, 3996, 100, 0, 0, kEmpty},  // exactly the window
-      {20000, 3996, 101, 1, 0, 4097},
-      {20000, 0, 0, 0, 0, 0},
-      {20000, 10, -5, 0, 0, 10},
+      {5 * kBuf, kBuf - 100, 2 * kWin + 1808, 3, 0, 3 * kWin + 1708}, // window of 100 bytes
+      {5 * kBuf, kBuf - 100, 100, 0, 0, kEmpty},                     // exactly the window
+      {5 * kBuf, kBuf - 100, 101, 1, 0, kWin + 1},
+      {5 * kBuf, 0, 0, 0, 0, 0},
+      {5 * kBuf, 10, -5, 0, 0, 10},
       {100, 0, 105, 3, 3, kAtEoi}, // past the end: eats inserted EOIs
   };
   for (const Case& c : cases) {
@@ -148,7 +152,7 @@ TEST(MemorySource, WholeBufferThenEoiWithWarnings) {
 // Records are reused for the same kind and never taken over by the other kind.
 TEST(DataSource, SwitchingKindsOnOneSession) {
   DecoderSession d;
-  TempFile f(5000);
+  TempFile f(kBuf + 904);
   const uint8_t data[3] = {7, 8, 9};
   stdioSource(&d.session, f.file);
   DataSource* fileRecord = d.session.source;
@@ -165,8 +169,8 @@ TEST(DataSource, SwitchingKindsOnOneSession) {
   EXPECT_NE(src, memoryRecord);
   src->initSource(&d.session);
   EXPECT_TRUE(src->fillInputBuffer(&d.session));
-  EXPECT_EQ(src->bytesInBuffer, 4096u);
-  EXPECT_EQ(src->nextInputByte[4095], patternByte(4095));
+  EXPECT_EQ(src->bytesInBuffer, kBuf);
+  EXPECT_EQ(src->nextInputByte[kBuf - 1], patternByte(kBuf - 1));
   // A source of the caller's own is replaced, not overwritten.
   DataSource own{};
   d.session.source = &own;

@@ -1,0 +1,237 @@
+// The streaming crop against the whole-image path: on every fixture and every
+// file of the fuzz corpus the two write the same bytes and say the same
+// things; which calls stream at all is a table of its own. (That the
+// output shows the right region is the crop driver tests' part, judged by
+// ffmpeg.)
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/test_files.h"
+#include "transform/driver_support.h"
+
+namespace {
+
+using testsupport::fixturePath;
+using transform::DriverLog;
+using transform::DriverOptions;
+using Bytes = std::vector<uint8_t>;
+
+constexpr size_t kDriverPrefix = 12; // parameter bytes ahead of a drivers corpus file's JPEG data
+constexpr uint32_t kWhole = 0;       // a crop size of 0: the whole image
+
+// The JPEG files to compare: fixtures, and the fuzz corpus (drivers files
+// without their parameter prefix), each written to a file of its own.
+std::vector<std::string> sourceFiles(const testsupport::ScratchDir& dir) {
+  std::vector<std::string> files;
+  for (const std::string& name : testsupport::fixtureNames()) files.push_back(fixturePath(name));
+  for (const char* folder : {"read", "drivers", "pixels", "exif"}) {
+    const std::string path = std::string(QK_FUZZ_CORPUS) + "/" + folder;
+    DIR* listing = opendir(path.c_str());
+    if (listing == nullptr) continue;
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(listing))
+      if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+    closedir(listing);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+      Bytes bytes = testsupport::readFileBytes(path + "/" + name);
+      if (std::string(folder) == "drivers")
+        bytes.erase(bytes.begin(), bytes.begin() + std::min(bytes.size(), kDriverPrefix));
+      files.push_back(dir.path(std::string(folder) + "-" + name + ".jpg"));
+      testsupport::writeFileBytes(files.back(), bytes);
+    }
+  }
+  return files;
+}
+
+struct CropCall {
+  const char* name;
+  uint32_t x, y, width, height; // width or height kWhole: the image's own
+  int coding;
+  int copyMode;
+  const char* comment;
+  bool acceptDamaged;
+};
+
+// What one driver call gave: its result, the file and what it said.
+struct Outcome {
+  int result;
+  Bytes output;
+  std::vector<std::string> messages;
+  std::vector<std::string> notes;
+  int warnings;
+};
+
+// The image's size from its header, 1x1 when it cannot be read (both paths then fail alike).
+std::pair<uint32_t, uint32_t> imageSize(const std::string& source) {
+  DriverOptions quiet;
+  DriverLog log;
+  quiet.log = &log;
+  quiet.quiet = true;
+  transform::DriverCall call(source.c_str(), nullptr, "", &quiet);
+  try {
+    transform::openSource(call, source.c_str(), transform::CopyNone);
+    codec::readHeader(&call.base, true);
+    return {call.base.imageWidth, call.base.imageHeight};
+  } catch (const transform::DriverFailure&) {
+    return {1, 1};
+  }
+}
+
+Outcome crop(const std::string& source, const std::string& out, const CropCall& c, bool wholeImage) {
+  testsupport::writeFileBytes(out, {});
+  DriverLog log;
+  DriverOptions options;
+  options.log = &log;
+  options.quiet = true;
+  options.acceptDamaged = c.acceptDamaged;
+  options.wholeImage = wholeImage;
+  const auto [imageWidth, imageHeight] = imageSize(source);
+  const uint32_t width = c.width == kWhole ? imageWidth : c.width;
+  const uint32_t height = c.height == kWhole ? imageHeight : c.height;
+  Outcome outcome;
+  outcome.result = transform::cropJpegFile(source.c_str(), out.c_str(), c.x, c.y, width, height, c.comment, c.coding,
+                                           c.copyMode, options);
+  outcome.output = testsupport::readFileBytes(out);
+  for (const transform::DriverLogEntry& entry : log.messages) outcome.messages.push_back(entry.text);
+  outcome.notes = log.notes;
+  outcome.warnings = log.warnings;
+  return outcome;
+}
+
+// Whether the call would take the streaming path (the drivers' own test).
+bool streams(const std::string& source, const CropCall& c, const DriverOptions& options) {
+  DriverLog log;
+  DriverOptions quiet = options;
+  quiet.log = &log;
+  quiet.quiet = true;
+  transform::DriverCall call(source.c_str(), nullptr, "", &quiet);
+  try {
+    transform::openSource(call, source.c_str(), c.copyMode);
+    codec::readHeader(&call.base, true);
+    transform::TransformRequest request{};
+    request.kind = transform::TransformNone;
+    request.cropX = c.x;
+    request.cropY = c.y;
+    request.cropWidth = c.width == kWhole ? call.base.imageWidth : c.width;
+    request.cropHeight = c.height == kWhole ? call.base.imageHeight : c.height;
+    request.cropWidthMode = request.cropHeightMode = 1;
+    request.cropXMode = request.cropYMode = transform::FromStart;
+    transform::requestTransform(&call.base, &request);
+    return transform::canStreamCrop(call, request, c.coding, quiet);
+  } catch (const transform::DriverFailure&) {
+    return false;
+  }
+}
+
+const CropCall kCalls[] = {
+    {"whole, standard tables", 0, 0, kWhole, kWhole, transform::CodingHuffman, transform::CopyAll, "", false},
+    {"whole, arithmetic", 0, 0, kWhole, kWhole, transform::CodingArithmetic, transform::CopyAll, "", false},
+    {"whole, optimized tables", 0, 0, kWhole, kWhole, transform::CodingOptimized, transform::CopyAll, "", false},
+    {"whole, as the source", 0, 0, kWhole, kWhole, transform::CodingSame, transform::CopyAll, "", false},
+    {"inner frame, comments", 17, 9, 40, 30, transform::CodingHuffman, transform::CopyComments, "frame", false},
+    {"lower right, arithmetic", 33, 17, 60, 50, transform::CodingArithmetic, transform::CopyNone, "", false},
+    {"inner frame, optimized", 16, 8, 50, 40, transform::CodingOptimized, transform::CopyAll, "", true},
+    {"whole, damage accepted", 0, 0, kWhole, kWhole, transform::CodingHuffman, transform::CopyAll, "", true},
+};
+
+TEST(StreamingCrop, WritesTheWholeImagePathsBytesOnEveryFixtureAndCorpusFile) {
+  testsupport::ScratchDir dir;
+  const std::vector<std::string> files = sourceFiles(dir);
+  ASSERT_GT(files.size(), 150u);
+  const std::string streamed = dir.path("streamed.jpg"), whole = dir.path("whole.jpg");
+  int streamingCalls = 0;
+  for (const std::string& file : files) {
+    for (const CropCall& c : kCalls) {
+      SCOPED_TRACE(file + ": " + c.name);
+      if (streams(file, c, DriverOptions{})) ++streamingCalls;
+      const Outcome a = crop(file, streamed, c, false);
+      const Outcome b = crop(file, whole, c, true);
+      EXPECT_EQ(a.result, b.result);
+      EXPECT_TRUE(a.output == b.output) << "outputs differ: " << a.output.size() << " and " << b.output.size()
+                                        << " bytes";
+      EXPECT_EQ(a.messages, b.messages);
+      EXPECT_EQ(a.notes, b.notes);
+      EXPECT_EQ(a.warnings, b.warnings);
+    }
+  }
+  // The comparison means something only if many calls did stream.
+  EXPECT_GT(streamingCalls, int(files.size()));
+}
+
+// A fixture with `extra` put just before its EOI (the last two bytes).
+std::string withBeforeEoi(const testsupport::ScratchDir& dir, const char* fixture, const Bytes& extra) {
+  Bytes bytes = testsupport::readFixture(fixture);
+  bytes.insert(bytes.end() - 2, extra.begin(), extra.end());
+  const std::string path = dir.path(std::string("extra-") + fixture);
+  testsupport::writeFileBytes(path, bytes);
+  return path;
+}
+
+// A fixture cut short in its entropy-coded data.
+std::string truncated(const testsupport::ScratchDir& dir, const char* fixture) {
+  Bytes bytes = testsupport::readFixture(fixture);
+  bytes.resize(bytes.size() * 3 / 4);
+  const std::string path = dir.path(std::string("cut-") + fixture);
+  testsupport::writeFileBytes(path, bytes);
+  return path;
+}
+
+TEST(StreamingCrop, StreamsOnlyOnePassCropsOfOneScanFiles) {
+  testsupport::ScratchDir dir;
+  const std::string baseline = fixturePath("ff420_100x75_q2.jpg");
+  const std::string progressive = dir.path("progressive.jpg");
+  DriverOptions makeProgressive;
+  makeProgressive.progressive = true;
+  ASSERT_EQ(transform::cropJpegFile(baseline.c_str(), progressive.c_str(), 0, 0, 100, 75, "",
+                                    transform::CodingHuffman, transform::CopyAll, makeProgressive),
+            1);
+  const std::string arithmetic = dir.path("arithmetic.jpg");
+  ASSERT_EQ(transform::cropJpegFile(baseline.c_str(), arithmetic.c_str(), 0, 0, 100, 75, "",
+                                    transform::CodingArithmetic, transform::CopyAll),
+            1);
+  const Bytes comment = {0xFF, 0xFE, 0x00, 0x05, 'l', 'a', 't'};
+  const Bytes table = {0xFF, 0xC4, 0x00, 0x02};
+  DriverOptions plain, verify, progressiveOut, wholeImage;
+  verify.verify = true;
+  progressiveOut.progressive = true;
+  wholeImage.wholeImage = true;
+  const auto call = [](int coding, uint32_t width = kWhole, uint32_t height = kWhole) {
+    return CropCall{"", 0, 0, width, height, coding, transform::CopyAll, "", false};
+  };
+  const struct {
+    const char* name;
+    std::string source;
+    CropCall crop;
+    const DriverOptions* options;
+    bool streams;
+  } cases[] = {
+      {"standard tables", baseline, call(transform::CodingHuffman), &plain, true},
+      {"arithmetic coding", baseline, call(transform::CodingArithmetic), &plain, true},
+      {"optimized tables: read twice", baseline, call(transform::CodingOptimized), &plain, true},
+      {"as a Huffman source: optimized", baseline, call(transform::CodingSame), &plain, true},
+      {"as an arithmetic source", arithmetic, call(transform::CodingSame), &plain, true},
+      {"an inner frame", baseline, {"", 20, 20, 50, 40, transform::CodingHuffman, transform::CopyAll, "", false}, &plain, true},
+      {"a grey canvas", baseline, call(transform::CodingHuffman, 200, 100), &plain, false},
+      {"verified", baseline, call(transform::CodingHuffman), &verify, false},
+      {"progressive output", baseline, call(transform::CodingHuffman), &progressiveOut, false},
+      {"whole image asked for", baseline, call(transform::CodingHuffman), &wholeImage, false},
+      {"progressive source", progressive, call(transform::CodingArithmetic), &plain, false},
+      {"grey source", fixturePath("gray_100x75.jpg"), call(transform::CodingHuffman), &plain, true},
+      {"restart markers", fixturePath("h420_48x40_rst5.jpg"), call(transform::CodingHuffman), &plain, true},
+      {"data cut short", truncated(dir, "ff422_100x75_q8.jpg"), call(transform::CodingHuffman), &plain, true},
+      {"a comment after the scan", withBeforeEoi(dir, "ff444_100x75_q10.jpg", comment),
+       call(transform::CodingHuffman), &plain, false},
+      {"a table after the scan", withBeforeEoi(dir, "ff420_17x17_q5.jpg", table), call(transform::CodingHuffman),
+       &plain, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(streams(c.source, c.crop, *c.options), c.streams) << c.name;
+}
+
+} // namespace
