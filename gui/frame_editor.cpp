@@ -2,29 +2,26 @@
 // and top edges lie on the block grid; the right and bottom edges snap to a
 // block's last pixel while Endpoint Snap is on, or always on an axis whose
 // far edge must end on the grid. The work is done in framable coordinates:
-// image pixels less the phase of each axis, where the grid starts at 0. Positions are worked out in
-// 64 bits, so no int the view hands in can overflow them; what is stored
-// always lies inside the image.
+// image pixels less the phase of each axis, where the grid starts at 0.
+// Positions are worked out in 64 bits, so no int the view hands in can
+// overflow them; what is stored always lies inside the image. Placing a
+// frame from values (Define Frame, keys, ratio) is in frame_placing.cpp.
 #include "gui/frame_editor.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
+#include "gui/frame_grid.h"
 #include "gui/frame_ratio.h"
 
 namespace gui {
 
+using namespace frame_grid;
+
 namespace {
 
-using Wide = int64_t; // holds any sum or difference of two ints
-
 constexpr int kFrameTextSize = 64; // room for " WxH+X+Y" with four ints
-
-// A block's first pixel (truncating division: -5 snaps to 0, -20 to -16 for b = 16).
-Wide snapDown(Wide v, int b) { return v - v % b; }
-// The last pixel of the block that holds v.
-Wide snapToBlockEnd(Wide v, int b) { return v + b - v % b - 1; }
 
 // The edges a hover or drag state stands for, and its cursor.
 struct EdgeState {
@@ -55,25 +52,6 @@ const EdgeState* edgesOf(DragState state) {
 // A left or top edge at v: kept inside 0..size-1, then snapped down to the block grid.
 int snapOffsetDown(Wide v, Wide size, int block) {
   return static_cast<int>(snapDown(std::clamp<Wide>(v, 0, size - 1), block));
-}
-
-// A frame size asked for, kept within 1..size; whole blocks (rounded up)
-// where the far edge must end on the grid (size is then a whole number of blocks).
-int sizeOnAxis(int asked, int size, int block, bool farOnGrid) {
-  const Wide length = std::clamp(asked, 1, size);
-  return static_cast<int>(farOnGrid ? std::min<Wide>(snapDown(length + block - 1, block), size) : length);
-}
-
-// Places an extent of `length` (1..size) starting at `start`; when it would
-// leave the image it is pushed back to the last block-aligned start that fits.
-// Returns the far margin and updates start.
-int placeExtent(int& start, int length, int size, int block) {
-  Wide farMargin = Wide{size} - length - start;
-  if (farMargin < 0) {
-    farMargin = (size - length) % block;
-    start = static_cast<int>(size - length - farMargin);
-  }
-  return static_cast<int>(farMargin);
 }
 
 } // namespace
@@ -151,27 +129,6 @@ std::string FrameEditor::frameText() const {
   std::snprintf(text, sizeof text, " %dx%d+%d+%d", f.width, f.height, f.x, f.y);
   if (!m_ratio || !m_hasImage) return text;
   return text + (" " + achievedRatioText(f.width, f.height, m_ratio));
-}
-
-int FrameEditor::snapStart(int64_t v, int64_t last, int size, int block) const {
-  return static_cast<int>(transform::snapFrameStart(std::clamp<Wide>(v, 0, size - 1), last, size, block, m_snap));
-}
-
-void FrameEditor::keepRatio(bool left, bool top, bool right, bool bottom, AxisSnap snap) {
-  if (!m_ratio) return;
-  RatioFit fit;
-  fit.imageWidth = m_nImageWidth;
-  fit.imageHeight = m_nImageHeight;
-  fit.blockWidth = m_nBlockWidth;
-  fit.blockHeight = m_nBlockHeight;
-  fit.endpointSnap = snap.across || snap.down; // one rule for both axes: an axis bound to the grid binds both
-  fit.ratio = *m_ratio;
-  fit.moving = {left, top, right, bottom};
-  const FrameRect f = fitFrameRatio(fit, framableFrame());
-  m_nMarginLeft = f.x;
-  m_nMarginTop = f.y;
-  m_nMarginRight = m_nImageWidth - f.x - f.width;
-  m_nMarginBottom = m_nImageHeight - f.y - f.height;
 }
 
 bool FrameEditor::wholeImage() const {
@@ -319,114 +276,8 @@ EditOutcome FrameEditor::hover(ImagePoint p, int tolerance) {
   return out;
 }
 
-EditOutcome FrameEditor::defineFrame(DefineFrameValues& values) {
-  if (!m_hasImage) return {};
-  // Offsets inside the image move to the grid; those in the partial block
-  // before the first grid line go to that line.
-  if (values.m_nDefineX >= 0 && values.m_nDefineX < imageWidth()) {
-    m_nMarginLeft = snapStart(std::max(values.m_nDefineX - m_nPhaseX, 0), m_nImageWidth - 1, m_nImageWidth, m_nBlockWidth);
-    values.m_nDefineX = m_nMarginLeft + m_nPhaseX;
-  }
-  if (values.m_nDefineY >= 0 && values.m_nDefineY < imageHeight()) {
-    m_nMarginTop = snapStart(std::max(values.m_nDefineY - m_nPhaseY, 0), m_nImageHeight - 1, m_nImageHeight, m_nBlockHeight);
-    values.m_nDefineY = m_nMarginTop + m_nPhaseY;
-  }
-  values.m_nDefineWidth = sizeOnAxis(values.m_nDefineWidth, m_nImageWidth, m_nBlockWidth, m_bFarOnGridX);
-  values.m_nDefineHeight = sizeOnAxis(values.m_nDefineHeight, m_nImageHeight, m_nBlockHeight, m_bFarOnGridY);
-  m_nMarginRight = placeExtent(m_nMarginLeft, values.m_nDefineWidth, m_nImageWidth, m_nBlockWidth);
-  m_nMarginBottom = placeExtent(m_nMarginTop, values.m_nDefineHeight, m_nImageHeight, m_nBlockHeight);
-  if (m_ratio) { // the width asked for leads; the values tell what the ratio made of them
-    keepRatio(false, false, true, true, snapFor(false));
-    const FrameRect f = frame();
-    values.m_nDefineX = f.x;
-    values.m_nDefineY = f.y;
-    values.m_nDefineWidth = f.width;
-    values.m_nDefineHeight = f.height;
-  }
-  EditOutcome out;
-  out.frameTextChanged = true;
-  out.repaint = true;
-  return out;
-}
-
-namespace {
-
-// A start moved by `blocks` grid steps, kept where an extent of `length` fits in `size`.
-int nudgedStart(int start, int blocks, int length, int size, int block) {
-  const Wide lastFit = snapDown(Wide{size} - length, block);
-  return static_cast<int>(std::clamp<Wide>(Wide{start} + Wide{blocks} * block, 0, lastFit));
-}
-
-// The far edge (last pixel) moved to the end of the next or previous block.
-int grownEdge(int edge, int blocks, int start, int size, int block) {
-  Wide moved = edge;
-  for (; blocks > 0; --blocks) moved = std::min<Wide>(snapToBlockEnd(moved + 1, block), size - 1);
-  for (; blocks < 0; ++blocks)
-    if (snapDown(moved, block) - 1 >= start) moved = snapDown(moved, block) - 1;
-  return static_cast<int>(moved);
-}
-
-} // namespace
-
 bool FrameEditor::keysAct() const {
   return m_hasImage && !m_bButtonDown && (m_nDragState == DragIdle || edgesOf(m_nDragState) != nullptr);
-}
-
-EditOutcome FrameEditor::nudge(int blocksAcross, int blocksDown) {
-  if (!keysAct()) return {};
-  const FrameRect f = framableFrame();
-  const int left = nudgedStart(f.x, blocksAcross, f.width, m_nImageWidth, m_nBlockWidth);
-  const int top = nudgedStart(f.y, blocksDown, f.height, m_nImageHeight, m_nBlockHeight);
-  return placeKeyed(left, top, left + f.width - 1, top + f.height - 1);
-}
-
-EditOutcome FrameEditor::growEdges(int blocksRight, int blocksDown) {
-  if (!keysAct()) return {};
-  const FrameRect f = framableFrame();
-  EditOutcome out =
-      placeKeyed(f.x, f.y, grownEdge(f.x + f.width - 1, blocksRight, f.x, m_nImageWidth, m_nBlockWidth),
-                 grownEdge(f.y + f.height - 1, blocksDown, f.y, m_nImageHeight, m_nBlockHeight));
-  if (m_ratio) { // the edge the keys moved leads
-    keepRatio(false, false, blocksRight != 0, blocksDown != 0, snapFor(false));
-    out.frameTextChanged = out.repaint = !(framableFrame() == f);
-  }
-  return out;
-}
-
-EditOutcome FrameEditor::placeFrame(const FrameRect& r, transform::GridSnap snap) {
-  if (!m_hasImage || r.width < 1 || r.height < 1) return {};
-  const FrameRect before = frame();
-  // Edges in framable coordinates, inside the framable image.
-  const Wide left = std::clamp<Wide>(Wide{r.x} - m_nPhaseX, 0, m_nImageWidth - 1);
-  const Wide top = std::clamp<Wide>(Wide{r.y} - m_nPhaseY, 0, m_nImageHeight - 1);
-  Wide right = std::clamp<Wide>(Wide{r.x} + r.width - 1 - m_nPhaseX, left, m_nImageWidth - 1);
-  Wide bottom = std::clamp<Wide>(Wide{r.y} + r.height - 1 - m_nPhaseY, top, m_nImageHeight - 1);
-  if (m_bFarOnGridX) right = std::min<Wide>(snapToBlockEnd(right, m_nBlockWidth), m_nImageWidth - 1);
-  if (m_bFarOnGridY) bottom = std::min<Wide>(snapToBlockEnd(bottom, m_nBlockHeight), m_nImageHeight - 1);
-  m_nMarginLeft = static_cast<int>(transform::snapFrameStart(left, right, m_nImageWidth, m_nBlockWidth, snap));
-  m_nMarginTop = static_cast<int>(transform::snapFrameStart(top, bottom, m_nImageHeight, m_nBlockHeight, snap));
-  m_nMarginRight = static_cast<int>(m_nImageWidth - 1 - right);
-  m_nMarginBottom = static_cast<int>(m_nImageHeight - 1 - bottom);
-  EditOutcome out;
-  out.frameTextChanged = out.repaint = !(frame() == before);
-  return out;
-}
-
-// Stores a frame placed from the keyboard by its edges (framable
-// coordinates); asks for the frame text and a repaint when it changed.
-EditOutcome FrameEditor::placeKeyed(int left, int top, int right, int bottom) {
-  const FrameRect before = framableFrame();
-  m_nMarginLeft = left;
-  m_nMarginTop = top;
-  m_nMarginRight = m_nImageWidth - right - 1;
-  m_nMarginBottom = m_nImageHeight - bottom - 1;
-  EditOutcome out;
-  out.frameTextChanged = out.repaint = !(framableFrame() == before);
-  if (m_nDragState != DragIdle) { // the pointer was over an edge: hovering resumes with the next move
-    m_nDragState = DragIdle;
-    out.cursor = FrameCursor::Arrow;
-  }
-  return out;
 }
 
 } // namespace gui
