@@ -37,7 +37,7 @@ constexpr const char* kLoadingText = "Loading the full image...";  // status tex
 constexpr const char* kFramePaneSizer = "WWWWxHHHH+XXXX+YYYY";     // sizes the frame pane
 constexpr const char* kZoomPaneSizer = "8000%";                    // sizes the zoom pane
 constexpr const char* kOrientationPaneSizer = "flipped 270°";      // sizes the orientation pane
-constexpr const char* kFrameRatioMenu = "Frame &Ratio";           // the Image menu's submenu of ratio choices
+constexpr const char* kFrameRatioMenu = "Frame &Ratio";            // the Image menu's submenu of ratio choices
 constexpr const char* kFrameRatioTip = "Frame Ratio";              // the toolbar drop-down's tool tip
 constexpr const char* kNoRecentFiles = "Recent File";              // the empty recent-file list
 constexpr const char* kRecentFilesKey = "recentFileList";          // QSettings key of the list
@@ -50,11 +50,10 @@ constexpr QSize kProbeSize(320, 240);                              // a new wind
 constexpr QSize kEmptyContent(320, 240);                           // the least a new window shows, image or not
 
 // Toolbar buttons in order; 0 is a separator.
-constexpr int kToolBarButtons[] = {ID_FILE_OPEN,   ID_FILE_SAVE_COPY_AS, kSeparator,     ID_BLOCK_GRID,
-                                   ID_ENDPOINT_SNAP, kSeparator,         ID_ZOOM_IN,     ID_ZOOM_OUT,
-                                   ID_ZOOM_ACTUAL, ID_ZOOM_FIT,          kSeparator,     ID_ROTATE_LEFT,
-                                   ID_ROTATE_RIGHT, ID_FRAME_RATIO,      kSeparator,     ID_FILE_PRINT,
-                                   ID_APP_ABOUT};
+constexpr int kToolBarButtons[] = {
+    ID_FILE_OPEN,    ID_FILE_SAVE_COPY_AS, kSeparator,     ID_BLOCK_GRID, ID_ENDPOINT_SNAP, kSeparator,
+    ID_ZOOM_IN,      ID_ZOOM_OUT,          ID_ZOOM_ACTUAL, ID_ZOOM_FIT,   kSeparator,       ID_ROTATE_LEFT,
+    ID_ROTATE_RIGHT, ID_FRAME_RATIO,       kSeparator,     ID_FILE_PRINT, ID_APP_ABOUT};
 
 } // namespace
 
@@ -191,12 +190,12 @@ void CMainFrame::createMenus() {
       buildMenu("&Options", {ID_DROP_LOGO, kSeparator, ID_NO_LEGEND, ID_DROP_LEGEND1, ID_DROP_LEGEND2, ID_DROP_LEGEND3,
                              kSeparator, ID_ENDPOINT_SNAP, ID_SNAP_INWARD}),
       buildMenu("&Edit", {ID_EDIT_UNDO}),
-      buildMenu("&Image", {ID_ROTATE_LEFT, ID_ROTATE_RIGHT, ID_ROTATE_180, kSeparator, ID_FLIP_HORIZONTAL,
-                           ID_FLIP_VERTICAL, kSeparator, ID_RESET_ORIENTATION, kSeparator, ID_FRAME_RATIO,
-                           ID_TRIM_BORDERS}),
-      buildMenu("&View", {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, kSeparator, ID_BLOCK_GRID, kSeparator, ID_ZOOM_IN,
-                          ID_ZOOM_OUT, ID_ZOOM_ACTUAL, ID_ZOOM_FIT, kSeparator, ID_FIT_LARGE_IMAGES,
-                          ID_APPLY_EXIF_ORIENTATION}),
+      buildMenu("&Image",
+                {ID_ROTATE_LEFT, ID_ROTATE_RIGHT, ID_ROTATE_180, kSeparator, ID_FLIP_HORIZONTAL, ID_FLIP_VERTICAL,
+                 kSeparator, ID_RESET_ORIENTATION, kSeparator, ID_FRAME_RATIO, ID_TRIM_BORDERS}),
+      buildMenu("&View",
+                {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, kSeparator, ID_BLOCK_GRID, kSeparator, ID_ZOOM_IN, ID_ZOOM_OUT,
+                 ID_ZOOM_ACTUAL, ID_ZOOM_FIT, kSeparator, ID_FIT_LARGE_IMAGES, ID_APPLY_EXIF_ORIENTATION}),
       m_pWindowMenu = buildMenu("&Window", {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE, ID_WINDOW_ARRANGE}),
       buildMenu("&Help", {ID_APP_ABOUT}),
   };

@@ -39,8 +39,8 @@ constexpr const char* kSnapInwardKey = "snapFrameInward";                // QSet
 constexpr const char* kCustomRatioTitle = "Frame Ratio";
 constexpr const char* kCustomRatioPrompt = "Width to height of the frame (W:H):";
 constexpr const char* kNotARatio = "\"%1\" is not a ratio W:H of two whole numbers from 1 to 100000.";
-constexpr const char* kAllFilter = "All Files (*)";          // offered after it, as the open dialog does
-constexpr const char* kSaveFrameTitle = "Save Copy As";      // title of the Save Frame As dialog
+constexpr const char* kAllFilter = "All Files (*)";     // offered after it, as the open dialog does
+constexpr const char* kSaveFrameTitle = "Save Copy As"; // title of the Save Frame As dialog
 
 CQuiltkitApp* theApp = nullptr; // the single application object
 

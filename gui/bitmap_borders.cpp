@@ -11,9 +11,9 @@ namespace gui {
 
 namespace {
 
-constexpr int kGreyBits = 8;       // grey bitmap depth
-constexpr int kColourBits = 24;    // blue, green, red
-constexpr int kPaddedColourBits = 32; // blue, green, red, reserved
+constexpr int kGreyBits = 8;             // grey bitmap depth
+constexpr int kColourBits = 24;          // blue, green, red
+constexpr int kPaddedColourBits = 32;    // blue, green, red, reserved
 constexpr uint32_t kMaxSide = INT32_MAX; // larger sizes are negative (top-down) in the header
 
 } // namespace

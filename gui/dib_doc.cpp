@@ -7,12 +7,10 @@
 #include <climits>
 #include <cstdio>
 #include <string>
-#include <utility>
 
 #include "gui/bitmap_load_job.h"
 #include "gui/bitmap_loader.h"
 #include "gui/dib_view.h"
-#include "gui/oriented_bitmap.h"
 #include "gui/packed_bitmap.h"
 #include "platform/message_box.h"
 #include "gui/qt_bitmap.h"

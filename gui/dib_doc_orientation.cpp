@@ -16,7 +16,8 @@ void CDibDoc::installBitmap(platform::GlobalHandle bitmap) {
 
 platform::GlobalHandle CDibDoc::turnedToShown(platform::GlobalHandle stored) const {
   if (m_orientation == transform::TransformNone || stored == nullptr) return stored;
-  platform::GlobalHandle turned = gui::OrientBitmap(static_cast<const uint8_t*>(platform::globalLock(stored)), m_orientation);
+  platform::GlobalHandle turned =
+      gui::OrientBitmap(static_cast<const uint8_t*>(platform::globalLock(stored)), m_orientation);
   platform::globalUnlock(stored);
   if (turned == nullptr) return stored; // shown as stored rather than not at all
   platform::globalFree(stored);

@@ -137,8 +137,8 @@ bool CDibView::trimBorders() {
   const bool trimmed = found.outcome == transform::BorderOutcome::Found;
   const transform::DriverRegion& c = found.content;
   const gui::FrameRect content = trimmed ? gui::FrameRect{int(c.x), int(c.y), int(c.width), int(c.height)} : whole;
-  m_editor.placeFrame(content, m_pDocument->options().snapInward ? transform::GridSnap::Inward
-                                                                  : transform::GridSnap::Outward);
+  m_editor.placeFrame(content,
+                      m_pDocument->options().snapInward ? transform::GridSnap::Inward : transform::GridSnap::Outward);
   handFrameToDocument();
   ShowFrameText();
   m_pDocument->updateViews();

@@ -38,11 +38,13 @@ EditOutcome FrameEditor::defineFrame(DefineFrameValues& values) {
   // Offsets inside the image move to the grid; those in the partial block
   // before the first grid line go to that line.
   if (values.m_nDefineX >= 0 && values.m_nDefineX < imageWidth()) {
-    m_nMarginLeft = snapStart(std::max(values.m_nDefineX - m_nPhaseX, 0), m_nImageWidth - 1, m_nImageWidth, m_nBlockWidth);
+    m_nMarginLeft =
+        snapStart(std::max(values.m_nDefineX - m_nPhaseX, 0), m_nImageWidth - 1, m_nImageWidth, m_nBlockWidth);
     values.m_nDefineX = m_nMarginLeft + m_nPhaseX;
   }
   if (values.m_nDefineY >= 0 && values.m_nDefineY < imageHeight()) {
-    m_nMarginTop = snapStart(std::max(values.m_nDefineY - m_nPhaseY, 0), m_nImageHeight - 1, m_nImageHeight, m_nBlockHeight);
+    m_nMarginTop =
+        snapStart(std::max(values.m_nDefineY - m_nPhaseY, 0), m_nImageHeight - 1, m_nImageHeight, m_nBlockHeight);
     values.m_nDefineY = m_nMarginTop + m_nPhaseY;
   }
   values.m_nDefineWidth = sizeOnAxis(values.m_nDefineWidth, m_nImageWidth, m_nBlockWidth, m_bFarOnGridX);
@@ -93,9 +95,8 @@ EditOutcome FrameEditor::nudge(int blocksAcross, int blocksDown) {
 EditOutcome FrameEditor::growEdges(int blocksRight, int blocksDown) {
   if (!keysAct()) return {};
   const FrameRect f = framableFrame();
-  EditOutcome out =
-      placeKeyed(f.x, f.y, grownEdge(f.x + f.width - 1, blocksRight, f.x, m_nImageWidth, m_nBlockWidth),
-                 grownEdge(f.y + f.height - 1, blocksDown, f.y, m_nImageHeight, m_nBlockHeight));
+  EditOutcome out = placeKeyed(f.x, f.y, grownEdge(f.x + f.width - 1, blocksRight, f.x, m_nImageWidth, m_nBlockWidth),
+                               grownEdge(f.y + f.height - 1, blocksDown, f.y, m_nImageHeight, m_nBlockHeight));
   if (m_ratio) { // the edge the keys moved leads
     keepRatio(false, false, blocksRight != 0, blocksDown != 0, snapFor(false));
     out.frameTextChanged = out.repaint = !(framableFrame() == f);

@@ -18,18 +18,12 @@ constexpr int kRatioTextSize = 32; // room for "W:H" or "~W:H" of two ints, or a
 
 // In menu order.
 constexpr RatioChoice kChoices[] = {
-    {RatioChoiceKind::Free, {}, "free", "Free"},
-    {RatioChoiceKind::ImageOwn, {}, "image", "Image's Own"},
-    {RatioChoiceKind::Fixed, {1, 1}, "1:1", "1:1"},
-    {RatioChoiceKind::Fixed, {4, 3}, "4:3", "4:3"},
-    {RatioChoiceKind::Fixed, {3, 2}, "3:2", "3:2"},
-    {RatioChoiceKind::Fixed, {16, 9}, "16:9", "16:9"},
-    {RatioChoiceKind::Fixed, {5, 4}, "5:4", "5:4"},
-    {RatioChoiceKind::Fixed, {3, 4}, "3:4", "3:4"},
-    {RatioChoiceKind::Fixed, {2, 3}, "2:3", "2:3"},
-    {RatioChoiceKind::Fixed, {9, 16}, "9:16", "9:16"},
-    {RatioChoiceKind::Fixed, {4, 5}, "4:5", "4:5"},
-    {RatioChoiceKind::Custom, {}, "custom", "Custom..."},
+    {RatioChoiceKind::Free, {}, "free", "Free"},    {RatioChoiceKind::ImageOwn, {}, "image", "Image's Own"},
+    {RatioChoiceKind::Fixed, {1, 1}, "1:1", "1:1"}, {RatioChoiceKind::Fixed, {4, 3}, "4:3", "4:3"},
+    {RatioChoiceKind::Fixed, {3, 2}, "3:2", "3:2"}, {RatioChoiceKind::Fixed, {16, 9}, "16:9", "16:9"},
+    {RatioChoiceKind::Fixed, {5, 4}, "5:4", "5:4"}, {RatioChoiceKind::Fixed, {3, 4}, "3:4", "3:4"},
+    {RatioChoiceKind::Fixed, {2, 3}, "2:3", "2:3"}, {RatioChoiceKind::Fixed, {9, 16}, "9:16", "9:16"},
+    {RatioChoiceKind::Fixed, {4, 5}, "4:5", "4:5"}, {RatioChoiceKind::Custom, {}, "custom", "Custom..."},
 };
 
 FrameRatio reduced(Wide w, Wide h) {
@@ -97,7 +91,8 @@ AxisLengths axisLengths(Wide start, Wide length, Wide size, int block, bool snap
   return a;
 }
 
-// The follower length of `axis` whose ratio to `driven` is closest to num:den (driven * den / num exactly when allowed).
+// The follower length of `axis` whose ratio to `driven` is closest to num:den (driven * den / num exactly when
+// allowed).
 Wide closestFollower(const AxisLengths& axis, Wide driven, Wide num, Wide den) {
   const Wide floorLength = driven * den / num;
   Wide best = 0;
@@ -138,13 +133,11 @@ const RatioChoice& ratioChoiceByKey(std::string_view key) {
 
 std::optional<FrameRatio> keptRatio(const RatioChoice& choice, FrameRatio custom, int imageWidth, int imageHeight) {
   switch (choice.kind) {
-    case RatioChoiceKind::Free:
-      return std::nullopt;
+    case RatioChoiceKind::Free: return std::nullopt;
     case RatioChoiceKind::ImageOwn:
       if (imageWidth < 1 || imageHeight < 1) return std::nullopt;
       return reduced(imageWidth, imageHeight);
-    case RatioChoiceKind::Fixed:
-      return choice.ratio;
+    case RatioChoiceKind::Fixed: return choice.ratio;
     case RatioChoiceKind::Custom:
       if (custom.width < 1 || custom.height < 1) return std::nullopt;
       return reduced(custom.width, custom.height);
@@ -203,10 +196,10 @@ FrameRect fitFrameRatio(const RatioFit& fit, const FrameRect& proposed) {
   const MovingEdges& m = fit.moving;
   const bool across = m.left || m.right, down = m.top || m.bottom; // the sides the pointer drives
   if (r.width < 1 || r.height < 1 || fit.imageWidth < 1 || fit.imageHeight < 1 || (!across && !down)) return proposed;
-  const AxisLengths x = axisLengths(proposed.x, std::max(proposed.width, 1), fit.imageWidth, fit.blockWidth,
-                                    fit.endpointSnap, m.left);
-  const AxisLengths y = axisLengths(proposed.y, std::max(proposed.height, 1), fit.imageHeight, fit.blockHeight,
-                                    fit.endpointSnap, m.top);
+  const AxisLengths x =
+      axisLengths(proposed.x, std::max(proposed.width, 1), fit.imageWidth, fit.blockWidth, fit.endpointSnap, m.left);
+  const AxisLengths y =
+      axisLengths(proposed.y, std::max(proposed.height, 1), fit.imageHeight, fit.blockHeight, fit.endpointSnap, m.top);
   // The driven side: the one dragged, or for a corner the one the pointer reaches further along the ratio.
   const bool widthDrives = across && (!down || Wide{proposed.width} * r.height >= Wide{proposed.height} * r.width);
   const AxisLengths& driven = widthDrives ? x : y;

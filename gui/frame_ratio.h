@@ -12,10 +12,9 @@
 
 namespace gui {
 
-constexpr int kMaxRatioTerm = 100000;      // largest W or H of a ratio read from text
+constexpr int kMaxRatioTerm = 100000;        // largest W or H of a ratio read from text
 constexpr double kRatioNameTolerance = 0.01; // a frame within 1% of a listed ratio is called by its name
 constexpr int kPlainRatioTerm = 50;          // an unlisted ratio is shown as W:H up to this term, else as a decimal
-
 
 // What a choice of the Frame Ratio menu keeps.
 enum class RatioChoiceKind {
@@ -64,7 +63,7 @@ struct MovingEdges {
 
 // The frame rules a fit keeps.
 struct RatioFit {
-  int imageWidth = 0;        // pixels
+  int imageWidth = 0; // pixels
   int imageHeight = 0;
   int blockWidth = 1;        // block grid step across
   int blockHeight = 1;       // block grid step down

@@ -7,7 +7,6 @@
 
 #include "transform/drivers.h"
 
-
 namespace gui {
 
 namespace {
@@ -15,10 +14,10 @@ namespace {
 using transform::AxisMapping;
 using transform::axisMapping;
 
-constexpr Orientation kAll[] = {transform::TransformNone,      transform::TransformFlipH,
-                                transform::TransformFlipV,     transform::TransformTranspose,
+constexpr Orientation kAll[] = {transform::TransformNone,       transform::TransformFlipH,
+                                transform::TransformFlipV,      transform::TransformTranspose,
                                 transform::TransformTransverse, transform::TransformRot90,
-                                transform::TransformRot180,    transform::TransformRot270};
+                                transform::TransformRot180,     transform::TransformRot270};
 
 // The orientation with the given mapping.
 Orientation withMapping(AxisMapping m) {

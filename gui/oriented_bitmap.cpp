@@ -50,9 +50,7 @@ platform::GlobalHandle OrientBitmap(const uint8_t* packed, Orientation o) {
   const uint8_t* from = BitmapBits(packed);
   uint8_t* to = out + head;
   // The address of a stored pixel; along a shown row the stored pixels lie a fixed step apart.
-  auto storedAt = [&](ImagePoint s) {
-    return ptrdiff_t(image.height - 1 - s.y) * fromStride + ptrdiff_t(s.x) * bytes;
-  };
+  auto storedAt = [&](ImagePoint s) { return ptrdiff_t(image.height - 1 - s.y) * fromStride + ptrdiff_t(s.x) * bytes; };
   const ptrdiff_t step = storedAt(image.storedPixel({1, 0})) - storedAt(image.storedPixel({0, 0}));
   for (int y = 0; y < image.shownHeight(); ++y) {
     uint8_t* row = to + size_t(image.shownHeight() - 1 - y) * size_t(toStride);

@@ -32,8 +32,8 @@ struct FrameEntry {
   int blockWidth = 8; // block grid step (iMCU size) of the file as shown
   int blockHeight = 8;
   transform::TransformKind orientation = transform::TransformNone; // how the frame is shown and saved
-  int dropLogo = 0;           // 1: drop the logo into this frame
-  int dropLegend = 0;         // legend 1..3 to drop into this frame, 0 for none
+  int dropLogo = 0;                                                // 1: drop the logo into this frame
+  int dropLegend = 0;                                              // legend 1..3 to drop into this frame, 0 for none
   FileIdentity identity{};    // the file as it was when the frame was added (unknown: not checked at the save)
   bool acceptDamaged = false; // the file is damaged and the user chose to add the frame anyway
 };

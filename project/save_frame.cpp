@@ -19,8 +19,8 @@ bool cutFrame(const FrameCut& cut, const std::string& output, int codingMethod, 
   const char* out = output.c_str();
   if (!run(CutStep::Crop, [&](const transform::DriverOptions& o) {
         if (cut.orientation == transform::TransformNone)
-          return transform::cropJpegFile(cut.source.c_str(), out, cut.x, cut.y, cut.width, cut.height, "",
-                                         codingMethod, copyMode, o);
+          return transform::cropJpegFile(cut.source.c_str(), out, cut.x, cut.y, cut.width, cut.height, "", codingMethod,
+                                         copyMode, o);
         const transform::TransformSpec spec{cut.orientation, false, true, {cut.x, cut.y, cut.width, cut.height}};
         return transform::transformJpegFile(cut.source.c_str(), out, spec, "", codingMethod, copyMode, o);
       }))

@@ -13,14 +13,15 @@ namespace project {
 
 // One frame of a JPEG file with the drop files that go into it.
 struct FrameCut {
-  std::string source;  // the JPEG file the frame is cut from
-  uint32_t x = 0;      // frame left edge, pixels (on the block grid)
-  uint32_t y = 0;      // frame top edge, pixels (on the block grid)
-  uint32_t width = 0;  // frame width, pixels
-  uint32_t height = 0; // frame height, pixels
-  transform::TransformKind orientation = transform::TransformNone; // the frame is saved turned so (x, y... are shown pixels)
-  std::string logo;    // drop file for the bottom-left corner; empty for none
-  std::string legend;  // drop file for the bottom-right corner; empty for none
+  using Kind = transform::TransformKind;
+  std::string source;                          // the JPEG file the frame is cut from
+  uint32_t x = 0;                              // frame left edge, pixels of the image as shown (on its grid)
+  uint32_t y = 0;                              // frame top edge, pixels of the image as shown (on its grid)
+  uint32_t width = 0;                          // frame width, pixels
+  uint32_t height = 0;                         // frame height, pixels
+  Kind orientation = transform::TransformNone; // how the image is shown: the frame is cut turned so
+  std::string logo;                            // drop file for the bottom-left corner; empty for none
+  std::string legend;                          // drop file for the bottom-right corner; empty for none
 };
 
 // The steps of a cut, in the order they run.
