@@ -25,7 +25,10 @@ struct Captured {
   char* text = nullptr;
   size_t size = 0;
   std::FILE* stream = open_memstream(&text, &size);
-  ~Captured() { std::free(text); }
+  ~Captured() {
+    std::fclose(stream); // last: the text buffer is the stream's until it closes
+    std::free(text);
+  }
   std::string str() {
     std::fflush(stream);
     return std::string(text, size);
