@@ -528,8 +528,12 @@ TEST(FrameEditorSnap, InwardAndOutwardForEveryLeftAndTopEdge) {
       d.leftButtonDown(at);
       d.mouseMove({left ? 37 : at.x, top ? 37 : at.y}, kButton, kNoSnap);
       d.leftButtonUp();
-      if (left) EXPECT_EQ(d.frame().x, c.expected) << what << " state " << state;
-      if (top) EXPECT_EQ(d.frame().y, c.expected) << what << " state " << state;
+      if (left) {
+        EXPECT_EQ(d.frame().x, c.expected) << what << " state " << state;
+      }
+      if (top) {
+        EXPECT_EQ(d.frame().y, c.expected) << what << " state " << state;
+      }
     }
     FrameEditor d = editorOn(320, 240, 16);
     d.setGridSnap(c.snap);
