@@ -74,10 +74,11 @@ FileOutcome trimBorders(const char* command, const char* in, const char* out, co
   else
     note = std::string(in) + ": borders trimmed to " + std::to_string(frame.width) + "x" + std::to_string(frame.height) +
            "+" + std::to_string(frame.x) + "+" + std::to_string(frame.y);
-  FileOutcome outcome = cropFrame(command, in, out, frame, options);
-  outcome.lines.insert(outcome.lines.begin(), std::string("quiltkit-cli ") + command + ": " + note);
-  if (options.write.quiet) outcome.lines.erase(outcome.lines.begin());
-  return outcome;
+  FileOutcome outcome;
+  outcome.note(command, options.write.quiet, note); // the frame found comes before the crop's own lines
+  FileOutcome cropped = cropFrame(command, in, out, frame, options);
+  cropped.lines.insert(cropped.lines.begin(), outcome.lines.begin(), outcome.lines.end());
+  return cropped;
 }
 
 } // namespace

@@ -11,11 +11,8 @@
 #include "gui/packed_bitmap.h"
 #include "support/jpeg_judges.h"
 #include "support/padded_photo.h"
+#include "support/region_print.h"
 #include "support/test_files.h"
-
-namespace transform {
-void PrintTo(const DriverRegion& r, std::ostream* os) { *os << regionText(r); }
-} // namespace transform
 
 namespace {
 

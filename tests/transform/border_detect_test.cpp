@@ -5,11 +5,8 @@
 #include <ostream>
 #include <vector>
 
+#include "support/region_print.h"
 #include "transform/border_detect.h"
-
-namespace transform {
-void PrintTo(const DriverRegion& r, std::ostream* os) { *os << regionText(r); }
-} // namespace transform
 
 namespace {
 
