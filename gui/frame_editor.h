@@ -155,8 +155,6 @@ class FrameEditor {
   int imageHeight() const { return m_nImageHeight + m_nPhaseY; }
   int blockWidth() const { return m_nBlockWidth; }
   int blockHeight() const { return m_nBlockHeight; }
-  GridAxis gridAcross() const { return {m_nBlockWidth, m_nPhaseX, m_bFarOnGridX}; }
-  GridAxis gridDown() const { return {m_nBlockHeight, m_nPhaseY, m_bFarOnGridY}; }
   bool hasImage() const { return m_hasImage; }
   DragState dragState() const { return m_nDragState; }
   ImagePoint pressPoint() const { return {m_ptDown.x + m_nPhaseX, m_ptDown.y + m_nPhaseY}; }

@@ -38,9 +38,11 @@ echo "== installed programs"
 root=$scratch/root
 dpkg -x "$deb" "$root"
 [ "$("$root/usr/bin/quiltkit-cli" --version)" = "quiltkit-cli $version" ] || fail "quiltkit-cli --version"
-"$root/usr/bin/quiltkit-cli" --help | grep -q "^usage: quiltkit-cli" || fail "quiltkit-cli --help"
-"$root/usr/bin/quiltkit" --version | grep -q "$version" || fail "quiltkit --version"
-"$root/usr/bin/quiltkit" --help | grep -q "^usage: quiltkit" || fail "quiltkit --help"
+# The whole output is read (grep -q would stop at the first match and, with
+# pipefail, a program still writing would die of SIGPIPE and fail the check).
+"$root/usr/bin/quiltkit-cli" --help | grep "^usage: quiltkit-cli" >/dev/null || fail "quiltkit-cli --help"
+"$root/usr/bin/quiltkit" --version | grep "$version" >/dev/null || fail "quiltkit --version"
+"$root/usr/bin/quiltkit" --help | grep "^usage: quiltkit" >/dev/null || fail "quiltkit --help"
 
 echo "== desktop entry and AppStream data"
 desktop-file-validate "$root/usr/share/applications/$id.desktop" || fail "desktop-file-validate"
