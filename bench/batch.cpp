@@ -33,11 +33,11 @@ constexpr const char* kCommand = "orient";   // the command of the batch
 // An APP1 Exif segment whose IFD0 holds only the orientation, 6 (TIFF 6.0:
 // the picture is turned a quarter to the right), little-endian.
 constexpr unsigned char kExifOrientation6[] = {
-    0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0,        // APP1, length 34, "Exif\0\0"
-    'I', 'I', 42, 0, 8, 0, 0, 0,                             // TIFF header: IFD0 at 8
-    1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0,          // one entry: 0x0112 SHORT 1 = 6
-    0, 0, 0, 0};                                             // no next IFD
-constexpr size_t kSoiLength = 2; // the segment goes right after SOI
+    0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0,             // APP1, length 34, "Exif\0\0"
+    'I',  'I',  42,   0,    8,   0,   0,   0,                     // TIFF header: IFD0 at 8
+    1,    0,    0x12, 0x01, 3,   0,   1,   0,   0, 0, 6, 0, 0, 0, // one entry: 0x0112 SHORT 1 = 6
+    0,    0,    0,    0};                                         // no next IFD
+constexpr size_t kSoiLength = 2;                                  // the segment goes right after SOI
 
 std::string gDir; // scratch directory: master.jpg and photos/
 
@@ -112,8 +112,8 @@ bool summary() {
   std::sort(speedUps.begin(), speedUps.end());
   const double speedUp = speedUps[speedUps.size() / 2];
   const Timing loop = fastest(runs[0]), one = fastest(runs[1]), two = fastest(runs[2]);
-  std::printf("\n%d photos of %dx%d, quiltkit-cli %s (wall s / processor s, fastest of %d rounds):\n", kFiles,
-              kWidth, kHeight, kCommand, kRuns);
+  std::printf("\n%d photos of %dx%d, quiltkit-cli %s (wall s / processor s, fastest of %d rounds):\n", kFiles, kWidth,
+              kHeight, kCommand, kRuns);
   std::printf("  shell loop of single runs   %6.2f / %6.2f\n", loop.wall, loop.processor);
   std::printf("  --in-place --jobs 1         %6.2f / %6.2f\n", one.wall, one.processor);
   std::printf("  --in-place --jobs 2         %6.2f / %6.2f\n", two.wall, two.processor);
@@ -124,4 +124,6 @@ bool summary() {
 
 } // namespace
 
-int main(int argc, char** argv) { return benchsupport::runPhotoBenchmarks(argc, argv, "bench-batch", prepare, summary); }
+int main(int argc, char** argv) {
+  return benchsupport::runPhotoBenchmarks(argc, argv, "bench-batch", prepare, summary);
+}

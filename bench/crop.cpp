@@ -31,7 +31,7 @@ constexpr double kOptimizedTarget = 0.4;     // streaming crop with optimized ta
 constexpr double kArithmeticTarget = 0.9;    // streaming crop with arithmetic coding / stb decode
 constexpr double kPeakTarget = 16e6;         // peak memory of the streaming crop, bytes
 constexpr double kMegabyte = 1e6;
-const char* const kChild = "--child";        // argv[1] of this program run as one measured process
+const char* const kChild = "--child"; // argv[1] of this program run as one measured process
 
 struct TestImage {
   const char* name;   // label
@@ -139,23 +139,27 @@ bool summary() {
   for (const TestImage& image : gImages) {
     for (const Coding& coding : kCodings) {
       const std::string method = std::to_string(coding.method);
-      const std::vector<benchsupport::ChildUsage> runs = benchsupport::medianProcesses(
-          {{gSelf, kChild, "stb", image.path, gDir},
-           {gSelf, kChild, "crop", image.path, gDir, method, "stream"},
-           {gSelf, kChild, "crop", image.path, gDir, method, "whole"}},
-          gDir + "/peak");
+      const std::vector<benchsupport::ChildUsage> runs =
+          benchsupport::medianProcesses({{gSelf, kChild, "stb", image.path, gDir},
+                                         {gSelf, kChild, "crop", image.path, gDir, method, "stream"},
+                                         {gSelf, kChild, "crop", image.path, gDir, method, "whole"}},
+                                        gDir + "/peak");
       const double stb = runs[0].seconds, streaming = runs[1].seconds, whole = runs[2].seconds;
       const bool ok = streaming / stb <= coding.target && runs[1].peak <= kPeakTarget;
       const bool judged = image.chromaShift == 1; // the targets are set on 4:2:0 photos
       if (judged) met = met && ok;
       std::printf("%-9s %-10s %8.1f %10.1f (%5.2f) %8.1f %10.1f (%5.2f) %8.1f %8s\n", image.name, coding.name,
                   stb * 1e3, streaming * 1e3, streaming / stb, runs[1].peak / kMegabyte, whole * 1e3, whole / stb,
-                  runs[2].peak / kMegabyte, !judged ? "(info)" : ok ? "met" : "MISSED");
+                  runs[2].peak / kMegabyte,
+                  !judged ? "(info)"
+                  : ok    ? "met"
+                          : "MISSED");
     }
   }
-  std::printf("targets (4:2:0): streaming crop <= %.2f (standard), %.2f (optimized), %.2f (arithmetic) of "
-              "stb_image's decode, peak <= %.0f MB\n",
-              kStandardTarget, kOptimizedTarget, kArithmeticTarget, kPeakTarget / kMegabyte);
+  std::printf(
+      "targets (4:2:0): streaming crop <= %.2f (standard), %.2f (optimized), %.2f (arithmetic) of "
+      "stb_image's decode, peak <= %.0f MB\n",
+      kStandardTarget, kOptimizedTarget, kArithmeticTarget, kPeakTarget / kMegabyte);
   return met;
 }
 

@@ -20,10 +20,10 @@
 
 namespace {
 
-constexpr int kWidth = 6000;               // the photo, 24 megapixels
+constexpr int kWidth = 6000; // the photo, 24 megapixels
 constexpr int kHeight = 4000;
-constexpr QSize kViewSize(1280, 800);      // the view's viewport
-constexpr int kDragSteps = 200;            // mouse positions of one drag
+constexpr QSize kViewSize(1280, 800); // the view's viewport
+constexpr int kDragSteps = 200;       // mouse positions of one drag
 
 std::string gPhoto;         // the test image
 CDibView* gView = nullptr;  // its fitted view
@@ -62,10 +62,10 @@ int main(int argc, char** argv) {
   char dir[] = "/tmp/qk-bench-repaint-XXXXXX";
   if (mkdtemp(dir) == nullptr || chdir(dir) != 0) return 1;
   gPhoto = std::string(dir) + "/photo.jpg";
-  const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=" +
-                              std::to_string(kWidth) + "x" + std::to_string(kHeight) +
-                              " -frames:v 1 -vf noise=alls=12:allf=u,gblur=sigma=0.6 -pix_fmt yuvj420p -q:v 3 '" +
-                              gPhoto + "'";
+  const std::string command =
+      "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=" + std::to_string(kWidth) + "x" +
+      std::to_string(kHeight) + " -frames:v 1 -vf noise=alls=12:allf=u,gblur=sigma=0.6 -pix_fmt yuvj420p -q:v 3 '" +
+      gPhoto + "'";
   if (std::system(command.c_str()) != 0) {
     std::fprintf(stderr, "bench_gui_repaint: ffmpeg could not make the test image\n");
     return 1;
@@ -86,10 +86,11 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("fitted zoom %.3f: first paint (makes the scaled image) %.1f ms; repaint while dragging %.2f ms "
-                "(%ld repaints, %dx%d viewport)\n",
-                gView->zoom(), first.count(), gRepaintSeconds * 1e3 / double(gRepaints), gRepaints,
-                kViewSize.width(), kViewSize.height());
+    std::printf(
+        "fitted zoom %.3f: first paint (makes the scaled image) %.1f ms; repaint while dragging %.2f ms "
+        "(%ld repaints, %dx%d viewport)\n",
+        gView->zoom(), first.count(), gRepaintSeconds * 1e3 / double(gRepaints), gRepaints, kViewSize.width(),
+        kViewSize.height());
   }
   std::system((std::string("rm -rf '") + dir + "'").c_str());
   return 0;

@@ -34,10 +34,10 @@ constexpr double kSpeedTarget = 1.0;         // loader or decode command / stb_i
 constexpr double kMemoryTarget = 1.3;        // loader peak memory / bitmap
 
 struct TestImage {
-  const char* name;        // label
-  const char* format;      // ffmpeg pixel format
-  bool progressive;        // transcoded to a progressive file by quiltkit-cli
-  std::string path;        // made at start
+  const char* name;   // label
+  const char* format; // ffmpeg pixel format
+  bool progressive;   // transcoded to a progressive file by quiltkit-cli
+  std::string path;   // made at start
 };
 
 std::vector<TestImage> gImages = {{"420 base", "yuvj420p", false, ""}, {"444 prog", "yuvj444p", true, ""}};
@@ -117,9 +117,10 @@ bool summary() {
                 loader * 1e3, loader / stb, memory, stbPpm * 1e3, cliPpm * 1e3, cliPpm / stbPpm, cliBmp * 1e3,
                 cliBmp / stbPpm, ok ? "met" : "MISSED");
   }
-  std::printf("targets: loader and decode command <= %.1f x stb_image (processor time, fastest of %d); "
-              "loader peak <= %.1f x bitmap\n",
-              kSpeedTarget, kRepeats, kMemoryTarget);
+  std::printf(
+      "targets: loader and decode command <= %.1f x stb_image (processor time, fastest of %d); "
+      "loader peak <= %.1f x bitmap\n",
+      kSpeedTarget, kRepeats, kMemoryTarget);
   return met;
 }
 

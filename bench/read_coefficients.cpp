@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kWidth = 6000;  // image size of the benchmark file
+constexpr int kWidth = 6000; // image size of the benchmark file
 constexpr int kHeight = 4000;
 
 struct FatalError : std::runtime_error {
@@ -35,9 +35,9 @@ const std::vector<uint8_t>& benchmarkFile() {
     std::string path = "/tmp/qk_bench_read_" + std::to_string(kWidth) + "x" + std::to_string(kHeight) + ".jpg";
     std::ifstream probe(path, std::ios::binary);
     if (!probe) {
-      std::string command = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=" +
-                            std::to_string(kWidth) + "x" + std::to_string(kHeight) +
-                            " -vf noise=alls=12:allf=u -frames:v 1 -pix_fmt yuvj420p -q:v 2 '" + path + "'";
+      std::string command =
+          "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=" + std::to_string(kWidth) + "x" +
+          std::to_string(kHeight) + " -vf noise=alls=12:allf=u -frames:v 1 -pix_fmt yuvj420p -q:v 2 '" + path + "'";
       if (std::system(command.c_str()) != 0) throw std::runtime_error("ffmpeg failed to make the benchmark file");
       probe.open(path, std::ios::binary);
     }
@@ -65,8 +65,8 @@ void BM_ReadCoefficients420(benchmark::State& state) {
   const std::vector<uint8_t>& bytes = benchmarkFile();
   for (auto _ : state) readAll(bytes);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
-  state.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kWidth * kHeight / 1e6,
-                                                  benchmark::Counter::kIsRate);
+  state.counters["Mpixel/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kWidth * kHeight / 1e6, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ReadCoefficients420)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -31,8 +31,8 @@ std::string gDir;
 
 bool makeImage(TestImage& image) {
   image.path = gDir + "/photo-420" + (image.grain ? "-grain" : "") + ".jpg";
-  return benchsupport::makePhoto(kWidth, kHeight, image.grain ? "" : "gblur=sigma=0.6", "yuvj420p",
-                                 image.grain ? 2 : 3, image.path);
+  return benchsupport::makePhoto(kWidth, kHeight, image.grain ? "" : "gblur=sigma=0.6", "yuvj420p", image.grain ? 2 : 3,
+                                 image.path);
 }
 
 void rotate(const TestImage& image) {

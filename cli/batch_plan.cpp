@@ -38,10 +38,10 @@ std::string inPlaceProblem(const std::string& input, const struct stat& info) {
 
 // The tracker of what a batch has seen: inputs and outputs by identity and path.
 struct Seen {
-  std::map<FileId, std::string> shared;        // inputs of every file (a drop image), by identity
-  std::map<FileId, std::string> inputs;        // inputs met so far, by identity
-  std::map<std::string, std::string> outputs;  // planned outputs (by path) and their inputs
-  std::map<FileId, std::string> outputFiles;   // planned outputs that exist, by identity
+  std::map<FileId, std::string> shared;       // inputs of every file (a drop image), by identity
+  std::map<FileId, std::string> inputs;       // inputs met so far, by identity
+  std::map<std::string, std::string> outputs; // planned outputs (by path) and their inputs
+  std::map<FileId, std::string> outputFiles;  // planned outputs that exist, by identity
 
   std::string refusal(const BatchItem& item, const struct stat& info, const BatchOptions& options) {
     const FileId id{info.st_dev, info.st_ino};
@@ -89,7 +89,8 @@ std::vector<BatchItem> planBatch(const std::vector<std::string>& files, const Ba
   Seen seen;
   for (const std::string& path : sharedInputs) {
     struct stat info;
-    if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) seen.shared.emplace(FileId{info.st_dev, info.st_ino}, path);
+    if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+      seen.shared.emplace(FileId{info.st_dev, info.st_ino}, path);
   }
   for (const std::string& file : files) {
     BatchItem item{file, batchOutputPath(file, options), {}};

@@ -66,7 +66,10 @@ std::string progressText(const Progress& progress, size_t width) {
 }
 
 BatchPrinter::BatchPrinter(std::FILE* stream, const char* command, size_t total, size_t terminalWidth)
-    : stream_(stream), command_(command), terminalWidth_(terminalWidth), start_(std::chrono::steady_clock::now()),
+    : stream_(stream),
+      command_(command),
+      terminalWidth_(terminalWidth),
+      start_(std::chrono::steady_clock::now()),
       outcomes_(total) {
   std::lock_guard<std::mutex> lock(mutex_);
   drawProgress();
@@ -81,9 +84,7 @@ void BatchPrinter::started(size_t, const std::string& name) {
 void BatchPrinter::finished(size_t index, FileOutcome outcome) {
   std::lock_guard<std::mutex> lock(mutex_);
   switch (outcome.result) {
-    case FileResult::Written:
-      ++tally_.written;
-      break;
+    case FileResult::Written: ++tally_.written; break;
     case FileResult::Unchanged: {
       ++tally_.unchanged;
       std::vector<std::string>& reasons = tally_.unchangedReasons;
@@ -91,9 +92,7 @@ void BatchPrinter::finished(size_t index, FileOutcome outcome) {
         reasons.push_back(outcome.reason);
       break;
     }
-    case FileResult::Failed:
-      ++tally_.failed;
-      break;
+    case FileResult::Failed: ++tally_.failed; break;
   }
   ++done_;
   outcomes_[index] = std::move(outcome);

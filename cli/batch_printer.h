@@ -67,17 +67,17 @@ class BatchPrinter {
   void drawProgress();
   void clearProgress();
 
-  std::mutex mutex_;                                     // guards everything below and the stream
-  std::FILE* stream_;                                    // where lines go (standard error)
-  const char* command_;                                  // names the failure lines
-  size_t terminalWidth_;                                 // progress line width; 0: none
-  std::chrono::steady_clock::time_point start_;          // when the batch began
-  std::vector<std::optional<FileOutcome>> outcomes_;     // finished and not yet printed, by index
-  size_t nextToPrint_ = 0;                               // the first index not printed yet
-  size_t done_ = 0;                                      // outcomes received
-  std::string current_;                                  // the file begun last
-  bool progressShown_ = false;                           // a progress line is on the screen
-  BatchTally tally_;                                     // counts so far
+  std::mutex mutex_;                                 // guards everything below and the stream
+  std::FILE* stream_;                                // where lines go (standard error)
+  const char* command_;                              // names the failure lines
+  size_t terminalWidth_;                             // progress line width; 0: none
+  std::chrono::steady_clock::time_point start_;      // when the batch began
+  std::vector<std::optional<FileOutcome>> outcomes_; // finished and not yet printed, by index
+  size_t nextToPrint_ = 0;                           // the first index not printed yet
+  size_t done_ = 0;                                  // outcomes received
+  std::string current_;                              // the file begun last
+  bool progressShown_ = false;                       // a progress line is on the screen
+  BatchTally tally_;                                 // counts so far
 };
 
 } // namespace cli

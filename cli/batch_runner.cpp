@@ -28,10 +28,10 @@ void onStopSignal(int number) {
 
 // The jobs' shared state: the next item to take and how many jobs still run.
 struct Jobs {
-  std::atomic<size_t> next{0};    // index of the next item to begin
-  std::mutex mutex;               // guards `running`
-  std::condition_variable ended;  // a job ended
-  unsigned running = 0;           // jobs not yet ended
+  std::atomic<size_t> next{0};   // index of the next item to begin
+  std::mutex mutex;              // guards `running`
+  std::condition_variable ended; // a job ended
+  unsigned running = 0;          // jobs not yet ended
 };
 
 void job(const std::vector<BatchItem>& items, const ItemWork& work, BatchPrinter& printer,

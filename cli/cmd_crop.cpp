@@ -57,8 +57,8 @@ FileOutcome cropFrame(const char* command, const char* in, const char* out, cons
 
 // Crops IN to the frame inside its uniform borders (the whole image, with a note, when it has none).
 FileOutcome trimBorders(const char* command, const char* in, const char* out, const FileCommandOptions& options) {
-  const int tolerance = options.trim.tolerance == kToleranceNotGiven ? transform::kBorderTolerance
-                                                                     : options.trim.tolerance;
+  const int tolerance =
+      options.trim.tolerance == kToleranceNotGiven ? transform::kBorderTolerance : options.trim.tolerance;
   Geometry frame;
   transform::BorderOutcome found = transform::BorderOutcome::NoBorder;
   if (!findBorderFrame(command, in, out, tolerance, options.write.driver.acceptDamaged, &frame, &found)) {
@@ -72,8 +72,8 @@ FileOutcome trimBorders(const char* command, const char* in, const char* out, co
   else if (found == transform::BorderOutcome::AllBorder)
     note = std::string("No uniform border found in ") + in + " (it is all one colour): the whole image is written";
   else
-    note = std::string(in) + ": borders trimmed to " + std::to_string(frame.width) + "x" + std::to_string(frame.height) +
-           "+" + std::to_string(frame.x) + "+" + std::to_string(frame.y);
+    note = std::string(in) + ": borders trimmed to " + std::to_string(frame.width) + "x" +
+           std::to_string(frame.height) + "+" + std::to_string(frame.x) + "+" + std::to_string(frame.y);
   FileOutcome outcome;
   outcome.note(command, options.write.quiet, note); // the frame found comes before the crop's own lines
   FileOutcome cropped = cropFrame(command, in, out, frame, options);
@@ -110,9 +110,7 @@ Take takeCropOption(const char* command, int argc, char** argv, int* i, FileComm
   return Take::Done;
 }
 
-const char* cropOperands(const FileCommandOptions& options) {
-  return options.trim.trim ? "IN OUT" : "IN OUT GEOMETRY";
-}
+const char* cropOperands(const FileCommandOptions& options) { return options.trim.trim ? "IN OUT" : "IN OUT GEOMETRY"; }
 
 bool takeCropOperands(const char* command, char** operands, FileCommandOptions* options) {
   if (options->trim.trim && oriented(options->spec)) {

@@ -20,8 +20,8 @@
 namespace cli {
 namespace {
 
-constexpr int kFileHeaderSize = 14;         // "BM" file header before the packed bitmap
-constexpr int kMaxSample = 255;             // PNM maximum sample value
+constexpr int kFileHeaderSize = 14; // "BM" file header before the packed bitmap
+constexpr int kMaxSample = 255;     // PNM maximum sample value
 constexpr const char* kName = "decode";
 // Luminance of a colour pixel in thousandths (ITU-R BT.601), rounded.
 constexpr int kLumaRed = 299, kLumaGreen = 587, kLumaBlue = 114, kLumaScale = 1000, kLumaHalf = 500;
@@ -33,10 +33,9 @@ bool writeBmp(std::FILE* out, const Image& image) {
   const size_t size = platform::globalSize(image.bitmap);
   const uint32_t fileSize = uint32_t(size + kFileHeaderSize);
   const uint32_t offset = uint32_t(image.pixels - image.base) + kFileHeaderSize;
-  const uint8_t header[kFileHeaderSize] = {'B', 'M', uint8_t(fileSize), uint8_t(fileSize >> 8),
-                                            uint8_t(fileSize >> 16), uint8_t(fileSize >> 24), 0, 0, 0, 0,
-                                            uint8_t(offset), uint8_t(offset >> 8), uint8_t(offset >> 16),
-                                            uint8_t(offset >> 24)};
+  const uint8_t header[kFileHeaderSize] = {
+      'B', 'M', uint8_t(fileSize), uint8_t(fileSize >> 8), uint8_t(fileSize >> 16), uint8_t(fileSize >> 24), 0, 0,
+      0,   0,   uint8_t(offset),   uint8_t(offset >> 8),   uint8_t(offset >> 16),   uint8_t(offset >> 24)};
   return writeBytes(out, header, sizeof header) && writeBytes(out, image.base, size);
 }
 

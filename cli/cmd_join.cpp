@@ -16,7 +16,7 @@ namespace cli {
 namespace {
 
 constexpr const char* kName = "join";
-constexpr char kExtrasSeparator = ':';    // FILE[@WxH+X+Y]:logo,legend=N
+constexpr char kExtrasSeparator = ':'; // FILE[@WxH+X+Y]:logo,legend=N
 constexpr const char* kLegendKey = "legend=";
 
 // A drop file base as the settings file gives it, relative to the current directory (backslashes made "/").
@@ -25,7 +25,8 @@ std::string dropBase(const std::string& fileBase) { return project::dropPathBase
 // The bases of the settings file's defaults.
 project::DropFileBases defaultDropBases() {
   project::DropFileBases bases;
-  for (int i = 0; i < project::kDropPathCount; i++) bases[i] = dropBase(project::dropFileBase(project::Preferences{}, i));
+  for (int i = 0; i < project::kDropPathCount; i++)
+    bases[i] = dropBase(project::dropFileBase(project::Preferences{}, i));
   return bases;
 }
 
@@ -127,10 +128,8 @@ bool parseSpacing(const char* text, project::JoinLayout* layout) {
 int reportJoin(const project::JoinReport& report, const transform::DriverLog& log,
                const std::vector<project::JoinFrame>& frames, const char* output, const WriteOptions& options) {
   switch (report.result) {
-    case project::JoinResult::Done:
-      break;
-    case project::JoinResult::NoFrames:
-      return usageError(kName, "no frames");
+    case project::JoinResult::Done: break;
+    case project::JoinResult::NoFrames: return usageError(kName, "no frames");
     case project::JoinResult::InvalidLayout:
       return failure(kName, "the layout gives an empty canvas or one larger than 65500 pixels");
     case project::JoinResult::NoTempFile:
@@ -147,11 +146,13 @@ int reportJoin(const project::JoinReport& report, const transform::DriverLog& lo
                  m.reason.c_str());
   if (report.failedSteps == 0) return 0;
   if (log.warnings != 0 && !options.driver.acceptDamaged)
-    std::fprintf(stderr, "quiltkit-cli %s: damaged input was left out; --accept-damaged places it with the damaged "
-                         "blocks grey\n", kName);
+    std::fprintf(stderr,
+                 "quiltkit-cli %s: damaged input was left out; --accept-damaged places it with the damaged "
+                 "blocks grey\n",
+                 kName);
   if (report.framesPlaced == 0) return failure(kName, "no frame could be placed; %s holds no new canvas", output);
-  return failure(kName, "%d step(s) failed; %s holds the %d frame(s) that could be placed", report.failedSteps,
-                 output, report.framesPlaced);
+  return failure(kName, "%d step(s) failed; %s holds the %d frame(s) that could be placed", report.failedSteps, output,
+                 report.framesPlaced);
 }
 
 } // namespace

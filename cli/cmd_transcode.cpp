@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char* kName = "transcode";
 constexpr const char* kPrefix = "quiltkit-cli transcode"; // start of its warning lines
-constexpr int kComMarker = 0xFE; // comment segment
+constexpr int kComMarker = 0xFE;                          // comment segment
 
 // Both codec sessions of one transcoding and the source file; released on
 // every way out. Their warnings go to the outcome's lines.
@@ -60,7 +60,8 @@ bool verified(const char* path, const char* out, Sessions* s, codec::BlockArray*
     transform::verifyOutput(path, out, &s->encoder, &s->decoder, arrays, &logOnly);
     return true;
   } catch (const transform::DriverFailure&) {
-    for (const transform::DriverLogEntry& entry : log.messages) outcome->lines.push_back(entry.file + ": " + entry.text);
+    for (const transform::DriverLogEntry& entry : log.messages)
+      outcome->lines.push_back(entry.file + ": " + entry.text);
     outcome->reason = notWrittenReason(out, false);
     return false;
   }

@@ -49,8 +49,8 @@ void decodeRows(codec::DecompressSession* session, Image* image) {
 
 } // namespace
 
-bool decodeImage(const char* command, const char* path, const char* outPath, unsigned num, unsigned denom, bool acceptDamaged,
-                 Image* image, bool* damaged) {
+bool decodeImage(const char* command, const char* path, const char* outPath, unsigned num, unsigned denom,
+                 bool acceptDamaged, Image* image, bool* damaged) {
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) return failure(command, "cannot open %s: %s", path, std::strerror(errno)) == 0;
   const std::string prefix = std::string(kProgram) + " " + command; // start of its warning lines
@@ -72,7 +72,8 @@ bool decodeImage(const char* command, const char* path, const char* outPath, uns
       failure(command, "%d components per pixel cannot be written", components);
     } else if (!fitsBudget(command, &session, session.outputWidth, session.outputHeight, channels)) {
       // refused; the message is written
-    } else if (!image->adopt(gui::CreateBitmapBlock(long(session.outputWidth), long(session.outputHeight), channels * 8))) {
+    } else if (!image->adopt(
+                   gui::CreateBitmapBlock(long(session.outputWidth), long(session.outputHeight), channels * 8))) {
       failure(command, "not enough memory for the image");
     } else {
       for (int i = 0; channels == 1 && i < kGreyLevels; ++i) // the grey palette

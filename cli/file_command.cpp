@@ -56,8 +56,8 @@ size_t outPosition(const std::vector<std::string>& words) {
 bool parse(const FileCommand& command, int argc, char** argv, Parsed* parsed) {
   if (command.prepare != nullptr) command.prepare(&parsed->options);
   for (int i = 0; i < argc;) {
-    Take took = command.takeOption != nullptr ? command.takeOption(command.name, argc, argv, &i, &parsed->options)
-                                              : Take::No;
+    Take took =
+        command.takeOption != nullptr ? command.takeOption(command.name, argc, argv, &i, &parsed->options) : Take::No;
     if (took == Take::No) took = takeWriteOption(command.name, argc, argv, &i, &parsed->options.write);
     if (took == Take::No) took = takeBatchOption(command.name, argc, argv, &i, &parsed->batch);
     if (took == Take::Error) return false;
@@ -79,8 +79,8 @@ bool takeOwnOperands(const FileCommand& command, std::vector<char*> own, FileCom
 }
 
 // `work` on one file, the times of `in` given to `out` afterwards with --keep-time.
-FileOutcome workOnFile(const FileCommand& command, const char* in, const char* out,
-                       const FileCommandOptions& options, bool keepTime) {
+FileOutcome workOnFile(const FileCommand& command, const char* in, const char* out, const FileCommandOptions& options,
+                       bool keepTime) {
   struct stat before;
   const bool timed = keepTime && stat(in, &before) == 0;
   FileOutcome outcome = command.work(command.name, in, out, options);
@@ -192,7 +192,8 @@ void FileOutcome::note(const char* command, bool quiet, const std::string& text)
 std::string outcomeText(const char* command, const FileOutcome& outcome) {
   std::string text;
   for (const std::string& line : outcome.lines) text += line + "\n";
-  if (outcome.result == FileResult::Failed) text += std::string("quiltkit-cli ") + command + ": " + outcome.reason + "\n";
+  if (outcome.result == FileResult::Failed)
+    text += std::string("quiltkit-cli ") + command + ": " + outcome.reason + "\n";
   return text;
 }
 
@@ -213,7 +214,8 @@ FileOutcome driverOutcome(const char* command, const char* destination, int resu
       continue;
     }
     const char* kind = entry.fatal ? "" : entry.lostData ? "warning: " : "note: ";
-    if (entry.fatal || entry.lostData || !quiet) outcome.lines.push_back(prefix + kind + entry.file + ": " + entry.text);
+    if (entry.fatal || entry.lostData || !quiet)
+      outcome.lines.push_back(prefix + kind + entry.file + ": " + entry.text);
   }
   if (result == 0) {
     if (outcome.reason.empty()) outcome.reason = notWrittenReason(destination, log.onlyDamaged());
@@ -221,7 +223,8 @@ FileOutcome driverOutcome(const char* command, const char* destination, int resu
   }
   outcome.result = FileResult::Written;
   for (const std::string& text : log.notes) outcome.note(command, quiet, text);
-  if (log.warnings != 0) outcome.note(command, quiet, std::string(destination) + " written with the damaged blocks grey");
+  if (log.warnings != 0)
+    outcome.note(command, quiet, std::string(destination) + " written with the damaged blocks grey");
   return outcome;
 }
 

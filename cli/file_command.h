@@ -30,11 +30,11 @@ struct FileOutcome {
 
 // Where a drop image goes in each base.
 struct DropPlacement {
-  std::string image;                  // the drop image's file
-  uint32_t x = 0;                     // offset across, pixels
-  uint32_t y = 0;                     // offset down, pixels
-  int xMode = transform::FromStart;   // x counted from the left or the right
-  int yMode = transform::FromStart;   // y counted from the top or the bottom
+  std::string image;                // the drop image's file
+  uint32_t x = 0;                   // offset across, pixels
+  uint32_t y = 0;                   // offset down, pixels
+  int xMode = transform::FromStart; // x counted from the left or the right
+  int yMode = transform::FromStart; // y counted from the top or the bottom
 };
 
 constexpr int kToleranceNotGiven = -1; // crop --tolerance absent

@@ -8,7 +8,7 @@ namespace cli {
 
 namespace {
 
-constexpr size_t kCommentPreview = 60;  // characters of a comment shown
+constexpr size_t kCommentPreview = 60;   // characters of a comment shown
 constexpr uint32_t kJfifHeadBytes = 12;  // "JFIF\0", version, unit, densities
 constexpr uint32_t kAdobeHeadBytes = 12; // "Adobe", version, flags, transform
 

@@ -9,10 +9,10 @@
 namespace {
 
 struct Command {
-  const char* name;                 // word on the command line
+  const char* name;                  // word on the command line
   int (*run)(int argc, char** argv); // handler; null for a file command (file_command.h)
-  const char* usage;                // one-line synopsis
-  const char* example;              // one example call
+  const char* usage;                 // one-line synopsis
+  const char* example;               // one example call
 };
 
 const Command kCommands[] = {
@@ -40,8 +40,7 @@ const Command kCommands[] = {
     {"transverse", nullptr, "transverse IN OUT [--perfect] [common options]",
      "quiltkit-cli transverse photo.jpg transversed.jpg"},
     {"grayscale", nullptr, "grayscale IN OUT [common options]", "quiltkit-cli grayscale photo.jpg grey.jpg"},
-    {"orient", nullptr, "orient IN OUT [--perfect] [common options]",
-     "quiltkit-cli orient camera.jpg upright.jpg"},
+    {"orient", nullptr, "orient IN OUT [--perfect] [common options]", "quiltkit-cli orient camera.jpg upright.jpg"},
     {"decode", cli::runDecode, "decode IN OUT.bmp|OUT.ppm|OUT.pgm [--scale M/N] [--accept-damaged]",
      "quiltkit-cli decode photo.jpg photo.ppm --scale 1/2"},
 };

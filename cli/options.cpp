@@ -14,7 +14,7 @@ namespace cli {
 namespace {
 
 constexpr unsigned kMaxCommentLength = 65533; // data bytes a COM segment holds
-constexpr size_t kLineLength = 4096;           // longest message line (longer ones are cut)
+constexpr size_t kLineLength = 4096;          // longest message line (longer ones are cut)
 
 struct Named {
   const char* name; // word on the command line
@@ -144,7 +144,7 @@ Take takeWriteOption(const char* command, int argc, char** argv, int* i, WriteOp
       }
       options->comment = value;
     } else if (std::strcmp(arg, "--coding") == 0 ? !lookUp(kCodings, value, &options->coding)
-                                                   : !lookUp(kCopyModes, value, &options->copy)) {
+                                                 : !lookUp(kCopyModes, value, &options->copy)) {
       usageError(command, "%s does not take '%s'", arg, value);
       return Take::Error;
     }

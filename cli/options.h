@@ -27,9 +27,9 @@ struct Geometry {
 
 // Result of offering one argument to a parser.
 enum class Take {
-  No,     // not an option of this parser
-  Done,   // taken (with its value, if it has one)
-  Error,  // a usage error, already reported
+  No,    // not an option of this parser
+  Done,  // taken (with its value, if it has one)
+  Error, // a usage error, already reported
 };
 
 // Takes argv[*i] (and the value after it) when it is a common write

@@ -23,20 +23,26 @@
 
 namespace {
 
-constexpr size_t kPrefixSize = 12;             // parameter bytes ahead of the files
-constexpr const char* kMemoryLimit = "256m";   // "JPEGMEM" of every session the drivers create
-constexpr int kCodings = 3;                    // CodingMethod values
-constexpr int kCopyModes = 3;                  // MarkerCopyMode values
-constexpr int kCodingSameBits = 3;             // coding bits that ask for CodingSame with a transform
-constexpr int kSelectGrayscale = 8;            // transform selector: grayscale
-constexpr int kSelectOrient = 9;               // transform selector: the kind the Exif tag names
+constexpr size_t kPrefixSize = 12;           // parameter bytes ahead of the files
+constexpr const char* kMemoryLimit = "256m"; // "JPEGMEM" of every session the drivers create
+constexpr int kCodings = 3;                  // CodingMethod values
+constexpr int kCopyModes = 3;                // MarkerCopyMode values
+constexpr int kCodingSameBits = 3;           // coding bits that ask for CodingSame with a transform
+constexpr int kSelectGrayscale = 8;          // transform selector: grayscale
+constexpr int kSelectOrient = 9;             // transform selector: the kind the Exif tag names
 
 enum Flag : uint8_t {
-  kDrop = 1, kAcceptDamaged = 2, kProgressive = 4, kInPlace = 8, kXFromEnd = 16, kYFromEnd = 32, kVerify = 64,
+  kDrop = 1,
+  kAcceptDamaged = 2,
+  kProgressive = 4,
+  kInPlace = 8,
+  kXFromEnd = 16,
+  kYFromEnd = 32,
+  kVerify = 64,
   kPerfect = 128,
 };
 
-std::string gDirectory; // this process's scratch directory
+std::string gDirectory;                                               // this process's scratch directory
 constexpr const char* kFiles[] = {"base.jpg", "drop.jpg", "out.jpg"}; // the files written in it
 
 // Removes the scratch directory at exit.
@@ -82,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t flags = data[0];
   const int selector = data[1] >> 4;
   const bool transforming = selector >= 1 && selector <= kSelectOrient;
-  const int coding = transforming && (data[1] & 3) == kCodingSameBits ? transform::CodingSame : (data[1] & 3) % kCodings;
+  const int coding =
+      transforming && (data[1] & 3) == kCodingSameBits ? transform::CodingSame : (data[1] & 3) % kCodings;
   const int copy = (data[1] >> 2 & 3) % kCopyModes;
   const uint32_t x = get16(data + 2), y = get16(data + 4), width = get16(data + 6), height = get16(data + 8);
   const uint8_t* files = data + kPrefixSize;

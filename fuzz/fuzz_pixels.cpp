@@ -14,8 +14,6 @@ namespace {
 
 constexpr uint32_t kMaxPixels = 4u * 1000 * 1000; // larger outputs are skipped after startDecompress
 
-
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -36,8 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       codec::finishDecompress(&session);
     }
-  } catch (const fuzzsupport::FatalError&) {
-  }
+  } catch (const fuzzsupport::FatalError&) {}
   codec::decompressDestroy(&session);
   return 0;
 }

@@ -25,8 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
     codec::finishDecompress(&session);
-  } catch (const fuzzsupport::FatalError&) {
-  }
+  } catch (const fuzzsupport::FatalError&) {}
   codec::decompressDestroy(&session);
   return 0;
 }

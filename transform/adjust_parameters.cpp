@@ -12,14 +12,14 @@
 namespace transform {
 
 using codec::BlockArray;
-using codec::CompressSession;
 using codec::ComponentInfo;
+using codec::CompressSession;
 using codec::DecompressSession;
 using codec::QuantTable;
 
 namespace {
 
-constexpr int kApp1 = 0xE1;                                      // marker of an Exif segment
+constexpr int kApp1 = 0xE1;                                       // marker of an Exif segment
 constexpr uint8_t kExifHeader[] = {0x45, 0x78, 0x69, 0x66, 0, 0}; // "Exif" and two zero bytes
 constexpr uint32_t kExifHeaderSize = sizeof(kExifHeader);
 
@@ -44,8 +44,7 @@ void dequantizeComponent(DecompressSession* session, const ComponentInfo& comp, 
     codec::BlockRow blocks = session->memory->accessVirtBlockArray(session, array, row, 1, true)[0];
     for (uint32_t col = 0; col < comp.widthInBlocks; col++) {
       codec::Coef* coef = blocks[col];
-      for (int i = 0; i < changedCount; i++)
-        coef[changed[i]] = static_cast<codec::Coef>(coef[changed[i]] * factor[i]);
+      for (int i = 0; i < changedCount; i++) coef[changed[i]] = static_cast<codec::Coef>(coef[changed[i]] * factor[i]);
     }
   }
 }
@@ -86,8 +85,8 @@ void adjustExif(DecompressSession* source, CompressSession* destination, const T
     return;
   destination->writeJfifHeader = false;
   if (request->resultWidth != source->imageWidth || request->resultHeight != source->imageHeight)
-    updateExifDimensions(marker->data + kExifHeaderSize, marker->dataLength - kExifHeaderSize,
-                         request->resultWidth, request->resultHeight);
+    updateExifDimensions(marker->data + kExifHeaderSize, marker->dataLength - kExifHeaderSize, request->resultWidth,
+                         request->resultHeight);
 }
 
 // A transposed block's coefficient (v, u) is the source's (u, v): its step is too.
@@ -125,8 +124,8 @@ uint16_t commonStep(uint16_t a, uint16_t b) {
   return a;
 }
 
-BlockArray* adjustTransformParameters(DecompressSession* source, CompressSession* destination,
-                                      BlockArray* sourceArrays, TransformRequest* request) {
+BlockArray* adjustTransformParameters(DecompressSession* source, CompressSession* destination, BlockArray* sourceArrays,
+                                      TransformRequest* request) {
   if (request->kind == TransformGrayscale) keepLuminance(source, destination);
   if (isOrientation(request->kind) && axisMapping(request->kind).transposed) {
     transposeQuantTables(destination);

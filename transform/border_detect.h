@@ -20,10 +20,10 @@
 
 namespace transform {
 
-constexpr int kBorderTolerance = 12;   // default: levels a border sample may differ from its edge colour
-constexpr int kBorderMaxChannels = 4;  // most interleaved samples per pixel read
-constexpr uint32_t kBorderMinOutliers = 2;         // outliers always allowed in a border line
-constexpr uint32_t kBorderOutlierPerMille = 5;     // outliers allowed per thousand pixels of a line
+constexpr int kBorderTolerance = 12;           // default: levels a border sample may differ from its edge colour
+constexpr int kBorderMaxChannels = 4;          // most interleaved samples per pixel read
+constexpr uint32_t kBorderMinOutliers = 2;     // outliers always allowed in a border line
+constexpr uint32_t kBorderOutlierPerMille = 5; // outliers allowed per thousand pixels of a line
 
 // Decoded rows in memory: row y (counted from the top) starts at
 // first + y * stride and holds `width` pixels of `channels` 8-bit samples.

@@ -7,9 +7,9 @@ namespace transform {
 
 namespace {
 
-constexpr uint32_t kMaxSavedLength = 0xFFFF;                      // save whole segments
-constexpr int kAppMarkerCount = 16;                               // APP0..APP15
-constexpr uint8_t kJfifSignature[] = {0x4A, 0x46, 0x49, 0x46, 0}; // "JFIF" and a zero byte
+constexpr uint32_t kMaxSavedLength = 0xFFFF;                          // save whole segments
+constexpr int kAppMarkerCount = 16;                                   // APP0..APP15
+constexpr uint8_t kJfifSignature[] = {0x4A, 0x46, 0x49, 0x46, 0};     // "JFIF" and a zero byte
 constexpr uint8_t kAdobeSignature[] = {0x41, 0x64, 0x6F, 0x62, 0x65}; // "Adobe"
 
 bool startsWith(const codec::SavedMarker* marker, const uint8_t* signature, uint32_t size) {

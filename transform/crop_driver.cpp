@@ -5,8 +5,7 @@
 namespace transform {
 
 int cropJpegFile(const char* sourcePath, const char* destinationPath, uint32_t x, uint32_t y, uint32_t width,
-                 uint32_t height, const char* comment, int codingMethod, int copyMode,
-                 const DriverOptions& options) {
+                 uint32_t height, const char* comment, int codingMethod, int copyMode, const DriverOptions& options) {
   TransformRequest request{};
   request.kind = TransformNone;
   request.cropX = x;

@@ -163,9 +163,7 @@ DriverCall::~DriverCall() {
   output.discard();
 }
 
-int DriverCall::warnings() const {
-  return baseErrors.damage + dropErrors.damage + encoderErrors.damage;
-}
+int DriverCall::warnings() const { return baseErrors.damage + dropErrors.damage + encoderErrors.damage; }
 
 std::FILE* openInput(codec::DecompressSession* session, const char* path) {
   std::FILE* file = std::fopen(path, "rb");

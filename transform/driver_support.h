@@ -14,16 +14,16 @@ namespace transform {
 
 // The drivers' own messages, an addon table of the error managers.
 enum DriverMessage : int {
-  kCannotOpenInput = 1000,    // the input file cannot be opened
-  kCannotWriteOutput,         // the output cannot be created, written, flushed or put in place (text: the reason)
-  kVerifyLayoutDiffers,       // verification: frame geometry differs
-  kVerifyTableDiffers,        // verification: a quantization table differs
-  kVerifyBlockDiffers,        // verification: a block differs
-  kVerifyWarned,              // verification: reading the output gave warnings
-  kNotPerfect,                // an orientation transform would trim partial edge blocks in perfect mode
-  kNothingLeft,               // an orientation transform keeps no pixel once partial edge blocks are trimmed
-  kNoLuminance,               // grayscale asked of an image without a full-grid luminance component
-  kDriverMessageEnd           // one past the last
+  kCannotOpenInput = 1000, // the input file cannot be opened
+  kCannotWriteOutput,      // the output cannot be created, written, flushed or put in place (text: the reason)
+  kVerifyLayoutDiffers,    // verification: frame geometry differs
+  kVerifyTableDiffers,     // verification: a quantization table differs
+  kVerifyBlockDiffers,     // verification: a block differs
+  kVerifyWarned,           // verification: reading the output gave warnings
+  kNotPerfect,             // an orientation transform would trim partial edge blocks in perfect mode
+  kNothingLeft,            // an orientation transform keeps no pixel once partial edge blocks are trimmed
+  kNoLuminance,            // grayscale asked of an image without a full-grid luminance component
+  kDriverMessageEnd        // one past the last
 };
 
 // Error manager of one session of a driver call. Its errorExit writes the
@@ -31,16 +31,16 @@ enum DriverMessage : int {
 // name the file the session concerns and go to the standard error stream
 // and to the log of the call's options, as those say.
 struct DriverErrorManager {
-  codec::ErrorManager manager;                       // first: the session points here
-  const char* fileName;                              // file named ahead of every message
-  const DriverOptions* options;                      // the call's log and quiet choice, or null
-  const codec::DecompressSession* dropImage;         // base of a drop: the drop image, named in size refusals
-  bool failing;                                      // errorExit is under way: the message is fatal
-  bool deferFailure;                                 // errorExit throws without writing: the caller writes it later
-  bool repeating;                                    // the file is read again: its warnings were counted already
-  bool failureDeferred;                              // a fatal message is waiting to be written
-  int damage;                                        // warnings about lost or concealed data
-  int notes;                                         // warnings about irregular but complete data
+  codec::ErrorManager manager;               // first: the session points here
+  const char* fileName;                      // file named ahead of every message
+  const DriverOptions* options;              // the call's log and quiet choice, or null
+  const codec::DecompressSession* dropImage; // base of a drop: the drop image, named in size refusals
+  bool failing;                              // errorExit is under way: the message is fatal
+  bool deferFailure;                         // errorExit throws without writing: the caller writes it later
+  bool repeating;                            // the file is read again: its warnings were counted already
+  bool failureDeferred;                      // a fatal message is waiting to be written
+  int damage;                                // warnings about lost or concealed data
+  int notes;                                 // warnings about irregular but complete data
 };
 
 // Whether a message code is a failure to write the output ("cannot write PATH: REASON").
@@ -54,9 +54,9 @@ void initDriverErrorManager(DriverErrorManager* errors, const char* fileName, co
 // What happens to the first Exif segment of the output besides its size
 // (all off: the crop and drop drivers' own behaviour).
 struct ExifPlan {
-  bool setOrientation = false;                // the orientation tag becomes 1 (the transform applied it)
+  bool setOrientation = false;                 // the orientation tag becomes 1 (the transform applied it)
   TransformKind thumbnailKind = TransformNone; // the thumbnail gets this transform too
-  bool replaceThumbnail = false;              // the thumbnail is made anew from the written output
+  bool replaceThumbnail = false;               // the thumbnail is made anew from the written output
 };
 
 // The sessions, files and output of one driver call. The destructor
@@ -175,7 +175,6 @@ void logRegion(const DriverOptions& options, const codec::DecompressSession* sou
 // block are those of `arrays` (owned by `owner`); fails through an error
 // manager naming `displayName` when they are not.
 void verifyOutput(const char* path, const char* displayName, codec::CompressSession* encoder,
-                  codec::DecompressSession* owner, codec::BlockArray* arrays,
-                  const DriverOptions* options = nullptr);
+                  codec::DecompressSession* owner, codec::BlockArray* arrays, const DriverOptions* options = nullptr);
 
 } // namespace transform

@@ -46,8 +46,8 @@ struct DriverLog {
   bool aligned = false;                 // the request was checked and aligned: the fields below are set
   uint32_t gridWidth = 0;               // block grid step (iMCU) of the source or base, pixels
   uint32_t gridHeight = 0;
-  DriverRegion asked{};  // the region asked for (drop: where the drop image was asked to go in the base)
-  DriverRegion placed{}; // crop: the frame written; drop: the part of the base that receives the drop's blocks
+  DriverRegion asked{};           // the region asked for (drop: where the drop image was asked to go in the base)
+  DriverRegion placed{};          // crop: the frame written; drop: the part of the base that receives the drop's blocks
   std::vector<std::string> notes; // what the call did otherwise than asked, one line each (never on stderr)
   std::string unchanged;          // why the output is a lossless copy or the file is left alone ("already upright")
   // True when the call failed only because its input is damaged (warnings, no fatal error).
@@ -56,12 +56,12 @@ struct DriverLog {
 
 // Choices beyond the drivers' own parameters.
 struct DriverOptions {
-  bool progressive = false;   // write a progressive file
-  bool verify = false;        // re-read the output and compare its coefficients with what was meant
-  bool acceptDamaged = false; // write the output even when the input data is damaged (the damaged blocks grey)
-  DriverLog* log = nullptr;   // when set, receives the call's messages, warnings and regions
-  bool quiet = false;         // with a log: messages go only there, not to the standard error stream
-  bool perfect = false;       // orientation: refuse rather than trim partial blocks at the edges
+  bool progressive = false;      // write a progressive file
+  bool verify = false;           // re-read the output and compare its coefficients with what was meant
+  bool acceptDamaged = false;    // write the output even when the input data is damaged (the damaged blocks grey)
+  DriverLog* log = nullptr;      // when set, receives the call's messages, warnings and regions
+  bool quiet = false;            // with a log: messages go only there, not to the standard error stream
+  bool perfect = false;          // orientation: refuse rather than trim partial blocks at the edges
   bool replaceThumbnail = false; // a crop's Exif thumbnail is replaced by one made from the output
   bool uprightTag = false;       // the output's Exif orientation tag becomes 1: it is saved as it is to be shown
   bool wholeImage = false;       // a crop reads every coefficient before writing, even where it could stream

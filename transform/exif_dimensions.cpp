@@ -6,13 +6,13 @@ namespace transform {
 
 namespace {
 
-constexpr uint32_t kIfdEntrySize = 12;        // tag, type, count, value
-constexpr uint32_t kIfdCountSize = 2;         // entry count ahead of the entries
-constexpr uint16_t kTiffMagic = 0x2A;         // 42
-constexpr uint16_t kTagExifIfd = 0x8769;      // pointer to the Exif IFD
+constexpr uint32_t kIfdEntrySize = 12;   // tag, type, count, value
+constexpr uint32_t kIfdCountSize = 2;    // entry count ahead of the entries
+constexpr uint16_t kTiffMagic = 0x2A;    // 42
+constexpr uint16_t kTagExifIfd = 0x8769; // pointer to the Exif IFD
 constexpr uint16_t kTagPixelXDimension = 0xA002;
 constexpr uint16_t kTagPixelYDimension = 0xA003;
-constexpr uint16_t kTypeLong = 4;             // 32-bit unsigned
+constexpr uint16_t kTypeLong = 4; // 32-bit unsigned
 
 // Reads and writes TIFF numbers in the structure's own byte order.
 struct TiffBytes {

@@ -16,11 +16,11 @@ constexpr int kSOI = 0xD8;          // start of image
 constexpr int kAPP1 = 0xE1;         // application segment 1: Exif
 constexpr int kFirstSOF = 0xC0;     // frame headers and the tables before them end the search
 constexpr int kLastSOF = 0xCF;
-constexpr int kSOS = 0xDA;          // start of scan
-constexpr int kDHT = 0xC4;          // in the frame-header range, but tables: Huffman,
-constexpr int kJPG = 0xC8;          //   reserved for extensions,
-constexpr int kDAC = 0xCC;          //   arithmetic conditioning
-constexpr int kMaxSegments = 64;    // segments looked at before giving up
+constexpr int kSOS = 0xDA;       // start of scan
+constexpr int kDHT = 0xC4;       // in the frame-header range, but tables: Huffman,
+constexpr int kJPG = 0xC8;       //   reserved for extensions,
+constexpr int kDAC = 0xCC;       //   arithmetic conditioning
+constexpr int kMaxSegments = 64; // segments looked at before giving up
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }

@@ -13,11 +13,11 @@ namespace transform {
 
 namespace {
 
-constexpr int kApp1 = 0xE1;               // marker of an Exif segment
-constexpr int kSos = 0xDA;                // start of scan: no APPn follows
-constexpr size_t kMarkerSize = 2;         // 0xFF and the code
-constexpr size_t kLengthSize = 2;         // the length word, which counts itself
-constexpr size_t kSoiSize = 2;            // the file's first marker
+constexpr int kApp1 = 0xE1;       // marker of an Exif segment
+constexpr int kSos = 0xDA;        // start of scan: no APPn follows
+constexpr size_t kMarkerSize = 2; // 0xFF and the code
+constexpr size_t kLengthSize = 2; // the length word, which counts itself
+constexpr size_t kSoiSize = 2;    // the file's first marker
 constexpr const char* kThumbnailName = "Exif thumbnail";
 
 void addNote(const DriverOptions* options, const std::string& text) {
@@ -38,11 +38,10 @@ codec::SavedMarker* firstExif(const codec::DecompressSession* source) {
 }
 
 // The thumbnail given the output's transform, or a note and no change.
-void transformThumbnail(const uint8_t* payload, const ExifInfo& info, TransformKind kind,
-                        const DriverOptions* options, ExifEdit* edit) {
+void transformThumbnail(const uint8_t* payload, const ExifInfo& info, TransformKind kind, const DriverOptions* options,
+                        ExifEdit* edit) {
   DriverLog log;
-  std::vector<uint8_t> turned =
-      transformJpegBuffer(payload + info.thumbnailOffset, info.thumbnailLength, kind, &log);
+  std::vector<uint8_t> turned = transformJpegBuffer(payload + info.thumbnailOffset, info.thumbnailLength, kind, &log);
   if (turned.empty()) {
     addNote(options, std::string(kThumbnailName) + " could not be transformed: copied unchanged");
     return;

@@ -16,11 +16,11 @@ namespace {
 
 // One axis of the output, as the source gives it.
 struct OutputAxis {
-  uint32_t extent;  // pixels of the source axis it runs along
-  uint32_t unit;    // iMCU size along that source axis
-  bool mirrored;    // it runs from the source's far edge back
-  uint32_t offset;  // asked region: start in output pixels
-  uint32_t size;    // asked region: length in output pixels
+  uint32_t extent; // pixels of the source axis it runs along
+  uint32_t unit;   // iMCU size along that source axis
+  bool mirrored;   // it runs from the source's far edge back
+  uint32_t offset; // asked region: start in output pixels
+  uint32_t size;   // asked region: length in output pixels
 };
 
 // Where one output axis starts and what it keeps, on the source's grid.

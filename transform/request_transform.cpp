@@ -176,8 +176,7 @@ bool requestTransform(DecompressSession* source, TransformRequest* request) {
 
   if (request->kind == TransformNone || gray) {
     alignCropAxis(request->cropWidth, x, width, request->iMCUWidth, &request->resultWidth, &request->xOffsetIMCU);
-    alignCropAxis(request->cropHeight, y, height, request->iMCUHeight, &request->resultHeight,
-                  &request->yOffsetIMCU);
+    alignCropAxis(request->cropHeight, y, height, request->iMCUHeight, &request->resultHeight, &request->yOffsetIMCU);
     if (request->xOffsetIMCU != 0 || request->yOffsetIMCU != 0 || request->resultWidth > width ||
         request->resultHeight > height)
       requestWorkspace(source, request);
@@ -185,10 +184,8 @@ bool requestTransform(DecompressSession* source, TransformRequest* request) {
   }
 
   alignDropAxis(request->cropWidth, x, width, request->iMCUWidth, &request->dropWidthIMCU, &request->xOffsetIMCU);
-  alignDropAxis(request->cropHeight, y, height, request->iMCUHeight, &request->dropHeightIMCU,
-                &request->yOffsetIMCU);
-  if (request->dropWidthIMCU != 0 && request->dropHeightIMCU != 0)
-    checkDropSampling(source, request->dropSource);
+  alignDropAxis(request->cropHeight, y, height, request->iMCUHeight, &request->dropHeightIMCU, &request->yOffsetIMCU);
+  if (request->dropWidthIMCU != 0 && request->dropHeightIMCU != 0) checkDropSampling(source, request->dropSource);
   prepareDropSource(source, request->dropSource);
   return true;
 }

@@ -46,7 +46,7 @@ bool onlyScanDataFollows(std::FILE* file, const codec::DataSource* source) {
       if (!continuesScan(p[1])) return p[1] == kEoiCode;
       ++p;
     }
-    offset += count - (p != nullptr ? 1 : 0); // a 0xFF ending the chunk is read again with its code
+    offset += count - (p != nullptr ? 1 : 0);    // a 0xFF ending the chunk is read again with its code
     if (count == 1 && p != nullptr) return true; // a lone 0xFF at the end of the file
   }
 }
@@ -78,7 +78,7 @@ bool sequentialCoding(int codingMethod, const DriverOptions& options) {
 // from the crop's first column on.
 struct ShiftedRows {
   codec::BlockRow rows[codec::kMaxComponents][codec::kMaxSampling]; // the row pointers, shifted
-  codec::BlockRows components[codec::kMaxComponents];                // per component, into rows
+  codec::BlockRows components[codec::kMaxComponents];               // per component, into rows
 
   ShiftedRows(codec::DecompressSession* source, codec::BlockRows* sourceRows, uint32_t xOffsetIMCU) {
     for (int ci = 0; ci < source->componentCount; ci++) {

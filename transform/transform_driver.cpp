@@ -51,8 +51,8 @@ TransformKind settleOrientation(const codec::DecompressSession* source, const Dr
     std::string why = tag == 0   ? "the image has no orientation tag"
                       : tag == 1 ? "the orientation tag is already 1"
                                  : "the orientation tag " + std::to_string(tag) + " is not one of 1..8";
-    options.log->notes.push_back(why + (leftAlone ? ": the file is left as it is"
-                                                  : ": the image is copied losslessly as it is"));
+    options.log->notes.push_back(
+        why + (leftAlone ? ": the file is left as it is" : ": the image is copied losslessly as it is"));
     options.log->unchanged = tag < 2 ? "already upright" : "orientation tag outside 1..8";
   }
   return orientationKind(tag);
@@ -79,9 +79,8 @@ void fillWholeImage(const codec::DecompressSession* source, TransformRequest* re
 } // namespace
 
 TransformKind orientationKind(int tag) {
-  static constexpr TransformKind kKinds[] = {TransformNone,      TransformFlipH,     TransformRot180,
-                                             TransformFlipV,     TransformTranspose, TransformRot90,
-                                             TransformTransverse, TransformRot270};
+  static constexpr TransformKind kKinds[] = {TransformNone,      TransformFlipH, TransformRot180,     TransformFlipV,
+                                             TransformTranspose, TransformRot90, TransformTransverse, TransformRot270};
   return tag >= 1 && tag <= 8 ? kKinds[tag - 1] : TransformNone;
 }
 

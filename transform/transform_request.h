@@ -69,13 +69,13 @@ struct TransformRequest {
   uint32_t yOffsetIMCU;                 //   output's x and y axes; a mirrored axis: where it ends)
   uint32_t dropWidthIMCU;               // set (drop): iMCUs receiving the drop image's blocks
   uint32_t dropHeightIMCU;
-  uint32_t iMCUWidth;                   // set: iMCU size of the source (base) in pixels (orientation:
-                                        //   of the output, the source's swapped when transposed)
+  uint32_t iMCUWidth; // set: iMCU size of the source (base) in pixels (orientation:
+                      //   of the output, the source's swapped when transposed)
   uint32_t iMCUHeight;
-  uint32_t outputX;                     // set (orientation): where the output starts in the whole
-  uint32_t outputY;                     //   transformed image, pixels
-  uint32_t trimmedWidth;                // set (orientation): asked-for pixels of the source's right edge left out
-  uint32_t trimmedHeight;               // set (orientation): the same at the source's bottom edge
+  uint32_t outputX;       // set (orientation): where the output starts in the whole
+  uint32_t outputY;       //   transformed image, pixels
+  uint32_t trimmedWidth;  // set (orientation): asked-for pixels of the source's right edge left out
+  uint32_t trimmedHeight; // set (orientation): the same at the source's bottom edge
 };
 
 // Checks the request against the source (header read), aligns it to the

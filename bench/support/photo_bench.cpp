@@ -9,10 +9,10 @@ namespace benchsupport {
 
 bool makePhoto(int width, int height, const std::string& filters, const char* format, int quality,
                const std::string& path) {
-  const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=" +
-                              std::to_string(width) + "x" + std::to_string(height) +
-                              " -frames:v 1 -vf noise=alls=12:allf=u" + (filters.empty() ? "" : "," + filters) +
-                              " -q:v " + std::to_string(quality) + " -pix_fmt " + format + " '" + path + "'";
+  const std::string command =
+      "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=" + std::to_string(width) + "x" +
+      std::to_string(height) + " -frames:v 1 -vf noise=alls=12:allf=u" + (filters.empty() ? "" : "," + filters) +
+      " -q:v " + std::to_string(quality) + " -pix_fmt " + format + " '" + path + "'";
   return std::system(command.c_str()) == 0;
 }
 

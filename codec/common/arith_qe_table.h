@@ -6,10 +6,10 @@
 
 namespace codec {
 
-constexpr int kArithStateCount = 114;  // 113 states of Table D.2 plus the fixed state
-constexpr int kArithFixedState = 113;  // Qe 0x5A1D forever: probability one half
-constexpr int kArithMpsBit = 0x80;     // bin bit holding the more probable symbol
-constexpr int kArithStateMask = 0x7F;  // bin bits holding the state index
+constexpr int kArithStateCount = 114; // 113 states of Table D.2 plus the fixed state
+constexpr int kArithFixedState = 113; // Qe 0x5A1D forever: probability one half
+constexpr int kArithMpsBit = 0x80;    // bin bit holding the more probable symbol
+constexpr int kArithStateMask = 0x7F; // bin bits holding the state index
 
 // Entry layout: Qe in bits 16..31, next state after an MPS in bits 8..15,
 // Switch_MPS in bit 7 and next state after an LPS in bits 0..6 (so the low

@@ -5,8 +5,8 @@
 
 namespace codec {
 
-constexpr int kArithDcStatBins = 64;     // statistics bins of one DC conditioning table
-constexpr int kArithAcStatBins = 256;    // statistics bins of one AC conditioning table
+constexpr int kArithDcStatBins = 64;  // statistics bins of one DC conditioning table
+constexpr int kArithAcStatBins = 256; // statistics bins of one AC conditioning table
 
 constexpr int kDcSignOffset = 1;         // DC bins: S0 + 1 holds the sign
 constexpr int kDcCategoryOffset = 2;     // DC bins: S0 + 2 (+1 when negative) start the category
@@ -15,9 +15,9 @@ constexpr int kMagnitudeBitsOffset = 14; // magnitude bits: 14 bins above where 
 constexpr int kAcLowCategoryBins = 189;  // AC category bins for positions up to Kx
 constexpr int kAcHighCategoryBins = 217; // AC category bins for positions above Kx
 
-constexpr int kContextZero = 0;          // DC category: difference zero
-constexpr int kContextSmall = 4;         // small positive difference (+ 4 when negative)
-constexpr int kContextLarge = 12;        // large positive difference (+ 4 when negative)
-constexpr int kContextSignStep = 4;      // negative differences sit 4 above the positive
+constexpr int kContextZero = 0;     // DC category: difference zero
+constexpr int kContextSmall = 4;    // small positive difference (+ 4 when negative)
+constexpr int kContextLarge = 12;   // large positive difference (+ 4 when negative)
+constexpr int kContextSignStep = 4; // negative differences sit 4 above the positive
 
 } // namespace codec

@@ -14,7 +14,7 @@ namespace codec {
 namespace {
 
 #if QK_HAVE_BIT_MANIPULATION_BUILD
-constexpr unsigned kExtendedFeatures = 7;           // CPUID leaf: BMI1 and BMI2 in EBX
+constexpr unsigned kExtendedFeatures = 7;               // CPUID leaf: BMI1 and BMI2 in EBX
 constexpr unsigned kExtendedProcessorInfo = 0x80000001; // CPUID leaf: LZCNT in ECX
 
 bool portableCodeWanted() {
@@ -44,8 +44,9 @@ std::atomic<VectorBuild> gVectorLimit{VectorBuild::Avx2}; // cap set by limitVec
 
 VectorBuild vectorBuild() {
 #if QK_HAVE_BIT_MANIPULATION_BUILD
-  static const VectorBuild best =
-      portableCodeWanted() ? VectorBuild::Portable : detectAvx2() ? VectorBuild::Avx2 : VectorBuild::Sse2;
+  static const VectorBuild best = portableCodeWanted() ? VectorBuild::Portable
+                                  : detectAvx2()       ? VectorBuild::Avx2
+                                                       : VectorBuild::Sse2;
   const VectorBuild limit = gVectorLimit.load(std::memory_order_relaxed);
   return best < limit ? best : limit;
 #else

@@ -9,8 +9,8 @@
 namespace codec {
 namespace {
 
-constexpr int kFirstBufferFailure = 10;  // "Insufficient memory" case: first memory buffer
-constexpr int kGrowBufferFailure = 11;   // "Insufficient memory" case: doubled memory buffer
+constexpr int kFirstBufferFailure = 10; // "Insufficient memory" case: first memory buffer
+constexpr int kGrowBufferFailure = 11;  // "Insufficient memory" case: doubled memory buffer
 
 // File destination: public part, the file and its buffer.
 struct FileDestination : DataDestination {
@@ -20,11 +20,11 @@ struct FileDestination : DataDestination {
 
 // Memory destination: grows its buffer by doubling.
 struct MemoryDestination : DataDestination {
-  uint8_t** outBuffer;  // the caller's buffer pointer
-  size_t* outSize;      // the caller's size
-  uint8_t* newBuffer;   // the buffer this destination allocated, or null
-  uint8_t* buffer;      // the current buffer
-  size_t bufferSize;    // its size
+  uint8_t** outBuffer; // the caller's buffer pointer
+  size_t* outSize;     // the caller's size
+  uint8_t* newBuffer;  // the buffer this destination allocated, or null
+  uint8_t* buffer;     // the current buffer
+  size_t bufferSize;   // its size
 };
 
 void fileInitDestination(CompressSession* session) {

@@ -49,8 +49,10 @@ void* allocSmall(SessionCommon* session, int pool, size_t size) {
     block->next = nullptr;
     block->bytesUsed = 0;
     block->bytesLeft = static_cast<uint32_t>(size + slop);
-    if (prev == nullptr) mem->smallList[pool] = block;
-    else prev->next = block;
+    if (prev == nullptr)
+      mem->smallList[pool] = block;
+    else
+      prev->next = block;
   }
   char* object = reinterpret_cast<char*>(block) + kHeaderSize + block->bytesUsed;
   block->bytesUsed += static_cast<uint32_t>(size);

@@ -9,8 +9,8 @@ namespace codec {
 
 struct SessionCommon;
 
-constexpr int kPoolPermanent = 0;           // lives from create to destroy
-constexpr int kPoolImage = 1;               // freed by finish and abort
+constexpr int kPoolPermanent = 0; // lives from create to destroy
+constexpr int kPoolImage = 1;     // freed by finish and abort
 constexpr int kNumPools = 2;
 constexpr long kMaxAllocChunk = 1000000000; // largest system allocation
 
@@ -24,10 +24,10 @@ struct MemoryManager {
   BlockArray (*requestVirtBlockArray)(SessionCommon* session, int pool, bool preZero, uint32_t blocksPerRow,
                                       uint32_t rowCount, uint32_t maxAccess);
   void (*realizeVirtArrays)(SessionCommon* session);
-  SampleRows (*accessVirtSampleArray)(SessionCommon* session, SampleArray array, uint32_t startRow,
-                                      uint32_t rowCount, bool writable);
-  BlockRows (*accessVirtBlockArray)(SessionCommon* session, BlockArray array, uint32_t startRow,
-                                    uint32_t rowCount, bool writable);
+  SampleRows (*accessVirtSampleArray)(SessionCommon* session, SampleArray array, uint32_t startRow, uint32_t rowCount,
+                                      bool writable);
+  BlockRows (*accessVirtBlockArray)(SessionCommon* session, BlockArray array, uint32_t startRow, uint32_t rowCount,
+                                    bool writable);
   void (*freePool)(SessionCommon* session, int pool);
   void (*selfDestruct)(SessionCommon* session);
   long maxMemoryToUse; // bytes the session may hold when arrays are realized; 0 = no limit

@@ -21,7 +21,7 @@ void* getLarge(SessionCommon*, size_t size) { return std::malloc(size); }
 
 namespace {
 
-constexpr size_t kHugePageBytes = size_t{2} << 20; // transparent huge page size on x86-64 and arm64
+constexpr size_t kHugePageBytes = size_t{2} << 20;      // transparent huge page size on x86-64 and arm64
 constexpr size_t kHugePageMinimum = 4 * kHugePageBytes; // smaller blocks keep ordinary pages
 
 // Asks for huge pages over the whole huge pages inside a block: one page

@@ -28,9 +28,7 @@ const char* lookUpText(const ErrorManager* err, int code) {
 
 bool isFlag(char c) { return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isIntConversion(char c) {
-  return c == 'd' || c == 'i' || c == 'u' || c == 'x' || c == 'X' || c == 'c';
-}
+bool isIntConversion(char c) { return c == 'd' || c == 'i' || c == 'u' || c == 'x' || c == 'X' || c == 'c'; }
 
 // Length of a conversion starting at text[0] == '%' that integer mode may pass
 // on (flags, width, precision, integer conversion); 0 when it may not.

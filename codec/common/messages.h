@@ -133,7 +133,7 @@ enum Msg : int {
   kWarnTooMuchData = 126,
 };
 
-constexpr int kMsgCount = 127;           // codes 0..126
+constexpr int kMsgCount = 127; // codes 0..126
 constexpr int kLastMessage = kMsgCount - 1;
 
 // Texts of codes 0..126 followed by a null entry.

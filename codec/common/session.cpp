@@ -12,8 +12,7 @@ namespace codec {
 void createSession(SessionCommon* session, int version, size_t givenSize, size_t ownSize, bool isDecoder) {
   session->memory = nullptr; // a failed create leaves a record that destroySession accepts
   if (version != kLibVersion) fatal(session, kBadLibVersion, {kLibVersion, version});
-  if (givenSize != ownSize)
-    fatal(session, kBadStructSize, {static_cast<int>(ownSize), static_cast<int>(givenSize)});
+  if (givenSize != ownSize) fatal(session, kBadStructSize, {static_cast<int>(ownSize), static_cast<int>(givenSize)});
   ErrorManager* errorManager = session->errorManager;
   void* clientData = session->clientData;
   std::memset(static_cast<void*>(session), 0, ownSize); // also nulls source/destination and table slots

@@ -9,12 +9,12 @@
 namespace codec {
 namespace {
 
-constexpr int kMaxCodeLength = 16;   // T.81 C: code lengths 1..16
-constexpr int kMaxSymbols = 256;     // symbols a table can hold
-constexpr int kRunShift = 4;         // AC symbol: run of zeros in the high nibble
-constexpr int kMaxAcSize = 10;       // AC symbol: magnitude category 1..10 (8-bit data)
-constexpr int kDcSymbols = 12;       // DC symbols: categories 0..11
-constexpr int kAcSymbols = 162;      // AC symbols: EOB, ZRL and 16 x 10 run/size pairs
+constexpr int kMaxCodeLength = 16; // T.81 C: code lengths 1..16
+constexpr int kMaxSymbols = 256;   // symbols a table can hold
+constexpr int kRunShift = 4;       // AC symbol: run of zeros in the high nibble
+constexpr int kMaxAcSize = 10;     // AC symbol: magnitude category 1..10 (8-bit data)
+constexpr int kDcSymbols = 12;     // DC symbols: categories 0..11
+constexpr int kAcSymbols = 162;    // AC symbols: EOB, ZRL and 16 x 10 run/size pairs
 
 // One standard table: code counts per length, the symbols listed
 // explicitly for the short codes, and the rule that every remaining symbol
@@ -51,7 +51,7 @@ int alphabet(bool isDc, uint8_t* out) {
     return n;
   }
   for (int run = 0; run < 16; ++run) {
-    if (run == 0) out[n++] = 0x00; // EOB
+    if (run == 0) out[n++] = 0x00;  // EOB
     if (run == 15) out[n++] = 0xf0; // ZRL
     for (int size = 1; size <= kMaxAcSize; ++size) out[n++] = static_cast<uint8_t>(run << kRunShift | size);
   }
@@ -76,9 +76,12 @@ void expandSymbols(const StandardTable& t, uint8_t* symbols) {
 
 HuffTable* standardHuffTable(SessionCommon* session, bool isDc, int tableNo) {
   const StandardTable* standard = nullptr;
-  if (tableNo == 0) standard = isDc ? &kDcLuminance : &kAcLuminance;
-  else if (tableNo == 1) standard = isDc ? &kDcChrominance : &kAcChrominance;
-  else fatal(session, kNoHuffTable, {tableNo});
+  if (tableNo == 0)
+    standard = isDc ? &kDcLuminance : &kAcLuminance;
+  else if (tableNo == 1)
+    standard = isDc ? &kDcChrominance : &kAcChrominance;
+  else
+    fatal(session, kNoHuffTable, {tableNo});
 
   HuffTable** slots = nullptr;
   if (session->isDecoder) {

@@ -6,27 +6,27 @@
 
 namespace codec {
 
-constexpr int kLibVersion = 90;          // version code callers pass to create
-constexpr int kDctSize = 8;              // basic block edge of T.81
-constexpr int kDctSize2 = 64;            // coefficients per CoefBlock
-constexpr int kNumQuantTables = 4;       // DQT slots 0..3
-constexpr int kNumHuffTables = 4;        // DHT slots 0..3 per class
-constexpr int kNumArithTables = 16;      // DAC conditioning slots 0..15
-constexpr int kMaxCompsInScan = 4;       // T.81 B.2.3: at most 4 components per scan
-constexpr int kMaxComponents = 10;       // components a frame may carry here
-constexpr int kMaxBlocksInMcu = 10;      // T.81 B.2.3: at most 10 blocks per MCU
-constexpr int kMaxSampling = 4;          // largest sampling factor (T.81 B.2.2)
-constexpr int kMaxSampleValue = 255;     // 8-bit samples
-constexpr int kCenterSample = 128;       // level shift of 8-bit samples
+constexpr int kLibVersion = 90;           // version code callers pass to create
+constexpr int kDctSize = 8;               // basic block edge of T.81
+constexpr int kDctSize2 = 64;             // coefficients per CoefBlock
+constexpr int kNumQuantTables = 4;        // DQT slots 0..3
+constexpr int kNumHuffTables = 4;         // DHT slots 0..3 per class
+constexpr int kNumArithTables = 16;       // DAC conditioning slots 0..15
+constexpr int kMaxCompsInScan = 4;        // T.81 B.2.3: at most 4 components per scan
+constexpr int kMaxComponents = 10;        // components a frame may carry here
+constexpr int kMaxBlocksInMcu = 10;       // T.81 B.2.3: at most 10 blocks per MCU
+constexpr int kMaxSampling = 4;           // largest sampling factor (T.81 B.2.2)
+constexpr int kMaxSampleValue = 255;      // 8-bit samples
+constexpr int kCenterSample = 128;        // level shift of 8-bit samples
 constexpr uint32_t kMaxDimension = 65500; // largest image edge accepted
 
-using Sample = uint8_t;                   // one 8-bit image sample
-using Coef = int16_t;                     // one quantized DCT coefficient
-using CoefBlock = Coef[kDctSize2];        // 64 coefficients in natural order
-using SampleRow = Sample*;                // one row of samples
-using SampleRows = SampleRow*;            // table of row pointers (2-D sample array)
-using BlockRow = CoefBlock*;              // one row of blocks
-using BlockRows = BlockRow*;              // table of block-row pointers (2-D block array)
+using Sample = uint8_t;            // one 8-bit image sample
+using Coef = int16_t;              // one quantized DCT coefficient
+using CoefBlock = Coef[kDctSize2]; // 64 coefficients in natural order
+using SampleRow = Sample*;         // one row of samples
+using SampleRows = SampleRow*;     // table of row pointers (2-D sample array)
+using BlockRow = CoefBlock*;       // one row of blocks
+using BlockRows = BlockRow*;       // table of block-row pointers (2-D block array)
 
 struct VirtSampleArrayControl;
 struct VirtBlockArrayControl;

@@ -105,14 +105,12 @@ auto accessArray(SessionCommon* session, Control* a, uint32_t startRow, uint32_t
 
 SampleArray requestVirtSampleArray(SessionCommon* session, int pool, bool preZero, uint32_t samplesPerRow,
                                    uint32_t rowCount, uint32_t maxAccess) {
-  return requestArray(session, managerOf(session)->virtSampleList, pool, preZero, samplesPerRow, rowCount,
-                      maxAccess);
+  return requestArray(session, managerOf(session)->virtSampleList, pool, preZero, samplesPerRow, rowCount, maxAccess);
 }
 
 BlockArray requestVirtBlockArray(SessionCommon* session, int pool, bool preZero, uint32_t blocksPerRow,
                                  uint32_t rowCount, uint32_t maxAccess) {
-  return requestArray(session, managerOf(session)->virtBlockList, pool, preZero, blocksPerRow, rowCount,
-                      maxAccess);
+  return requestArray(session, managerOf(session)->virtBlockList, pool, preZero, blocksPerRow, rowCount, maxAccess);
 }
 
 void realizeVirtArrays(SessionCommon* session) {

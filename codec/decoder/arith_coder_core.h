@@ -35,8 +35,8 @@ struct ArithDecoderCore {
   void* sourceContext;            // passed to source
 };
 
-constexpr int kArithSegmentStart = -16;             // bits before the first two bytes of a segment
-constexpr int kArithMaxShifts = 15;                 // renormalization shifts of one decision, at most
+constexpr int kArithSegmentStart = -16;              // bits before the first two bytes of a segment
+constexpr int kArithMaxShifts = 15;                  // renormalization shifts of one decision, at most
 constexpr int kArithFillLimit = kArithCodeShift - 8; // a fill stops with more loaded bits than this
 
 // T.81 D.2.7 (INITDEC), deferred: the first decision loads Cx.
@@ -65,7 +65,8 @@ void arithFillCode(ArithDecoderCore* core, ArithDecodeRegisters& r);
   r.c = (r.c - (lower & upperMask)) << shifts;
   r.a = (lower ^ ((lower ^ qe) & upperMask)) << shifts;
   r.bits -= shifts;
-  const uint32_t moved = (value & kArithMpsBit) ^ (lps != 0 ? entry & 0xFF : static_cast<uint32_t>(arithNextMps(entry)));
+  const uint32_t moved =
+      (value & kArithMpsBit) ^ (lps != 0 ? entry & 0xFF : static_cast<uint32_t>(arithNextMps(entry)));
   *bin = static_cast<uint8_t>(shifts != 0 ? moved : value);
   return static_cast<int>((value >> 7) ^ lps);
 }

@@ -12,9 +12,7 @@ namespace codec {
 
 namespace {
 
-ArithDecoder* decoderOf(DecompressSession* session) {
-  return static_cast<ArithDecoder*>(session->entropyDecoder);
-}
+ArithDecoder* decoderOf(DecompressSession* session) { return static_cast<ArithDecoder*>(session->entropyDecoder); }
 
 // Raw input for the coder core; the decoder cannot suspend.
 int readSourceByte(void* context) {
@@ -120,8 +118,7 @@ void arithDataError(DecompressSession* session, ArithDecoder* decoder) {
 }
 
 void initArithDecoder(DecompressSession* session) {
-  auto* decoder = static_cast<ArithDecoder*>(
-      session->memory->allocSmall(session, kPoolImage, sizeof(ArithDecoder)));
+  auto* decoder = static_cast<ArithDecoder*>(session->memory->allocSmall(session, kPoolImage, sizeof(ArithDecoder)));
   *decoder = ArithDecoder{};
   session->entropyDecoder = decoder;
   decoder->startPass = startPass;

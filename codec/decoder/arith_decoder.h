@@ -12,14 +12,14 @@
 namespace codec {
 
 struct ArithDecoder : EntropyDecoder {
-  ArithDecoderCore coder;                 // C and A registers, loaded bits, byte input
-  bool dataError;                         // bad data met: nothing more is decoded until a restart
-  int lastDcVal[kMaxCompsInScan];         // DC value of each scan component
-  int dcContext[kMaxCompsInScan];         // DC conditioning category 0, 4, 8, 12 or 16
-  uint32_t restartsToGo;                  // MCUs left before the next restart marker
-  uint8_t* dcStats[kNumArithTables];      // DC bins per conditioning table, or null
-  uint8_t* acStats[kNumArithTables];      // AC bins per conditioning table, or null
-  uint8_t fixedBin[4];                    // [0] = the fixed state: signs and DC refinement
+  ArithDecoderCore coder;            // C and A registers, loaded bits, byte input
+  bool dataError;                    // bad data met: nothing more is decoded until a restart
+  int lastDcVal[kMaxCompsInScan];    // DC value of each scan component
+  int dcContext[kMaxCompsInScan];    // DC conditioning category 0, 4, 8, 12 or 16
+  uint32_t restartsToGo;             // MCUs left before the next restart marker
+  uint8_t* dcStats[kNumArithTables]; // DC bins per conditioning table, or null
+  uint8_t* acStats[kNumArithTables]; // AC bins per conditioning table, or null
+  uint8_t fixedBin[4];               // [0] = the fixed state: signs and DC refinement
 };
 
 // Restart handling and the error state, at the start of every decodeMcu:

@@ -9,11 +9,9 @@ namespace codec {
 
 namespace {
 
-constexpr int kBadMagnitude = 0x8000;    // a category this large cannot occur in valid data
+constexpr int kBadMagnitude = 0x8000; // a category this large cannot occur in valid data
 
-ArithDecoder* decoderOf(DecompressSession* session) {
-  return static_cast<ArithDecoder*>(session->entropyDecoder);
-}
+ArithDecoder* decoderOf(DecompressSession* session) { return static_cast<ArithDecoder*>(session->entropyDecoder); }
 
 // The registers are taken out of the core for an MCU and put back after it.
 [[gnu::always_inline]] inline int decode(ArithDecoder* decoder, ArithDecodeRegisters& r, uint8_t* bin) {
@@ -23,7 +21,8 @@ ArithDecoder* decoderOf(DecompressSession* session) {
 // Reads the magnitude category and bits that follow a first category decision
 // of 1 at `bin` (T.81 F.2.4.3.1, Figures F.20 and F.21). `m` enters as the
 // category reached so far; false on a category that cannot occur.
-[[gnu::always_inline]] inline bool decodeMagnitude(ArithDecoder* decoder, ArithDecodeRegisters& r, uint8_t* bin, int& m, int& value) {
+[[gnu::always_inline]] inline bool decodeMagnitude(ArithDecoder* decoder, ArithDecodeRegisters& r, uint8_t* bin, int& m,
+                                                   int& value) {
   while (decode(decoder, r, bin) != 0) {
     m <<= 1;
     if (m == kBadMagnitude) {
@@ -43,8 +42,8 @@ ArithDecoder* decoderOf(DecompressSession* session) {
 
 // One DC difference with its conditioning (T.81 F.1.4.4.1, F.2.4.1);
 // false on a decoding error.
-[[gnu::always_inline]] inline bool decodeDcDiff(DecompressSession* session, ArithDecoder* decoder, ArithDecodeRegisters& r, int ci,
-                                              int& diff) {
+[[gnu::always_inline]] inline bool decodeDcDiff(DecompressSession* session, ArithDecoder* decoder,
+                                                ArithDecodeRegisters& r, int ci, int& diff) {
   const int table = session->curCompInfo[ci]->dcTableNo;
   uint8_t* stats = decoder->dcStats[table];
   uint8_t* s0 = stats + decoder->dcContext[ci];
@@ -81,8 +80,8 @@ int nextDcValue(ArithDecoder* decoder, int ci, int diff) {
 // AC values of zig-zag positions first..last, scaled by 2^al (T.81 F.1.4.4.2,
 // F.2.4.2, G.1.3.2); false on a decoding error.
 [[gnu::always_inline]] inline bool decodeAcBand(DecompressSession* session, ArithDecoder* decoder,
-                                              ArithDecodeRegisters& r, CoefBlock& block, int table, int first, int last,
-                                              int al) {
+                                                ArithDecodeRegisters& r, CoefBlock& block, int table, int first,
+                                                int last, int al) {
   uint8_t* stats = decoder->acStats[table];
   const int kx = session->arithAcK[table];
   for (int k = first - 1; k < last;) { // k: the last position done
@@ -118,7 +117,7 @@ int nextDcValue(ArithDecoder* decoder, int ci, int diff) {
 
 // T.81 F.2.4: the DC differences and AC values of the MCU's blocks; false on bad data.
 [[gnu::always_inline]] inline bool sequentialMcu(DecompressSession* session, ArithDecoder* decoder,
-                                               ArithDecodeRegisters& r, CoefBlock** blocks) {
+                                                 ArithDecodeRegisters& r, CoefBlock** blocks) {
   for (int n = 0; n < session->blocksInMcu; ++n) {
     CoefBlock& block = *blocks[n];
     const int ci = session->mcuMembership[n];
@@ -137,7 +136,7 @@ int nextDcValue(ArithDecoder* decoder, int ci, int diff) {
 
 // T.81 G.1.3.1, G.2: first DC scan.
 [[gnu::always_inline]] inline bool dcFirstMcu(DecompressSession* session, ArithDecoder* decoder,
-                                            ArithDecodeRegisters& r, CoefBlock** blocks) {
+                                              ArithDecodeRegisters& r, CoefBlock** blocks) {
   for (int n = 0; n < session->blocksInMcu; ++n) {
     const int ci = session->mcuMembership[n];
     int diff = 0;
@@ -151,7 +150,7 @@ int nextDcValue(ArithDecoder* decoder, int ci, int diff) {
 
 // T.81 G.1.3.1: DC refinement, one bit per block in the fixed state.
 [[gnu::always_inline]] inline bool dcRefineMcu(DecompressSession* session, ArithDecoder* decoder,
-                                             ArithDecodeRegisters& r, CoefBlock** blocks) {
+                                               ArithDecodeRegisters& r, CoefBlock** blocks) {
   for (int n = 0; n < session->blocksInMcu; ++n) {
     if (decode(decoder, r, decoder->fixedBin) != 0) {
       (*blocks[n])[0] = static_cast<Coef>((*blocks[n])[0] | (1 << session->Al));
@@ -162,14 +161,14 @@ int nextDcValue(ArithDecoder* decoder, int ci, int diff) {
 
 // T.81 G.1.3.2: first scan of an AC band.
 [[gnu::always_inline]] inline bool acFirstMcu(DecompressSession* session, ArithDecoder* decoder,
-                                            ArithDecodeRegisters& r, CoefBlock** blocks) {
+                                              ArithDecodeRegisters& r, CoefBlock** blocks) {
   return decodeAcBand(session, decoder, r, *blocks[0], session->curCompInfo[0]->acTableNo, session->Ss, session->Se,
                       session->Al);
 }
 
 // T.81 G.1.3.3: correction bits of known coefficients and newly non-zero ones.
 [[gnu::always_inline]] inline bool acRefineMcu(DecompressSession* session, ArithDecoder* decoder,
-                                             ArithDecodeRegisters& r, CoefBlock** blocks) {
+                                               ArithDecodeRegisters& r, CoefBlock** blocks) {
   CoefBlock& block = *blocks[0];
   uint8_t* stats = decoder->acStats[session->curCompInfo[0]->acTableNo];
   const int* natural = session->naturalOrder;

@@ -26,8 +26,8 @@ int consumeDataFull(DecompressSession* session) {
   for (int ci = 0; ci < session->compsInScan; ci++) {
     const ComponentInfo* comp = session->curCompInfo[ci];
     auto vs = static_cast<uint32_t>(comp->vSampling);
-    rows[ci] = mem->accessVirtBlockArray(session, c->wholeImage[comp->componentIndex],
-                                         session->inputIMCURow * vs, vs, true);
+    rows[ci] =
+        mem->accessVirtBlockArray(session, c->wholeImage[comp->componentIndex], session->inputIMCURow * vs, vs, true);
   }
   return decodeIMCURow(session, rows);
 }

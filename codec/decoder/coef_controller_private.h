@@ -13,14 +13,14 @@ constexpr int kSmoothingLatchSize = 6;
 
 // The controller record: the public operations followed by the private state.
 struct CoefController : DecoderCoefController {
-  uint32_t mcuCtr;                          // MCUs done in the current MCU row (kept across a suspension)
-  int mcuVertOffset;                        // MCU rows done within the current iMCU row
-  int mcuRowsPerIMCURow;                    // MCU rows in the current iMCU row
-  CoefBlock* mcuBuffer[kMaxBlocksInMcu];    // blocks of the current MCU, as handed to decodeMcu
-  BlockArray wholeImage[kMaxComponents];    // full-buffer mode: one array per component
-  int* coefBitsLatch;                       // smoothing: coefBits positions latched per output pass
-  CoefBlock* workspace;                     // single-pass mode: kMaxBlocksInMcu blocks for one MCU
-  BlockRows rowBuffer[kMaxComponents];      // row mode: one iMCU row of blocks per component
+  uint32_t mcuCtr;                       // MCUs done in the current MCU row (kept across a suspension)
+  int mcuVertOffset;                     // MCU rows done within the current iMCU row
+  int mcuRowsPerIMCURow;                 // MCU rows in the current iMCU row
+  CoefBlock* mcuBuffer[kMaxBlocksInMcu]; // blocks of the current MCU, as handed to decodeMcu
+  BlockArray wholeImage[kMaxComponents]; // full-buffer mode: one array per component
+  int* coefBitsLatch;                    // smoothing: coefBits positions latched per output pass
+  CoefBlock* workspace;                  // single-pass mode: kMaxBlocksInMcu blocks for one MCU
+  BlockRows rowBuffer[kMaxComponents];   // row mode: one iMCU row of blocks per component
 };
 
 inline CoefController* coefControllerOf(DecompressSession* session) {

@@ -75,8 +75,8 @@ int decompressFromArrays(DecompressSession* session, SampleRows* outputRows) {
     ComponentInfo* comp = &session->components[ci];
     if (!comp->componentNeeded) continue;
     const uint32_t vs = uint32_t(comp->vSampling);
-    BlockRows blocks = session->memory->accessVirtBlockArray(session, c->wholeImage[ci],
-                                                             session->outputIMCURow * vs, vs, false);
+    BlockRows blocks =
+        session->memory->accessVirtBlockArray(session, c->wholeImage[ci], session->outputIMCURow * vs, vs, false);
     const InverseTransform transform = session->idct->componentTransform[ci];
     const int rowCount = blockRowsInIMCURow(session, *comp, session->outputIMCURow);
     SampleRows rows = outputRows[ci];
@@ -104,11 +104,11 @@ void estimateLowCoefficients(CoefBlock& work, const int (&dc)[10], const int* la
   // dc[1..9]: row above (1 2 3), own row (4 5 6), row below (7 8 9).
   const int64_t numerators[kSmoothingLatchSize] = {
       0,
-      36 * q00 * (dc[4] - dc[6]),                 // natural 1
-      36 * q00 * (dc[2] - dc[8]),                 // natural 8
-      9 * q00 * (dc[2] + dc[8] - 2 * dc[5]),      // natural 16
-      5 * q00 * (dc[1] - dc[3] - dc[7] + dc[9]),  // natural 9
-      9 * q00 * (dc[4] + dc[6] - 2 * dc[5]),      // natural 2
+      36 * q00 * (dc[4] - dc[6]),                // natural 1
+      36 * q00 * (dc[2] - dc[8]),                // natural 8
+      9 * q00 * (dc[2] + dc[8] - 2 * dc[5]),     // natural 16
+      5 * q00 * (dc[1] - dc[3] - dc[7] + dc[9]), // natural 9
+      9 * q00 * (dc[4] + dc[6] - 2 * dc[5]),     // natural 2
   };
   for (int k = 1; k < kSmoothingLatchSize; ++k) {
     const int position = kSmoothedPositions[k];
@@ -142,8 +142,8 @@ int decompressSmooth(DecompressSession* session, SampleRows* outputRows) {
       blocks = session->memory->accessVirtBlockArray(session, c->wholeImage[ci], 0, accessRows, false);
     } else {
       accessRows += vs;
-      blocks = session->memory->accessVirtBlockArray(session, c->wholeImage[ci],
-                                                     (session->outputIMCURow - 1) * vs, accessRows, false);
+      blocks = session->memory->accessVirtBlockArray(session, c->wholeImage[ci], (session->outputIMCURow - 1) * vs,
+                                                     accessRows, false);
       blocks += vs;
     }
     const int* latch = c->coefBitsLatch + ci * kSmoothingLatchSize;
@@ -160,10 +160,8 @@ int decompressSmooth(DecompressSession* session, SampleRows* outputRows) {
       for (uint32_t b = 0; b <= lastCol; ++b, column += uint32_t(comp->dctHScaledSize)) {
         const uint32_t left = b == 0 ? b : b - 1;
         const uint32_t right = b == lastCol ? b : b + 1;
-        const int dc[10] = {0,
-                            above[left][0], above[b][0], above[right][0],
-                            here[left][0],  here[b][0],  here[right][0],
-                            below[left][0], below[b][0], below[right][0]};
+        const int dc[10] = {0,          above[left][0], above[b][0],    above[right][0], here[left][0],
+                            here[b][0], here[right][0], below[left][0], below[b][0],     below[right][0]};
         CoefBlock work;
         std::memcpy(work, here[b], sizeof work);
         estimateLowCoefficients(work, dc, latch, q);

@@ -52,8 +52,8 @@ void initRowCoefController(DecompressSession* session) {
   for (int ci = 0; ci < session->componentCount; ci++) {
     const ComponentInfo& comp = session->components[ci];
     auto width = static_cast<uint32_t>(roundUp(static_cast<int32_t>(comp.widthInBlocks), comp.hSampling));
-    c->rowBuffer[ci] = session->memory->allocBlockArray(session, kPoolImage, width,
-                                                        static_cast<uint32_t>(comp.vSampling));
+    c->rowBuffer[ci] =
+        session->memory->allocBlockArray(session, kPoolImage, width, static_cast<uint32_t>(comp.vSampling));
   }
 }
 

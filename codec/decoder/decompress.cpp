@@ -49,15 +49,13 @@ void decompressAbort(DecompressSession* session) {
 int readHeader(DecompressSession* session, bool requireImage) {
   requireState(session, session->state == kDStateStart || session->state == kDStateInHeader);
   switch (consumeInput(session)) {
-    case kReachedSos:
-      return kHeaderOk;
+    case kReachedSos: return kHeaderOk;
     case kReachedEoi:
       // A datastream of tables only: they stay for the next datastream.
       if (requireImage) fatal(session, kNoImage);
       endImage(session);
       return kHeaderTablesOnly;
-    default:
-      return kHeaderSuspended;
+    default: return kHeaderSuspended;
   }
 }
 
@@ -76,18 +74,15 @@ int consumeInput(DecompressSession* session) {
       }
       return result;
     }
-    case kDStateReady:
-      return kReachedSos;
+    case kDStateReady: return kReachedSos;
     case kDStatePreload:
     case kDStatePreScan:
     case kDStateScanning:
     case kDStateRawOk:
     case kDStateBufImage:
     case kDStateBufPost:
-    case kDStateStopping:
-      return session->inputController->consumeInput(session);
-    default:
-      fatal(session, kBadState, {session->state});
+    case kDStateStopping: return session->inputController->consumeInput(session);
+    default: fatal(session, kBadState, {session->state});
   }
 }
 
@@ -133,8 +128,10 @@ void coreOutputDimensions(DecompressSession* session) {
     }
   }
   const auto blockSize = static_cast<uint64_t>(session->blockSize);
-  session->outputWidth = static_cast<uint32_t>((session->imageWidth * static_cast<uint64_t>(scaled) + blockSize - 1) / blockSize);
-  session->outputHeight = static_cast<uint32_t>((session->imageHeight * static_cast<uint64_t>(scaled) + blockSize - 1) / blockSize);
+  session->outputWidth =
+      static_cast<uint32_t>((session->imageWidth * static_cast<uint64_t>(scaled) + blockSize - 1) / blockSize);
+  session->outputHeight =
+      static_cast<uint32_t>((session->imageHeight * static_cast<uint64_t>(scaled) + blockSize - 1) / blockSize);
   session->minDctHScaled = scaled;
   session->minDctVScaled = scaled;
   for (int ci = 0; ci < session->componentCount; ++ci) {

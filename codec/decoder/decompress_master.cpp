@@ -8,10 +8,10 @@
 namespace codec {
 namespace {
 
-constexpr int kPixelPrecision = 8;         // pixel output is 8-bit only
-constexpr int kLargestDctFancy = 8;        // scaled size limit for enlarging chroma in the IDCT
-constexpr int kLargestDctPlain = 4;        // the same without fancy upsampling
-constexpr int kProgressiveScansBase = 2;   // estimated scans of a progressive frame: 2 + 3 per component
+constexpr int kPixelPrecision = 8;       // pixel output is 8-bit only
+constexpr int kLargestDctFancy = 8;      // scaled size limit for enlarging chroma in the IDCT
+constexpr int kLargestDctPlain = 4;      // the same without fancy upsampling
+constexpr int kProgressiveScansBase = 2; // estimated scans of a progressive frame: 2 + 3 per component
 constexpr int kProgressiveScansPerComp = 3;
 
 struct DecompressMasterState : DecompressMaster {
@@ -65,9 +65,7 @@ void prepareForOutputPass(DecompressSession* session) {
   }
 }
 
-void finishOutputPass(DecompressSession* session) {
-  ++stateOf(session)->passNumber;
-}
+void finishOutputPass(DecompressSession* session) { ++stateOf(session)->passNumber; }
 
 // Colour quantization is not part of this codec: the master decides as usual,
 // then refuses any quantizer it would have to create.
@@ -113,8 +111,7 @@ bool useMergedUpsample(const DecompressSession* session) {
   if (c[0].hSampling != 2 || c[1].hSampling != 1 || c[2].hSampling != 1) return false;
   if (c[0].vSampling > 2 || c[1].vSampling != 1 || c[2].vSampling != 1) return false;
   for (int ci = 0; ci < 3; ++ci)
-    if (c[ci].dctHScaledSize != session->minDctHScaled || c[ci].dctVScaledSize != session->minDctVScaled)
-      return false;
+    if (c[ci].dctHScaledSize != session->minDctHScaled || c[ci].dctVScaledSize != session->minDctVScaled) return false;
   return true;
 }
 
@@ -136,14 +133,15 @@ void calcOutputDimensions(DecompressSession* session) {
   const int64_t fullHeight = int64_t(session->maxVSampling) * session->blockSize;
   for (int ci = 0; ci < session->componentCount; ++ci) {
     ComponentInfo& c = session->components[ci];
-    c.downsampledWidth = uint32_t((int64_t(session->imageWidth) * c.hSampling * c.dctHScaledSize + fullWidth - 1) /
-                                  fullWidth);
-    c.downsampledHeight = uint32_t(
-        (int64_t(session->imageHeight) * c.vSampling * c.dctVScaledSize + fullHeight - 1) / fullHeight);
+    c.downsampledWidth =
+        uint32_t((int64_t(session->imageWidth) * c.hSampling * c.dctHScaledSize + fullWidth - 1) / fullWidth);
+    c.downsampledHeight =
+        uint32_t((int64_t(session->imageHeight) * c.vSampling * c.dctVScaledSize + fullHeight - 1) / fullHeight);
   }
   switch (session->outColorSpace) {
     case Grayscale: session->outColorComponents = 1; break;
-    case RGB: case RGB2: session->outColorComponents = 3; break;
+    case RGB:
+    case RGB2: session->outColorComponents = 3; break;
     default: {
       int needed = 0;
       for (int ci = 0; ci < session->componentCount; ++ci) needed += session->components[ci].componentNeeded ? 1 : 0;

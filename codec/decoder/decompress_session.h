@@ -12,24 +12,24 @@ namespace codec {
 struct DecompressSession;
 
 // Decoder states.
-constexpr int kDStateStart = 200;     // created: ready to read a header
-constexpr int kDStateInHeader = 201;  // reading header
-constexpr int kDStateReady = 202;     // header ready: first SOS found
-constexpr int kDStatePreload = 203;   // absorbing a multi-scan file before output
-constexpr int kDStatePreScan = 204;   // output pass setup (dummy passes)
-constexpr int kDStateScanning = 205;  // scanlines may be read
-constexpr int kDStateRawOk = 206;     // raw downsampled rows may be read
-constexpr int kDStateBufImage = 207;  // buffered image: between output passes
-constexpr int kDStateBufPost = 208;   // buffered pass ended, looking for the next scan
-constexpr int kDStateRdCoefs = 209;   // reading coefficients
-constexpr int kDStateStopping = 210;  // all data read, waiting for EOI
+constexpr int kDStateStart = 200;    // created: ready to read a header
+constexpr int kDStateInHeader = 201; // reading header
+constexpr int kDStateReady = 202;    // header ready: first SOS found
+constexpr int kDStatePreload = 203;  // absorbing a multi-scan file before output
+constexpr int kDStatePreScan = 204;  // output pass setup (dummy passes)
+constexpr int kDStateScanning = 205; // scanlines may be read
+constexpr int kDStateRawOk = 206;    // raw downsampled rows may be read
+constexpr int kDStateBufImage = 207; // buffered image: between output passes
+constexpr int kDStateBufPost = 208;  // buffered pass ended, looking for the next scan
+constexpr int kDStateRdCoefs = 209;  // reading coefficients
+constexpr int kDStateStopping = 210; // all data read, waiting for EOI
 
 // Results of consumeInput.
-constexpr int kSuspended = 0;      // the source had no data
-constexpr int kReachedSos = 1;     // reached a start of scan
-constexpr int kReachedEoi = 2;     // reached end of image
-constexpr int kRowCompleted = 3;   // completed an iMCU row
-constexpr int kScanCompleted = 4;  // completed the last row of a scan
+constexpr int kSuspended = 0;     // the source had no data
+constexpr int kReachedSos = 1;    // reached a start of scan
+constexpr int kReachedEoi = 2;    // reached end of image
+constexpr int kRowCompleted = 3;  // completed an iMCU row
+constexpr int kScanCompleted = 4; // completed the last row of a scan
 // Results of readHeader.
 constexpr int kHeaderSuspended = 0;
 constexpr int kHeaderOk = 1;
@@ -37,11 +37,36 @@ constexpr int kHeaderTablesOnly = 2;
 
 // Marker codes of T.81 Table B.1 used by reader and writer.
 enum MarkerCode : int {
-  kSOF0 = 0xC0, kSOF1 = 0xC1, kSOF2 = 0xC2, kSOF3 = 0xC3, kDHT = 0xC4, kSOF5 = 0xC5,
-  kSOF6 = 0xC6, kSOF7 = 0xC7, kJPG = 0xC8, kSOF9 = 0xC9, kSOF10 = 0xCA, kSOF11 = 0xCB,
-  kDAC = 0xCC, kSOF13 = 0xCD, kSOF14 = 0xCE, kSOF15 = 0xCF, kRST0 = 0xD0, kRST7 = 0xD7,
-  kSOI = 0xD8, kEOI = 0xD9, kSOS = 0xDA, kDQT = 0xDB, kDNL = 0xDC, kDRI = 0xDD,
-  kAPP0 = 0xE0, kAPP14 = 0xEE, kAPP15 = 0xEF, kLSE = 0xF8, kCOM = 0xFE, kTEM = 0x01,
+  kSOF0 = 0xC0,
+  kSOF1 = 0xC1,
+  kSOF2 = 0xC2,
+  kSOF3 = 0xC3,
+  kDHT = 0xC4,
+  kSOF5 = 0xC5,
+  kSOF6 = 0xC6,
+  kSOF7 = 0xC7,
+  kJPG = 0xC8,
+  kSOF9 = 0xC9,
+  kSOF10 = 0xCA,
+  kSOF11 = 0xCB,
+  kDAC = 0xCC,
+  kSOF13 = 0xCD,
+  kSOF14 = 0xCE,
+  kSOF15 = 0xCF,
+  kRST0 = 0xD0,
+  kRST7 = 0xD7,
+  kSOI = 0xD8,
+  kEOI = 0xD9,
+  kSOS = 0xDA,
+  kDQT = 0xDB,
+  kDNL = 0xDC,
+  kDRI = 0xDD,
+  kAPP0 = 0xE0,
+  kAPP14 = 0xEE,
+  kAPP15 = 0xEF,
+  kLSE = 0xF8,
+  kCOM = 0xFE,
+  kTEM = 0x01,
 };
 
 // Buffer modes of the main and post controllers.
@@ -73,16 +98,16 @@ struct MarkerReader {
   void (*resetMarkerReader)(DecompressSession* session);
   int (*readMarkers)(DecompressSession* session);        // 0 suspended, 1 SOS, 2 EOI
   bool (*readRestartMarker)(DecompressSession* session); // false = suspended
-  bool sawSOI;                  // SOI read in this datastream
-  bool sawSOF;                  // an SOF read in this datastream
-  int nextRestartNum;           // number 0..7 of the next expected RSTn
-  uint32_t discardedBytes;      // bytes skipped looking for the current marker
-  MarkerProcessor processCom;   // handler of COM
-  MarkerProcessor processApp[16]; // handlers of APP0..APP15
-  uint32_t lengthLimitCom;      // bytes of a COM marker to save
-  uint32_t lengthLimitApp[16];  // bytes of each APPn marker to save
-  SavedMarker* curMarker;       // marker being saved (survives a suspension)
-  uint32_t bytesRead;           // bytes of curMarker already copied
+  bool sawSOI;                                           // SOI read in this datastream
+  bool sawSOF;                                           // an SOF read in this datastream
+  int nextRestartNum;                                    // number 0..7 of the next expected RSTn
+  uint32_t discardedBytes;                               // bytes skipped looking for the current marker
+  MarkerProcessor processCom;                            // handler of COM
+  MarkerProcessor processApp[16];                        // handlers of APP0..APP15
+  uint32_t lengthLimitCom;                               // bytes of a COM marker to save
+  uint32_t lengthLimitApp[16];                           // bytes of each APPn marker to save
+  SavedMarker* curMarker;                                // marker being saved (survives a suspension)
+  uint32_t bytesRead;                                    // bytes of curMarker already copied
 };
 
 // Public part of both entropy decoders (Huffman and arithmetic).
@@ -115,80 +140,80 @@ struct ColorDeconverter;
 struct ColorQuantizer;
 
 struct DecompressSession : SessionCommon {
-  DataSource* source;                    // input byte stream
-  uint32_t imageWidth;                   // from SOF
-  uint32_t imageHeight;                  // from SOF
-  int componentCount;                    // from SOF
-  ColorSpace jpegColorSpace;             // colour space of the file
-  ColorSpace outColorSpace;              // colour space wanted on output
-  uint32_t scaleNum;                     // output scaling numerator
-  uint32_t scaleDenom;                   // output scaling denominator
-  double outputGamma;                    // default 1.0
-  bool bufferedImage;                    // multi-pass output mode
-  bool rawDataOut;                       // downsampled output wanted
-  int dctMethod;                         // inverse-DCT method; 0 accurate integer
-  bool fancyUpsampling;                  // default true
-  bool blockSmoothing;                   // default true
-  bool quantizeColors;                   // default false
-  int ditherMode;                        // default 2
-  bool twoPassQuantize;                  // default true
-  int desiredColors;                     // default 256
-  bool enableOnePassQuant;               // buffered-image quantizer switch
-  bool enableExternalQuant;              // buffered-image quantizer switch
-  bool enableTwoPassQuant;               // buffered-image quantizer switch
-  uint32_t outputWidth;                  // scaled output width
-  uint32_t outputHeight;                 // scaled output height
-  int outColorComponents;                // colour components of output
-  int outputComponents;                  // components per output pixel
-  int recOutbufHeight;                   // recommended rows per readScanlines
-  int actualColors;                      // colour-map size
-  SampleRows colormap;                   // colour map rows, or null
-  uint32_t outputScanline;               // next output row to deliver
-  int inputScanNumber;                   // SOS markers seen so far
-  uint32_t inputIMCURow;                 // iMCU rows of the current scan done
-  int outputScanNumber;                  // scan shown by the output side
-  uint32_t outputIMCURow;                // iMCU rows output so far
-  int (*coefBits)[kDctSize2];            // progressive state per component, or null
+  DataSource* source;                       // input byte stream
+  uint32_t imageWidth;                      // from SOF
+  uint32_t imageHeight;                     // from SOF
+  int componentCount;                       // from SOF
+  ColorSpace jpegColorSpace;                // colour space of the file
+  ColorSpace outColorSpace;                 // colour space wanted on output
+  uint32_t scaleNum;                        // output scaling numerator
+  uint32_t scaleDenom;                      // output scaling denominator
+  double outputGamma;                       // default 1.0
+  bool bufferedImage;                       // multi-pass output mode
+  bool rawDataOut;                          // downsampled output wanted
+  int dctMethod;                            // inverse-DCT method; 0 accurate integer
+  bool fancyUpsampling;                     // default true
+  bool blockSmoothing;                      // default true
+  bool quantizeColors;                      // default false
+  int ditherMode;                           // default 2
+  bool twoPassQuantize;                     // default true
+  int desiredColors;                        // default 256
+  bool enableOnePassQuant;                  // buffered-image quantizer switch
+  bool enableExternalQuant;                 // buffered-image quantizer switch
+  bool enableTwoPassQuant;                  // buffered-image quantizer switch
+  uint32_t outputWidth;                     // scaled output width
+  uint32_t outputHeight;                    // scaled output height
+  int outColorComponents;                   // colour components of output
+  int outputComponents;                     // components per output pixel
+  int recOutbufHeight;                      // recommended rows per readScanlines
+  int actualColors;                         // colour-map size
+  SampleRows colormap;                      // colour map rows, or null
+  uint32_t outputScanline;                  // next output row to deliver
+  int inputScanNumber;                      // SOS markers seen so far
+  uint32_t inputIMCURow;                    // iMCU rows of the current scan done
+  int outputScanNumber;                     // scan shown by the output side
+  uint32_t outputIMCURow;                   // iMCU rows output so far
+  int (*coefBits)[kDctSize2];               // progressive state per component, or null
   QuantTable* quantTables[kNumQuantTables]; // DQT tables, kept across datastreams
   HuffTable* dcHuffTables[kNumHuffTables];  // DHT DC tables
   HuffTable* acHuffTables[kNumHuffTables];  // DHT AC tables
-  int dataPrecision;                     // sample precision from SOF
-  ComponentInfo* components;             // componentCount records in SOF order
-  bool isBaseline;                       // SOF0
-  bool progressiveMode;                  // SOF2 or SOF10
-  bool arithCode;                        // SOF9 or SOF10
-  uint8_t arithDcL[kNumArithTables];     // DAC lower DC bound per table
-  uint8_t arithDcU[kNumArithTables];     // DAC upper DC bound per table
-  uint8_t arithAcK[kNumArithTables];     // DAC AC split point per table
-  uint32_t restartInterval;              // MCUs per restart interval, 0 for none
-  bool sawJfifMarker;                    // JFIF APP0 seen
-  uint8_t jfifMajor;                     // JFIF version
+  int dataPrecision;                        // sample precision from SOF
+  ComponentInfo* components;                // componentCount records in SOF order
+  bool isBaseline;                          // SOF0
+  bool progressiveMode;                     // SOF2 or SOF10
+  bool arithCode;                           // SOF9 or SOF10
+  uint8_t arithDcL[kNumArithTables];        // DAC lower DC bound per table
+  uint8_t arithDcU[kNumArithTables];        // DAC upper DC bound per table
+  uint8_t arithAcK[kNumArithTables];        // DAC AC split point per table
+  uint32_t restartInterval;                 // MCUs per restart interval, 0 for none
+  bool sawJfifMarker;                       // JFIF APP0 seen
+  uint8_t jfifMajor;                        // JFIF version
   uint8_t jfifMinor;
-  uint8_t densityUnit;                   // JFIF density unit
-  uint16_t xDensity;                     // JFIF densities
+  uint8_t densityUnit; // JFIF density unit
+  uint16_t xDensity;   // JFIF densities
   uint16_t yDensity;
-  bool sawAdobeMarker;                   // Adobe APP14 seen
-  uint8_t adobeTransform;                // transform code from APP14
-  int colorTransform;                    // 0 none, 1 subtract green (LSE)
-  bool ccir601Sampling;                  // always false
-  SavedMarker* markerList;               // saved APPn/COM markers in file order
-  int maxHSampling;                      // largest horizontal sampling factor
-  int maxVSampling;                      // largest vertical sampling factor
-  int minDctHScaled;                     // smallest scaled block width
-  int minDctVScaled;                     // smallest scaled block height
-  uint32_t totalIMCURows;                // iMCU rows in the image
-  Sample* sampleRangeLimit;              // range-limit table (index -512..767)
-  int compsInScan;                       // components in the current scan
+  bool sawAdobeMarker;                         // Adobe APP14 seen
+  uint8_t adobeTransform;                      // transform code from APP14
+  int colorTransform;                          // 0 none, 1 subtract green (LSE)
+  bool ccir601Sampling;                        // always false
+  SavedMarker* markerList;                     // saved APPn/COM markers in file order
+  int maxHSampling;                            // largest horizontal sampling factor
+  int maxVSampling;                            // largest vertical sampling factor
+  int minDctHScaled;                           // smallest scaled block width
+  int minDctVScaled;                           // smallest scaled block height
+  uint32_t totalIMCURows;                      // iMCU rows in the image
+  Sample* sampleRangeLimit;                    // range-limit table (index -512..767)
+  int compsInScan;                             // components in the current scan
   ComponentInfo* curCompInfo[kMaxCompsInScan]; // scan components in SOS order
-  uint32_t mcusPerRow;                   // MCU grid of the current scan
+  uint32_t mcusPerRow;                         // MCU grid of the current scan
   uint32_t mcuRowsInScan;
-  int blocksInMcu;                       // blocks per MCU, at most 10
-  int mcuMembership[kMaxBlocksInMcu];    // curCompInfo index of each MCU block
-  int Ss, Se, Ah, Al;                    // spectral selection and approximation
-  int blockSize;                         // basic DCT block size 1..16
-  const int* naturalOrder;               // zig-zag index -> natural position
-  int limSe;                             // last zig-zag index stored
-  int unreadMarker;                      // marker read but not processed, or 0
+  int blocksInMcu;                    // blocks per MCU, at most 10
+  int mcuMembership[kMaxBlocksInMcu]; // curCompInfo index of each MCU block
+  int Ss, Se, Ah, Al;                 // spectral selection and approximation
+  int blockSize;                      // basic DCT block size 1..16
+  const int* naturalOrder;            // zig-zag index -> natural position
+  int limSe;                          // last zig-zag index stored
+  int unreadMarker;                   // marker read but not processed, or 0
   DecompressMaster* master;
   DecoderMainController* mainController;
   DecoderCoefController* coefController;
@@ -259,11 +284,11 @@ bool canReadCoefficientRows(const DecompressSession* session);
 BlockRows* readCoefficientRow(DecompressSession* session);
 
 // Output control (decompress_output.cpp) and master (decompress_master.cpp).
-bool startDecompress(DecompressSession* session);                                   // false: suspended
-uint32_t readScanlines(DecompressSession* session, SampleRows rows, uint32_t maxLines); // rows delivered
+bool startDecompress(DecompressSession* session);                                        // false: suspended
+uint32_t readScanlines(DecompressSession* session, SampleRows rows, uint32_t maxLines);  // rows delivered
 uint32_t readRawData(DecompressSession* session, SampleRows* planes, uint32_t maxLines); // rows delivered
-bool startOutput(DecompressSession* session, int scanNumber);                       // false: suspended
-bool finishOutput(DecompressSession* session);                                      // false: suspended
+bool startOutput(DecompressSession* session, int scanNumber);                            // false: suspended
+bool finishOutput(DecompressSession* session);                                           // false: suspended
 void newColormap(DecompressSession* session);
 void calcOutputDimensions(DecompressSession* session);
 

@@ -12,9 +12,9 @@ namespace codec::huffman {
 
 namespace {
 
-constexpr int kMarkerPrefix = 0xFF;        // first byte of a marker or a stuffed 0xFF
-constexpr int kStuffedZero = 0x00;         // 0xFF 0x00 stands for the data byte 0xFF
-constexpr int kWordBytes = 8;              // bytes taken by one bulk refill
+constexpr int kMarkerPrefix = 0xFF;                   // first byte of a marker or a stuffed 0xFF
+constexpr int kStuffedZero = 0x00;                    // 0xFF 0x00 stands for the data byte 0xFF
+constexpr int kWordBytes = 8;                         // bytes taken by one bulk refill
 constexpr uint64_t kLowBits = 0x0101010101010101ULL;  // 0x01 in every byte
 constexpr uint64_t kHighBits = 0x8080808080808080ULL; // 0x80 in every byte
 

@@ -53,8 +53,7 @@ int coefLimitOf(const DecompressSession* s, const ComponentInfo* comp) {
 }
 
 void startSequentialPass(DecompressSession* s, HuffmanDecoder* d) {
-  if (s->Ss != 0 || s->Ah != 0 || s->Al != 0 ||
-      ((s->isBaseline || s->Se < kDctSize2) && s->Se != s->limSe)) {
+  if (s->Ss != 0 || s->Ah != 0 || s->Al != 0 || ((s->isBaseline || s->Se < kDctSize2) && s->Se != s->limSe)) {
     warn(s, kWarnNotSequential);
   }
   d->decodeMcu = s->limSe == kDctSize2 - 1 ? decodeMcuSequential : decodeMcuSequentialSub;

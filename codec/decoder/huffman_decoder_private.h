@@ -9,25 +9,25 @@
 
 namespace codec::huffman {
 
-constexpr int kMaxCodeLength = 16;      // longest Huffman code (T.81 C.2)
-constexpr int kLookaheadBits = 8;       // bits resolved by one table lookup
+constexpr int kMaxCodeLength = 16;                  // longest Huffman code (T.81 C.2)
+constexpr int kLookaheadBits = 8;                   // bits resolved by one table lookup
 constexpr int kLookaheadSize = 1 << kLookaheadBits; // entries of the lookahead tables
-constexpr int32_t kMaxCodeSentinel = 0xFFFFF; // maxCode[17]: ends every code search
-constexpr int kBufferBits = 64;         // width of the bit buffer
-constexpr int kFillLimit = kBufferBits - 8; // a fill stops once more bits than this are held
-constexpr int kMaxDcSymbol = 15;        // largest DC magnitude category
-constexpr int kMaxMcuBits = 32;         // one symbol (<= 17 bits) plus its extra bits (<= 15)
-constexpr int kRunShift = 4;            // an AC symbol's high nibble is the zero run (or EOB run class)
-constexpr int kSizeMask = 0x0F;         // its low nibble the magnitude category
-constexpr int kZeroRun = 15;            // run 15 with size 0: sixteen zeros (ZRL)
-constexpr int kEndOfBlock = 0x00;       // run 0 with size 0: end of block (EOB, or an EOB run of 1)
-constexpr int kSymbolIndexMask = 0xFF;  // keeps a corrupt code's symbol index inside the table
-constexpr int kFastAcBits = 9;          // bits resolved by one AC coefficient lookup
-constexpr int kFastAcSize = 1 << kFastAcBits; // entries of the AC coefficient table
-constexpr int kFastLengthMask = 0xFF;   // fastAc entry: bits consumed (code + extra bits)
-constexpr int kFastRunShift = 8;        // fastAc entry: zero run, 4 bits
+constexpr int32_t kMaxCodeSentinel = 0xFFFFF;       // maxCode[17]: ends every code search
+constexpr int kBufferBits = 64;                     // width of the bit buffer
+constexpr int kFillLimit = kBufferBits - 8;         // a fill stops once more bits than this are held
+constexpr int kMaxDcSymbol = 15;                    // largest DC magnitude category
+constexpr int kMaxMcuBits = 32;                     // one symbol (<= 17 bits) plus its extra bits (<= 15)
+constexpr int kRunShift = 4;                        // an AC symbol's high nibble is the zero run (or EOB run class)
+constexpr int kSizeMask = 0x0F;                     // its low nibble the magnitude category
+constexpr int kZeroRun = 15;                        // run 15 with size 0: sixteen zeros (ZRL)
+constexpr int kEndOfBlock = 0x00;                   // run 0 with size 0: end of block (EOB, or an EOB run of 1)
+constexpr int kSymbolIndexMask = 0xFF;              // keeps a corrupt code's symbol index inside the table
+constexpr int kFastAcBits = 9;                      // bits resolved by one AC coefficient lookup
+constexpr int kFastAcSize = 1 << kFastAcBits;       // entries of the AC coefficient table
+constexpr int kFastLengthMask = 0xFF;               // fastAc entry: bits consumed (code + extra bits)
+constexpr int kFastRunShift = 8;                    // fastAc entry: zero run, 4 bits
 constexpr int kFastRunMask = 0x0F;
-constexpr int kFastValueShift = 16;     // fastAc entry: the coefficient value, signed
+constexpr int kFastValueShift = 16; // fastAc entry: the coefficient value, signed
 
 // Decoding tables derived from one HuffTable (T.81 F.2.2.3, Figure F.15).
 struct DerivedHuffTable {
@@ -43,13 +43,13 @@ struct DerivedHuffTable {
 
 // The decoder record: the public operations followed by the private state.
 struct HuffmanDecoder : EntropyDecoder {
-  uint64_t getBuffer;      // bit buffer; the next bit is bit 63, bits past bitsLeft are zero
-  int bitsLeft;            // valid bits in getBuffer, zero padding included
-  int padBits;             // zero bits appended after a marker ended the data
-  uint32_t eobRun;         // blocks left in the current end-of-band run (progressive AC)
-  int lastDcVal[kMaxCompsInScan]; // DC predictor of each scan component
-  bool insufficientData;   // a marker has ended the data of this segment
-  uint32_t restartsToGo;   // MCUs left before the next restart marker
+  uint64_t getBuffer;                                // bit buffer; the next bit is bit 63, bits past bitsLeft are zero
+  int bitsLeft;                                      // valid bits in getBuffer, zero padding included
+  int padBits;                                       // zero bits appended after a marker ended the data
+  uint32_t eobRun;                                   // blocks left in the current end-of-band run (progressive AC)
+  int lastDcVal[kMaxCompsInScan];                    // DC predictor of each scan component
+  bool insufficientData;                             // a marker has ended the data of this segment
+  uint32_t restartsToGo;                             // MCUs left before the next restart marker
   DerivedHuffTable* derivedTables[kNumHuffTables];   // progressive: one per table number
   DerivedHuffTable* acDerivedTable;                  // progressive: table of the current AC scan
   DerivedHuffTable* dcDerivedTables[kNumHuffTables]; // sequential: DC tables by number
@@ -131,9 +131,7 @@ inline int extendValue(uint32_t r, int s) {
 }
 
 // Reads s extra bits (s may be 0) and gives the signed value.
-inline int receiveExtend(McuState& st, int s) {
-  return s == 0 ? 0 : extendValue(getBits(st, s), s);
-}
+inline int receiveExtend(McuState& st, int s) { return s == 0 ? 0 : extendValue(getBits(st, s), s); }
 
 // Keeps a DC predictor in 16 bits: stored coefficients wrap the same way,
 // and a long run of corrupt differences cannot overflow.

@@ -47,8 +47,8 @@ DerivedHuffTable* buildDerivedTable(DecompressSession* session, bool isDc, int t
   if (tableNo < 0 || tableNo >= kNumHuffTables) fatal(session, kNoHuffTable, {tableNo});
   const HuffTable* table = tableForSlot(session, isDc, tableNo);
   if (slots[tableNo] == nullptr) {
-    slots[tableNo] = static_cast<DerivedHuffTable*>(
-        session->memory->allocSmall(session, kPoolImage, sizeof(DerivedHuffTable)));
+    slots[tableNo] =
+        static_cast<DerivedHuffTable*>(session->memory->allocSmall(session, kPoolImage, sizeof(DerivedHuffTable)));
   }
   DerivedHuffTable* derived = slots[tableNo];
   derived->table = table;

@@ -7,9 +7,9 @@
 namespace codec {
 namespace {
 
-constexpr int kBeforeFirstScan = 1;  // inHeaders: no SOS seen yet
-constexpr int kAfterPseudoScan = 2;  // inHeaders: only a pseudo SOS seen
-constexpr int kInScans = 0;          // inHeaders: scan data has started
+constexpr int kBeforeFirstScan = 1; // inHeaders: no SOS seen yet
+constexpr int kAfterPseudoScan = 2; // inHeaders: only a pseudo SOS seen
+constexpr int kInScans = 0;         // inHeaders: scan data has started
 
 void startInputPass(DecompressSession* session);
 
@@ -42,8 +42,7 @@ int consumeMarkers(DecompressSession* session) {
           session->outputScanNumber = session->inputScanNumber;
         }
         return kReachedEoi;
-      default:
-        return kSuspended;
+      default: return kSuspended;
     }
   }
 }
@@ -79,8 +78,8 @@ void finishInputPass(DecompressSession* session) {
 } // namespace
 
 void initInputController(DecompressSession* session) {
-  auto* ic = static_cast<InputController*>(
-      session->memory->allocSmall(session, kPoolPermanent, sizeof(InputController)));
+  auto* ic =
+      static_cast<InputController*>(session->memory->allocSmall(session, kPoolPermanent, sizeof(InputController)));
   session->inputController = ic;
   ic->resetInputController = resetInputController;
   ic->startInputPass = startInputPass;

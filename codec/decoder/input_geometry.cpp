@@ -9,7 +9,7 @@
 namespace codec {
 namespace {
 
-constexpr int kMinPrecision = 8;  // sample precisions accepted (T.81 B.2.2)
+constexpr int kMinPrecision = 8; // sample precisions accepted (T.81 B.2.2)
 constexpr int kMaxPrecision = 12;
 constexpr int kMaxBlockSize = 16; // largest DCT block edge
 
@@ -63,8 +63,7 @@ void initialSetup(DecompressSession* session) {
   session->maxVSampling = 1;
   for (int ci = 0; ci < session->componentCount; ++ci) {
     const ComponentInfo& comp = session->components[ci];
-    if (comp.hSampling <= 0 || comp.hSampling > kMaxSampling || comp.vSampling <= 0 ||
-        comp.vSampling > kMaxSampling) {
+    if (comp.hSampling <= 0 || comp.hSampling > kMaxSampling || comp.vSampling <= 0 || comp.vSampling > kMaxSampling) {
       fatal(session, kBadSampling);
     }
     if (comp.hSampling > session->maxHSampling) session->maxHSampling = comp.hSampling;

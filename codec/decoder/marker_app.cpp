@@ -17,7 +17,7 @@ constexpr uint32_t kExamineBytes = 14;   // the most any examination needs
 constexpr int kJfxxJpegThumb = 0x10;     // JFXX extension codes
 constexpr int kJfxxPaletteThumb = 0x11;
 constexpr int kJfxxRgbThumb = 0x13;
-constexpr int kRgbBytes = 3;             // bytes per pixel of an RGB thumbnail
+constexpr int kRgbBytes = 3; // bytes per pixel of an RGB thumbnail
 
 int word(const uint8_t* data) { return (data[0] << 8) | data[1]; }
 
@@ -120,8 +120,7 @@ bool saveMarker(DecompressSession* session) {
     if (length >= 0) {
       uint32_t limit = code == kCOM ? reader->lengthLimitCom : reader->lengthLimitApp[code - kAPP0];
       const uint32_t keep = static_cast<uint32_t>(length) < limit ? static_cast<uint32_t>(length) : limit;
-      cur = static_cast<SavedMarker*>(
-          session->memory->allocSmall(session, kPoolImage, sizeof(SavedMarker) + keep));
+      cur = static_cast<SavedMarker*>(session->memory->allocSmall(session, kPoolImage, sizeof(SavedMarker) + keep));
       cur->next = nullptr;
       cur->marker = static_cast<uint8_t>(code);
       cur->originalLength = static_cast<uint32_t>(length);
@@ -139,7 +138,8 @@ bool saveMarker(DecompressSession* session) {
   if (cur != nullptr) {
     while (reader->bytesRead < cur->dataLength) {
       if (!in.available()) return false;
-      reader->bytesRead += static_cast<uint32_t>(in.copy(cur->data + reader->bytesRead, cur->dataLength - reader->bytesRead));
+      reader->bytesRead +=
+          static_cast<uint32_t>(in.copy(cur->data + reader->bytesRead, cur->dataLength - reader->bytesRead));
       in.commit();
     }
     SavedMarker** tail = &session->markerList;

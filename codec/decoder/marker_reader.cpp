@@ -8,13 +8,13 @@
 namespace codec {
 namespace {
 
-constexpr int kMarkerPrefix = 0xFF;     // every marker starts with it (T.81 B.1.1.2)
-constexpr int kStuffedZero = 0x00;      // 0xFF 0x00 is entropy-coded data (T.81 F.1.2.3)
-constexpr int kNumRestartNumbers = 8;   // RST0..RST7
-constexpr int kDefaultDcL = 0;          // T.81 F.1.4.4.1.4: conditioning defaults
+constexpr int kMarkerPrefix = 0xFF;   // every marker starts with it (T.81 B.1.1.2)
+constexpr int kStuffedZero = 0x00;    // 0xFF 0x00 is entropy-coded data (T.81 F.1.2.3)
+constexpr int kNumRestartNumbers = 8; // RST0..RST7
+constexpr int kDefaultDcL = 0;        // T.81 F.1.4.4.1.4: conditioning defaults
 constexpr int kDefaultDcU = 1;
 constexpr int kDefaultAcK = 5;
-constexpr int kNumAppMarkers = 16;      // APP0..APP15
+constexpr int kNumAppMarkers = 16; // APP0..APP15
 
 // SOI (T.81 B.2.1): starts a datastream and resets what it may define.
 void processSoi(DecompressSession* session) {
@@ -54,9 +54,15 @@ Step dispatchMarker(DecompressSession* session) {
     case kSOF2: return ok(readSof(session, false, true, false));
     case kSOF9: return ok(readSof(session, false, false, true));
     case kSOF10: return ok(readSof(session, false, true, true));
-    case kSOF3: case kSOF5: case kSOF6: case kSOF7: case kJPG:
-    case kSOF11: case kSOF13: case kSOF14: case kSOF15:
-      fatal(session, kSofUnsupported, {marker});
+    case kSOF3:
+    case kSOF5:
+    case kSOF6:
+    case kSOF7:
+    case kJPG:
+    case kSOF11:
+    case kSOF13:
+    case kSOF14:
+    case kSOF15: fatal(session, kSofUnsupported, {marker});
     case kDHT: return ok(readDht(session));
     case kDAC: return ok(readDac(session));
     case kDQT: return ok(readDqt(session));
@@ -161,8 +167,7 @@ bool readNextMarker(DecompressSession* session) {
 }
 
 void initMarkerReader(DecompressSession* session) {
-  auto* reader = static_cast<MarkerReader*>(
-      session->memory->allocSmall(session, kPoolPermanent, sizeof(MarkerReader)));
+  auto* reader = static_cast<MarkerReader*>(session->memory->allocSmall(session, kPoolPermanent, sizeof(MarkerReader)));
   session->markerReader = reader;
   reader->resetMarkerReader = resetMarkerReader;
   reader->readMarkers = readMarkers;

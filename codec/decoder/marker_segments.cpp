@@ -10,11 +10,11 @@
 namespace codec {
 namespace {
 
-constexpr int kSofFixedLength = 8;   // length word, P, Y, X, Nf (T.81 B.2.2)
-constexpr int kSofBytesPerComp = 3;  // Ci, Hi|Vi, Tqi
-constexpr int kSosFixedLength = 6;   // length word, Ns, Ss, Se, Ah|Al (T.81 B.2.3)
-constexpr int kSosBytesPerComp = 2;  // Csj, Tdj|Taj
-constexpr int kDriLength = 4;        // length word and Ri (T.81 B.2.4.4)
+constexpr int kSofFixedLength = 8;  // length word, P, Y, X, Nf (T.81 B.2.2)
+constexpr int kSofBytesPerComp = 3; // Ci, Hi|Vi, Tqi
+constexpr int kSosFixedLength = 6;  // length word, Ns, Ss, Se, Ah|Al (T.81 B.2.3)
+constexpr int kSosBytesPerComp = 2; // Csj, Tdj|Taj
+constexpr int kDriLength = 4;       // length word and Ri (T.81 B.2.4.4)
 
 // An identifier that repeats one of ids[0..count-1] is replaced by one more
 // than the largest of them, so that every component stays addressable.
@@ -136,11 +136,11 @@ bool readDri(DecompressSession* session) {
 // LSE carrying the one inverse colour transform supported: subtract green
 // (green is frame component 1, red 0 and blue 2). Any other form is refused.
 bool readLse(DecompressSession* session) {
-  constexpr int kLseLength = 0x18;      // the whole segment of the fixed form
+  constexpr int kLseLength = 0x18;        // the whole segment of the fixed form
   constexpr int kColorTransformId = 0x0D; // LSE ID of an inverse colour transform
-  constexpr int kMaxTransValue = 0xFF;  // MAXTRANS of 8-bit data
-  constexpr int kTransformComps = 3;    // Nt
-  constexpr int kShift = 0x80;          // the modular offset byte
+  constexpr int kMaxTransValue = 0xFF;    // MAXTRANS of 8-bit data
+  constexpr int kTransformComps = 3;      // Nt
+  constexpr int kShift = 0x80;            // the modular offset byte
   if (!session->markerReader->sawSOF) fatalText(session, kSofBeforeMarker, "LSE");
   MarkerInput in(session);
   int length = 0, id = 0;
@@ -156,9 +156,20 @@ bool readLse(DecompressSession* session) {
   };
   const ComponentInfo* comps = session->components;
   const Field fields[] = {
-      {true, kMaxTransValue}, {false, kTransformComps},
-      {false, comps[1].componentId}, {false, comps[0].componentId}, {false, comps[2].componentId},
-      {false, kShift}, {true, 0}, {true, 0}, {false, 0}, {true, 1}, {true, 0}, {false, 0}, {true, 1}, {true, 0},
+      {true, kMaxTransValue},
+      {false, kTransformComps},
+      {false, comps[1].componentId},
+      {false, comps[0].componentId},
+      {false, comps[2].componentId},
+      {false, kShift},
+      {true, 0},
+      {true, 0},
+      {false, 0},
+      {true, 1},
+      {true, 0},
+      {false, 0},
+      {true, 1},
+      {true, 0},
   };
   for (const Field& field : fields) {
     int value = 0;

@@ -9,11 +9,11 @@
 namespace codec {
 namespace {
 
-constexpr int kHuffCountBytes = 16;   // L1..L16
-constexpr int kMaxHuffSymbols = 256;  // symbols one table can hold
-constexpr int kAcClassBit = 0x10;     // Tc = 1 in the Tc|Th byte
-constexpr int kDacAcFirst = 16;       // DAC Tc|Tb 16..31 address AC tables
-constexpr int kDacIndexCount = 32;    // DAC indexes 0..31
+constexpr int kHuffCountBytes = 16;  // L1..L16
+constexpr int kMaxHuffSymbols = 256; // symbols one table can hold
+constexpr int kAcClassBit = 0x10;    // Tc = 1 in the Tc|Th byte
+constexpr int kDacAcFirst = 16;      // DAC Tc|Tb 16..31 address AC tables
+constexpr int kDacIndexCount = 32;   // DAC indexes 0..31
 constexpr int kValuesPerTraceLine = 8;
 
 } // namespace

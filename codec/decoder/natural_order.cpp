@@ -11,7 +11,7 @@
 namespace codec {
 namespace {
 
-constexpr int kGuardEntries = 16;        // trailing entries of 63
+constexpr int kGuardEntries = 16;             // trailing entries of 63
 constexpr int kGuardPosition = kDctSize2 - 1; // position stored in the guard
 
 // Position (row*8+column) of zig-zag index k in an n x n block, or the guard
@@ -44,7 +44,8 @@ using Order = OrderTable<N, std::make_index_sequence<N * N + kGuardEntries>>;
 
 static_assert(Order<2>::values[3] == 9 && Order<2>::values[4] == kGuardPosition);
 static_assert(Order<3>::values[4] == 9 && Order<3>::values[6] == 10 && Order<3>::values[8] == 18);
-static_assert(Order<8>::values[8] == 17 && Order<8>::values[10] == 32 && Order<8>::values[63] == 63 && Order<8>::values[79] == 63);
+static_assert(Order<8>::values[8] == 17 && Order<8>::values[10] == 32 && Order<8>::values[63] == 63 &&
+              Order<8>::values[79] == 63);
 
 } // namespace
 

@@ -21,9 +21,8 @@ void startReadingRows(DecompressSession* session) {
 } // namespace
 
 bool canReadCoefficientRows(const DecompressSession* session) {
-  return session->state == kDStateReady && !session->progressiveMode &&
-         !session->inputController->hasMultipleScans && session->blockSize == kDctSize &&
-         session->scaleNum == session->scaleDenom;
+  return session->state == kDStateReady && !session->progressiveMode && !session->inputController->hasMultipleScans &&
+         session->blockSize == kDctSize && session->scaleNum == session->scaleDenom;
 }
 
 BlockRows* readCoefficientRow(DecompressSession* session) {

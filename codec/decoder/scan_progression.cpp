@@ -8,8 +8,8 @@ namespace codec {
 
 namespace {
 
-constexpr int kMaxAl = 13;          // largest successive-approximation shift accepted
-constexpr int kNotYetCoded = -1;    // coefBits entry of a coefficient no scan has brought
+constexpr int kMaxAl = 13;       // largest successive-approximation shift accepted
+constexpr int kNotYetCoded = -1; // coefBits entry of a coefficient no scan has brought
 
 } // namespace
 

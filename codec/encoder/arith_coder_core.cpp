@@ -5,13 +5,13 @@ namespace codec {
 
 namespace {
 
-constexpr int32_t kFullInterval = 0x10000;   // A after initialisation (T.81 D.1.7)
-constexpr int kFirstByteShifts = 11;         // CT after initialisation: byte bits start at bit 19
-constexpr int kByteShift = 19;               // C >> 19 is the next byte, with the carry above it
-constexpr int kTailShift = 11;               // second termination byte: C >> 11
+constexpr int32_t kFullInterval = 0x10000;                        // A after initialisation (T.81 D.1.7)
+constexpr int kFirstByteShifts = 11;                              // CT after initialisation: byte bits start at bit 19
+constexpr int kByteShift = 19;                                    // C >> 19 is the next byte, with the carry above it
+constexpr int kTailShift = 11;                                    // second termination byte: C >> 11
 constexpr int32_t kCarryBits = static_cast<int32_t>(0xF8000000u); // bits 27..31: a final carry
-constexpr int32_t kTailBits = 0x7FFF800;     // bits 11..26: anything left to write
-constexpr int32_t kSecondTailByteBits = 0x7F800; // bits 11..18
+constexpr int32_t kTailBits = 0x7FFF800;                          // bits 11..26: anything left to write
+constexpr int32_t kSecondTailByteBits = 0x7F800;                  // bits 11..18
 constexpr int32_t kFinalBitsMask = static_cast<int32_t>(0xFFFF0000u); // T.81 D.1.8 Clear_final_bits
 constexpr int32_t kFinalHalf = 0x8000;
 
@@ -69,7 +69,7 @@ void releaseBuffered(ArithEncoderCore* core) {
 // the completed byte out of C, which has been shifted -ct bits past the
 // point where CT reached zero, and returns what C keeps.
 uint64_t byteOut(ArithEncoderCore* core, uint64_t c, int ct) {
-  const int shift = kByteShift - ct; // the byte's lowest bit in C
+  const int shift = kByteShift - ct;          // the byte's lowest bit in C
   const int t = static_cast<int>(c >> shift); // the byte with its carry: at most 0x1FF
   constexpr unsigned kPlainBytes = 0xFE;      // buffered bytes 1..0xFE need neither stuffing nor holding back
   if (t < 0xFF && core->stackedFF == 0 && core->pendingZeros == 0 &&

@@ -17,13 +17,13 @@ namespace codec {
 using ArithWindowFull = void (*)(void* context);
 
 struct ArithEncoderCore {
-  int32_t c;            // code register C, T.81 D.1.3 layout (carry bit 27, byte bits 19..26, spacer bits 16..18)
-  int32_t a;            // interval size register A
-  int32_t stackedFF;    // 0xFF bytes held back because a carry may still reach them
-  int32_t pendingZeros; // 0x00 bytes held back: written only when a non-zero byte follows
-  int ct;               // shifts left until the next byte is complete
-  int buffer;           // last complete byte not yet written, -1 when none
-  DataDestination* output;   // window for the output bytes: its nextOutputByte and freeInBuffer
+  int32_t c;                  // code register C, T.81 D.1.3 layout (carry bit 27, byte bits 19..26, spacer bits 16..18)
+  int32_t a;                  // interval size register A
+  int32_t stackedFF;          // 0xFF bytes held back because a carry may still reach them
+  int32_t pendingZeros;       // 0x00 bytes held back: written only when a non-zero byte follows
+  int ct;                     // shifts left until the next byte is complete
+  int buffer;                 // last complete byte not yet written, -1 when none
+  DataDestination* output;    // window for the output bytes: its nextOutputByte and freeInBuffer
   ArithWindowFull windowFull; // makes room in the window
   void* outputContext;        // passed to windowFull
 };
@@ -31,7 +31,7 @@ struct ArithEncoderCore {
 // T.81 D.1.7 (INITENC): empty coder with the full interval.
 void arithEncoderReset(ArithEncoderCore* core);
 
-constexpr int kArithIntervalBits = 16; // A < 0x10000 after every decision
+constexpr int kArithIntervalBits = 16;                    // A < 0x10000 after every decision
 constexpr int kArithAlignShift = 32 - kArithIntervalBits; // A's place in the working register
 
 // The registers the coding of a decision changes, held apart from the core
@@ -83,9 +83,9 @@ constexpr uint32_t kArithFixedQe = 0x5A1D; // Qe of the fixed state, which never
 // moves on (D.1.5).
 [[gnu::always_inline]] inline bool arithCodeInterval(ArithEncoderCore* core, ArithCodeRegisters& r, uint32_t qe,
                                                      uint32_t lps) {
-  const uint32_t lower = r.a - qe;                          // A - Qe: never below 0x25E3 (aligned)
+  const uint32_t lower = r.a - qe; // A - Qe: never below 0x25E3 (aligned)
   const uint32_t upperMask = 0u - (lps ^ static_cast<uint32_t>(lower < qe));
-  const int lowerShifts = std::countl_zero(lower);          // counted before the choice: a shorter chain
+  const int lowerShifts = std::countl_zero(lower); // counted before the choice: a shorter chain
   const int qeShifts = std::countl_zero(qe);
   const int shifts = lowerShifts ^ ((lowerShifts ^ qeShifts) & static_cast<int>(upperMask));
   r.c += (lower & upperMask) >> kArithAlignShift;
@@ -107,7 +107,8 @@ constexpr uint32_t kArithFixedQe = 0x5A1D; // Qe of the fixed state, which never
   const uint32_t lps = static_cast<uint32_t>(decision) ^ (value >> 7);
   // Next state after the decision (T.81 D.1.5): after an LPS the entry's low
   // byte, whose bit 7 switches the MPS; after an MPS the next MPS state.
-  const uint32_t moved = (value & kArithMpsBit) ^ (lps != 0 ? entry & 0xFF : static_cast<uint32_t>(arithNextMps(entry)));
+  const uint32_t moved =
+      (value & kArithMpsBit) ^ (lps != 0 ? entry & 0xFF : static_cast<uint32_t>(arithNextMps(entry)));
   const bool renormalized = arithCodeInterval(core, r, arithQeInTopHalf(entry), lps);
   *bin = static_cast<uint8_t>(renormalized ? moved : value);
 }

@@ -12,13 +12,11 @@ namespace codec {
 
 namespace {
 
-constexpr int kMarkerPrefix = 0xFF;   // first byte of every marker
-constexpr int kRestartMarkerCount = 8; // RST0..RST7 cycle
+constexpr int kMarkerPrefix = 0xFF;      // first byte of every marker
+constexpr int kRestartMarkerCount = 8;   // RST0..RST7 cycle
 constexpr int kRestartMarkerBase = 0xD0; // RST0
 
-ArithEncoder* encoderOf(CompressSession* session) {
-  return static_cast<ArithEncoder*>(session->entropyEncoder);
-}
+ArithEncoder* encoderOf(CompressSession* session) { return static_cast<ArithEncoder*>(session->entropyEncoder); }
 
 // The destination's window is full: the destination empties it.
 void emptyWindow(void* context) {
@@ -114,8 +112,7 @@ void arithEncoderBeginMcu(CompressSession* session, ArithEncoder* encoder) {
 }
 
 void initArithEncoder(CompressSession* session) {
-  auto* encoder = static_cast<ArithEncoder*>(
-      session->memory->allocSmall(session, kPoolImage, sizeof(ArithEncoder)));
+  auto* encoder = static_cast<ArithEncoder*>(session->memory->allocSmall(session, kPoolImage, sizeof(ArithEncoder)));
   *encoder = ArithEncoder{};
   session->entropyEncoder = encoder;
   encoder->startPass = startPass;

@@ -13,13 +13,13 @@
 namespace codec {
 
 struct ArithEncoder : EntropyEncoder {
-  ArithEncoderCore coder;             // C and A registers, byte buffering, output
-  int lastDcVal[kMaxCompsInScan];     // DC value of each scan component (shifted by Al)
-  int dcContext[kMaxCompsInScan];     // DC conditioning category 0, 4, 8, 12 or 16
-  uint32_t restartsToGo;              // MCUs left in the current restart interval
-  int nextRestartNum;                 // number 0..7 of the next RSTn marker
-  uint8_t* dcStats[kNumArithTables];  // DC bins per conditioning table, or null
-  uint8_t* acStats[kNumArithTables];  // AC bins per conditioning table, or null
+  ArithEncoderCore coder;                // C and A registers, byte buffering, output
+  int lastDcVal[kMaxCompsInScan];        // DC value of each scan component (shifted by Al)
+  int dcContext[kMaxCompsInScan];        // DC conditioning category 0, 4, 8, 12 or 16
+  uint32_t restartsToGo;                 // MCUs left in the current restart interval
+  int nextRestartNum;                    // number 0..7 of the next RSTn marker
+  uint8_t* dcStats[kNumArithTables];     // DC bins per conditioning table, or null
+  uint8_t* acStats[kNumArithTables];     // AC bins per conditioning table, or null
   huffenc::ZigzagMaskTable* zigzagMasks; // sequential: non-zero maps for the block size, made per pass
 };
 

@@ -13,9 +13,7 @@ namespace codec {
 
 namespace {
 
-ArithEncoder* encoderOf(CompressSession* session) {
-  return static_cast<ArithEncoder*>(session->entropyEncoder);
-}
+ArithEncoder* encoderOf(CompressSession* session) { return static_cast<ArithEncoder*>(session->entropyEncoder); }
 
 // Codes one decision with the MCU's working registers.
 [[gnu::always_inline]] inline void encode(ArithEncoder* encoder, ArithCodeRegisters& r, uint8_t* bin, int decision) {
@@ -24,7 +22,8 @@ ArithEncoder* encoderOf(CompressSession* session) {
 
 // Codes the rest of a magnitude category that has reached m at `bin`
 // (a 0 there ends it), then the bits of u below the category (T.81 F.1.4.4.1.3).
-[[gnu::always_inline]] inline void encodeMagnitude(ArithEncoder* encoder, ArithCodeRegisters& r, uint8_t* bin, int m, int u) {
+[[gnu::always_inline]] inline void encodeMagnitude(ArithEncoder* encoder, ArithCodeRegisters& r, uint8_t* bin, int m,
+                                                   int u) {
   while ((m << 1) <= u) {
     encode(encoder, r, bin, 1);
     m <<= 1;
@@ -41,7 +40,8 @@ ArithEncoder* encoderOf(CompressSession* session) {
 int categoryOf(int u) { return static_cast<int>(std::bit_floor(static_cast<unsigned>(u))); }
 
 // One DC difference with its conditioning (T.81 F.1.4.1, Figure F.4).
-[[gnu::always_inline]] inline void encodeDcDiff(CompressSession* session, ArithEncoder* encoder, ArithCodeRegisters& r, int ci, int v) {
+[[gnu::always_inline]] inline void encodeDcDiff(CompressSession* session, ArithEncoder* encoder, ArithCodeRegisters& r,
+                                                int ci, int v) {
   const int table = session->curCompInfo[ci]->dcTableNo;
   uint8_t* stats = encoder->dcStats[table];
   uint8_t* s0 = stats + encoder->dcContext[ci];
@@ -86,8 +86,9 @@ uint64_t bandNonZeroMask(const CompressSession* session, const CoefBlock& block,
 
 // AC values of zig-zag positions first..last, scaled down by 2^al, whose
 // non-zero positions are the bits of `nonZero` (T.81 F.1.4.2, Figure F.5; G.1.3.2).
-[[gnu::always_inline]] inline void encodeAcBand(CompressSession* session, ArithEncoder* encoder, ArithCodeRegisters& r, const CoefBlock& block, int table, int first,
-                  int last, int al, uint64_t nonZero) {
+[[gnu::always_inline]] inline void encodeAcBand(CompressSession* session, ArithEncoder* encoder, ArithCodeRegisters& r,
+                                                const CoefBlock& block, int table, int first, int last, int al,
+                                                uint64_t nonZero) {
   uint8_t* stats = encoder->acStats[table];
   const int kx = session->arithAcK[table];
   const int* natural = session->naturalOrder;

@@ -11,14 +11,14 @@ namespace codec {
 
 namespace {
 
-constexpr int kMaxBlockSize = 16;        // largest DCT block edge
-constexpr int kMaxOptimizedBlock = 7;    // block sizes 2..7 have no standard Huffman tables
-constexpr int kFancyScaleLimit = 8;      // largest per-component DCT size with fancy downsampling
-constexpr int kPlainScaleLimit = 4;      // the same without it
+constexpr int kMaxBlockSize = 16;               // largest DCT block edge
+constexpr int kMaxOptimizedBlock = 7;           // block sizes 2..7 have no standard Huffman tables
+constexpr int kFancyScaleLimit = 8;             // largest per-component DCT size with fancy downsampling
+constexpr int kPlainScaleLimit = 4;             // the same without it
 constexpr uint32_t kMaxRestartInterval = 65535; // DRI carries 16 bits
 
 enum PassType : int {
-  kMainPass = 0,   // pixel input (not built here)
+  kMainPass = 0,    // pixel input (not built here)
   kHuffOptPass = 1, // Huffman statistics
   kOutputPass = 2,  // entropy-coded output
 };
@@ -58,11 +58,11 @@ void checkFrame(CompressSession* session) {
   if (n < 1 || n > kMaxBlockSize) fatal(session, kBadDctSize, {n, n});
   session->naturalOrder = naturalOrderFor(n);
   session->limSe = n < kDctSize ? n * n - 1 : kDctSize2 - 1;
-  if (session->jpegWidth == 0 || session->jpegHeight == 0 || session->componentCount <= 0)
-    fatal(session, kEmptyImage);
+  if (session->jpegWidth == 0 || session->jpegHeight == 0 || session->componentCount <= 0) fatal(session, kEmptyImage);
   if (session->jpegWidth > kMaxDimension || session->jpegHeight > kMaxDimension)
     fatal(session, kImageTooBig, {static_cast<int>(kMaxDimension)});
-  if (session->dataPrecision < 8 || session->dataPrecision > 12) fatal(session, kBadPrecision, {session->dataPrecision});
+  if (session->dataPrecision < 8 || session->dataPrecision > 12)
+    fatal(session, kBadPrecision, {session->dataPrecision});
   if (session->componentCount > kMaxComponents)
     fatal(session, kComponentCount, {session->componentCount, kMaxComponents});
   session->maxHSampling = 1;
@@ -145,7 +145,8 @@ void perScanSetup(CompressSession* session) {
   } else {
     if (session->compsInScan <= 0 || session->compsInScan > kMaxCompsInScan)
       fatal(session, kComponentCount, {session->compsInScan, kMaxCompsInScan});
-    session->mcusPerRow = divRoundUp(static_cast<int32_t>(session->jpegWidth), session->maxHSampling * session->blockSize);
+    session->mcusPerRow =
+        divRoundUp(static_cast<int32_t>(session->jpegWidth), session->maxHSampling * session->blockSize);
     session->mcuRowsInScan = session->totalIMCURows;
     session->blocksInMcu = 0;
     for (int ci = 0; ci < session->compsInScan; ci++) {

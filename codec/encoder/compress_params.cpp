@@ -9,10 +9,10 @@ namespace codec {
 
 namespace {
 
-constexpr int kDefaultArithDcL = 0;  // T.81 F.1.4.4.1.4: lower DC conditioning bound
-constexpr int kDefaultArithDcU = 1;  // upper DC conditioning bound
-constexpr int kDefaultArithAcK = 5;  // T.81 F.1.4.4.2.1: AC conditioning split point
-constexpr int kStdHuffSlots = 2;     // Huffman slots that have standard tables
+constexpr int kDefaultArithDcL = 0; // T.81 F.1.4.4.1.4: lower DC conditioning bound
+constexpr int kDefaultArithDcU = 1; // upper DC conditioning bound
+constexpr int kDefaultArithAcK = 5; // T.81 F.1.4.4.2.1: AC conditioning split point
+constexpr int kStdHuffSlots = 2;    // Huffman slots that have standard tables
 
 // Which file header a colour space asks for.
 enum class Header { None, Jfif, Jfif2, Adobe };
@@ -27,9 +27,9 @@ struct ComponentLayout {
 };
 
 struct ColorSpaceLayout {
-  ColorSpace space;                         // colour space described
-  int count;                                // components (0: inputComponents)
-  Header header;                            // application header written
+  ColorSpace space;                            // colour space described
+  int count;                                   // components (0: inputComponents)
+  Header header;                               // application header written
   ComponentLayout components[kMaxCompsInScan]; // per component, in SOF order
 };
 

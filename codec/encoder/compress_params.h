@@ -11,8 +11,8 @@ namespace codec {
 extern const unsigned int kStdLuminanceQuantTable[kDctSize2];
 extern const unsigned int kStdChrominanceQuantTable[kDctSize2];
 
-constexpr int kDefaultQuality = 75;       // quality of the default tables
-constexpr int kMaxQuantValue = 32767;     // largest step a 16-bit DQT carries here
+constexpr int kDefaultQuality = 75;         // quality of the default tables
+constexpr int kMaxQuantValue = 32767;       // largest step a 16-bit DQT carries here
 constexpr int kMaxBaselineQuantValue = 255; // largest step of an 8-bit DQT
 
 // All parameter defaults, then defaultColorSpace (compress_params.cpp).

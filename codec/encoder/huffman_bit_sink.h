@@ -9,10 +9,10 @@
 
 namespace codec::huffenc {
 
-constexpr int kWordBits = 32;             // bits leaving the accumulator at once
-constexpr uint8_t kStuffedByte = 0x00;    // follows every 0xFF data byte
-constexpr uint8_t kMarkerPrefix = 0xFF;   // first byte of every marker
-constexpr uint32_t kPadBits = 0x7F;       // 1-bits that fill the last byte
+constexpr int kWordBits = 32;           // bits leaving the accumulator at once
+constexpr uint8_t kStuffedByte = 0x00;  // follows every 0xFF data byte
+constexpr uint8_t kMarkerPrefix = 0xFF; // first byte of every marker
+constexpr uint32_t kPadBits = 0x7F;     // 1-bits that fill the last byte
 constexpr int kPadBitCount = 7;
 
 // Magnitude category of a value: the number of bits of |v| (T.81 F.1.2.1).

@@ -13,8 +13,8 @@ void makeDerivedTable(CompressSession* session, bool isDc, int slot, DerivedHuff
   if (table == nullptr) table = standardHuffTable(session, isDc, slot);
 
   if (*derived == nullptr)
-    *derived = static_cast<DerivedHuffTable*>(
-        session->memory->allocSmall(session, kPoolImage, sizeof(DerivedHuffTable)));
+    *derived =
+        static_cast<DerivedHuffTable*>(session->memory->allocSmall(session, kPoolImage, sizeof(DerivedHuffTable)));
   DerivedHuffTable* out = *derived;
   std::memset(out->size, 0, sizeof out->size);
 

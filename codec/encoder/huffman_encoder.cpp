@@ -59,8 +59,8 @@ inline BlockContext blockContext(CompressSession* session) {
 }
 
 // One block, statistics: the symbols encodeBlock would write.
-[[gnu::always_inline]] inline void countBlock(CompressSession* session, const BlockContext& context,
-                                              const Coef* block, int lastDc, int64_t* dc, int64_t* ac) {
+[[gnu::always_inline]] inline void countBlock(CompressSession* session, const BlockContext& context, const Coef* block,
+                                              int lastDc, int64_t* dc, int64_t* ac) {
   const int dcCategory = magnitudeCategory(block[0] - lastDc);
   if (dcCategory > kMaxDcCategory) fatal(session, kBadDctCoef);
   ++dc[dcCategory];
@@ -114,8 +114,7 @@ bool encodeMcuSequential(CompressSession* session, CoefBlock** blocks) {
 bool encodeMcuSequentialStats(CompressSession* session, CoefBlock** blocks) {
   HuffmanEncoder* enc = encoderOf(session);
   const BlockContext context = blockContext(session);
-  if (session->restartInterval != 0 && enc->restartsToGo == 0)
-    std::memset(enc->lastDcVal, 0, sizeof enc->lastDcVal);
+  if (session->restartInterval != 0 && enc->restartsToGo == 0) std::memset(enc->lastDcVal, 0, sizeof enc->lastDcVal);
   for (int b = 0; b < session->blocksInMcu; ++b) {
     const int ci = session->mcuMembership[b];
     const ComponentInfo* comp = session->curCompInfo[ci];

@@ -10,9 +10,9 @@
 namespace codec::huffenc {
 namespace {
 
-constexpr int kPseudoSymbol = kNumSymbols;  // reserves the all-ones code
-constexpr int kMaxRawLength = 32;           // longest length before limiting
-constexpr int kNoSymbol = -1;               // end of a chain, or none found
+constexpr int kPseudoSymbol = kNumSymbols; // reserves the all-ones code
+constexpr int kMaxRawLength = 32;          // longest length before limiting
+constexpr int kNoSymbol = -1;              // end of a chain, or none found
 
 // The symbol with the smallest non-zero count, the highest number among
 // equal counts, other than `except` (T.81 Figure K.1).
@@ -30,7 +30,7 @@ int smallestCount(const int64_t* counts, int except) {
 
 // Code lengths of all symbols by repeated merging of the two rarest (Figure K.1).
 void computeCodeLengths(CompressSession* session, int64_t* counts, int* codeLength) {
-  int chain[kStatCount];  // next symbol in the same merged tree, or kNoSymbol
+  int chain[kStatCount]; // next symbol in the same merged tree, or kNoSymbol
   std::fill(chain, chain + kStatCount, kNoSymbol);
   std::fill(codeLength, codeLength + kStatCount, 0);
   for (;;) {

@@ -11,19 +11,19 @@ namespace codec {
 
 namespace {
 
-constexpr uint32_t kMaxMarkerData = 65533;  // 16-bit length less its own two bytes
+constexpr uint32_t kMaxMarkerData = 65533;     // 16-bit length less its own two bytes
 constexpr uint32_t kMaxFrameDimension = 65535; // SOF carries 16-bit sizes
-constexpr int kAcClass = 0x10;              // T.81 B.2.4.2: Tc = 1 in Th/Tc bytes
-constexpr int kJfifLength = 16;             // JFIF APP0 segment length
-constexpr int kAdobeLength = 14;            // Adobe APP14 segment length
-constexpr int kAdobeVersion = 100;          // version field of APP14
-constexpr int kAdobeYCbCr = 1;              // APP14 transform codes
+constexpr int kAcClass = 0x10;                 // T.81 B.2.4.2: Tc = 1 in Th/Tc bytes
+constexpr int kJfifLength = 16;                // JFIF APP0 segment length
+constexpr int kAdobeLength = 14;               // Adobe APP14 segment length
+constexpr int kAdobeVersion = 100;             // version field of APP14
+constexpr int kAdobeYCbCr = 1;                 // APP14 transform codes
 constexpr int kAdobeYCCK = 2;
-constexpr int kLseLength = 24;              // LSE segment with one inverse colour transform
-constexpr int kLseColorTransformId = 13;    // LSE ID of an inverse colour transform
-constexpr int kLseMaxTrans = 255;           // MAXTRANS
-constexpr int kLseShiftFlag = 0x80;         // component 1 is the base of the transform
-constexpr int kPseudoSosLength = 6;         // SOS with no components
+constexpr int kLseLength = 24;           // LSE segment with one inverse colour transform
+constexpr int kLseColorTransformId = 13; // LSE ID of an inverse colour transform
+constexpr int kLseMaxTrans = 255;        // MAXTRANS
+constexpr int kLseShiftFlag = 0x80;      // component 1 is the base of the transform
+constexpr int kPseudoSosLength = 6;      // SOS with no components
 
 struct Writer : MarkerWriter {
   uint32_t lastRestartInterval; // interval of the last DRI written (0 at start)
@@ -78,9 +78,8 @@ int emitDqt(CompressSession* session, int slot) {
 // T.81 B.2.4.2: one Huffman table.
 void emitDht(CompressSession* session, int slot, bool isAc) {
   const int index = isAc ? slot + kAcClass : slot;
-  HuffTable* table = slot >= 0 && slot < kNumHuffTables
-                         ? (isAc ? session->acHuffTables[slot] : session->dcHuffTables[slot])
-                         : nullptr;
+  HuffTable* table =
+      slot >= 0 && slot < kNumHuffTables ? (isAc ? session->acHuffTables[slot] : session->dcHuffTables[slot]) : nullptr;
   if (table == nullptr) fatal(session, kNoHuffTable, {index});
   if (table->sentTable) return;
   int symbols = 0;
@@ -221,8 +220,9 @@ void emitAdobeApp14(CompressSession* session) {
   emit2Bytes(session, kAdobeVersion);
   emit2Bytes(session, 0);
   emit2Bytes(session, 0);
-  const int transform =
-      session->jpegColorSpace == YCbCr ? kAdobeYCbCr : session->jpegColorSpace == YCCK ? kAdobeYCCK : 0;
+  const int transform = session->jpegColorSpace == YCbCr  ? kAdobeYCbCr
+                        : session->jpegColorSpace == YCCK ? kAdobeYCCK
+                                                          : 0;
   emitByte(session, transform);
 }
 

@@ -8,24 +8,22 @@ namespace codec {
 
 // T.81 Table K.1: luminance quantization table.
 const unsigned int kStdLuminanceQuantTable[kDctSize2] = {
-    16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
-    14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
-    18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
-    49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+    16, 11,  10,  16, 24, 40, 51, 61, 12,  12,  14,  19,  26, 58, 60, 55,  14,  13,  16,  24, 40, 57,
+    69, 56,  14,  17, 22, 29, 51, 87, 80,  62,  18,  22,  37, 56, 68, 109, 103, 77,  24,  35, 55, 64,
+    81, 104, 113, 92, 49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98,  112, 100, 103, 99};
 
 // T.81 Table K.2: chrominance quantization table.
 const unsigned int kStdChrominanceQuantTable[kDctSize2] = {
-    17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99,
-    24, 26, 56, 99, 99, 99, 99, 99, 47, 66, 99, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+    17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99, 24, 26, 56, 99, 99, 99,
+    99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
 
 namespace {
 
-constexpr int kMinQuality = 1;         // quality values below count as this
-constexpr int kMaxQuality = 100;       // quality values above count as this
-constexpr int kQualityMidpoint = 50;   // quality giving 100 %
-constexpr long kPercentRounding = 50;  // rounds (base * percent) / 100
+constexpr int kMinQuality = 1;        // quality values below count as this
+constexpr int kMaxQuality = 100;      // quality values above count as this
+constexpr int kQualityMidpoint = 50;  // quality giving 100 %
+constexpr long kPercentRounding = 50; // rounds (base * percent) / 100
 
 } // namespace
 

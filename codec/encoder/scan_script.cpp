@@ -27,8 +27,7 @@ void checkComponents(CompressSession* session, const ScanInfo& scan, int entry) 
 }
 
 // One progressive entry against the bits each coefficient has already had.
-void checkProgressive(CompressSession* session, const ScanInfo& scan, int entry,
-                      int (*lastBit)[kDctSize2]) {
+void checkProgressive(CompressSession* session, const ScanInfo& scan, int entry, int (*lastBit)[kDctSize2]) {
   const int maxAl = session->dataPrecision == 8 ? kMaxAl8Bit : kMaxAlHighPrecision;
   const int Ss = scan.Ss, Se = scan.Se, Ah = scan.Ah, Al = scan.Al;
   if (Ss < 0 || Ss > kLastCoef || Se < Ss || Se > kLastCoef || Ah < 0 || Ah > maxAl || Al < 0 || Al > maxAl)
@@ -38,8 +37,7 @@ void checkProgressive(CompressSession* session, const ScanInfo& scan, int entry,
     int* bits = lastBit[scan.componentIndex[i]];
     if (Ss != 0 && bits[0] == kNotSent) fatal(session, kBadProgScript, {entry});
     for (int k = Ss; k <= Se; k++) {
-      if (bits[k] == kNotSent ? Ah != 0 : (Ah != bits[k] || Al != Ah - 1))
-        fatal(session, kBadProgScript, {entry});
+      if (bits[k] == kNotSent ? Ah != 0 : (Ah != bits[k] || Al != Ah - 1)) fatal(session, kBadProgScript, {entry});
       bits[k] = Al;
     }
   }
@@ -63,8 +61,7 @@ bool validateScanScript(CompressSession* session) {
       checkProgressive(session, scan, n, lastBit);
       continue;
     }
-    if (scan.Ss != 0 || scan.Se != kLastCoef || scan.Ah != 0 || scan.Al != 0)
-      fatal(session, kBadProgScript, {n});
+    if (scan.Ss != 0 || scan.Se != kLastCoef || scan.Ah != 0 || scan.Al != 0) fatal(session, kBadProgScript, {n});
     for (int i = 0; i < scan.compsInScan; i++) {
       bool& was = sent[scan.componentIndex[i]];
       if (was) fatal(session, kBadScanScript, {n});

@@ -61,14 +61,14 @@ void simpleProgression(CompressSession* session) {
   }
   ScriptBuilder b{session->scriptSpace};
   if (ycc) {
-    b.dc(3, 0, 1);                   // initial DC scan
+    b.dc(3, 0, 1);                    // initial DC scan
     b.scan({0}, 1, kLastLowAc, 0, 2); // low AC of luma first
     b.scan({2}, 1, kLastAc, 0, 1);    // chroma AC (Cr before Cb)
     b.scan({1}, 1, kLastAc, 0, 1);
     b.scan({0}, kLastLowAc + 1, kLastAc, 0, 2);
-    b.scan({0}, 1, kLastAc, 2, 1);    // luma AC refinement
-    b.dc(3, 1, 0);                    // DC refinement
-    b.scan({2}, 1, kLastAc, 1, 0);    // final AC refinements
+    b.scan({0}, 1, kLastAc, 2, 1); // luma AC refinement
+    b.dc(3, 1, 0);                 // DC refinement
+    b.scan({2}, 1, kLastAc, 1, 0); // final AC refinements
     b.scan({1}, 1, kLastAc, 1, 0);
     b.scan({0}, 1, kLastAc, 1, 0);
   } else {

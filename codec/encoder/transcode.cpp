@@ -36,11 +36,10 @@ void copyComponents(DecompressSession* source, CompressSession* dest) {
     out.vSampling = in.vSampling;
     out.quantTableNo = in.quantTableNo;
     const int slot = in.quantTableNo;
-    if (slot < 0 || slot >= kNumQuantTables || source->quantTables[slot] == nullptr)
-      fatal(dest, kNoQuantTable, {slot});
+    if (slot < 0 || slot >= kNumQuantTables || source->quantTables[slot] == nullptr) fatal(dest, kNoQuantTable, {slot});
     const QuantTable* latched = in.quantTable;
-    if (latched != nullptr && std::memcmp(latched->quantValues, dest->quantTables[slot]->quantValues,
-                                          sizeof(latched->quantValues)) != 0)
+    if (latched != nullptr &&
+        std::memcmp(latched->quantValues, dest->quantTables[slot]->quantValues, sizeof(latched->quantValues)) != 0)
       fatal(dest, kMismatchedQuantTable, {slot});
   }
 }

@@ -16,15 +16,15 @@ namespace codec {
 namespace {
 
 struct TranscodeCoefController : CompressCoefController {
-  uint32_t iMCURowNum;          // iMCU row now being coded
-  uint32_t mcuCounter;          // MCU column to resume at
-  int mcuVertOffset;            // MCU row within the iMCU row to resume at
-  int mcuRowsPerIMCURow;        // MCU rows in this iMCU row
-  BlockArray* wholeImage;       // the caller's arrays, indexed by component, or null: rows are fed
-  BlockRows* fedRows;           // fed rows: the iMCU row now being coded, indexed by component
-  bool passRunning;             // fed rows: a pass has started and not yet had its last row
-  bool passesDone;              // fed rows: the last pass has had its last row
-  CoefBlock* dummyBlocks;       // kMaxBlocksInMcu blocks, AC always zero
+  uint32_t iMCURowNum;    // iMCU row now being coded
+  uint32_t mcuCounter;    // MCU column to resume at
+  int mcuVertOffset;      // MCU row within the iMCU row to resume at
+  int mcuRowsPerIMCURow;  // MCU rows in this iMCU row
+  BlockArray* wholeImage; // the caller's arrays, indexed by component, or null: rows are fed
+  BlockRows* fedRows;     // fed rows: the iMCU row now being coded, indexed by component
+  bool passRunning;       // fed rows: a pass has started and not yet had its last row
+  bool passesDone;        // fed rows: the last pass has had its last row
+  CoefBlock* dummyBlocks; // kMaxBlocksInMcu blocks, AC always zero
 };
 
 TranscodeCoefController* controllerOf(CompressSession* session) {
@@ -37,8 +37,7 @@ void startIMCURow(CompressSession* session) {
     coef->mcuRowsPerIMCURow = 1;
   } else {
     const ComponentInfo* comp = session->curCompInfo[0];
-    coef->mcuRowsPerIMCURow =
-        coef->iMCURowNum < session->totalIMCURows - 1 ? comp->vSampling : comp->lastRowHeight;
+    coef->mcuRowsPerIMCURow = coef->iMCURowNum < session->totalIMCURows - 1 ? comp->vSampling : comp->lastRowHeight;
   }
   coef->mcuCounter = 0;
   coef->mcuVertOffset = 0;
@@ -116,8 +115,8 @@ void initTranscodeCoefController(CompressSession* session, BlockArray* coefArray
   coef->fedRows = nullptr;
   coef->passRunning = false;
   coef->passesDone = false;
-  coef->dummyBlocks = static_cast<CoefBlock*>(
-      session->memory->allocLarge(session, kPoolImage, sizeof(CoefBlock) * kMaxBlocksInMcu));
+  coef->dummyBlocks =
+      static_cast<CoefBlock*>(session->memory->allocLarge(session, kPoolImage, sizeof(CoefBlock) * kMaxBlocksInMcu));
   std::memset(coef->dummyBlocks, 0, sizeof(CoefBlock) * kMaxBlocksInMcu);
 }
 

@@ -15,11 +15,11 @@ constexpr int32_t kBToY = 7471;            // 0.114 * 2^16
 constexpr int32_t kYHalf = 1 << 15;        // rounding half, folded into the blue table
 
 struct ColorDeconverterState : ColorDeconverter {
-  YccTables ycc;  // YCbCr tables (YCbCr, YCbCr2 and YCCK input)
+  YccTables ycc;          // YCbCr tables (YCbCr, YCbCr2 and YCCK input)
   YccVectorRow yccVector; // vector build of YCbCr to RGB rows, or null
-  int32_t* rToY;  // R contribution to luminance, scaled by 2^16
-  int32_t* gToY;  // G contribution to luminance, scaled by 2^16
-  int32_t* bToY;  // B contribution to luminance plus rounding half
+  int32_t* rToY;          // R contribution to luminance, scaled by 2^16
+  int32_t* gToY;          // G contribution to luminance, scaled by 2^16
+  int32_t* bToY;          // B contribution to luminance plus rounding half
 };
 
 ColorDeconverterState* stateOf(DecompressSession* session) {
@@ -69,7 +69,9 @@ void yccToRgbRows(DecompressSession* session, SampleRows* planes, uint32_t plane
     const Sample* y = planes[0][planeRow + r];
     const Sample* cb = planes[1][planeRow + r];
     const Sample* cr = planes[2][planeRow + r];
-    uint32_t x = self->yccVector != nullptr ? self->yccVector(*self->ycc.multipliers, y, cb, cr, out[r], session->outputWidth) : 0;
+    uint32_t x = self->yccVector != nullptr
+                     ? self->yccVector(*self->ycc.multipliers, y, cb, cr, out[r], session->outputWidth)
+                     : 0;
     for (Sample* px = out[r] + 3 * x; x < session->outputWidth; ++x, px += 3)
       yccToRgb(self->ycc, limit, y[x], cb[x], cr[x], px);
   }
@@ -130,8 +132,12 @@ void copyNeeded(DecompressSession* session, SampleRows* planes, uint32_t planeRo
 int componentsOf(ColorSpace space) {
   switch (space) {
     case Grayscale: return 1;
-    case RGB: case YCbCr: case RGB2: case YCbCr2: return 3;
-    case CMYK: case YCCK: return 4;
+    case RGB:
+    case YCbCr:
+    case RGB2:
+    case YCbCr2: return 3;
+    case CMYK:
+    case YCCK: return 4;
     default: return 0;
   }
 }

@@ -16,20 +16,20 @@
 
 namespace codec::idct {
 
-using Acc = int64_t;                                       // accumulator of every pass
-constexpr int kConstBits = 13;                             // fraction bits of the constants
-constexpr Acc kOne = Acc{1} << kConstBits;                 // 1.0 in constant scale
-constexpr int kPass1Bits = 2;                              // extra fraction bits of the work array
-constexpr int kPass1Shift = kConstBits - kPass1Bits;       // 11
-constexpr Acc kPass1Round = Acc{1} << (kPass1Shift - 1);   // 1024
-constexpr int kFinalShift = kConstBits + kPass1Bits + 3;   // 18: also divides by 8
-constexpr Acc kRangeCenter = 512;                          // centre of the 10-bit range-limit index
-constexpr Acc kPass2Bias = kRangeCenter * 32 + 16;         // 16400: centre plus rounding half on work values
-constexpr Acc kUnscaledBias = kRangeCenter * 8 + 4;        // 4100: centre plus rounding half on raw sums
-constexpr int kUnscaledShift = 3;                          // divide raw sums by 8
-constexpr int kScaledShift = kConstBits + kUnscaledShift;  // 16: one multiplying pass without rounding
-constexpr int kRangeMask = 1023;                           // 10-bit range-limit index
-constexpr int kRangeBaseOffset = 384;                      // base = sampleRangeLimit - 384
+using Acc = int64_t;                                      // accumulator of every pass
+constexpr int kConstBits = 13;                            // fraction bits of the constants
+constexpr Acc kOne = Acc{1} << kConstBits;                // 1.0 in constant scale
+constexpr int kPass1Bits = 2;                             // extra fraction bits of the work array
+constexpr int kPass1Shift = kConstBits - kPass1Bits;      // 11
+constexpr Acc kPass1Round = Acc{1} << (kPass1Shift - 1);  // 1024
+constexpr int kFinalShift = kConstBits + kPass1Bits + 3;  // 18: also divides by 8
+constexpr Acc kRangeCenter = 512;                         // centre of the 10-bit range-limit index
+constexpr Acc kPass2Bias = kRangeCenter * 32 + 16;        // 16400: centre plus rounding half on work values
+constexpr Acc kUnscaledBias = kRangeCenter * 8 + 4;       // 4100: centre plus rounding half on raw sums
+constexpr int kUnscaledShift = 3;                         // divide raw sums by 8
+constexpr int kScaledShift = kConstBits + kUnscaledShift; // 16: one multiplying pass without rounding
+constexpr int kRangeMask = 1023;                          // 10-bit range-limit index
+constexpr int kRangeBaseOffset = 384;                     // base = sampleRangeLimit - 384
 
 // ---- constants, computed at compile time ----
 
@@ -58,7 +58,7 @@ constexpr int32_t kernelConstant(int n, int x, int k) {
   int m = ((2 * x + 1) * k) % (4 * n); // angle m * pi / 2N in [0, 2 pi)
   if (m > 2 * n) m = 4 * n - m;        // cos(2 pi - a) = cos a
   int sign = 1;
-  if (m > n) {                         // cos(pi - a) = -cos a
+  if (m > n) { // cos(pi - a) = -cos a
     m = 2 * n - m;
     sign = -1;
   }
@@ -112,9 +112,9 @@ constexpr void kernel<8>(const Acc* in, Acc bias, Acc* out) {
   Acc z3 = in[4] * kOne;
   const Acc tmp0 = z2 + z3;
   const Acc tmp1 = z2 - z3;
-  Acc z1 = (in[2] + in[6]) * 4433;      // 0.541196100
-  const Acc tmp2 = z1 + in[2] * 6270;   // 0.765366865
-  const Acc tmp3 = z1 - in[6] * 15137;  // 1.847759065
+  Acc z1 = (in[2] + in[6]) * 4433;     // 0.541196100
+  const Acc tmp2 = z1 + in[2] * 6270;  // 0.765366865
+  const Acc tmp3 = z1 - in[6] * 15137; // 1.847759065
   const Acc tmp10 = tmp0 + tmp2;
   const Acc tmp13 = tmp0 - tmp2;
   const Acc tmp11 = tmp1 + tmp3;
@@ -126,15 +126,15 @@ constexpr void kernel<8>(const Acc* in, Acc bias, Acc* out) {
   Acc t3 = in[1];
   z2 = t0 + t2;
   z3 = t1 + t3;
-  z1 = (z2 + z3) * 9633;                // 1.175875602
-  z2 = z1 - z2 * 16069;                 // 1.961570560
-  z3 = z1 - z3 * 3196;                  // 0.390180644
-  z1 = -(t0 + t3) * 7373;               // 0.899976223
-  t0 = t0 * 2446 + z1 + z2;             // 0.298631336
-  t3 = t3 * 12299 + z1 + z3;            // 1.501321110
-  z1 = -(t1 + t2) * 20995;              // 2.562915447
-  t1 = t1 * 16819 + z1 + z3;            // 2.053119869
-  t2 = t2 * 25172 + z1 + z2;            // 3.072711026
+  z1 = (z2 + z3) * 9633;     // 1.175875602
+  z2 = z1 - z2 * 16069;      // 1.961570560
+  z3 = z1 - z3 * 3196;       // 0.390180644
+  z1 = -(t0 + t3) * 7373;    // 0.899976223
+  t0 = t0 * 2446 + z1 + z2;  // 0.298631336
+  t3 = t3 * 12299 + z1 + z3; // 1.501321110
+  z1 = -(t1 + t2) * 20995;   // 2.562915447
+  t1 = t1 * 16819 + z1 + z3; // 2.053119869
+  t2 = t2 * 25172 + z1 + z2; // 3.072711026
   out[0] = tmp10 + t3;
   out[7] = tmp10 - t3;
   out[1] = tmp11 + t2;
@@ -226,8 +226,8 @@ inline void transform2x4(const Coef* block, const int32_t* mult, Sink&& sink) {
 template <int W, int H, class Sink>
 inline void transformTiny(const Coef* block, const int32_t* mult, Sink&& sink) {
   const Acc dc = Acc{block[0]} * mult[0] + kUnscaledBias;
-  const Acc right = W == 2 ? Acc{block[1]} * mult[1] : 0;          // F(1, 0)
-  const Acc down = H == 2 ? Acc{block[kDctSize]} * mult[kDctSize] : 0; // F(0, 1)
+  const Acc right = W == 2 ? Acc{block[1]} * mult[1] : 0;                                // F(1, 0)
+  const Acc down = H == 2 ? Acc{block[kDctSize]} * mult[kDctSize] : 0;                   // F(0, 1)
   const Acc both = W == 2 && H == 2 ? Acc{block[kDctSize + 1]} * mult[kDctSize + 1] : 0; // F(1, 1)
   for (int y = 0; y < H; ++y) {
     const Acc sy = y == 0 ? 1 : -1;

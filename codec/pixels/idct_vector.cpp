@@ -21,8 +21,8 @@ namespace {
 
 using lanes::allZero;
 using lanes::V;
-constexpr int kLanes = 8;            // 16-bit lanes of a vector: one block row
-constexpr int kNarrowBias = 1 << 15; // moves a 16-bit range to 0..65535
+constexpr int kLanes = 8;                                                // 16-bit lanes of a vector: one block row
+constexpr int kNarrowBias = 1 << 15;                                     // moves a 16-bit range to 0..65535
 constexpr int32_t kRowPassBias = int32_t(idct::kPass2Bias * idct::kOne); // centre and rounding, scaled
 
 // Largest sum of magnitudes of one matrix row: with 16-bit inputs the exact
@@ -77,8 +77,8 @@ template <int N, class Emit>
     for (int h = 0; h < 2; ++h) {
       const V even = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(p02[h], c02), _mm_madd_epi16(p46[h], c46)), bias);
       const V odd = _mm_add_epi32(_mm_madd_epi16(p13[h], c13), _mm_madd_epi16(p57[h], c57));
-      sum[h] = _mm_add_epi32(even, odd);         // output x
-      difference[h] = _mm_sub_epi32(even, odd);  // output N - 1 - x
+      sum[h] = _mm_add_epi32(even, odd);        // output x
+      difference[h] = _mm_sub_epi32(even, odd); // output N - 1 - x
     }
     emit(x, sum[0], sum[1]);
     emit(N - 1 - x, difference[0], difference[1]);
@@ -153,7 +153,7 @@ template <int W, int H>
 
 template <int W, int H>
 [[gnu::always_inline]] inline void vectorMemberBody(DecompressSession* session, ComponentInfo* component,
-                                                     const Coef* block, SampleRows outputRows, uint32_t outputColumn) {
+                                                    const Coef* block, SampleRows outputRows, uint32_t outputColumn) {
   const auto* table = static_cast<const DctMultipliers*>(component->dctTable);
   V rows[kDctSize];
   if (table->narrowExact && dequantize(block, table->narrow, rows)) {
@@ -177,8 +177,7 @@ void sse2Member(DecompressSession* s, ComponentInfo* c, const Coef* b, SampleRow
 
 // The same code with AVX2's three-operand encodings.
 template <int W, int H>
-QK_AVX2_BUILD void avx2Member(DecompressSession* s, ComponentInfo* c, const Coef* b, SampleRows rows,
-                              uint32_t column) {
+QK_AVX2_BUILD void avx2Member(DecompressSession* s, ComponentInfo* c, const Coef* b, SampleRows rows, uint32_t column) {
   vectorMemberBody<W, H>(s, c, b, rows, column);
 }
 

@@ -53,14 +53,14 @@ void startPass(DecompressSession* session) {
 } // namespace
 
 void initInverseDct(DecompressSession* session) {
-  auto* self = static_cast<InverseDctState*>(
-      session->memory->allocSmall(session, kPoolImage, sizeof(InverseDctState)));
+  auto* self = static_cast<InverseDctState*>(session->memory->allocSmall(session, kPoolImage, sizeof(InverseDctState)));
   *self = InverseDctState{};
   self->startPass = startPass;
   session->idct = self;
   for (int ci = 0; ci < session->componentCount; ++ci) {
     // Zero multipliers: a component whose table never arrives decodes to flat grey.
-    auto* table = static_cast<DctMultipliers*>(session->memory->allocSmall(session, kPoolImage, sizeof(DctMultipliers)));
+    auto* table =
+        static_cast<DctMultipliers*>(session->memory->allocSmall(session, kPoolImage, sizeof(DctMultipliers)));
     *table = DctMultipliers{};
     table->narrowExact = true;
     session->components[ci].dctTable = table;

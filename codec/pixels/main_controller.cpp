@@ -24,15 +24,14 @@ void processDataSimple(DecompressSession* session, SampleRows outputRows, uint32
     self->rowGroupCounter = 0;
   }
   session->postController->postProcessData(session, self->rowGroupBuffer, &self->rowGroupCounter,
-                                            self->rowGroupsAvailable, outputRows, outRowCounter, outRowsAvailable);
+                                           self->rowGroupsAvailable, outputRows, outRowCounter, outRowsAvailable);
 }
 
 // Final pass of two-pass quantization: everything comes from the post controller's saved rows.
 void processDataDrain(DecompressSession* session, SampleRows outputRows, uint32_t* outRowCounter,
                       uint32_t outRowsAvailable) {
   uint32_t dummy = 0;
-  session->postController->postProcessData(session, nullptr, &dummy, 0, outputRows, outRowCounter,
-                                            outRowsAvailable);
+  session->postController->postProcessData(session, nullptr, &dummy, 0, outputRows, outRowCounter, outRowsAvailable);
 }
 
 void startPass(DecompressSession* session, BufferMode mode) {
@@ -42,19 +41,16 @@ void startPass(DecompressSession* session, BufferMode mode) {
       self->processData = processDataSimple;
       self->rowGroupCounter = self->rowGroupsAvailable; // the first call decodes
       break;
-    case DrainSaved:
-      self->processData = processDataDrain;
-      break;
-    default:
-      fatal(session, kBadBufferMode);
+    case DrainSaved: self->processData = processDataDrain; break;
+    default: fatal(session, kBadBufferMode);
   }
 }
 
 } // namespace
 
 void initMainController(DecompressSession* session, bool needFullBuffer) {
-  auto* self = static_cast<MainControllerState*>(
-      session->memory->allocSmall(session, kPoolImage, sizeof(MainControllerState)));
+  auto* self =
+      static_cast<MainControllerState*>(session->memory->allocSmall(session, kPoolImage, sizeof(MainControllerState)));
   *self = MainControllerState{};
   self->startPass = startPass;
   session->mainController = self;

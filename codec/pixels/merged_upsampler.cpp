@@ -12,8 +12,7 @@ namespace {
 constexpr int kRgbComponents = 3; // R, G, B per output pixel
 
 // Converts one row group: `lumaRows` luminance rows sharing one chroma row.
-using RowMethod = void (*)(DecompressSession* session, SampleRows* inputRows, uint32_t rowGroup,
-                           SampleRow* outputs);
+using RowMethod = void (*)(DecompressSession* session, SampleRows* inputRows, uint32_t rowGroup, SampleRow* outputs);
 
 struct MergedUpsamplerState : Upsampler {
   RowMethod rowMethod;    // one-row or two-row conversion

@@ -14,7 +14,7 @@ using InverseTransform = void (*)(DecompressSession* session, ComponentInfo* com
                                   SampleRows outputRows, uint32_t outputColumn);
 
 struct InverseDct {
-  void (*startPass)(DecompressSession* session);        // pick members, build multiplier tables
+  void (*startPass)(DecompressSession* session);       // pick members, build multiplier tables
   InverseTransform componentTransform[kMaxComponents]; // member chosen per component
 };
 
@@ -45,7 +45,7 @@ struct DecoderMainController {
 
 struct DecoderPostController {
   void (*startPass)(DecompressSession* session, BufferMode mode); // choose the postProcessData routine
-  RowGroupProcessor postProcessData;                               // hands row groups on to the upsampler
+  RowGroupProcessor postProcessData;                              // hands row groups on to the upsampler
 };
 
 struct ColorQuantizer {

@@ -27,8 +27,7 @@ void startPass(DecompressSession* session, BufferMode mode) {
     case DrainSaved:
       if (self->wholeImage == nullptr) fatal(session, kBadBufferMode);
       fatal(session, kNotCompiled);
-    default:
-      fatal(session, kBadBufferMode);
+    default: fatal(session, kBadBufferMode);
   }
   self->startingRow = self->nextRow = 0;
 }
@@ -36,8 +35,8 @@ void startPass(DecompressSession* session, BufferMode mode) {
 } // namespace
 
 void initPostController(DecompressSession* session, bool needFullBuffer) {
-  auto* self = static_cast<PostControllerState*>(
-      session->memory->allocSmall(session, kPoolImage, sizeof(PostControllerState)));
+  auto* self =
+      static_cast<PostControllerState*>(session->memory->allocSmall(session, kPoolImage, sizeof(PostControllerState)));
   *self = PostControllerState{};
   self->startPass = startPass;
   session->postController = self;
@@ -46,8 +45,8 @@ void initPostController(DecompressSession* session, bool needFullBuffer) {
   const uint32_t width = uint32_t(session->outColorComponents) * session->outputWidth;
   if (needFullBuffer) {
     self->wholeImage = session->memory->requestVirtSampleArray(
-        session, kPoolImage, false, width, uint32_t(roundUp(int32_t(session->outputHeight), int32_t(self->stripHeight))),
-        self->stripHeight);
+        session, kPoolImage, false, width,
+        uint32_t(roundUp(int32_t(session->outputHeight), int32_t(self->stripHeight))), self->stripHeight);
   } else {
     self->stripBuffer = session->memory->allocSampleArray(session, kPoolImage, width, self->stripHeight);
   }

@@ -5,8 +5,8 @@
 
 namespace codec {
 
-constexpr int kRangeLimitBelow = 512;        // entries before index 0 (all 0)
-constexpr int kRangeLimitAbove = 512;        // entries after index 255 (all 255)
+constexpr int kRangeLimitBelow = 512; // entries before index 0 (all 0)
+constexpr int kRangeLimitAbove = 512; // entries after index 255 (all 255)
 constexpr int kRangeLimitSize = kRangeLimitBelow + kMaxSampleValue + 1 + kRangeLimitAbove; // 1280
 
 // Fills kRangeLimitSize bytes at storage and returns the pointer to index 0:

@@ -18,13 +18,13 @@ using Expander = void (*)(DecompressSession* session, const UpsamplerState* self
                           SampleRows* output);
 
 struct UpsamplerState : Upsampler {
-  SampleRows expandedRows[kMaxComponents];     // enlarged rows, or a full-size component's own rows
-  Expander componentExpander[kMaxComponents];  // method chosen per component
-  int nextOutputRow;                           // next row of expandedRows to convert (0..maxVSampling)
-  uint32_t rowsRemaining;                      // output rows still due in this pass
-  int inputRowsPerGroup[kMaxComponents];       // input rows of one row group, per component
-  int hFactor[kMaxComponents];                 // horizontal replication of the generic method
-  int vFactor[kMaxComponents];                 // vertical replication of the generic method
+  SampleRows expandedRows[kMaxComponents];    // enlarged rows, or a full-size component's own rows
+  Expander componentExpander[kMaxComponents]; // method chosen per component
+  int nextOutputRow;                          // next row of expandedRows to convert (0..maxVSampling)
+  uint32_t rowsRemaining;                     // output rows still due in this pass
+  int inputRowsPerGroup[kMaxComponents];      // input rows of one row group, per component
+  int hFactor[kMaxComponents];                // horizontal replication of the generic method
+  int vFactor[kMaxComponents];                // vertical replication of the generic method
 };
 
 // Samples written per output row: outputWidth rounded up to whole replication groups.
@@ -41,8 +41,7 @@ void replicateRow(const Sample* in, Sample* out, int factor, uint32_t width) {
   for (uint32_t x = 0; x < width; x += uint32_t(factor)) std::memset(out + x, *in++, size_t(factor));
 }
 
-void doubleHorizontally(DecompressSession* session, const UpsamplerState*, int, SampleRows input,
-                        SampleRows* output) {
+void doubleHorizontally(DecompressSession* session, const UpsamplerState*, int, SampleRows input, SampleRows* output) {
   const uint32_t width = paddedWidth(session);
   for (int r = 0; r < session->maxVSampling; ++r) replicateRow(input[r], (*output)[r], 2, width);
 }
@@ -55,8 +54,7 @@ void doubleBothWays(DecompressSession* session, const UpsamplerState*, int, Samp
   }
 }
 
-void replicate(DecompressSession* session, const UpsamplerState* self, int ci, SampleRows input,
-               SampleRows* output) {
+void replicate(DecompressSession* session, const UpsamplerState* self, int ci, SampleRows input, SampleRows* output) {
   const uint32_t width = paddedWidth(session);
   const int h = self->hFactor[ci];
   const int v = self->vFactor[ci];

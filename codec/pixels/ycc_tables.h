@@ -25,10 +25,10 @@ constexpr YccMultipliers kStandardYcc = {91881, 116130, 46802, 22553};
 constexpr YccMultipliers kBigGamutYcc = {183763, 232260, 93603, 45107};
 
 struct YccTables {
-  int32_t* crToR; // Cr contribution to R, already rounded and shifted
-  int32_t* cbToB; // Cb contribution to B, already rounded and shifted
-  int32_t* crToG; // Cr contribution to G, scaled by 2^16
-  int32_t* cbToG; // Cb contribution to G, scaled by 2^16, rounding half included
+  int32_t* crToR;                    // Cr contribution to R, already rounded and shifted
+  int32_t* cbToB;                    // Cb contribution to B, already rounded and shifted
+  int32_t* crToG;                    // Cr contribution to G, scaled by 2^16
+  int32_t* cbToG;                    // Cb contribution to G, scaled by 2^16, rounding half included
   const YccMultipliers* multipliers; // what the tables were built from
 };
 

@@ -15,10 +15,10 @@ namespace {
 
 using lanes::pairOf;
 using lanes::V;
-constexpr uint32_t kPixels = 16;       // pixels per step
-constexpr int kHalfScale = 1 << 15;    // the tables' rounding half
-constexpr int kHalfAsPair = 1 << 14;   // the half as a 16-bit multiplier of 2
-constexpr int kBytesPerPixel = 3;      // R, G, B
+constexpr uint32_t kPixels = 16;     // pixels per step
+constexpr int kHalfScale = 1 << 15;  // the tables' rounding half
+constexpr int kHalfAsPair = 1 << 14; // the half as a 16-bit multiplier of 2
+constexpr int kBytesPerPixel = 3;    // R, G, B
 
 // A multiplier m split as a * 2^16 + b with b in 16 bits.
 struct Split {
@@ -32,17 +32,17 @@ Split split(int32_t m) {
 
 // The constants of one conversion.
 struct YccConstants {
-  V red, blue, green;             // madd pairs: (b, 2^14) for R and B, (b of Cb, b of Cr) for G
-  V redWhole, blueWhole;          // a of R and B
-  V greenCbWhole, greenCrWhole;   // a of the two G terms
-  V half;                         // 2^15 in 32-bit lanes
+  V red, blue, green;           // madd pairs: (b, 2^14) for R and B, (b of Cb, b of Cr) for G
+  V redWhole, blueWhole;        // a of R and B
+  V greenCbWhole, greenCrWhole; // a of the two G terms
+  V half;                       // 2^15 in 32-bit lanes
 };
 
 YccConstants constantsOf(const YccMultipliers& m) {
   const Split r = split(m.crToR), b = split(m.cbToB), gb = split(-m.cbToG), gr = split(-m.crToG);
   return {pairOf(r.part, kHalfAsPair), pairOf(b.part, kHalfAsPair), pairOf(gb.part, gr.part),
-          _mm_set1_epi16(r.whole),   _mm_set1_epi16(b.whole),    _mm_set1_epi16(gb.whole),
-          _mm_set1_epi16(gr.whole),  _mm_set1_epi32(kHalfScale)};
+          _mm_set1_epi16(r.whole),     _mm_set1_epi16(b.whole),     _mm_set1_epi16(gb.whole),
+          _mm_set1_epi16(gr.whole),    _mm_set1_epi32(kHalfScale)};
 }
 
 // (madd of the interleaved lanes of p and q with c, plus extra) >> 16, for 8 lanes.
@@ -57,8 +57,9 @@ YccConstants constantsOf(const YccMultipliers& m) {
   const V two = _mm_set1_epi16(2);
   const V zero = _mm_setzero_si128();
   rgb[0] = _mm_add_epi16(_mm_add_epi16(y, _mm_mullo_epi16(cr, k.redWhole)), scaledTerm(cr, two, k.red, zero));
-  rgb[1] = _mm_add_epi16(_mm_add_epi16(y, _mm_add_epi16(_mm_mullo_epi16(cb, k.greenCbWhole), _mm_mullo_epi16(cr, k.greenCrWhole))),
-                         scaledTerm(cb, cr, k.green, k.half));
+  rgb[1] = _mm_add_epi16(
+      _mm_add_epi16(y, _mm_add_epi16(_mm_mullo_epi16(cb, k.greenCbWhole), _mm_mullo_epi16(cr, k.greenCrWhole))),
+      scaledTerm(cb, cr, k.green, k.half));
   rgb[2] = _mm_add_epi16(_mm_add_epi16(y, _mm_mullo_epi16(cb, k.blueWhole)), scaledTerm(cb, two, k.blue, zero));
 }
 

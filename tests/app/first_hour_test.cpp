@@ -41,8 +41,8 @@ using testsupport::AppHarness;
 std::string canvas(AppHarness& h, const std::string& name, int width, int height) {
   testsupport::copyFixture("ff420_100x75_q2.jpg", h.path("small.jpg"));
   const std::string path = h.path(name);
-  EXPECT_EQ(transform::cropJpegFile(h.path("small.jpg").c_str(), path.c_str(), 0, 0, uint32_t(width),
-                                    uint32_t(height), "", transform::CodingHuffman, 0),
+  EXPECT_EQ(transform::cropJpegFile(h.path("small.jpg").c_str(), path.c_str(), 0, 0, uint32_t(width), uint32_t(height),
+                                    "", transform::CodingHuffman, 0),
             1);
   return path;
 }
@@ -72,7 +72,8 @@ TEST(FirstHour, NewWindowsAreAsLargeAsTheirImageWithinTheArea) {
 
   // Small and medium images: shown whole at 1:1 in a window not much larger than they are.
   for (QSize image : {QSize(17, 17), QSize(320, 240), QSize(area.width() / 2, area.height() / 2)}) {
-    CDibView* view = openPath(h, canvas(h, "c" + std::to_string(image.width()) + ".jpg", image.width(), image.height()));
+    CDibView* view =
+        openPath(h, canvas(h, "c" + std::to_string(image.width()) + ".jpg", image.width(), image.height()));
     ASSERT_NE(view, nullptr);
     auto* window = qobject_cast<QMdiSubWindow*>(view->parentWidget());
     EXPECT_DOUBLE_EQ(view->zoom(), 1.0) << image.width();

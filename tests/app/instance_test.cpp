@@ -53,20 +53,19 @@ TEST(Instance, OpenRequestsAreListsOfExistingFilesResolvedAgainstTheSendersDirec
   const QStringList justA{QString::fromStdString(a)};
   EXPECT_EQ(app::parseOpenRequest(QByteArray::fromStdString(app::openRequest("/", {a}))), justA);
   EXPECT_EQ(app::parseOpenRequest(QByteArray::fromStdString(app::openRequest(dir.dir, {"a.jpg"}))), justA);
-  EXPECT_EQ(app::parseOpenRequest(QByteArray::fromStdString(app::openRequest(dir.dir + "/sub", {"../a.jpg"}))),
-            justA);
+  EXPECT_EQ(app::parseOpenRequest(QByteArray::fromStdString(app::openRequest(dir.dir + "/sub", {"../a.jpg"}))), justA);
   const struct {
     std::string message;
     bool taken;
   } cases[] = {
       {app::openRequest("/", {a, a}), true},
-      {app::openRequest(dir.dir, {}), false},               // no file
-      {app::openRequest("relative", {a}), false},           // the directory must be absolute
-      {app::openRequest("/", {"a.jpg"}), false},            // relative to a directory that lacks it
+      {app::openRequest(dir.dir, {}), false},                 // no file
+      {app::openRequest("relative", {a}), false},             // the directory must be absolute
+      {app::openRequest("/", {"a.jpg"}), false},              // relative to a directory that lacks it
       {app::openRequest("/", {dir.path("none.jpg")}), false}, // missing
       {app::openRequest("/", {dir.dir}), false},              // a directory
-      {"quiltkit-open 2\n/\n" + a + "\n\n", false},         // another kind of message
-      {"quiltkit-open 1\n/\n" + a + "\n", false},            // not ended
+      {"quiltkit-open 2\n/\n" + a + "\n\n", false},           // another kind of message
+      {"quiltkit-open 1\n/\n" + a + "\n", false},             // not ended
       {"rm -rf /\n\n", false},
   };
   for (const auto& c : cases)
@@ -84,7 +83,7 @@ TEST(Instance, TheSocketIsNamedAfterTheDisplay) {
       {nullptr, ":0", "quiltkit-instance-_0"},
       {nullptr, ":1", "quiltkit-instance-_1"},
       {"", "remote.host:10.0", "quiltkit-instance-remote.host_10.0"},
-      {"wayland-0", ":0", "quiltkit-instance-wayland-0"}, // Wayland's display first
+      {"wayland-0", ":0", "quiltkit-instance-wayland-0"},    // Wayland's display first
       {nullptr, "../../x/y", "quiltkit-instance-.._.._x_y"}, // never a path of its own
   };
   for (const auto& c : cases) EXPECT_EQ(app::instanceSocketName(c.wayland, c.x11), c.name) << c.name;

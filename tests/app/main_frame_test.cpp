@@ -60,7 +60,8 @@ TEST(MainFrame, MenusOfBothStatesWithTheirTextsAndShortcuts) {
       "&File: &Open... [Ctrl+O] &Close &Save Frame As... [Ctrl+S] - Pr&eferences... - &Print... [Ctrl+P] "
       "Print Pre&view P&rint Setup... - Recent File - E&xit",
       "&Project: &Add Frame Show Frame &List &Save Project As...",
-      "&Options: Drop &Logo - &No Legend Drop Legend &1 Drop Legend &2 Drop Legend &3 - &Endpoint Snap Snap Frame &Inward",
+      "&Options: Drop &Logo - &No Legend Drop Legend &1 Drop Legend &2 Drop Legend &3 - &Endpoint Snap Snap Frame "
+      "&Inward",
       "&Edit: &Undo [Ctrl+Z]",
       "&Image: Rotate &Left [Ctrl+L] Rotate &Right [Ctrl+R] Rotate 18&0 - Flip &Horizontal Flip &Vertical - "
       "Reset &Orientation - Frame &Ratio &Trim Borders [Ctrl+T]",
@@ -77,7 +78,7 @@ TEST(MainFrame, MenusOfBothStatesWithTheirTextsAndShortcuts) {
   ASSERT_NE(h.open("ff420_17x17_q5.jpg"), nullptr);
   EXPECT_EQ(menuBarTitles(h.frame()).size(), 8u);
   EXPECT_EQ(menuBarTitles(h.frame())[3], "&Edit");
-  EXPECT_EQ(menuBarTitles(h.frame())[4], "&Image"); // between Edit and View
+  EXPECT_EQ(menuBarTitles(h.frame())[4], "&Image");          // between Edit and View
   EXPECT_FALSE(h.frame().action(ID_EDIT_UNDO)->isEnabled()); // nothing handles Undo
 }
 
@@ -87,8 +88,12 @@ TEST(MainFrame, AcceleratorsWithoutMenuItems) {
     int id;
     const char* shortcuts;
   } cases[] = {
-      {ID_EDIT_COPY, "Ctrl+C, Ctrl+Ins"}, {ID_EDIT_PASTE, "Ctrl+V, Shift+Ins"}, {ID_EDIT_UNDO, "Ctrl+Z, Alt+Backspace"},
-      {ID_FILE_NEW, "Ctrl+N"},            {ID_NEXT_PANE, "F6"},                 {ID_PREV_PANE, "Shift+F6"},
+      {ID_EDIT_COPY, "Ctrl+C, Ctrl+Ins"},
+      {ID_EDIT_PASTE, "Ctrl+V, Shift+Ins"},
+      {ID_EDIT_UNDO, "Ctrl+Z, Alt+Backspace"},
+      {ID_FILE_NEW, "Ctrl+N"},
+      {ID_NEXT_PANE, "F6"},
+      {ID_PREV_PANE, "Shift+F6"},
   };
   for (const auto& c : cases) {
     QStringList keys;
@@ -101,10 +106,10 @@ TEST(MainFrame, ToolbarStatusBarAndTitle) {
   AppHarness h;
   std::vector<int> buttons;
   for (const QAction* a : h.frame().toolBar()->actions()) buttons.push_back(a->isSeparator() ? 0 : a->data().toInt());
-  EXPECT_EQ(buttons, (std::vector<int>{ID_FILE_OPEN, ID_FILE_SAVE_COPY_AS, 0, ID_BLOCK_GRID, ID_ENDPOINT_SNAP, 0,
-                                       ID_ZOOM_IN, ID_ZOOM_OUT, ID_ZOOM_ACTUAL, ID_ZOOM_FIT, 0, ID_ROTATE_LEFT,
-                                       ID_ROTATE_RIGHT, 0 /* the Frame Ratio drop-down */, 0, ID_FILE_PRINT,
-                                       ID_APP_ABOUT}));
+  EXPECT_EQ(buttons,
+            (std::vector<int>{ID_FILE_OPEN, ID_FILE_SAVE_COPY_AS, 0, ID_BLOCK_GRID, ID_ENDPOINT_SNAP, 0, ID_ZOOM_IN,
+                              ID_ZOOM_OUT, ID_ZOOM_ACTUAL, ID_ZOOM_FIT, 0, ID_ROTATE_LEFT, ID_ROTATE_RIGHT,
+                              0 /* the Frame Ratio drop-down */, 0, ID_FILE_PRINT, ID_APP_ABOUT}));
   EXPECT_EQ(h.frame().toolBar()->iconSize(), QSize(24, 24));
   EXPECT_EQ(h.frame().action(ID_BLOCK_GRID)->toolTip(), "Block Grid");
   EXPECT_EQ(h.frame().action(ID_ENDPOINT_SNAP)->statusTip(),
@@ -137,10 +142,11 @@ TEST(MainFrame, BlockGridAndEndpointSnapToggleTheirCheckMarks) {
 }
 
 TEST(MainFrame, MenuTextsFromThePreferencesReplaceTheDropItems) {
-  AppHarness h("OptimizeCoding = 2\r\nCopyOption = 2\r\nDropLogo = 1\r\nDropLegend = 2\r\nDefineFrame = 0\r\n"
-               "FileComment = \r\nLogoText = \r\nLogoMenu = &Brand logo\r\nLogoInfo = \r\nLogoFileBase = drop\\logo\r\n"
-               "Legend0Text = \r\nLegend0Menu = \r\nLegend0Info = \r\nLegend1Text = \r\nLegend1Menu = \r\n"
-               "Legend1Info = \r\nLegend1FileBase = drop\\legend1\r\nLegend2Text = \r\nLegend2Menu = Big &legend\r\n");
+  AppHarness h(
+      "OptimizeCoding = 2\r\nCopyOption = 2\r\nDropLogo = 1\r\nDropLegend = 2\r\nDefineFrame = 0\r\n"
+      "FileComment = \r\nLogoText = \r\nLogoMenu = &Brand logo\r\nLogoInfo = \r\nLogoFileBase = drop\\logo\r\n"
+      "Legend0Text = \r\nLegend0Menu = \r\nLegend0Info = \r\nLegend1Text = \r\nLegend1Menu = \r\n"
+      "Legend1Info = \r\nLegend1FileBase = drop\\legend1\r\nLegend2Text = \r\nLegend2Menu = Big &legend\r\n");
   ASSERT_NE(h.open("ff420_17x17_q5.jpg"), nullptr);
   h.frame().updateCommands();
   EXPECT_EQ(h.frame().action(ID_DROP_LOGO)->text(), "&Brand logo");

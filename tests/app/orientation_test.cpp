@@ -92,9 +92,7 @@ CDibView* openPhoto(AppHarness& h) {
   return h.activeView();
 }
 
-QString orientationPane(AppHarness& h) {
-  return h.frame().statusBar()->findChild<QLabel*>("orientationPane")->text();
-}
+QString orientationPane(AppHarness& h) { return h.frame().statusBar()->findChild<QLabel*>("orientationPane")->text(); }
 
 TEST(Orientation, APhotoTaggedTurnedOpensUpright) {
   AppHarness h;
@@ -200,8 +198,8 @@ TEST(Orientation, AProjectOfFramesInThreeOrientationsJoinsThemUpright) {
   EXPECT_EQ(added[0].orientation, transform::TransformRot90);
   EXPECT_EQ(added[1].orientation, transform::TransformRot180);
   EXPECT_EQ(added[2].orientation, transform::TransformFlipV);
-  EXPECT_EQ(h.app().m_frameList.rowTexts(1)[2], "24x16+" + std::to_string(added[1].frame.x) + "+" +
-                                                    std::to_string(added[1].frame.y) + " 180°");
+  EXPECT_EQ(h.app().m_frameList.rowTexts(1)[2],
+            "24x16+" + std::to_string(added[1].frame.x) + "+" + std::to_string(added[1].frame.y) + " 180°");
 
   h.app().m_layout.columns = 3;
   h.app().m_layout.rows = 1;

@@ -33,16 +33,20 @@ bool makeLandscape(const std::string& path) {
   const std::string far = "lt(Y,H*(0.62+0.05*sin(X*11/W+2)+0.015*sin(X*53/W)))";
   const std::string sun = "lt(hypot(X-W*0.72,Y-H*0.22),H*0.06)";
   const std::string grain = "(random(1)-0.5)*18";
-  const std::string r = "if(" + sun + ",255,if(" + sky + ",120+90*Y/H," + "if(" + far + ",70+20*Y/H,60+40*Y/H))+" + grain + ")";
-  const std::string g = "if(" + sun + ",240,if(" + sky + ",170+60*Y/H," + "if(" + far + ",100+30*Y/H,120+60*Y/H))+" + grain + ")";
+  const std::string r =
+      "if(" + sun + ",255,if(" + sky + ",120+90*Y/H," + "if(" + far + ",70+20*Y/H,60+40*Y/H))+" + grain + ")";
+  const std::string g =
+      "if(" + sun + ",240,if(" + sky + ",170+60*Y/H," + "if(" + far + ",100+30*Y/H,120+60*Y/H))+" + grain + ")";
   const std::string b = "if(" + sun + ",200,if(" + sky + ",240,if(" + far + ",90,50+20*Y/H))+" + grain + ")";
-  const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i color=black:size=6000x4000 "
-                              "-frames:v 1 -vf \"geq=r='" + r + "':g='" + g + "':b='" + b + "',transpose=2\" -pix_fmt yuvj420p -q:v 3 '" +
-                              path + "'";
+  const std::string command =
+      "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i color=black:size=6000x4000 "
+      "-frames:v 1 -vf \"geq=r='" +
+      r + "':g='" + g + "':b='" + b + "',transpose=2\" -pix_fmt yuvj420p -q:v 3 '" + path + "'";
   if (std::system(command.c_str()) != 0) return false;
   testsupport::ExifSpec exif;
   exif.orientation = 6;
-  testsupport::writeFileBytes(path, testsupport::insertApp1(testsupport::readFileBytes(path), testsupport::makeExif(exif)));
+  testsupport::writeFileBytes(path,
+                              testsupport::insertApp1(testsupport::readFileBytes(path), testsupport::makeExif(exif)));
   return true;
 }
 

@@ -24,8 +24,9 @@ namespace {
 using testsupport::AppHarness;
 
 TEST(Startup, SettingsAndDropPathsLiveInTheStartDirectory) {
-  AppHarness h("OptimizeCoding = 1\r\nCopyOption = 0\r\nDropLogo = 0\r\nDropLegend = 0\r\nDefineFrame = 0\r\n"
-               "FileComment = \r\nLogoText = \r\nLogoMenu = \r\nLogoInfo = \r\nLogoFileBase = art\\brand\r\n");
+  AppHarness h(
+      "OptimizeCoding = 1\r\nCopyOption = 0\r\nDropLogo = 0\r\nDropLegend = 0\r\nDefineFrame = 0\r\n"
+      "FileComment = \r\nLogoText = \r\nLogoMenu = \r\nLogoInfo = \r\nLogoFileBase = art\\brand\r\n");
   ASSERT_TRUE(h.started());
   const std::string dir = h.dir().dir + "/";
   EXPECT_EQ(h.app().m_szSettingsPath, dir + "quiltkit.inf");

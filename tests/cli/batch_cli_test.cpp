@@ -58,7 +58,8 @@ TEST(BatchCli, InPlaceEqualsSingleRunsWhateverTheJobs) {
   CliResult r = runCli(with({"transcode", "--in-place", "--progressive", "--jobs", "1"}, serialFiles));
   ASSERT_EQ(r.exitCode, 0) << r.standardErr;
   EXPECT_EQ(r.standardErr, "quiltkit-cli transcode: 6 written\n");
-  r = runCli(with({"transcode", "--in-place", "--progressive", "--jobs", "4", "--keep-time", "--quiet"}, parallelFiles));
+  r = runCli(
+      with({"transcode", "--in-place", "--progressive", "--jobs", "4", "--keep-time", "--quiet"}, parallelFiles));
   ASSERT_EQ(r.exitCode, 0) << r.standardErr;
   EXPECT_EQ(r.standardErr, "");
   for (size_t i = 0; i < serialFiles.size(); ++i) {
@@ -104,15 +105,16 @@ TEST(BatchCli, OneBadFileNeverStopsTheBatch) {
            prefix + folder + ": a directory, not a file",
            prefix + readOnly + ": read-only (no write permission), left as it is",
            prefix + dir.dir + "/./" + kFixtures[0] + ": given twice (also as " + good[0] + ")",
-           prefix + damaged + " not written (left as it was): the input is damaged; --accept-damaged writes it with "
-                              "the damaged blocks grey",
+           prefix + damaged +
+               " not written (left as it was): the input is damaged; --accept-damaged writes it with "
+               "the damaged blocks grey",
            prefix + "3 written, 6 failed",
        })
     EXPECT_NE(r.standardErr.find(line + "\n"), std::string::npos) << line << "\nin\n" << r.standardErr;
   EXPECT_TRUE(r.standardErr.ends_with(prefix + "3 written, 6 failed\n")) << r.standardErr;
   for (size_t i = 0; i < bad.size(); ++i) EXPECT_EQ(readFileBytes(bad[i]), badBytes[i]) << bad[i];
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(judgePlanes(good[i]).width, 32) << good[i]; // frame or grey canvas
-  EXPECT_EQ(dir.entries().size(), good.size() + 4); // no temporary file
+  EXPECT_EQ(dir.entries().size(), good.size() + 4);                                    // no temporary file
 }
 
 TEST(BatchCli, OutDirSuffixAndNamesFromStandardInput) {

@@ -52,9 +52,9 @@ TEST(BatchPlan, OutputPaths) {
     const BatchOptions& options;
     const char* output;
   } cases[] = {
-      {"a/b.jpg", inPlace(), "a/b.jpg"},   {"a/b.jpg", outDir, "out/b.jpg"},  {"b.jpg", outDir, "out/b.jpg"},
-      {"a/b.jpg", suffix, "a/b_up.jpg"},   {"b.JPEG", suffix, "b_up.JPEG"},   {"a.b.jpg", suffix, "a.b_up.jpg"},
-      {"noext", suffix, "noext_up"},       {".hidden", suffix, ".hidden_up"}, {"x/a.jpg", both, "out/a-s.jpg"},
+      {"a/b.jpg", inPlace(), "a/b.jpg"}, {"a/b.jpg", outDir, "out/b.jpg"},  {"b.jpg", outDir, "out/b.jpg"},
+      {"a/b.jpg", suffix, "a/b_up.jpg"}, {"b.JPEG", suffix, "b_up.JPEG"},   {"a.b.jpg", suffix, "a.b_up.jpg"},
+      {"noext", suffix, "noext_up"},     {".hidden", suffix, ".hidden_up"}, {"x/a.jpg", both, "out/a-s.jpg"},
   };
   for (const auto& c : cases) EXPECT_EQ(batchOutputPath(c.input, c.options), c.output) << c.input;
 }
@@ -62,12 +62,12 @@ TEST(BatchPlan, OutputPaths) {
 TEST(BatchPlan, RefusalsNameTheirReason) {
   ScratchDir dir;
   mkdir(dir.path("sub").c_str(), 0755);
-  for (const char* name : {"a.jpg", "b.jpg", "ro.jpg", "sub/a.jpg"}) testsupport::writeFileBytes(dir.path(name), {0xFF, 0xD8});
+  for (const char* name : {"a.jpg", "b.jpg", "ro.jpg", "sub/a.jpg"})
+    testsupport::writeFileBytes(dir.path(name), {0xFF, 0xD8});
   chmod(dir.path("ro.jpg").c_str(), 0444);
   const std::string a = dir.path("a.jpg"), b = dir.path("b.jpg"), ro = dir.path("ro.jpg"), sub = dir.path("sub");
   const std::string aliasOfA = dir.dir + "/./a.jpg";
-  const std::vector<BatchItem> items =
-      planBatch({a, dir.path("missing.jpg"), sub, aliasOfA, a, ro, b}, inPlace());
+  const std::vector<BatchItem> items = planBatch({a, dir.path("missing.jpg"), sub, aliasOfA, a, ro, b}, inPlace());
   const std::vector<std::string> expected = {"",
                                              "No such file or directory",
                                              "a directory, not a file",
@@ -109,8 +109,8 @@ TEST(BatchOptions, FileListsFromAStream) {
       {"", false, {}},
   };
   for (const auto& c : cases) {
-    std::FILE* stream = c.text.empty() ? std::fopen("/dev/null", "r")
-                                       : fmemopen(const_cast<char*>(c.text.data()), c.text.size(), "r");
+    std::FILE* stream =
+        c.text.empty() ? std::fopen("/dev/null", "r") : fmemopen(const_cast<char*>(c.text.data()), c.text.size(), "r");
     EXPECT_EQ(readFileList(stream, c.nul), c.names) << c.text;
     std::fclose(stream);
   }
@@ -124,7 +124,9 @@ TEST(BatchPrinter, SummaryAndExitStatus) {
   } cases[] = {
       {{3, 0, 0, 0, {}}, "3 written", 0},
       {{37, 1, 2, 0, {"already upright"}}, "37 written, 1 unchanged (already upright), 2 failed", 1},
-      {{0, 2, 0, 0, {"already upright", "nothing to do"}}, "0 written, 2 unchanged (already upright; nothing to do)", 0},
+      {{0, 2, 0, 0, {"already upright", "nothing to do"}},
+       "0 written, 2 unchanged (already upright; nothing to do)",
+       0},
       {{1, 0, 0, 5, {}}, "1 written, 5 not started (interrupted)", 0},
   };
   for (const auto& c : cases) {

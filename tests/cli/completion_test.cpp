@@ -99,10 +99,10 @@ TEST_F(Completion, OptionValuesFilesAndPrefixes) {
       {{"quiltkit-cli", "info", "a.jpg", "--trace", ""}, {}}, // a number nothing can guess
       {{"quiltkit-cli", "info", ""}, jpegFiles},              // any letter case of .jpg .jpeg .jpe .jfif
       {{"quiltkit-cli", "transcode", "a.jpg", "B"}, {"B.JPG"}},
-      {{"quiltkit-cli", "orient", "--in"}, {"--in-place"}},           // the batch options of a file command
+      {{"quiltkit-cli", "orient", "--in"}, {"--in-place"}}, // the batch options of a file command
       {{"quiltkit-cli", "crop", "--j"}, {"--jobs"}},
-      {{"quiltkit-cli", "join", "o.jpg", "--k"}, {}},                  // join takes no batch
-      {{"quiltkit-cli", "rotate", "--out-dir", ""}, {"sub dir"}},      // directories only
+      {{"quiltkit-cli", "join", "o.jpg", "--k"}, {}},             // join takes no batch
+      {{"quiltkit-cli", "rotate", "--out-dir", ""}, {"sub dir"}}, // directories only
       {{"quiltkit-cli", "unknown", ""}, {}},
       {{"quiltkit", ""}, jpegFiles},
       {{"quiltkit", "--"}, {"--", "--help", "--version"}},

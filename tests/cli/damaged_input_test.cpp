@@ -63,17 +63,28 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"transcode", [](auto& in, auto&, auto& out) { return std::vector<std::string>{"transcode", in, out}; }, false},
-    {"crop", [](auto& in, auto&, auto& out) { return std::vector<std::string>{"crop", in, out, "48x32+16+16"}; },
+    {"transcode",
+     [](auto& in, auto&, auto& out) {
+       return std::vector<std::string>{"transcode", in, out};
+     },
+     false},
+    {"crop",
+     [](auto& in, auto&, auto& out) {
+       return std::vector<std::string>{"crop", in, out, "48x32+16+16"};
+     },
      false},
     {"drop of a damaged file into a base in place",
-     [](auto& in, auto& clean, auto&) { return std::vector<std::string>{"drop", clean, in, clean}; }, false},
+     [](auto& in, auto& clean, auto&) {
+       return std::vector<std::string>{"drop", clean, in, clean};
+     },
+     false},
     {"drop into a damaged base in place",
      [](auto& in, auto&, auto&) {
        return std::vector<std::string>{"drop", in, fixturePath("ff420_17x17_q5.jpg"), in, "--x", "16", "--y", "16"};
      },
      true},
-    {"join", [](auto& in, auto&, auto& out) {
+    {"join",
+     [](auto& in, auto&, auto& out) {
        return std::vector<std::string>{"join", out, in + "@32x32+0+0", "--columns", "1", "--rows", "1"};
      },
      false},

@@ -17,9 +17,9 @@ using testsupport::JpegBuilder;
 using testsupport::runCli;
 
 constexpr int kSof0 = 0xC0;
-constexpr int kHuge = 65500;                 // largest size a JPEG header may claim here
-constexpr int kDataBlocks = 16000;           // about 4 KB of entropy-coded data
-constexpr long kSmallPeakKilobytes = 64000;  // what "small" means for a refused image
+constexpr int kHuge = 65500;                       // largest size a JPEG header may claim here
+constexpr int kDataBlocks = 16000;                 // about 4 KB of entropy-coded data
+constexpr long kSmallPeakKilobytes = 64000;        // what "small" means for a refused image
 constexpr uint64_t kSmallestHugeNeed = 4290250000; // a 65500x65500 grey bitmap, the least any command needs
 
 Bytes hostile(int width, int height, bool colour) {
@@ -62,10 +62,8 @@ TEST(HostileHeader, HugeClaimsFailAtOnceWithLittleMemory) {
     bool colour;
     bool refused; // over the default budget
   } cases[] = {
-      {"65500x65500 grey", kHuge, kHuge, false, true},
-      {"65500x65500 colour", kHuge, kHuge, true, true},
-      {"65500x1 colour", kHuge, 1, true, false},
-      {"1x65500 colour", 1, kHuge, true, false},
+      {"65500x65500 grey", kHuge, kHuge, false, true}, {"65500x65500 colour", kHuge, kHuge, true, true},
+      {"65500x1 colour", kHuge, 1, true, false},       {"1x65500 colour", 1, kHuge, true, false},
       {"65500x1 grey", kHuge, 1, false, false},
   };
   for (const auto& c : cases) {

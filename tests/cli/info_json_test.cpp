@@ -95,18 +95,17 @@ TEST_F(InfoJson, MarkersWithTheirLengthsAndEscapedText) {
   const std::string path = dir_.path("markers.jpg");
   writeFileBytes(path, stream);
   describe(path);
-  expectQueries({{".markers | map(\"\\(.name) \\(.code) \\(.length)\") | join(\", \")",
-                  "APP0 224 14, APP1 225 5, COM 254 16"},
-                 {".markers[0].kind", "JFIF 1.02, density 300x300 dots per inch"},
-                 {".markers[2].kind", "comment \"say \"hi\" \\ there\""},
-                 {".colorSpace", "grayscale"},
-                 {".components | length", "1"}});
+  expectQueries(
+      {{".markers | map(\"\\(.name) \\(.code) \\(.length)\") | join(\", \")", "APP0 224 14, APP1 225 5, COM 254 16"},
+       {".markers[0].kind", "JFIF 1.02, density 300x300 dots per inch"},
+       {".markers[2].kind", "comment \"say \"hi\" \\ there\""},
+       {".colorSpace", "grayscale"},
+       {".components | length", "1"}});
 }
 
 TEST_F(InfoJson, ExifOrientationAndThumbnail) {
   const Bytes thumbnail = readFixture("gray_17x17.jpg");
-  const std::string thumbnailJson =
-      "{\"width\":17,\"height\":17,\"length\":" + std::to_string(thumbnail.size()) + "}";
+  const std::string thumbnailJson = "{\"width\":17,\"height\":17,\"length\":" + std::to_string(thumbnail.size()) + "}";
   const Bytes broken = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42};
   auto exif = [](bool bigEndian, int orientation, const Bytes& thumbnail) {
     ExifSpec spec;

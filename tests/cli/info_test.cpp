@@ -29,7 +29,6 @@ class InfoCommand : public ::testing::Test {
   ScratchDir dir_; // scratch directory of the test
 };
 
-
 TEST_F(InfoCommand, DescribesAFile) {
   CliResult r = run({fixturePath("ff420_100x75_q2.jpg")});
   EXPECT_EQ(r.exitCode, 0) << r.standardErr;
@@ -76,8 +75,7 @@ TEST_F(InfoCommand, ScansMarkersAndRestarts) {
                            "  APP0  (0xFFE0)  length 14  JFIF 1.02, density 300x300 dots per inch",
                            "  APP1  (0xFFE1)  length 5  Exif", "  APP2  (0xFFE2)  length 16  ICC profile",
                            "  APP1  (0xFFE1)  length 29  XMP", "  APP14 (0xFFEE)  length 12  Adobe, transform 1",
-                           "  COM   (0xFFFE)  length 12  comment \"made by hand\"",
-                           "comment \"between scans\""}) {
+                           "  COM   (0xFFFE)  length 12  comment \"made by hand\"", "comment \"between scans\""}) {
     EXPECT_NE(r.standardOut.find(line), std::string::npos) << line << "\n" << r.standardOut;
   }
   EXPECT_LT(r.standardOut.find("made by hand"), r.standardOut.find("between scans"));
@@ -89,7 +87,8 @@ TEST_F(InfoCommand, TraceShowsCodecMessagesUpToTheLevel) {
   EXPECT_EQ(plain.standardErr, "");
   CliResult traced = run({fixturePath("gray_17x17.jpg"), "--trace", "1"});
   EXPECT_EQ(traced.exitCode, 0);
-  EXPECT_NE(traced.standardErr.find("Start Of Frame 0xc0: width=17, height=17, components=1"), std::string::npos) << traced.standardErr;
+  EXPECT_NE(traced.standardErr.find("Start Of Frame 0xc0: width=17, height=17, components=1"), std::string::npos)
+      << traced.standardErr;
   EXPECT_NE(traced.standardErr.find("Start of Image"), std::string::npos);
   EXPECT_EQ(traced.standardErr.find("        "), std::string::npos); // level-2 table lines stay hidden
   CliResult deeper = run({"--trace", "2", fixturePath("gray_17x17.jpg")});
@@ -109,7 +108,8 @@ TEST_F(InfoCommand, WarningsDoNotFailTheCommand) {
                            .bytes(); // no EOI: the end of the file supplies one
   CliResult r = run({write("garbage.jpg", stream)});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_NE(r.standardErr.find("Corrupt JPEG data: 3 extraneous bytes before marker 0xc4"), std::string::npos) << r.standardErr;
+  EXPECT_NE(r.standardErr.find("Corrupt JPEG data: 3 extraneous bytes before marker 0xc4"), std::string::npos)
+      << r.standardErr;
   EXPECT_NE(r.standardErr.find("Premature end of JPEG file"), std::string::npos) << r.standardErr;
   EXPECT_NE(r.standardOut.find("scans:            1"), std::string::npos);
 }

@@ -37,9 +37,9 @@ std::string thumbnailFile(const std::string& path) {
   transform::ExifInfo exif = exifOf(path, &payload);
   if (exif.thumbnailLength == 0 || exif.thumbnailOffset + exif.thumbnailLength > payload.size()) return "";
   std::string thumbnail = path + ".thumbnail.jpg";
-  testsupport::writeFileBytes(thumbnail, std::vector<uint8_t>(payload.begin() + exif.thumbnailOffset,
-                                                              payload.begin() + exif.thumbnailOffset +
-                                                                  exif.thumbnailLength));
+  testsupport::writeFileBytes(thumbnail,
+                              std::vector<uint8_t>(payload.begin() + exif.thumbnailOffset,
+                                                   payload.begin() + exif.thumbnailOffset + exif.thumbnailLength));
   return thumbnail;
 }
 
@@ -47,7 +47,8 @@ std::string thumbnailFile(const std::string& path) {
 std::string withExif(const testsupport::ScratchDir& dir, const std::string& name, const std::string& fixture,
                      const testsupport::ExifSpec& spec) {
   std::string path = dir.path(name);
-  testsupport::writeFileBytes(path, testsupport::insertApp1(testsupport::readFixture(fixture), testsupport::makeExif(spec)));
+  testsupport::writeFileBytes(path,
+                              testsupport::insertApp1(testsupport::readFixture(fixture), testsupport::makeExif(spec)));
   return path;
 }
 
@@ -76,8 +77,8 @@ TEST(OrientationCommands, WriteWithNotesAndKeepTheCoding) {
   std::string progressive = dir.path("progressive.jpg"), out = dir.path("out.jpg");
   testsupport::TranscodeSettings settings;
   settings.progressive = true;
-  testsupport::writeFileBytes(progressive,
-                              testsupport::transcodeInMemory(testsupport::readFixture("ff420_227x149_q31.jpg"), settings));
+  testsupport::writeFileBytes(
+      progressive, testsupport::transcodeInMemory(testsupport::readFixture("ff420_227x149_q31.jpg"), settings));
   struct Case {
     std::vector<std::string> args; // after IN OUT
     std::string note;              // the stderr line expected, empty for none
@@ -123,12 +124,12 @@ TEST(OrientationCommands, PerfectRefusesAndLeavesTheDestination) {
 // Display mappings of the TIFF 6.0 orientation values: how the stored image
 // is turned to be seen upright.
 struct OrientationCase {
-  int tag;               // 0x0112 value
+  int tag;                // 0x0112 value
   testsupport::Turn turn; // stored -> upright
 };
 const OrientationCase kOrientations[] = {
     {1, {false, false, false}}, {2, {false, true, false}}, {3, {false, true, true}}, {4, {false, false, true}},
-    {5, {true, false, false}},  {6, {true, true, false}},  {7, {true, true, true}},   {8, {true, false, true}},
+    {5, {true, false, false}},  {6, {true, true, false}},  {7, {true, true, true}},  {8, {true, false, true}},
 };
 
 TEST(OrientationCommands, OrientAppliesTheTagToImageAndThumbnail) {
@@ -271,9 +272,9 @@ TEST(OrientationCommands, OddExifIsCopiedAndNamed) {
   testsupport::ExifSpec first;
   first.orientation = 3;
   std::string in = dir.path("two.jpg"), out = dir.path("out.jpg");
-  testsupport::writeFileBytes(in, testsupport::insertApp1(testsupport::readFileBytes(withExif(
-                                                              dir, "one.jpg", "ff420_64x48_rst.jpg", first)),
-                                                          testsupport::makeExif(first)));
+  testsupport::writeFileBytes(
+      in, testsupport::insertApp1(testsupport::readFileBytes(withExif(dir, "one.jpg", "ff420_64x48_rst.jpg", first)),
+                                  testsupport::makeExif(first)));
   CliResult r = runCli({"orient", in, out});
   ASSERT_EQ(r.exitCode, 0) << r.standardErr;
   EXPECT_NE(r.standardErr.find("2 Exif segments"), std::string::npos) << r.standardErr;

@@ -54,7 +54,9 @@ const Place kPlaces[] = {
      }},
     {"before the end of the image", [] { return withStrayBytesAt(testsupport::readFixture(kSource).size() - 2); }},
     {"between header segments",
-     [] { return withStrayBytesAt(markerAt(testsupport::readFixture(kSource), false, [](uint8_t c) { return c == kDqt; })); }},
+     [] {
+       return withStrayBytesAt(markerAt(testsupport::readFixture(kSource), false, [](uint8_t c) { return c == kDqt; }));
+     }},
 };
 
 // Each command's arguments for the input `in` and the output `out`, and its output's extension.
@@ -64,9 +66,18 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {".jpg", [](auto& in, auto& out) { return std::vector<std::string>{"transcode", in, out}; }},
-    {".jpg", [](auto& in, auto& out) { return std::vector<std::string>{"crop", in, out, "32x32+16+16"}; }},
-    {".ppm", [](auto& in, auto& out) { return std::vector<std::string>{"decode", in, out}; }},
+    {".jpg",
+     [](auto& in, auto& out) {
+       return std::vector<std::string>{"transcode", in, out};
+     }},
+    {".jpg",
+     [](auto& in, auto& out) {
+       return std::vector<std::string>{"crop", in, out, "32x32+16+16"};
+     }},
+    {".ppm",
+     [](auto& in, auto& out) {
+       return std::vector<std::string>{"decode", in, out};
+     }},
 };
 
 TEST(StrayBytes, AreANoteAndTheOutputIsExact) {

@@ -17,7 +17,6 @@ namespace fs = std::filesystem;
 
 const std::string kSource = fixturePath("ff422_100x75_q8.jpg");
 
-
 TEST(TranscodeCli, WritesTheSameCoefficientsWithEachCoding) {
   const ScratchDir scratch; // removed with its files at the end
   const std::string& dir = scratch.dir;
@@ -62,8 +61,7 @@ TEST(TranscodeCli, ArithmeticCodingIsTheSameWithThePortableBuild) {
                            "h420_48x40_rst5.jpg"};
   for (const char* name : sources) {
     for (bool progressive : {false, true}) {
-      std::vector<std::string> args = {"transcode", fixturePath(name), dir + "/fast.jpg",
-                                       "--coding", "arithmetic"};
+      std::vector<std::string> args = {"transcode", fixturePath(name), dir + "/fast.jpg", "--coding", "arithmetic"};
       if (progressive) args.push_back("--progressive");
       ASSERT_EQ(runCli(args).exitCode, 0) << name;
       args[2] = dir + "/portable.jpg";

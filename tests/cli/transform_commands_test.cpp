@@ -12,8 +12,8 @@
 
 namespace {
 
-using testsupport::runCli;
 using testsupport::fixturePath;
+using testsupport::runCli;
 
 TEST(TransformCommands, UsageErrorsExitWith2) {
   const std::vector<std::vector<std::string>> calls = {
@@ -40,10 +40,11 @@ TEST(TransformCommands, UsageErrorsExitWith2) {
 TEST(TransformCommands, CropWritesTheFrameAndVerifies) {
   testsupport::ScratchDir dir;
   std::string out = dir.path("frame.jpg");
-  testsupport::CliResult r = runCli({"crop", fixturePath("ff420_227x149_q31.jpg"), out, "64x48+35+18", "--coding", "huffman",
-                                "--copy", "none", "--comment", "hello", "--verify"});
+  testsupport::CliResult r = runCli({"crop", fixturePath("ff420_227x149_q31.jpg"), out, "64x48+35+18", "--coding",
+                                     "huffman", "--copy", "none", "--comment", "hello", "--verify"});
   ASSERT_EQ(r.exitCode, 0) << r.standardErr;
-  testsupport::ImagePlanes frame = testsupport::judgePlanes(out), source = testsupport::judgePlanes(fixturePath("ff420_227x149_q31.jpg"));
+  testsupport::ImagePlanes frame = testsupport::judgePlanes(out),
+                           source = testsupport::judgePlanes(fixturePath("ff420_227x149_q31.jpg"));
   EXPECT_EQ(frame.width, 64 + 3);
   EXPECT_EQ(frame.height, 48 + 2);
   EXPECT_TRUE(testsupport::sameRegion(frame, 0, 0, source, 32, 16, 67, 50));
@@ -78,11 +79,12 @@ TEST(TransformCommands, DropInPlaceFromTheBottomRight) {
   std::string base = dir.path("base.jpg"), logo = dir.path("logo.jpg");
   testsupport::copyFixture("ff420_227x149_q31.jpg", base);
   ASSERT_EQ(runCli({"crop", fixturePath("ff420_100x75_q2.jpg"), logo, "32x32"}).exitCode, 0);
-  testsupport::CliResult r = runCli({"drop", base, logo, base, "--from-right", "--from-bottom", "--x", "3", "--y", "5",
-                                "--verify"});
+  testsupport::CliResult r =
+      runCli({"drop", base, logo, base, "--from-right", "--from-bottom", "--x", "3", "--y", "5", "--verify"});
   ASSERT_EQ(r.exitCode, 0) << r.standardErr;
   // x = 227 - 3 - 32 = 192, y = 149 - 5 - 32 = 112: both on the grid.
-  EXPECT_TRUE(testsupport::sameRegion(testsupport::judgePlanes(base), 192, 112, testsupport::judgePlanes(logo), 0, 0, 32, 32));
+  EXPECT_TRUE(
+      testsupport::sameRegion(testsupport::judgePlanes(base), 192, 112, testsupport::judgePlanes(logo), 0, 0, 32, 32));
   r = runCli({"drop", base, fixturePath("ff444_17x17_q2.jpg"), base});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.standardErr.find(base + ": Component index 1: mismatching sampling ratio"), std::string::npos)
@@ -93,7 +95,7 @@ TEST(TransformCommands, JoinReportsFramesThatCouldNotBePlaced) {
   testsupport::ScratchDir dir;
   std::string out = dir.path("grid.jpg"), gray = fixturePath("gray_100x75.jpg");
   testsupport::CliResult r = runCli({"join", out, gray + "@32x32+0+0", gray + "@32x32+8+8", gray + "@32x32+16+16",
-                                "--columns", "2", "--rows", "2", "--spacing", "8,0", "--comment", "grid"});
+                                     "--columns", "2", "--rows", "2", "--spacing", "8,0", "--comment", "grid"});
   ASSERT_EQ(r.exitCode, 0) << r.standardErr;
   testsupport::ImagePlanes grid = testsupport::judgePlanes(out), source = testsupport::judgePlanes(gray);
   EXPECT_EQ(grid.width, 72);
@@ -145,8 +147,17 @@ TEST(TransformCommands, JoinDropsLogoAndLegendIntoEveryCell) {
   const std::string logo = dir.path("drop/logo_2x2.jpg"), legend = dir.path("drop/legend2_2x2.jpg");
   ASSERT_EQ(runCli({"crop", fixturePath("ff420_100x75_q2.jpg"), logo, "32x16"}).exitCode, 0);
   ASSERT_EQ(runCli({"crop", fixturePath("ff420_100x75_q2.jpg"), legend, "48x32+48+32"}).exitCode, 0);
-  const std::vector<std::string> frames = {"join", out, source + "@128x96+0+0:logo,legend=2", source + "@128x96+32+32",
-                                           "--logo", "--legend", "2", "--columns", "2", "--rows", "1"};
+  const std::vector<std::string> frames = {"join",
+                                           out,
+                                           source + "@128x96+0+0:logo,legend=2",
+                                           source + "@128x96+32+32",
+                                           "--logo",
+                                           "--legend",
+                                           "2",
+                                           "--columns",
+                                           "2",
+                                           "--rows",
+                                           "1"};
   char previous[4096];
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
   ASSERT_EQ(chdir(dir.dir.c_str()), 0);
@@ -154,7 +165,7 @@ TEST(TransformCommands, JoinDropsLogoAndLegendIntoEveryCell) {
   ASSERT_EQ(chdir(previous), 0);
   ASSERT_EQ(byDefault.exitCode, 0) << byDefault.standardErr;
   std::vector<std::string> named = frames;
-  named.insert(named.end(), {"--drop-bases", dir.path("drop\\logo") + ",x,"+ dir.path("drop\\legend2") + ",y"});
+  named.insert(named.end(), {"--drop-bases", dir.path("drop\\logo") + ",x," + dir.path("drop\\legend2") + ",y"});
   testsupport::CliResult byOption = runCli(named);
   ASSERT_EQ(byOption.exitCode, 0) << byOption.standardErr;
 

@@ -32,28 +32,35 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"transcode", ".jpg", [](auto& in, auto& out) { return std::vector<std::string>{"transcode", in, out}; }},
-    {"crop", ".jpg", [](auto& in, auto& out) { return std::vector<std::string>{"crop", in, out, "1024x1024"}; }},
+    {"transcode", ".jpg",
+     [](auto& in, auto& out) {
+       return std::vector<std::string>{"transcode", in, out};
+     }},
+    {"crop", ".jpg",
+     [](auto& in, auto& out) {
+       return std::vector<std::string>{"crop", in, out, "1024x1024"};
+     }},
     {"drop", ".jpg",
      [](auto& in, auto& out) {
        return std::vector<std::string>{"drop", in, fixturePath("ff420_100x75_q2.jpg"), out};
      }},
     {"join", ".jpg",
+     [](auto& in, auto& out) { return std::vector<std::string>{"join", out, in, "--columns", "1", "--rows", "1"}; }},
+    {"decode", ".ppm",
      [](auto& in, auto& out) {
-       return std::vector<std::string>{"join", out, in, "--columns", "1", "--rows", "1"};
+       return std::vector<std::string>{"decode", in, out};
      }},
-    {"decode", ".ppm", [](auto& in, auto& out) { return std::vector<std::string>{"decode", in, out}; }},
 };
 
 // One fault: the destination's name in the scratch directory and how it is made.
 struct Fault {
   const char* name;
-  std::string destination;                          // relative to the scratch directory, before the extension
-  bool existing;                                    // an earlier file lies there (its bytes must stay)
-  bool directory;                                   // a directory lies there
-  long fileSizeLimit;                               // 0: none
-  bool readOnly;                                    // the scratch directory refuses new files
-  std::vector<int> errors;                          // the reasons that may be named
+  std::string destination; // relative to the scratch directory, before the extension
+  bool existing;           // an earlier file lies there (its bytes must stay)
+  bool directory;          // a directory lies there
+  long fileSizeLimit;      // 0: none
+  bool readOnly;           // the scratch directory refuses new files
+  std::vector<int> errors; // the reasons that may be named
 };
 
 const Fault kFaults[] = {
@@ -90,10 +97,12 @@ TEST(WriteFaults, EveryCommandReportsAndLeavesTheDestination) {
       const std::string written = intermediate ? "the intermediate file" : out;
       bool named = false;
       for (int error : fault.errors)
-        named = named || r.standardErr.find("cannot write " + written + ": " + std::strerror(error)) != std::string::npos;
+        named =
+            named || r.standardErr.find("cannot write " + written + ": " + std::strerror(error)) != std::string::npos;
       EXPECT_TRUE(named) << r.standardErr;
       EXPECT_EQ(std::count(r.standardErr.begin(), r.standardErr.end(), '\n'), intermediate ? 2 : 1)
-          << "one clear line (the join: the frame, then the outcome)\n" << r.standardErr;
+          << "one clear line (the join: the frame, then the outcome)\n"
+          << r.standardErr;
       if (fault.existing) {
         EXPECT_EQ(testsupport::readFileBytes(out), previous) << "the destination must be byte-identical";
       }

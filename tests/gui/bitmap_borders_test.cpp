@@ -99,7 +99,8 @@ TEST(BitmapBorders, ReadsGreyBitmapsTopRowFirst) {
   uint8_t* bits = gui::BitmapBits(packed);
   const long stride = gui::BitmapStride(kWidth, 8);
   for (long y = 0; y < kHeight; ++y) // image row y is bitmap row kHeight - 1 - y
-    for (long x = 0; x < kWidth; ++x) bits[(kHeight - 1 - y) * stride + x] = y < kBand ? 3 : uint8_t(40 + (x * 31 + y * 17) % 200);
+    for (long x = 0; x < kWidth; ++x)
+      bits[(kHeight - 1 - y) * stride + x] = y < kBand ? 3 : uint8_t(40 + (x * 31 + y * 17) % 200);
   const transform::BorderResult found = gui::detectBitmapBorders(packed);
   EXPECT_EQ(found.outcome, BorderOutcome::Found);
   EXPECT_EQ(found.content, (DriverRegion{0, kBand, kWidth, kHeight - kBand}));

@@ -35,12 +35,12 @@ struct Loaded {
   bool ok = false;
   int blockWidth = 0;
   int blockHeight = 0;
-  size_t blockSize = 0;      // bytes of the global block
+  size_t blockSize = 0; // bytes of the global block
   uint32_t headerSize = 0, width = 0, height = 0, imageSize = 0, compression = 0;
   uint16_t planes = 0, bits = 0;
   uint32_t stride = 0;
-  std::vector<uint8_t> palette;   // 256 * 4 bytes for grey bitmaps
-  std::vector<uint8_t> pixels;    // top-down, R G B or grey
+  std::vector<uint8_t> palette;    // 256 * 4 bytes for grey bitmaps
+  std::vector<uint8_t> pixels;     // top-down, R G B or grey
   std::vector<uint8_t> rowPadding; // every padding byte of every row
 };
 
@@ -171,9 +171,8 @@ TEST(BitmapLoader, FixturesAgreeWithOutsideDecoders) {
     stbi_image_free(stbPixels);
     ASSERT_EQ(stb.size(), ours.pixels.size()) << name;
     const Comparison withStb = compare(ours.pixels, stb);
-    std::printf("%-28s %dx%d  stb_image: max %3d psnr %6.2f   ffmpeg: max %3d psnr %6.2f\n", name.c_str(),
-                ratio.first, ratio.second, withStb.maxDifference, withStb.psnr, withFfmpeg.maxDifference,
-                withFfmpeg.psnr);
+    std::printf("%-28s %dx%d  stb_image: max %3d psnr %6.2f   ffmpeg: max %3d psnr %6.2f\n", name.c_str(), ratio.first,
+                ratio.second, withStb.maxDifference, withStb.psnr, withFfmpeg.maxDifference, withFfmpeg.psnr);
     if (ratio == std::pair<int, int>{1, 1}) {
       EXPECT_LE(withStb.maxDifference, 2) << name;
       // ffmpeg's planes themselves agree within 2 (decoder tests); a one-level
@@ -280,9 +279,8 @@ TEST(BitmapLoader, TruncatedFileIsShown) {
 // "Image is too large"; a progressive file's arrays the same way.
 TEST(BitmapLoader, ImagesOverTheMemoryBudgetAreRefused) {
   const std::string progressive = testing::TempDir() + "progressive.jpg";
-  testsupport::CliResult made =
-      testsupport::runCli({"transcode", testsupport::fixturePath("ff420_1920x1080_photo.jpg"), progressive,
-                           "--progressive"});
+  testsupport::CliResult made = testsupport::runCli(
+      {"transcode", testsupport::fixturePath("ff420_1920x1080_photo.jpg"), progressive, "--progressive"});
   ASSERT_EQ(made.exitCode, 0) << made.standardErr;
   for (const std::string& path : {testsupport::fixturePath("ff420_1920x1080_photo.jpg"), progressive}) {
     SCOPED_TRACE(path);

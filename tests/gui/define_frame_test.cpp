@@ -24,7 +24,7 @@ TEST(DefineFrame, ReadingTheEdits) {
   // Each case reads into the values 300x200+16+8.
   const Case cases[] = {
       {{"640", "480", "32", "64"}, {640, 480, 32, 64}},
-      {{"640", "480", "", ""}, {640, 480, 16, 8}},     // empty offsets keep the old ones
+      {{"640", "480", "", ""}, {640, 480, 16, 8}},      // empty offsets keep the old ones
       {{"12abc", "abc", " -5", "+7x"}, {12, 0, -5, 7}}, // leading numbers
       {{"", "", " ", "-"}, {0, 0, 0, 0}},
       {{std::string(127, ' ') + "5", "1", "2", "3"}, {0, 1, 2, 3}}, // the digit lies beyond 127 characters

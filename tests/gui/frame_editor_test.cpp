@@ -60,13 +60,13 @@ TEST(FrameEditor, NewFrameGrowsRightAndDownFromTheStartBlock) {
     FrameRect frame;
   };
   const Case cases[] = {
-      {{37, 21}, {70, 40}, kSnap, {32, 16, 48, 32}},   // right edge 79, bottom edge 47
-      {{37, 21}, {70, 40}, kNoSnap, {32, 16, 39, 25}}, // right edge 70, bottom edge 40
-      {{37, 21}, {5, 5}, kSnap, {32, 16, 16, 16}},     // above and left of the start: one block
-      {{37, 21}, {5, 5}, kNoSnap, {32, 16, 1, 1}},     // one pixel without snap
-      {{37, 21}, {2000, 30}, kSnap, {32, 16, 608, 16}}, // clamped to the image's last column
+      {{37, 21}, {70, 40}, kSnap, {32, 16, 48, 32}},       // right edge 79, bottom edge 47
+      {{37, 21}, {70, 40}, kNoSnap, {32, 16, 39, 25}},     // right edge 70, bottom edge 40
+      {{37, 21}, {5, 5}, kSnap, {32, 16, 16, 16}},         // above and left of the start: one block
+      {{37, 21}, {5, 5}, kNoSnap, {32, 16, 1, 1}},         // one pixel without snap
+      {{37, 21}, {2000, 30}, kSnap, {32, 16, 608, 16}},    // clamped to the image's last column
       {{700, 500}, {800, 900}, kSnap, {624, 464, 16, 16}}, // a press beyond the image starts in its last block
-      {{-50, -50}, {20, 20}, kSnap, {0, 0, 32, 32}},   // a press left of and above the image starts at 0
+      {{-50, -50}, {20, 20}, kSnap, {0, 0, 32, 32}},       // a press left of and above the image starts at 0
   };
   for (const Case& c : cases) {
     FrameEditor e = editorOn(640, 480, 16);
@@ -132,14 +132,14 @@ TEST(FrameEditor, EdgeAndCornerDrags) {
   const FrameCursor h = FrameCursor::SizeHorizontal, v = FrameCursor::SizeVertical;
   const FrameCursor falling = FrameCursor::SizeFallingDiagonal, rising = FrameCursor::SizeRisingDiagonal;
   const Case cases[] = {
-      {{32, 30}, gui::DragLeft, h, {100, 30}, kSnap, {64, 16, 16, 32}},   // stops at 79 snapped down
-      {{32, 30}, gui::DragLeft, h, {41, 30}, kNoSnap, {32, 16, 48, 32}},  // left edge always snaps down
+      {{32, 30}, gui::DragLeft, h, {100, 30}, kSnap, {64, 16, 16, 32}},  // stops at 79 snapped down
+      {{32, 30}, gui::DragLeft, h, {41, 30}, kNoSnap, {32, 16, 48, 32}}, // left edge always snaps down
       {{32, 30}, gui::DragLeft, h, {-1000, 30}, kSnap, {0, 16, 80, 32}},
       {{50, 16}, gui::DragTop, v, {50, 3}, kSnap, {32, 0, 48, 48}},
       {{50, 16}, gui::DragTop, v, {50, 400}, kSnap, {32, 32, 48, 16}},   // stops at 47 snapped down
-      {{79, 30}, gui::DragRight, h, {100, 30}, kSnap, {32, 16, 80, 32}},  // 100 snaps to 111
+      {{79, 30}, gui::DragRight, h, {100, 30}, kSnap, {32, 16, 80, 32}}, // 100 snaps to 111
       {{79, 30}, gui::DragRight, h, {100, 30}, kNoSnap, {32, 16, 69, 32}},
-      {{79, 30}, gui::DragRight, h, {0, 30}, kSnap, {32, 16, 16, 32}},    // never left of the left edge
+      {{79, 30}, gui::DragRight, h, {0, 30}, kSnap, {32, 16, 16, 32}}, // never left of the left edge
       {{79, 30}, gui::DragRight, h, {0, 30}, kNoSnap, {32, 16, 1, 32}},
       {{50, 47}, gui::DragBottom, v, {50, 1000}, kSnap, {32, 16, 48, 464}},
       {{32, 16}, gui::DragTopLeft, falling, {0, 0}, kSnap, {0, 0, 80, 48}},
@@ -185,10 +185,10 @@ TEST(FrameEditor, HoverFindsEdgesAlongTheirWholeLineAndCornersFirst) {
       {{80, 17}, 1, gui::DragTopRight, FrameCursor::SizeRisingDiagonal},
       {{80, 48}, 1, gui::DragBottomRight, FrameCursor::SizeFallingDiagonal},
       {{32, 46}, 1, gui::DragBottomLeft, FrameCursor::SizeRisingDiagonal},
-      {{5, 16}, 1, gui::DragTop, FrameCursor::SizeVertical},     // left of the frame on the line y = top
+      {{5, 16}, 1, gui::DragTop, FrameCursor::SizeVertical},       // left of the frame on the line y = top
       {{79, 300}, 1, gui::DragRight, FrameCursor::SizeHorizontal}, // below the frame on the line x = right
       {{600, 48}, 1, gui::DragBottom, FrameCursor::SizeVertical},
-      {{50, 30}, 1, gui::DragIdle, FrameCursor::Unchanged},      // inside
+      {{50, 30}, 1, gui::DragIdle, FrameCursor::Unchanged}, // inside
       {{INT_MAX, INT_MAX}, INT_MAX, gui::DragTopLeft, FrameCursor::SizeFallingDiagonal},
       {{INT_MIN, INT_MAX}, INT_MAX, gui::DragTop, FrameCursor::SizeVertical}, // INT_MIN is beyond any reach
   };
@@ -221,9 +221,7 @@ TEST(FrameEditor, MoveFrameCentresOnTheMouseInsideTheImage) {
   const Case cases[] = {
       {{95, 95}, {48, 64, 48, 32}}, // left 64 pushed back to 48; top 64 fits
       {{50, 50}, {16, 32, 48, 32}}, // 26 -> 16, 34 -> 32
-      {{0, 0}, {0, 0, 48, 32}},
-      {{INT_MAX, INT_MIN}, {48, 0, 48, 32}},
-      {{INT_MIN, INT_MAX}, {0, 64, 48, 32}},
+      {{0, 0}, {0, 0, 48, 32}},     {{INT_MAX, INT_MIN}, {48, 0, 48, 32}}, {{INT_MIN, INT_MAX}, {0, 64, 48, 32}},
   };
   for (const Case& c : cases) {
     FrameEditor e = editorWithFrame(100, 100, 16, {0, 0, 48, 32});
@@ -265,15 +263,16 @@ TEST(FrameEditor, DefineFrameKeepsTheSizeAndSnapsTheOffsets) {
       {16, {0, 0, -1, -1}, {1, 1, -1, -1}, {64, 16, 1, 1}},
       {16, {5000, 5000, -1, -1}, {640, 480, -1, -1}, {0, 0, 640, 480}},
       {8, {100, 100, 37, 21}, {100, 100, 32, 16}, {32, 16, 100, 100}},
-      {16, {50, 50, 700, -5}, {50, 50, 700, -5}, {64, 16, 50, 50}},    // offsets outside the image: edges stay
-      {16, {600, 50, 100, -1}, {600, 50, 96, -1}, {32, 16, 600, 50}},  // 96 overflows: (640 - 600) mod 16 = 8
+      {16, {50, 50, 700, -5}, {50, 50, 700, -5}, {64, 16, 50, 50}},   // offsets outside the image: edges stay
+      {16, {600, 50, 100, -1}, {600, 50, 96, -1}, {32, 16, 600, 50}}, // 96 overflows: (640 - 600) mod 16 = 8
       {16, {INT_MIN, INT_MAX, INT_MAX, INT_MIN}, {1, 480, INT_MAX, INT_MIN}, {64, 0, 1, 480}},
   };
   for (const Case& c : cases) {
     FrameEditor e = editorWithFrame(640, 480, c.block, {64, 16, 48, 32});
     gui::DefineFrameValues v = c.in;
     EditOutcome out = e.defineFrame(v);
-    EXPECT_EQ(e.frame(), c.frame) << c.in.m_nDefineWidth << "x" << c.in.m_nDefineHeight << "+" << c.in.m_nDefineX << "+" << c.in.m_nDefineY;
+    EXPECT_EQ(e.frame(), c.frame) << c.in.m_nDefineWidth << "x" << c.in.m_nDefineHeight << "+" << c.in.m_nDefineX << "+"
+                                  << c.in.m_nDefineY;
     EXPECT_EQ(v.m_nDefineWidth, c.stored.m_nDefineWidth);
     EXPECT_EQ(v.m_nDefineHeight, c.stored.m_nDefineHeight);
     EXPECT_EQ(v.m_nDefineX, c.stored.m_nDefineX);
@@ -521,8 +520,12 @@ TEST(FrameEditorSnap, InwardAndOutwardForEveryLeftAndTopEdge) {
       const FrameRect f = d.frame();
       const bool left = state == gui::DragLeft || state == gui::DragTopLeft || state == gui::DragBottomLeft;
       const bool top = state == gui::DragTop || state == gui::DragTopLeft || state == gui::DragTopRight;
-      const ImagePoint at{left ? f.x : state == gui::DragTopRight ? f.x + f.width - 1 : f.x + 50,
-                          top ? f.y : state == gui::DragBottomLeft ? f.y + f.height - 1 : f.y + 50};
+      const ImagePoint at{left                         ? f.x
+                          : state == gui::DragTopRight ? f.x + f.width - 1
+                                                       : f.x + 50,
+                          top                            ? f.y
+                          : state == gui::DragBottomLeft ? f.y + f.height - 1
+                                                         : f.y + 50};
       d.mouseMove(at, kNoButton, kNoSnap);
       ASSERT_EQ(d.dragState(), state) << what;
       d.leftButtonDown(at);

@@ -17,16 +17,17 @@ TEST(FrameFileName, BesideTheImageWithTheFrameSizeAndNumberedPastExistingFiles) 
   } cases[] = {
       {"/photos/photo.jpg", {}, "/photos/photo_640x480.jpg"},
       {"/photos/photo.jpg", {"/photos/photo_640x480.jpg"}, "/photos/photo_640x480-2.jpg"},
-      {"/photos/photo.jpg", {"/photos/photo_640x480.jpg", "/photos/photo_640x480-2.jpg"}, "/photos/photo_640x480-3.jpg"},
+      {"/photos/photo.jpg",
+       {"/photos/photo_640x480.jpg", "/photos/photo_640x480-2.jpg"},
+       "/photos/photo_640x480-3.jpg"},
       {"/photos/IMG.0001.JPEG", {}, "/photos/IMG.0001_640x480.jpg"}, // only the last extension goes
       {"/my.photos/scan", {}, "/my.photos/scan_640x480.jpg"},        // a dot in the folder is no extension
       {"/photos/.hidden", {}, "/photos/.hidden_640x480.jpg"},
       {"", {}, ""}, // no file behind the document
   };
   for (const auto& c : cases) {
-    const std::string proposed = gui::proposedFramePath(c.image, 640, 480, [&c](const std::string& path) {
-      return c.existing.count(path) != 0 || path == c.image;
-    });
+    const std::string proposed = gui::proposedFramePath(
+        c.image, 640, 480, [&c](const std::string& path) { return c.existing.count(path) != 0 || path == c.image; });
     EXPECT_EQ(proposed, c.proposed) << c.image;
     if (!proposed.empty()) {
       EXPECT_NE(proposed, c.image);

@@ -18,7 +18,8 @@ using gui::RatioFit;
 
 // "WxH+X+Y", for comparing frames with readable failures.
 std::string text(const FrameRect& r) {
-  return std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y);
+  return std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
+         std::to_string(r.y);
 }
 
 constexpr MovingEdges kNewFrame{false, false, true, true}; // a new frame's far corner
@@ -41,19 +42,99 @@ TEST(FrameRatio, FitsDragsAsCloseAsTheGridAllows) {
   };
   const Case cases[] = {
       {"new frame, 16:9 exact", 400, 300, 16, false, {16, 9}, kNewFrame, {0, 0, 320, 100}, {0, 0, 320, 180}},
-      {"right edge: the nearest exact width", 400, 300, 16, false, {16, 9}, kRight, {32, 16, 250, 100}, {32, 16, 256, 144}},
-      {"right edge with snap: closest block multiple", 400, 300, 16, true, {16, 9}, kRight, {32, 16, 240, 100}, {32, 16, 240, 128}},
+      {"right edge: the nearest exact width",
+       400,
+       300,
+       16,
+       false,
+       {16, 9},
+       kRight,
+       {32, 16, 250, 100},
+       {32, 16, 256, 144}},
+      {"right edge with snap: closest block multiple",
+       400,
+       300,
+       16,
+       true,
+       {16, 9},
+       kRight,
+       {32, 16, 240, 100},
+       {32, 16, 240, 128}},
       {"bottom edge drives the width", 400, 300, 8, false, {3, 2}, kBottom, {0, 0, 50, 100}, {0, 0, 150, 100}},
       {"corner on grid 8 with snap", 400, 300, 8, true, {4, 3}, kNewFrame, {8, 8, 200, 100}, {8, 8, 200, 152}},
       {"left edge on the grid, 1:1 exact", 400, 300, 16, false, {1, 1}, kLeft, {48, 0, 152, 100}, {48, 0, 152, 152}},
-      {"top edge on the grid, width to the pixel", 400, 300, 16, false, {4, 3}, kTop, {0, 64, 200, 136}, {0, 64, 181, 136}},
-      {"top-left corner: both sides by blocks", 400, 300, 8, false, {3, 2}, kTopLeft, {48, 40, 152, 110}, {32, 40, 168, 110}},
-      {"top-right corner: the height left limits, right edge exact", 400, 300, 16, false, {4, 3}, kTopRight, {0, 32, 300, 118}, {0, 0, 200, 150}},
-      {"bottom-left corner: bottom edge exact", 400, 300, 16, true, {1, 1}, kBottomLeft, {64, 0, 100, 90}, {64, 0, 100, 96}},
-      {"too large: the image's height limits", 400, 300, 16, false, {16, 9}, kNewFrame, {0, 0, 400, 300}, {0, 0, 400, 225}},
-      {"near the right edge: the room limits", 400, 300, 16, false, {1, 1}, kRight, {320, 0, 80, 300}, {320, 0, 80, 80}},
-      {"snap reaches the image's partial last block", 100, 75, 16, true, {4, 3}, kNewFrame, {0, 0, 100, 75}, {0, 0, 100, 75}},
-      {"portrait 9:16 on grid 16 with snap", 400, 300, 16, true, {9, 16}, kNewFrame, {0, 0, 144, 256}, {0, 0, 144, 256}},
+      {"top edge on the grid, width to the pixel",
+       400,
+       300,
+       16,
+       false,
+       {4, 3},
+       kTop,
+       {0, 64, 200, 136},
+       {0, 64, 181, 136}},
+      {"top-left corner: both sides by blocks",
+       400,
+       300,
+       8,
+       false,
+       {3, 2},
+       kTopLeft,
+       {48, 40, 152, 110},
+       {32, 40, 168, 110}},
+      {"top-right corner: the height left limits, right edge exact",
+       400,
+       300,
+       16,
+       false,
+       {4, 3},
+       kTopRight,
+       {0, 32, 300, 118},
+       {0, 0, 200, 150}},
+      {"bottom-left corner: bottom edge exact",
+       400,
+       300,
+       16,
+       true,
+       {1, 1},
+       kBottomLeft,
+       {64, 0, 100, 90},
+       {64, 0, 100, 96}},
+      {"too large: the image's height limits",
+       400,
+       300,
+       16,
+       false,
+       {16, 9},
+       kNewFrame,
+       {0, 0, 400, 300},
+       {0, 0, 400, 225}},
+      {"near the right edge: the room limits",
+       400,
+       300,
+       16,
+       false,
+       {1, 1},
+       kRight,
+       {320, 0, 80, 300},
+       {320, 0, 80, 80}},
+      {"snap reaches the image's partial last block",
+       100,
+       75,
+       16,
+       true,
+       {4, 3},
+       kNewFrame,
+       {0, 0, 100, 75},
+       {0, 0, 100, 75}},
+      {"portrait 9:16 on grid 16 with snap",
+       400,
+       300,
+       16,
+       true,
+       {9, 16},
+       kNewFrame,
+       {0, 0, 144, 256},
+       {0, 0, 144, 256}},
       {"image's own ratio, grid 8", 640, 480, 8, false, {4, 3}, kNewFrame, {0, 0, 100, 90}, {0, 0, 120, 90}},
   };
   for (const Case& c : cases) {
@@ -88,8 +169,8 @@ TEST(FrameRatio, KeepsTheFrameRulesForAnyDrag) {
           p.height = 1 + int(random() % (h - p.y));
           const FrameRatio ratio = ratios[random() % 5];
           const FrameRect f = gui::fitFrameRatio({w, h, block, block, snap, ratio, m}, p);
-          SCOPED_TRACE(testing::Message() << w << "x" << h << " grid " << block << " snap " << snap << " "
-                                          << text(p) << " -> " << text(f));
+          SCOPED_TRACE(testing::Message() << w << "x" << h << " grid " << block << " snap " << snap << " " << text(p)
+                                          << " -> " << text(f));
           ASSERT_GE(f.width, 1);
           ASSERT_GE(f.height, 1);
           ASSERT_GE(f.x, 0);
@@ -120,19 +201,27 @@ TEST(FrameRatio, NamesTheRatioReached) {
     const char* text;
   };
   const Case cases[] = {
-      {1600, 1200, std::nullopt, "4:3"},   {256, 144, std::nullopt, "16:9"},   {1080, 1920, std::nullopt, "9:16"},
-      {300, 300, std::nullopt, "1:1"},     {1000, 562, std::nullopt, "~16:9"}, {1000, 700, std::nullopt, "10:7"},
-      {1023, 700, std::nullopt, "1.46:1"}, {700, 500, FrameRatio{7, 5}, "7:5"}, {701, 500, FrameRatio{7, 5}, "~7:5"},
-      {0, 5, std::nullopt, ""},            {5, 0, std::nullopt, ""},
+      {1600, 1200, std::nullopt, "4:3"},
+      {256, 144, std::nullopt, "16:9"},
+      {1080, 1920, std::nullopt, "9:16"},
+      {300, 300, std::nullopt, "1:1"},
+      {1000, 562, std::nullopt, "~16:9"},
+      {1000, 700, std::nullopt, "10:7"},
+      {1023, 700, std::nullopt, "1.46:1"},
+      {700, 500, FrameRatio{7, 5}, "7:5"},
+      {701, 500, FrameRatio{7, 5}, "~7:5"},
+      {0, 5, std::nullopt, ""},
+      {5, 0, std::nullopt, ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(gui::achievedRatioText(c.width, c.height, c.kept), c.text) << c.width << "x" << c.height;
+  for (const Case& c : cases)
+    EXPECT_EQ(gui::achievedRatioText(c.width, c.height, c.kept), c.text) << c.width << "x" << c.height;
 }
 
 TEST(FrameRatio, MenuChoicesAndTheirSettings) {
   std::vector<std::string> labels;
   for (const gui::RatioChoice& c : gui::frameRatioChoices()) labels.push_back(c.label);
   EXPECT_EQ(labels, (std::vector<std::string>{"Free", "Image's Own", "1:1", "4:3", "3:2", "16:9", "5:4", "3:4", "2:3",
-                                               "9:16", "4:5", "Custom..."}));
+                                              "9:16", "4:5", "Custom..."}));
   for (const gui::RatioChoice& c : gui::frameRatioChoices()) EXPECT_EQ(&gui::ratioChoiceByKey(c.key), &c);
   EXPECT_EQ(gui::ratioChoiceByKey("bogus").kind, gui::RatioChoiceKind::Free);
 

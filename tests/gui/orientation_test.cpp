@@ -19,8 +19,8 @@ namespace {
 using gui::FrameEditor;
 using gui::FrameRect;
 using gui::ImagePoint;
-using gui::OrientedImage;
 using gui::Orientation;
+using gui::OrientedImage;
 using namespace transform;
 
 constexpr Orientation kAll[] = {TransformNone,       TransformFlipH, TransformFlipV,  TransformTranspose,
@@ -59,11 +59,16 @@ TEST(Orientation, ExifTagsAndTexts) {
     Orientation kind;
     const char* text;
   };
-  const Case cases[] = {{0, TransformNone, "0°"},         {1, TransformNone, "0°"},
-                        {2, TransformFlipH, "flipped"},   {3, TransformRot180, "180°"},
-                        {4, TransformFlipV, "flipped 180°"}, {5, TransformTranspose, "flipped 270°"},
-                        {6, TransformRot90, "90°"},       {7, TransformTransverse, "flipped 90°"},
-                        {8, TransformRot270, "270°"},     {9, TransformNone, "0°"}};
+  const Case cases[] = {{0, TransformNone, "0°"},
+                        {1, TransformNone, "0°"},
+                        {2, TransformFlipH, "flipped"},
+                        {3, TransformRot180, "180°"},
+                        {4, TransformFlipV, "flipped 180°"},
+                        {5, TransformTranspose, "flipped 270°"},
+                        {6, TransformRot90, "90°"},
+                        {7, TransformTransverse, "flipped 90°"},
+                        {8, TransformRot270, "270°"},
+                        {9, TransformNone, "0°"}};
   for (const Case& c : cases) {
     EXPECT_EQ(gui::exifOrientation(c.tag), c.kind) << c.tag;
     EXPECT_EQ(project::orientationText(c.kind), c.text) << c.tag;
@@ -77,8 +82,7 @@ TEST(Orientation, ExifTagsAndTexts) {
 // An editor on the shown image of an orientation.
 FrameEditor editorFor(const OrientedImage& image) {
   FrameEditor e;
-  e.setImage(image.shownWidth(), image.shownHeight(), image.gridAcross(kBlock, kBlock),
-             image.gridDown(kBlock, kBlock));
+  e.setImage(image.shownWidth(), image.shownHeight(), image.gridAcross(kBlock, kBlock), image.gridDown(kBlock, kBlock));
   return e;
 }
 

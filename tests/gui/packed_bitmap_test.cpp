@@ -42,8 +42,8 @@ void fillColors(std::vector<uint8_t>& b, size_t at, uint32_t count, size_t entry
 std::vector<uint8_t> infoBitmap(int32_t width, int32_t height, int bits, uint32_t colorsUsed = 0,
                                 uint32_t compression = 0) {
   uint32_t colors = colorsUsed != 0 ? colorsUsed : bits == 1 ? 2 : bits == 4 ? 16 : bits == 8 ? 256 : 0;
-  std::vector<uint8_t> b(kInfoSize + colors * 4 + stride(uint64_t(std::abs(int64_t(width))), bits) *
-                                                      size_t(std::abs(int64_t(height))));
+  std::vector<uint8_t> b(kInfoSize + colors * 4 +
+                         stride(uint64_t(std::abs(int64_t(width))), bits) * size_t(std::abs(int64_t(height))));
   put32(b, 0, kInfoSize);
   put32(b, 4, uint32_t(width));
   put32(b, 8, uint32_t(height));

@@ -12,7 +12,7 @@ TEST(ViewZoom, LevelsFitAndText) {
   const struct {
     double from, in, out;
   } steps[] = {
-      {1, r, 1 / r}, {r, 2, 1}, {2, 2 * r, r}, {8, 8, 4 * r}, {1.0 / 16, r / 16, 1.0 / 16},
+      {1, r, 1 / r},         {r, 2, 1}, {2, 2 * r, r}, {8, 8, 4 * r}, {1.0 / 16, r / 16, 1.0 / 16},
       {0.3, 0.25 * r, 0.25}, // a fitted zoom between two levels
   };
   for (const auto& s : steps) {
@@ -20,8 +20,8 @@ TEST(ViewZoom, LevelsFitAndText) {
     EXPECT_NEAR(gui::zoomOut(s.from), s.out, 1e-9) << s.from;
   }
   EXPECT_DOUBLE_EQ(gui::fitZoom(4000, 3000, 800, 600), 0.2);
-  EXPECT_DOUBLE_EQ(gui::fitZoom(4000, 1000, 800, 600), 0.2);  // the narrower way decides
-  EXPECT_DOUBLE_EQ(gui::fitZoom(100, 50, 800, 600), 8.0);     // at most 8
+  EXPECT_DOUBLE_EQ(gui::fitZoom(4000, 1000, 800, 600), 0.2);     // the narrower way decides
+  EXPECT_DOUBLE_EQ(gui::fitZoom(100, 50, 800, 600), 8.0);        // at most 8
   EXPECT_DOUBLE_EQ(gui::fitZoom(65500, 10, 100, 100), 1.0 / 16); // at least 1/16
   EXPECT_EQ(gui::zoomText(0.25), "25%");
   EXPECT_EQ(gui::zoomText(1.0 / 16), "6%");
@@ -31,17 +31,14 @@ TEST(ViewZoom, LevelsFitAndText) {
 TEST(ViewZoom, TheTransformMapsScreenAndImagePixels) {
   const struct {
     gui::ViewTransform t;
-    double sx, sy;          // a viewport position
-    gui::ImagePoint image;  // the image pixel under it
-    int first, last;        // viewport columns of image column image.x
-    int tolerance;          // hover reach in image pixels
+    double sx, sy;         // a viewport position
+    gui::ImagePoint image; // the image pixel under it
+    int first, last;       // viewport columns of image column image.x
+    int tolerance;         // hover reach in image pixels
   } cases[] = {
-      {{1.0, 0, 0}, 37.5, 21.2, {37, 21}, 37, 37, 1},
-      {{1.0, 20, 10}, 17, 11, {37, 21}, 17, 17, 1},
-      {{0.5, 0, 0}, 18.9, 10, {37, 20}, 18, 18, 2},
-      {{0.25, 40, 8}, 1, 1, {164, 36}, 1, 1, 4},
-      {{2.0, 30, 0}, 0, 0, {15, 0}, 0, 1, 1},
-      {{std::sqrt(2.0), 0, 0}, 10, 10, {7, 7}, 9, 11, 1},
+      {{1.0, 0, 0}, 37.5, 21.2, {37, 21}, 37, 37, 1}, {{1.0, 20, 10}, 17, 11, {37, 21}, 17, 17, 1},
+      {{0.5, 0, 0}, 18.9, 10, {37, 20}, 18, 18, 2},   {{0.25, 40, 8}, 1, 1, {164, 36}, 1, 1, 4},
+      {{2.0, 30, 0}, 0, 0, {15, 0}, 0, 1, 1},         {{std::sqrt(2.0), 0, 0}, 10, 10, {7, 7}, 9, 11, 1},
   };
   for (const auto& c : cases) {
     const gui::ImagePoint p = c.t.imagePoint(c.sx, c.sy);

@@ -43,12 +43,36 @@ TEST(FileIdentity, TellsWhetherTheFileOnDiskIsTheOneLoaded) {
     FileState state;
   } cases[] = {
       {"rewritten alike", [](Bytes b) { return b; }, FileState::Same},
-      {"one byte in the middle", [](Bytes b) { b[b.size() / 2] ^= 1; return b; }, FileState::Changed},
-      {"the last byte", [](Bytes b) { b.back() ^= 0x80; return b; }, FileState::Changed},
-      {"two words swapped", [](Bytes b) { std::swap_ranges(b.begin(), b.begin() + 8, b.begin() + 8); return b; },
+      {"one byte in the middle",
+       [](Bytes b) {
+         b[b.size() / 2] ^= 1;
+         return b;
+       },
        FileState::Changed},
-      {"one byte longer", [](Bytes b) { b.push_back(0); return b; }, FileState::Changed},
-      {"cut short", [](Bytes b) { b.resize(b.size() - 1); return b; }, FileState::Changed},
+      {"the last byte",
+       [](Bytes b) {
+         b.back() ^= 0x80;
+         return b;
+       },
+       FileState::Changed},
+      {"two words swapped",
+       [](Bytes b) {
+         std::swap_ranges(b.begin(), b.begin() + 8, b.begin() + 8);
+         return b;
+       },
+       FileState::Changed},
+      {"one byte longer",
+       [](Bytes b) {
+         b.push_back(0);
+         return b;
+       },
+       FileState::Changed},
+      {"cut short",
+       [](Bytes b) {
+         b.resize(b.size() - 1);
+         return b;
+       },
+       FileState::Changed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

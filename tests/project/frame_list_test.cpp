@@ -141,7 +141,7 @@ TEST(FrameList, DeletingSelectedOrFocusedRows) {
     std::vector<std::string> left; // titles that remain
   };
   const Case cases[] = {
-      {1, {1, 4}, {"f1.jpg", "f3.jpg", "f4.jpg", "f6.jpg"}}, // rows 2 and 5
+      {1, {1, 4}, {"f1.jpg", "f3.jpg", "f4.jpg", "f6.jpg"}},       // rows 2 and 5
       {3, {}, {"f1.jpg", "f2.jpg", "f3.jpg", "f5.jpg", "f6.jpg"}}, // the focused row
       {0, {0, 1, 2, 3, 4, 5}, {}},
       {5, {5, 9, -3}, {"f1.jpg", "f2.jpg", "f3.jpg", "f4.jpg", "f5.jpg"}}, // rows outside the list are ignored

@@ -13,12 +13,11 @@
 
 namespace {
 
-using testsupport::ImagePlanes;
 using testsupport::fixturePath;
+using testsupport::ImagePlanes;
 
 constexpr int kMidGrey = 128;
 constexpr int kCom = 0xFE;
-
 
 project::JoinFrame frame(const std::string& path, int x, int y, int w, int h) {
   project::JoinFrame f;
@@ -42,8 +41,8 @@ TEST(JoinFrames, OneFrameMakesTheCanvasWithTheComment) {
   std::string out = dir.path("joined.jpg");
   project::JoinLayout layout; // 5 columns, 2 rows, spacing 16
   layout.comment = "project note";
-  project::JoinReport report = project::joinFrames({frame(fixturePath("ff420_227x149_q31.jpg"), 16, 16, 100, 80)},
-                                                   layout, out, 1, 0, {});
+  project::JoinReport report =
+      project::joinFrames({frame(fixturePath("ff420_227x149_q31.jpg"), 16, 16, 100, 80)}, layout, out, 1, 0, {});
   EXPECT_EQ(report.result, project::JoinResult::Done);
   EXPECT_EQ(report.failedSteps, 0);
   ImagePlanes joined = testsupport::judgePlanes(out);
@@ -65,9 +64,8 @@ TEST(JoinFrames, ThreeFramesOnTheSixteenPixelGrid) {
   project::JoinLayout layout;
   layout.columns = 2;
   layout.comment = "three";
-  project::JoinReport report =
-      project::joinFrames({frame(a, 0, 0, 96, 64), frame(b, 16, 16, 64, 48), frame(a, 112, 64, 96, 64)}, layout,
-                          out, 1, 2, {});
+  project::JoinReport report = project::joinFrames(
+      {frame(a, 0, 0, 96, 64), frame(b, 16, 16, 64, 48), frame(a, 112, 64, 96, 64)}, layout, out, 1, 2, {});
   EXPECT_EQ(report.failedSteps, 0);
   ImagePlanes joined = testsupport::judgePlanes(out);
   ImagePlanes pa = testsupport::judgePlanes(a), pb = testsupport::judgePlanes(b);
@@ -145,9 +143,10 @@ TEST(JoinFrames, LogoAndLegendGoIntoTheFrameCorners) {
   std::string source = fixturePath("ff420_227x149_q31.jpg");
   // Drop files for 16 x 16 blocks: logo_2x2.jpg and legend2_2x2.jpg.
   std::string logo = dir.path("logo_2x2.jpg"), legend = dir.path("legend2_2x2.jpg");
-  ASSERT_EQ(transform::cropJpegFile(fixturePath("ff420_100x75_q2.jpg").c_str(), logo.c_str(), 0, 0, 32, 16, "", 1, 0), 1);
-  ASSERT_EQ(transform::cropJpegFile(fixturePath("ff420_100x75_q2.jpg").c_str(), legend.c_str(), 48, 32, 48, 32, "", 1, 0),
+  ASSERT_EQ(transform::cropJpegFile(fixturePath("ff420_100x75_q2.jpg").c_str(), logo.c_str(), 0, 0, 32, 16, "", 1, 0),
             1);
+  ASSERT_EQ(
+      transform::cropJpegFile(fixturePath("ff420_100x75_q2.jpg").c_str(), legend.c_str(), 48, 32, 48, 32, "", 1, 0), 1);
   project::JoinFrame f = frame(source, 0, 0, 128, 96);
   f.blockWidth = f.blockHeight = 16;
   f.dropLogo = true;
@@ -182,10 +181,9 @@ TEST(JoinFrames, MissingFramesAreNamedWithTheirReason) {
   transform::DriverOptions options;
   options.log = &log;
   options.quiet = true;
-  project::JoinReport report = project::joinFrames(
-      {frame(a, 0, 0, 64, 48), frame(png, 0, 0, 64, 48), frame(fixturePath("ff444_100x75_q10.jpg"), 0, 0, 64, 48),
-       withLogo},
-      layout, out, 1, 2, bases, options);
+  project::JoinReport report = project::joinFrames({frame(a, 0, 0, 64, 48), frame(png, 0, 0, 64, 48),
+                                                    frame(fixturePath("ff444_100x75_q10.jpg"), 0, 0, 64, 48), withLogo},
+                                                   layout, out, 1, 2, bases, options);
   ASSERT_EQ(report.missing.size(), 3u);
   EXPECT_EQ(report.missing[0].frame, 1);
   EXPECT_EQ(report.missing[0].reason, "cannot read " + png + ": Not a JPEG file: starts with 0x89 0x50");
@@ -262,8 +260,9 @@ TEST(JoinFrames, FramesWhoseFileChangedSinceTheyWereAddedAreMissing) {
 // An output that cannot be written is known before any frame is cut.
 TEST(JoinFrames, UnwritableOutputIsRefusedFirst) {
   testsupport::ScratchDir dir;
-  const project::JoinReport report = project::joinFrames({frame(fixturePath("ff420_227x149_q31.jpg"), 0, 0, 64, 48)},
-                                                         project::JoinLayout{}, dir.path("missing/joined.jpg"), 1, 2, {});
+  const project::JoinReport report =
+      project::joinFrames({frame(fixturePath("ff420_227x149_q31.jpg"), 0, 0, 64, 48)}, project::JoinLayout{},
+                          dir.path("missing/joined.jpg"), 1, 2, {});
   EXPECT_EQ(report.result, project::JoinResult::NoTempFile);
   EXPECT_EQ(report.systemError, ENOENT);
   EXPECT_TRUE(dir.entries().empty());

@@ -60,8 +60,8 @@ TEST(JoinGeometry, RefusesLayoutsWithoutACanvasBeforeWritingAnything) {
   const testsupport::ScratchDir dir;
   const std::string out = dir.path("out.jpg");
   for (const Case& c : cases) {
-    project::JoinReport report = project::joinFrames({frame(100, 80), frame(100, 80)},
-                                                     layoutOf(c.columns, c.rows, c.spacingH, c.spacingV), out, 1, 2, {});
+    project::JoinReport report = project::joinFrames(
+        {frame(100, 80), frame(100, 80)}, layoutOf(c.columns, c.rows, c.spacingH, c.spacingV), out, 1, 2, {});
     EXPECT_EQ(report.result, project::JoinResult::InvalidLayout) << c.name;
     EXPECT_TRUE(dir.entries().empty()) << c.name;
   }

@@ -28,10 +28,10 @@ Preferences marked() {
   Preferences p;
   p.OptimizeCoding = p.CopyOption = p.DropLogo = p.DropLegend = p.DefineFrame = 1;
   int n = 0;
-  for (std::string* text : {&p.FileComment, &p.LogoText, &p.LogoMenu, &p.LogoInfo, &p.LogoFileBase,
-                            &p.Legend0Text, &p.Legend0Menu, &p.Legend0Info, &p.Legend1Text, &p.Legend1Menu,
-                            &p.Legend1Info, &p.Legend1FileBase, &p.Legend2Text, &p.Legend2Menu, &p.Legend2Info,
-                            &p.Legend2FileBase, &p.Legend3Text, &p.Legend3Menu, &p.Legend3Info, &p.Legend3FileBase})
+  for (std::string* text : {&p.FileComment,     &p.LogoText,        &p.LogoMenu,    &p.LogoInfo,    &p.LogoFileBase,
+                            &p.Legend0Text,     &p.Legend0Menu,     &p.Legend0Info, &p.Legend1Text, &p.Legend1Menu,
+                            &p.Legend1Info,     &p.Legend1FileBase, &p.Legend2Text, &p.Legend2Menu, &p.Legend2Info,
+                            &p.Legend2FileBase, &p.Legend3Text,     &p.Legend3Menu, &p.Legend3Info, &p.Legend3FileBase})
     *text = "marked " + std::to_string(n++);
   return p;
 }
@@ -103,8 +103,8 @@ TEST(SettingsFile, NumbersOutsideTheirRangeTakeTheFallback) {
 
 TEST(SettingsFile, NumbersReadWhateverTheBlanksAroundTheEqualsSign) {
   const char* lines[] = {
-      "OptimizeCoding=0", "OptimizeCoding   =   0", "OptimizeCoding\t=\t0", "OptimizeCoding =0",
-      "OptimizeCoding = +0", "OptimizeCoding = 0   ", "OptimizeCoding = 0\n\n",
+      "OptimizeCoding=0",    "OptimizeCoding   =   0", "OptimizeCoding\t=\t0",   "OptimizeCoding =0",
+      "OptimizeCoding = +0", "OptimizeCoding = 0   ",  "OptimizeCoding = 0\n\n",
   };
   Preferences expected = marked();
   expected.OptimizeCoding = 0;
@@ -113,8 +113,13 @@ TEST(SettingsFile, NumbersReadWhateverTheBlanksAroundTheEqualsSign) {
 
 TEST(SettingsFile, ADamagedFirstLineChangesNoValue) {
   const char* lines[] = {
-      "OptimizeCodingX = 1", "Optimize Coding = 1", "optimizecoding = 1", "OptimizeCoding : 1",
-      "OptimizeCoding = x",  "OptimizeCoding = -",   "",
+      "OptimizeCodingX = 1",
+      "Optimize Coding = 1",
+      "optimizecoding = 1",
+      "OptimizeCoding : 1",
+      "OptimizeCoding = x",
+      "OptimizeCoding = -",
+      "",
   };
   for (const char* line : lines) EXPECT_EQ(read(withLine(marked(), 0, line)), Preferences{}) << '"' << line << '"';
 }
@@ -134,10 +139,8 @@ TEST(SettingsFile, TextsAreCutToTheirFieldSize) {
     size_t length, kept;
   };
   const Case cases[] = {
-      {6, &Preferences::LogoText, "LogoText", 200, 63},
-      {6, &Preferences::LogoText, "LogoText", 63, 63},
-      {8, &Preferences::LogoInfo, "LogoInfo", 200, 127},
-      {9, &Preferences::LogoFileBase, "LogoFileBase", 128, 127},
+      {6, &Preferences::LogoText, "LogoText", 200, 63},      {6, &Preferences::LogoText, "LogoText", 63, 63},
+      {8, &Preferences::LogoInfo, "LogoInfo", 200, 127},     {9, &Preferences::LogoFileBase, "LogoFileBase", 128, 127},
       {5, &Preferences::FileComment, "FileComment", 64, 63},
   };
   for (const Case& c : cases) {
@@ -239,9 +242,8 @@ TEST(SettingsFile, FailedWriteKeepsTheOldFileWhole) {
       EXPECT_EQ(project::WriteSettingsFile(path, Preferences{}), 0);
       error = errno;
     } else {
-      error = testsupport::runWithFileSizeLimit(kSmallLimit, [&] {
-        return project::WriteSettingsFile(path, Preferences{}) == 0 ? errno : 0;
-      });
+      error = testsupport::runWithFileSizeLimit(
+          kSmallLimit, [&] { return project::WriteSettingsFile(path, Preferences{}) == 0 ? errno : 0; });
       EXPECT_EQ(error, EFBIG);
     }
     const std::vector<uint8_t> bytes = testsupport::readFileBytes(path);

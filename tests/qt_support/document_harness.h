@@ -43,10 +43,10 @@ class DocumentHarness {
   MessageRecorder messages;     // the message boxes shown
 
  private:
-  ScratchDir dir_;                    // the start directory
-  std::string previousDirectory_;     // current directory before the harness
-  std::unique_ptr<QMdiArea> area_;    // where the views are shown
-  QString frameText_;                 // the last frameTextChanged
+  ScratchDir dir_;                 // the start directory
+  std::string previousDirectory_;  // current directory before the harness
+  std::unique_ptr<QMdiArea> area_; // where the views are shown
+  QString frameText_;              // the last frameTextChanged
 };
 
 } // namespace testsupport

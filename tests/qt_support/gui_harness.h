@@ -29,10 +29,10 @@ namespace testsupport {
 
 // One message box the program showed.
 struct ShownMessage {
-  std::string text;                  // the message
-  std::string caption;               // the caption ("" for the program's own)
-  platform::MessageIcon icon;        // information or warning
-  platform::MessageButtons buttons;  // what it offered
+  std::string text;                 // the message
+  std::string caption;              // the caption ("" for the program's own)
+  platform::MessageIcon icon;       // information or warning
+  platform::MessageButtons buttons; // what it offered
 };
 
 // Records message boxes while it lives; questions take the queued answers
@@ -41,7 +41,7 @@ class MessageRecorder {
  public:
   MessageRecorder();
   ~MessageRecorder();
-  std::vector<ShownMessage>& shown() { return shown_; }                // boxes shown so far
+  std::vector<ShownMessage>& shown() { return shown_; }               // boxes shown so far
   std::deque<platform::MessageAnswer>& answers() { return answers_; } // answers for the next questions
   // The texts of the boxes shown so far.
   std::vector<std::string> texts() const;
@@ -49,8 +49,8 @@ class MessageRecorder {
  private:
   static platform::MessageAnswer record(const platform::MessageRequest& request);
 
-  platform::MessageBoxHandler previous_;       // handler to restore
-  std::vector<ShownMessage> shown_;            // boxes shown so far
+  platform::MessageBoxHandler previous_;        // handler to restore
+  std::vector<ShownMessage> shown_;             // boxes shown so far
   std::deque<platform::MessageAnswer> answers_; // answers still queued
 };
 

@@ -8,9 +8,9 @@ namespace testsupport {
 
 // One row of T.81 Table D.2.
 struct ArithStateRow {
-  int qe;      // probability estimate
-  int nextLps; // state after a less probable symbol
-  int nextMps; // state after a more probable symbol
+  int qe;        // probability estimate
+  int nextLps;   // state after a less probable symbol
+  int nextMps;   // state after a more probable symbol
   int switchMps; // 1: the MPS sense flips on an LPS
 };
 
@@ -19,8 +19,8 @@ std::vector<ArithStateRow> readArithStateTable();
 
 // tests/data/arithmetic-coder-test-vector.txt (T.81 K.4.1).
 struct ArithTestVector {
-  std::vector<int> decisions;  // the 256 binary decisions, in order
-  std::vector<uint8_t> coded;  // the entropy-coded bytes they give
+  std::vector<int> decisions; // the 256 binary decisions, in order
+  std::vector<uint8_t> coded; // the entropy-coded bytes they give
 };
 ArithTestVector readArithTestVector();
 

@@ -11,9 +11,9 @@ namespace testsupport {
 using Block = std::array<int16_t, 64>; // coefficients in natural order
 
 struct ArithScan {
-  int blockSize = 8;            // DCT block size 1..16 (gives limSe and the zig-zag table)
-  bool progressive = false;     // progressive frame
-  int Ss = 0;                   // spectral selection and successive approximation
+  int blockSize = 8;        // DCT block size 1..16 (gives limSe and the zig-zag table)
+  bool progressive = false; // progressive frame
+  int Ss = 0;               // spectral selection and successive approximation
   int Se = 63;
   int Ah = 0;
   int Al = 0;
@@ -25,8 +25,8 @@ struct ArithScan {
 
 // What the encoder's statistics looked like while coding.
 struct ArithEncodeTrace {
-  std::vector<int> contexts;    // DC conditioning category after each block
-  std::vector<uint8_t> acBins;  // AC bins of table 0 at the end (empty when unused)
+  std::vector<int> contexts;   // DC conditioning category after each block
+  std::vector<uint8_t> acBins; // AC bins of table 0 at the end (empty when unused)
 };
 
 // Entropy-coded data (RST markers included) of one scan over `blocks`.
@@ -34,10 +34,10 @@ std::vector<uint8_t> arithEncodeScan(const ArithScan& scan, const std::vector<Bl
                                      ArithEncodeTrace* trace = nullptr);
 
 struct ArithDecodeOutcome {
-  int warnings = 0;           // warnings counted over all scans
+  int warnings = 0;              // warnings counted over all scans
   std::vector<int> warningCodes; // their message codes, in order
-  std::vector<int> contexts;  // DC conditioning category after each block of the last scan
-  std::vector<uint8_t> acBins; // AC bins of table 0 at the end (empty when unused)
+  std::vector<int> contexts;     // DC conditioning category after each block of the last scan
+  std::vector<uint8_t> acBins;   // AC bins of table 0 at the end (empty when unused)
 };
 
 // Decodes the scans (each the data of one scan; an EOI marker is appended)

@@ -31,8 +31,8 @@ std::vector<char*> programArgv(const char* program, const std::vector<std::strin
 
 // In the child: environment, standard streams, then the program; never returns.
 [[noreturn]] void execProgram(const std::string& program, const std::vector<std::string>& args,
-                              const std::vector<std::string>& environment, long fileSizeLimit,
-                              const std::string& in, const std::string& out, const std::string& err) {
+                              const std::vector<std::string>& environment, long fileSizeLimit, const std::string& in,
+                              const std::string& out, const std::string& err) {
   for (const std::string& setting : environment) {
     const size_t equals = setting.find('=');
     const std::string name = setting.substr(0, equals);

@@ -25,15 +25,15 @@ void throwingErrorExit(codec::SessionCommon* session);
 // every message that outputMessage writes.
 struct ThrowingErrorManager : codec::ErrorManager {
   ThrowingErrorManager();
-  std::string written;      // the lines outputMessage produced, newline-separated
-  int writtenCount = 0;     // number of lines written
+  std::string written;  // the lines outputMessage produced, newline-separated
+  int writtenCount = 0; // number of lines written
 };
 
 // A decoder or encoder session created by the common create step only.
 struct DecoderSession {
   DecoderSession();
   ~DecoderSession();
-  ThrowingErrorManager errors;       // its error manager
+  ThrowingErrorManager errors;        // its error manager
   codec::DecompressSession session{}; // the record
 };
 

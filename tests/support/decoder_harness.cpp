@@ -27,8 +27,8 @@ RecordingErrorManager::RecordingErrorManager() {
 // Serves stream[0..available) and never refills by itself: a read past the
 // offered bytes suspends, as a network source would.
 struct SuspendingSource : codec::DataSource {
-  const uint8_t* end;       // end of the whole stream
-  const uint8_t* offered;   // end of the bytes offered so far
+  const uint8_t* end;     // end of the whole stream
+  const uint8_t* offered; // end of the bytes offered so far
 };
 
 namespace {
@@ -41,7 +41,7 @@ void skipOffered(codec::DecompressSession* session, long count) {
   auto* src = static_cast<SuspendingSource*>(session->source);
   auto* view = src;
   const uint8_t* next = src->nextInputByte + std::min<size_t>(static_cast<size_t>(count),
-                                                               static_cast<size_t>(view->end - src->nextInputByte));
+                                                              static_cast<size_t>(view->end - src->nextInputByte));
   if (next > view->offered) view->offered = next; // skipped bytes count as offered
   src->nextInputByte = next;
   src->bytesInBuffer = static_cast<size_t>(view->offered - next);

@@ -16,10 +16,10 @@ namespace testsupport {
 
 // One warning (level -1) or trace message (level >= 0).
 struct RecordedMessage {
-  int code;              // message code
-  int level;             // emitMessage level
+  int code;               // message code
+  int level;              // emitMessage level
   std::vector<int> parms; // the eight integer parameters
-  std::string text;      // formatted text
+  std::string text;       // formatted text
 };
 
 struct RecordingErrorManager : codec::ErrorManager {

@@ -22,36 +22,35 @@ std::vector<int> zigzagOrder(int n);
 // Destination into a vector through a small window, so the window is
 // emptied often; it can refuse (suspend) a number of times.
 struct VectorDestination : codec::DataDestination {
-  static constexpr size_t kWindow = 16;  // bytes in the window
-  uint8_t window[kWindow];               // the window
-  std::vector<uint8_t> bytes;            // everything emptied so far
-  int refusals = 0;                      // emptyOutputBuffer calls still to refuse
-  int emptyCalls = 0;                    // emptyOutputBuffer calls seen
-  void drain();                          // moves the pending window bytes out
+  static constexpr size_t kWindow = 16; // bytes in the window
+  uint8_t window[kWindow];              // the window
+  std::vector<uint8_t> bytes;           // everything emptied so far
+  int refusals = 0;                     // emptyOutputBuffer calls still to refuse
+  int emptyCalls = 0;                   // emptyOutputBuffer calls seen
+  void drain();                         // moves the pending window bytes out
 };
 
 // One component of a hand-made frame.
 struct HarnessComponent {
-  int hSampling = 1;  // sampling factors
+  int hSampling = 1; // sampling factors
   int vSampling = 1;
-  int dcTableNo = 0;  // entropy table slots
+  int dcTableNo = 0; // entropy table slots
   int acTableNo = 0;
   int quantTableNo = 0; // DQT slot written for it by file()
 };
 
 // A coded scan: its parameters, tables and data, for assembling a file.
 struct CodedScan {
-  std::vector<int> components;                   // component indexes
-  int Ss, Se, Ah, Al;                            // progression parameters
-  std::vector<std::pair<int, codec::HuffTable>> dcTables;  // slot and table used
+  std::vector<int> components;                            // component indexes
+  int Ss, Se, Ah, Al;                                     // progression parameters
+  std::vector<std::pair<int, codec::HuffTable>> dcTables; // slot and table used
   std::vector<std::pair<int, codec::HuffTable>> acTables;
-  std::vector<uint8_t> data;                     // entropy-coded bytes
+  std::vector<uint8_t> data; // entropy-coded bytes
 };
 
 // An encoder session with a vector destination and scans set up by hand.
 struct HuffmanHarness {
-  explicit HuffmanHarness(const std::vector<HarnessComponent>& components = {HarnessComponent{}},
-                          int blockSize = 8);
+  explicit HuffmanHarness(const std::vector<HarnessComponent>& components = {HarnessComponent{}}, int blockSize = 8);
   HuffmanHarness(const HuffmanHarness&) = delete;
   HuffmanHarness& operator=(const HuffmanHarness&) = delete;
 
@@ -68,11 +67,11 @@ struct HuffmanHarness {
   // the recorded scans with their DHTs, EOI.
   std::vector<uint8_t> file(int width, int height) const;
 
-  EncoderSession encoder;                 // the session and its throwing error manager
-  codec::CompressSession& session;        // encoder.session
-  VectorDestination destination;          // where the bytes go
-  std::vector<int> order;                 // naturalOrder storage
-  std::vector<CodedScan> scans;           // scans recorded by encodeScan
+  EncoderSession encoder;                            // the session and its throwing error manager
+  codec::CompressSession& session;                   // encoder.session
+  VectorDestination destination;                     // where the bytes go
+  std::vector<int> order;                            // naturalOrder storage
+  std::vector<CodedScan> scans;                      // scans recorded by encodeScan
   std::vector<std::array<uint16_t, 64>> quantTables; // DQT slots 0.. in natural order, for file()
 };
 
@@ -81,10 +80,10 @@ struct HuffmanHarness {
 struct BitString {
   BitString& add(const std::string& bits);
   BitString& add(uint32_t value, int size);
-  BitString& addMarker(uint8_t code);   // pads, then 0xFF code unstuffed
+  BitString& addMarker(uint8_t code); // pads, then 0xFF code unstuffed
   std::vector<uint8_t> bytes() const;
-  std::vector<uint8_t> done;  // complete bytes so far
-  std::string pending;        // bits not yet a byte
+  std::vector<uint8_t> done; // complete bytes so far
+  std::string pending;       // bits not yet a byte
 };
 
 // Canonical code of `symbol` in `table` as a bit string (T.81 Annex C), or "" when absent.

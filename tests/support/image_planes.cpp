@@ -78,8 +78,8 @@ ImagePlanes judgePlanes(const std::string& path) {
   return image;
 }
 
-::testing::AssertionResult sameRegion(const ImagePlanes& a, int ax, int ay, const ImagePlanes& b, int bx, int by,
-                                      int w, int h) {
+::testing::AssertionResult sameRegion(const ImagePlanes& a, int ax, int ay, const ImagePlanes& b, int bx, int by, int w,
+                                      int h) {
   if (a.planes.size() != b.planes.size() || a.planes.empty())
     return ::testing::AssertionFailure() << "plane counts " << a.planes.size() << " and " << b.planes.size();
   for (size_t p = 0; p < a.planes.size(); p++) {
@@ -96,9 +96,9 @@ ImagePlanes judgePlanes(const std::string& path) {
     for (int y = 0; y < ch; y++)
       for (int x = 0; x < cw; x++)
         if (pa.at(x0 + x, y0 + y) != pb.at(x1 + x, y1 + y))
-          return ::testing::AssertionFailure() << "plane " << p << " differs at (" << x0 + x << "," << y0 + y
-                                               << "): " << int(pa.at(x0 + x, y0 + y)) << " vs "
-                                               << int(pb.at(x1 + x, y1 + y));
+          return ::testing::AssertionFailure()
+                 << "plane " << p << " differs at (" << x0 + x << "," << y0 + y << "): " << int(pa.at(x0 + x, y0 + y))
+                 << " vs " << int(pb.at(x1 + x, y1 + y));
   }
   return ::testing::AssertionSuccess();
 }
@@ -114,8 +114,8 @@ ImagePlanes judgePlanes(const std::string& path) {
     for (int j = y0; j < std::min(y0 + ch, plane.height); j++)
       for (int i = x0; i < std::min(x0 + cw, plane.width); i++)
         if (plane.at(i, j) != level)
-          return ::testing::AssertionFailure() << "plane " << p << " at (" << i << "," << j << ") is "
-                                               << int(plane.at(i, j));
+          return ::testing::AssertionFailure()
+                 << "plane " << p << " at (" << i << "," << j << ") is " << int(plane.at(i, j));
   }
   return ::testing::AssertionSuccess();
 }

@@ -22,7 +22,7 @@ struct Plane {
 // The planes of a file in its own sampling (Y, or Y Cb Cr with chroma at
 // its subsampled size); `shiftX`/`shiftY` = log2 of the chroma subsampling.
 struct ImagePlanes {
-  int width = 0;  // image size in pixels
+  int width = 0; // image size in pixels
   int height = 0;
   int shiftX = 0; // chroma subsampling across, as a shift
   int shiftY = 0; // chroma subsampling down, as a shift
@@ -35,8 +35,8 @@ ImagePlanes judgePlanes(const std::string& path);
 // The w x h region (luma pixels) at (ax, ay) of `a` equals the one at
 // (bx, by) of `b`, in every plane. Chroma is compared over the samples
 // that the region covers; offsets must lie on the chroma grid.
-::testing::AssertionResult sameRegion(const ImagePlanes& a, int ax, int ay, const ImagePlanes& b, int bx, int by,
-                                      int w, int h);
+::testing::AssertionResult sameRegion(const ImagePlanes& a, int ax, int ay, const ImagePlanes& b, int bx, int by, int w,
+                                      int h);
 
 // Every sample of the region, in every plane, is `level`.
 ::testing::AssertionResult uniformRegion(const ImagePlanes& a, int x, int y, int w, int h, int level);

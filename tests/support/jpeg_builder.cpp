@@ -68,8 +68,10 @@ JpegBuilder& JpegBuilder::sos(const std::vector<ScanComponent>& comps, int ss, i
 JpegBuilder& JpegBuilder::dqt(int index, const std::vector<int>& values, bool sixteenBit) {
   Bytes p{static_cast<uint8_t>(((sixteenBit ? 1 : 0) << 4) | index)};
   for (int v : values) {
-    if (sixteenBit) append(p, word(v));
-    else p.push_back(static_cast<uint8_t>(v));
+    if (sixteenBit)
+      append(p, word(v));
+    else
+      p.push_back(static_cast<uint8_t>(v));
   }
   return segment(kDQT, p);
 }

@@ -73,8 +73,9 @@ CoefComponent copyComponent(codec::DecompressSession* s, int ci, codec::BlockArr
   out.arrayWidth = (comp.widthInBlocks + comp.hSampling - 1) / comp.hSampling * comp.hSampling;
   out.arrayHeight = (comp.heightInBlocks + comp.vSampling - 1) / comp.vSampling * comp.vSampling;
   const bool slotValid = comp.quantTableNo >= 0 && comp.quantTableNo < codec::kNumQuantTables;
-  const codec::QuantTable* table =
-      comp.quantTable != nullptr ? comp.quantTable : slotValid ? s->quantTables[comp.quantTableNo] : nullptr;
+  const codec::QuantTable* table = comp.quantTable != nullptr ? comp.quantTable
+                                   : slotValid                ? s->quantTables[comp.quantTableNo]
+                                                              : nullptr;
   if (table != nullptr) {
     std::copy_n(table->quantValues, codec::kDctSize2, out.quant.begin());
     out.hasQuant = true;

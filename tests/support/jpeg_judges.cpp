@@ -15,8 +15,8 @@ bool haveFfmpeg() { return std::system("ffmpeg -version >/dev/null 2>&1") == 0; 
 std::vector<uint8_t> ffmpegRawPlanes(const std::string& path, const std::string& pixFmt) {
   const std::string format = pixFmt.empty() ? "" : " -pix_fmt " + pixFmt;
   // -noautorotate: the stored samples, not turned as an Exif orientation tag says.
-  const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -noautorotate -i '" + path + "' -f rawvideo" +
-                              format + " - 2>/dev/null";
+  const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -noautorotate -i '" + path +
+                              "' -f rawvideo" + format + " - 2>/dev/null";
   std::FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return {};
   std::vector<uint8_t> data;

@@ -7,7 +7,9 @@ namespace testsupport {
 
 namespace {
 
-bool standalone(int marker) { return marker == 0xD8 || marker == 0xD9 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01; }
+bool standalone(int marker) {
+  return marker == 0xD8 || marker == 0xD9 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01;
+}
 
 } // namespace
 

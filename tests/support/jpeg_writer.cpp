@@ -8,7 +8,7 @@
 namespace testsupport {
 namespace {
 
-constexpr int kZrl = 0xF0;      // sixteen zeros
+constexpr int kZrl = 0xF0; // sixteen zeros
 constexpr int kMaxEobRun = 0x7FFF;
 
 HuffSpec makeSpec(std::initializer_list<std::pair<int, int>> lengthCounts, std::vector<uint8_t> symbols) {
@@ -36,7 +36,11 @@ void put16(std::vector<uint8_t>& out, int value) {
 class ScanEncoder {
  public:
   ScanEncoder(const CoefImage& image, const ScanSpec& scan, const WriteOptions& options, std::vector<uint8_t>& out)
-      : scan_(scan), progressive_(options.sofMarker == 0xC2), sink_(out), dc_(options.dcSpec), ac_(options.acSpec),
+      : scan_(scan),
+        progressive_(options.sofMarker == 0xC2),
+        sink_(out),
+        dc_(options.dcSpec),
+        ac_(options.acSpec),
         zigzag_(zigzagPositions(std::min(image.blockSize, 8))) {}
 
   void encodeBlock(int ci, const Block& block) {
@@ -312,8 +316,8 @@ CoefImage randomCoefImage(int n, uint32_t width, uint32_t height, bool color, un
   image.height = height;
   image.blockSize = n;
   int used = std::min(n, 8);
-  std::vector<std::pair<int, int>> sampling = color ? std::vector<std::pair<int, int>>{{2, 2}, {1, 1}, {1, 1}}
-                                                    : std::vector<std::pair<int, int>>{{1, 1}};
+  std::vector<std::pair<int, int>> sampling =
+      color ? std::vector<std::pair<int, int>>{{2, 2}, {1, 1}, {1, 1}} : std::vector<std::pair<int, int>>{{1, 1}};
   int maxH = sampling[0].first, maxV = sampling[0].second;
   for (size_t ci = 0; ci < sampling.size(); ci++) {
     CoefComponent c;

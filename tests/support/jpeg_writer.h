@@ -50,13 +50,13 @@ struct ScanSpec {
 };
 
 struct WriteOptions {
-  int sofMarker = 0xC0;               // 0xC0, 0xC1 or 0xC2
-  int restartInterval = 0;            // MCUs per interval, 0 for none
-  std::vector<ScanSpec> scans;        // empty: one interleaved sequential scan
-  HuffSpec dcSpec = testDcTable();    // tables the data is coded with
+  int sofMarker = 0xC0;            // 0xC0, 0xC1 or 0xC2
+  int restartInterval = 0;         // MCUs per interval, 0 for none
+  std::vector<ScanSpec> scans;     // empty: one interleaved sequential scan
+  HuffSpec dcSpec = testDcTable(); // tables the data is coded with
   HuffSpec acSpec = testAcTable();
-  int tableNo = 0;                    // DHT slot named by every scan component
-  bool writeDht = true;               // false: no DHT (the decoder's defaults apply)
+  int tableNo = 0;      // DHT slot named by every scan component
+  bool writeDht = true; // false: no DHT (the decoder's defaults apply)
 };
 
 // Zig-zag sequence of an n x n block as row * 8 + column positions (T.81 Figure A.6).

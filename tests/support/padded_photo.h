@@ -8,13 +8,13 @@
 namespace testsupport {
 
 struct PaddedPhoto {
-  int width = 320;             // the picture, pixels
+  int width = 320; // the picture, pixels
   int height = 200;
-  int x = 38;                  // where the pad filter puts it (even, for 4:2:0)
+  int x = 38; // where the pad filter puts it (even, for 4:2:0)
   int y = 22;
-  int paddedWidth = 400;       // the whole image
+  int paddedWidth = 400; // the whole image
   int paddedHeight = 260;
-  std::string colour = "white"; // the border, as ffmpeg names colours
+  std::string colour = "white";    // the border, as ffmpeg names colours
   std::string pixFmt = "yuvj420p"; // sampling of the JPEG file
 };
 

@@ -22,7 +22,7 @@ std::vector<uint8_t> flatGrayJpeg(uint16_t width, uint16_t height) {
   put(out, {0xFF, 0xD8});
   put(out, {0xFF, 0xDB, 0x00, 67, 0x00}); // DQT slot 0, all steps 1
   for (int i = 0; i < 64; i++) put(out, {1});
-  put(out, {0xFF, 0xC0, 0x00, 11, 8});    // SOF0, one component
+  put(out, {0xFF, 0xC0, 0x00, 11, 8}); // SOF0, one component
   put16(out, height);
   put16(out, width);
   put(out, {1, 1, 0x11, 0});
@@ -34,7 +34,7 @@ std::vector<uint8_t> flatGrayJpeg(uint16_t width, uint16_t height) {
   }
   put(out, {0xFF, 0xDA, 0x00, 8, 1, 1, 0x00, 0, 63, 0}); // SOS
   const uint64_t blocks = static_cast<uint64_t>((width + 7) / 8) * ((height + 7) / 8);
-  const uint64_t bits = blocks * 2;                      // '0' for DC, '0' for EOB
+  const uint64_t bits = blocks * 2; // '0' for DC, '0' for EOB
   for (uint64_t i = 0; i < bits / 8; i++) out.push_back(0x00);
   if (bits % 8 != 0) out.push_back(static_cast<uint8_t>(0xFF >> (bits % 8))); // pad with 1-bits
   put(out, {0xFF, 0xD9});

@@ -61,8 +61,6 @@ std::vector<std::string> ScratchDir::entries() const {
   return names;
 }
 
-void copyFixture(const std::string& fixture, const std::string& path) {
-  writeFileBytes(path, readFixture(fixture));
-}
+void copyFixture(const std::string& fixture, const std::string& path) { writeFileBytes(path, readFixture(fixture)); }
 
 } // namespace testsupport

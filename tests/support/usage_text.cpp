@@ -19,7 +19,7 @@ struct RoffEscape {
   const char* text;   // what it reads as here
 };
 
-constexpr RoffEscape kRoffEscapes[] = {{"\\-", "-"}, {"\\fB", ""}, {"\\fI", ""}, {"\\fR", ""},
+constexpr RoffEscape kRoffEscapes[] = {{"\\-", "-"}, {"\\fB", ""},   {"\\fI", ""}, {"\\fR", ""},
                                        {"\\fP", ""}, {"\\(mu", "x"}, {"\\&", ""}};
 
 } // namespace

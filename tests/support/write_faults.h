@@ -15,8 +15,8 @@ struct ReadOnlyDirectory {
   ~ReadOnlyDirectory();
   ReadOnlyDirectory(const ReadOnlyDirectory&) = delete;
   ReadOnlyDirectory& operator=(const ReadOnlyDirectory&) = delete;
-  std::string path;   // the directory
-  std::string reason; // why it could not be made read-only, empty when it is
+  std::string path;       // the directory
+  std::string reason;     // why it could not be made read-only, empty when it is
   bool immutable = false; // the immutable attribute was set (else the mode bits were changed)
 };
 

@@ -20,7 +20,8 @@ struct Picture {
   int channels;
   std::vector<uint8_t> samples;
 
-  Picture(uint32_t w, uint32_t h, int c, uint8_t level) : width(w), height(h), channels(c), samples(size_t(w) * h * c, level) {}
+  Picture(uint32_t w, uint32_t h, int c, uint8_t level)
+      : width(w), height(h), channels(c), samples(size_t(w) * h * c, level) {}
   uint8_t* at(uint32_t x, uint32_t y) { return &samples[(size_t(y) * width + x) * channels]; }
   void set(uint32_t x, uint32_t y, uint8_t a, uint8_t b, uint8_t c) {
     uint8_t* p = at(x, y);
@@ -49,11 +50,11 @@ TEST(BorderDetect, FindsTheContentInsideUniformBorders) {
     const char* name;
     uint32_t width, height;
     int channels;
-    uint8_t border;          // level of the border
-    DriverRegion content;    // where the content is painted
-    int specks;              // noise: pixels of the border set far off, per border row and column at most 2
-    BorderOutcome outcome;   // expected
-    DriverRegion found;      // expected content
+    uint8_t border;        // level of the border
+    DriverRegion content;  // where the content is painted
+    int specks;            // noise: pixels of the border set far off, per border row and column at most 2
+    BorderOutcome outcome; // expected
+    DriverRegion found;    // expected content
   };
   const Case cases[] = {
       {"white scanner border with noise", 120, 90, 3, 250, {13, 9, 90, 70}, 2, BorderOutcome::Found, {13, 9, 90, 70}},
@@ -62,8 +63,23 @@ TEST(BorderDetect, FindsTheContentInsideUniformBorders) {
       {"a grey border on the right only", 64, 48, 3, 128, {0, 0, 41, 48}, 0, BorderOutcome::Found, {0, 0, 41, 48}},
       {"pillarbox in grey samples", 100, 40, 1, 16, {20, 0, 60, 40}, 1, BorderOutcome::Found, {20, 0, 60, 40}},
       {"a flat image is all border", 50, 30, 3, 200, {0, 0, 0, 0}, 0, BorderOutcome::AllBorder, {0, 0, 50, 30}},
-      {"three rows of content between borders", 50, 30, 3, 255, {5, 14, 40, 3}, 0, BorderOutcome::Found, {5, 14, 40, 3}},
-      {"two rows of content are noise to the columns", 50, 30, 3, 255, {5, 14, 40, 2}, 0, BorderOutcome::AllBorder,
+      {"three rows of content between borders",
+       50,
+       30,
+       3,
+       255,
+       {5, 14, 40, 3},
+       0,
+       BorderOutcome::Found,
+       {5, 14, 40, 3}},
+      {"two rows of content are noise to the columns",
+       50,
+       30,
+       3,
+       255,
+       {5, 14, 40, 2},
+       0,
+       BorderOutcome::AllBorder,
        {0, 0, 50, 30}},
       {"one pixel image", 1, 1, 3, 9, {0, 0, 0, 0}, 0, BorderOutcome::AllBorder, {0, 0, 1, 1}},
   };
@@ -116,8 +132,10 @@ TEST(BorderDetect, ReadsBottomUpRows) {
   std::vector<uint8_t> flipped(p.samples.size());
   const size_t rowBytes = size_t(p.width) * 3;
   for (uint32_t y = 0; y < p.height; ++y)
-    std::copy_n(p.samples.begin() + ptrdiff_t(y * rowBytes), rowBytes, flipped.begin() + ptrdiff_t((p.height - 1 - y) * rowBytes));
-  const transform::PixelRows bottomUp{flipped.data() + (p.height - 1) * rowBytes, -ptrdiff_t(rowBytes), p.width, p.height, 3};
+    std::copy_n(p.samples.begin() + ptrdiff_t(y * rowBytes), rowBytes,
+                flipped.begin() + ptrdiff_t((p.height - 1 - y) * rowBytes));
+  const transform::PixelRows bottomUp{flipped.data() + (p.height - 1) * rowBytes, -ptrdiff_t(rowBytes), p.width,
+                                      p.height, 3};
   EXPECT_EQ(transform::detectBorders(bottomUp).content, transform::detectBorders(topDown).content);
   EXPECT_EQ(transform::detectBorders(bottomUp).content, (DriverRegion{4, 0, 26, 15}));
 }

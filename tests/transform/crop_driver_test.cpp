@@ -8,8 +8,8 @@
 
 namespace {
 
-using testsupport::ImagePlanes;
 using testsupport::fixturePath;
+using testsupport::ImagePlanes;
 
 constexpr int kMidGrey = 128;
 
@@ -18,7 +18,6 @@ struct CropCase {
   int iMCUWidth, iMCUHeight; // block grid of the fixture
   uint32_t x, y, width, height;
 };
-
 
 class CropInside : public ::testing::TestWithParam<CropCase> {};
 
@@ -44,22 +43,22 @@ TEST_P(CropInside, OutputIsTheSourceRegionFromTheGridLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, CropInside,
-    ::testing::Values(CropCase{"ff420_227x149_q31.jpg", 16, 16, 32, 48, 100, 64},    // aligned, no workspace needed below
-                      CropCase{"ff420_227x149_q31.jpg", 16, 16, 0, 0, 101, 77},      // top-left part
-                      CropCase{"ff420_227x149_q31.jpg", 16, 16, 37, 21, 190, 128},   // unaligned, to the right edge
-                      CropCase{"ff422_100x75_q8.jpg", 16, 16, 16, 8, 84, 67},        // to both edges (ffmpeg writes 2x2 luma)
-                      CropCase{"ff444_100x75_q10.jpg", 8, 16, 13, 3, 50, 40},        // 4:4:4 written with 1x2 factors
-                      CropCase{"h444_24x16_rst2.jpg", 8, 8, 5, 3, 15, 10},           // unaligned on an 8x8 grid, restarts
-                      CropCase{"gray_100x75.jpg", 8, 8, 24, 16, 33, 59},             // greyscale
-                      CropCase{"h411_64x32.jpg", 32, 8, 32, 8, 32, 24},              // 4:1:1
-                      CropCase{"stb420_100x75_q50.jpg", 16, 16, 48, 32, 52, 43}),    // stb's encoder
+    ::testing::Values(CropCase{"ff420_227x149_q31.jpg", 16, 16, 32, 48, 100, 64},  // aligned, no workspace needed below
+                      CropCase{"ff420_227x149_q31.jpg", 16, 16, 0, 0, 101, 77},    // top-left part
+                      CropCase{"ff420_227x149_q31.jpg", 16, 16, 37, 21, 190, 128}, // unaligned, to the right edge
+                      CropCase{"ff422_100x75_q8.jpg", 16, 16, 16, 8, 84, 67}, // to both edges (ffmpeg writes 2x2 luma)
+                      CropCase{"ff444_100x75_q10.jpg", 8, 16, 13, 3, 50, 40}, // 4:4:4 written with 1x2 factors
+                      CropCase{"h444_24x16_rst2.jpg", 8, 8, 5, 3, 15, 10},    // unaligned on an 8x8 grid, restarts
+                      CropCase{"gray_100x75.jpg", 8, 8, 24, 16, 33, 59},      // greyscale
+                      CropCase{"h411_64x32.jpg", 32, 8, 32, 8, 32, 24},       // 4:1:1
+                      CropCase{"stb420_100x75_q50.jpg", 16, 16, 48, 32, 52, 43}), // stb's encoder
     [](const ::testing::TestParamInfo<CropCase>& info) { return "case" + std::to_string(info.index); });
 
 struct ExtendCase {
   const char* name;
   const char* fixture;
   uint32_t x, y, width, height;
-  int placedX, placedY;     // where the source lands in the output
+  int placedX, placedY;      // where the source lands in the output
   int keptWidth, keptHeight; // the part of the source that is kept (whole iMCUs where extended)
 };
 
@@ -87,7 +86,8 @@ TEST(CropExtend, SourceSitsInAnExactlyMidGreyCanvas) {
     EXPECT_TRUE(testsupport::sameRegion(output, c.placedX, c.placedY, source, 0, 0, c.keptWidth, c.keptHeight));
     int right = c.placedX + c.keptWidth, bottom = c.placedY + c.keptHeight;
     EXPECT_TRUE(testsupport::uniformRegion(output, 0, 0, output.width, c.placedY, kMidGrey)) << "above";
-    EXPECT_TRUE(testsupport::uniformRegion(output, 0, bottom, output.width, output.height - bottom, kMidGrey)) << "below";
+    EXPECT_TRUE(testsupport::uniformRegion(output, 0, bottom, output.width, output.height - bottom, kMidGrey))
+        << "below";
     EXPECT_TRUE(testsupport::uniformRegion(output, 0, 0, c.placedX, output.height, kMidGrey)) << "left";
     EXPECT_TRUE(testsupport::uniformRegion(output, right, 0, output.width - right, output.height, kMidGrey)) << "right";
   }

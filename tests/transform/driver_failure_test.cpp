@@ -23,7 +23,7 @@ const Bytes kPrevious = {'k', 'e', 'e', 'p', ' ', 'm', 'e'}; // what the destina
 TEST(DriverFailure, FatalErrorsLeaveTheDestinationAsItWas) {
   struct Case {
     const char* name;
-    bool drop;        // drop driver (else crop)
+    bool drop;         // drop driver (else crop)
     const char* input; // source or drop file, relative to the scratch directory or a fixture
   };
   const Case cases[] = {
@@ -54,8 +54,8 @@ TEST(DriverFailure, InvalidDropRegionLeavesAnInPlaceBaseUnchanged) {
   testsupport::copyFixture("ff420_100x75_q2.jpg", base);
   Bytes before = testsupport::readFileBytes(base);
   // The drop image (227 wide) does not fit into the base (100 wide).
-  EXPECT_EQ(transform::dropJpegFile(base.c_str(), fixturePath("ff420_227x149_q31.jpg").c_str(), base.c_str(), 1, 0, 1, 0,
-                                    "", 1, 2),
+  EXPECT_EQ(transform::dropJpegFile(base.c_str(), fixturePath("ff420_227x149_q31.jpg").c_str(), base.c_str(), 1, 0, 1,
+                                    0, "", 1, 2),
             0);
   EXPECT_EQ(testsupport::readFileBytes(base), before);
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"base.jpg"});
@@ -64,7 +64,8 @@ TEST(DriverFailure, InvalidDropRegionLeavesAnInPlaceBaseUnchanged) {
 TEST(DriverFailure, UnwritableDestination) {
   testsupport::ScratchDir dir;
   std::string out = dir.path("no/such/directory/out.jpg");
-  EXPECT_EQ(transform::cropJpegFile(fixturePath("ff420_100x75_q2.jpg").c_str(), out.c_str(), 0, 0, 32, 32, "", 1, 2), 0);
+  EXPECT_EQ(transform::cropJpegFile(fixturePath("ff420_100x75_q2.jpg").c_str(), out.c_str(), 0, 0, 32, 32, "", 1, 2),
+            0);
   EXPECT_TRUE(dir.entries().empty());
 }
 
@@ -129,8 +130,8 @@ TEST(DriverFailure, LogNamesTheFailureAndTheAlignedRegion) {
 
   transform::DriverLog failed;
   options.log = &failed;
-  EXPECT_EQ(transform::dropJpegFile(out.c_str(), fixturePath("ff444_100x75_q10.jpg").c_str(), out.c_str(), 1, 0, 1,
-                                    0, "", 1, 2, options),
+  EXPECT_EQ(transform::dropJpegFile(out.c_str(), fixturePath("ff444_100x75_q10.jpg").c_str(), out.c_str(), 1, 0, 1, 0,
+                                    "", 1, 2, options),
             0);
   ASSERT_EQ(failed.messages.size(), 1u);
   EXPECT_EQ(failed.messages[0].code, 8); // mismatching sampling ratio
@@ -158,7 +159,8 @@ TEST(DriverFailure, WriteErrorAfterTheOutputWasStartedKeepsTheBase) {
   testsupport::ScratchDir dir;
   std::string base = dir.path("base.jpg"), drop = dir.path("drop.jpg");
   testsupport::copyFixture("ff420_227x149_q31.jpg", base);
-  ASSERT_EQ(transform::cropJpegFile(fixturePath("ff420_100x75_q2.jpg").c_str(), drop.c_str(), 0, 0, 32, 32, "", 1, 2), 1);
+  ASSERT_EQ(transform::cropJpegFile(fixturePath("ff420_100x75_q2.jpg").c_str(), drop.c_str(), 0, 0, 32, 32, "", 1, 2),
+            1);
   Bytes before = testsupport::readFileBytes(base);
   EXPECT_EQ(dropWithFileSizeLimit(base, drop, 1000), 0);
   EXPECT_EQ(testsupport::readFileBytes(base), before) << "the base must be byte-identical";
@@ -188,8 +190,8 @@ TEST(DriverFailure, VerifiedOutputsPass) {
     EXPECT_EQ(transform::cropJpegFile(fixturePath("ff420_227x149_q31.jpg").c_str(), out.c_str(), 20, 20, 300, 100, "c",
                                       coding, 2, verify),
               1);
-    EXPECT_EQ(transform::cropJpegFile(fixturePath("ff420_100x75_q2.jpg").c_str(), drop.c_str(), 0, 0, 40, 40, "", coding,
-                                      2, verify),
+    EXPECT_EQ(transform::cropJpegFile(fixturePath("ff420_100x75_q2.jpg").c_str(), drop.c_str(), 0, 0, 40, 40, "",
+                                      coding, 2, verify),
               1);
     EXPECT_EQ(transform::dropJpegFile(out.c_str(), drop.c_str(), out.c_str(), 2, 0, 2, 0, "", coding, 2, verify), 1);
   }

@@ -9,16 +9,15 @@
 
 namespace {
 
-using testsupport::ImagePlanes;
 using testsupport::fixturePath;
+using testsupport::ImagePlanes;
 
 constexpr int kMidGrey = 128;
 
-
 struct DropCase {
   const char* name;
-  const char* base;      // fixture
-  const char* dropFrom;  // fixture the drop image is cut from (its top-left part)
+  const char* base;     // fixture
+  const char* dropFrom; // fixture the drop image is cut from (its top-left part)
   uint32_t dropWidth, dropHeight;
   int xMode;
   uint32_t x;
@@ -40,8 +39,7 @@ TEST(DropDriver, DroppedAreaIsTheDropImageAndTheRestTheBase) {
       {"bottom-right with partial iMCUs", "ff420_100x75_q2.jpg", "ff420_227x149_q31.jpg", 36, 27, 2, 0, 2, 0, 64, 48,
        36, 27, false},
       {"4:2:2 bottom-left", "ff422_100x75_q8.jpg", "ff422_100x75_q8.jpg", 40, 20, 1, 0, 2, 0, 0, 64, 32, 11, false},
-      {"greyscale into colour", "ff420_227x149_q31.jpg", "gray_100x75.jpg", 32, 32, 1, 16, 1, 16, 16, 16, 32, 32,
-       true},
+      {"greyscale into colour", "ff420_227x149_q31.jpg", "gray_100x75.jpg", 32, 32, 1, 16, 1, 16, 16, 16, 32, 32, true},
       // The drop image lacks the blocks of the last iMCU column and row there: they become grey.
       {"greyscale at the bottom-right edge", "ff420_227x149_q31.jpg", "gray_100x75.jpg", 35, 21, 2, 0, 2, 0, 192, 128,
        35, 21, true},
@@ -70,15 +68,17 @@ TEST(DropDriver, DroppedAreaIsTheDropImageAndTheRestTheBase) {
       chromaOut.planes.erase(chromaOut.planes.begin());
       chromaOut.shiftX = chromaOut.shiftY = 0;
       int sx = output.shiftX, sy = output.shiftY;
-      EXPECT_TRUE(testsupport::uniformRegion(chromaOut, c.areaX >> sx, c.areaY >> sy, (c.areaWidth + (1 << sx) - 1) >> sx,
-                                        (c.areaHeight + (1 << sy) - 1) >> sy, kMidGrey));
+      EXPECT_TRUE(testsupport::uniformRegion(chromaOut, c.areaX >> sx, c.areaY >> sy,
+                                             (c.areaWidth + (1 << sx) - 1) >> sx, (c.areaHeight + (1 << sy) - 1) >> sy,
+                                             kMidGrey));
     } else {
       EXPECT_TRUE(testsupport::sameRegion(output, c.areaX, c.areaY, dropped, 0, 0, c.areaWidth, c.areaHeight));
     }
     // Outside the area: the base, band by band around it.
     int right = c.areaX + c.areaWidth, bottom = c.areaY + c.areaHeight;
     EXPECT_TRUE(testsupport::sameRegion(output, 0, 0, base, 0, 0, base.width, c.areaY)) << "above";
-    EXPECT_TRUE(testsupport::sameRegion(output, 0, bottom, base, 0, bottom, base.width, base.height - bottom)) << "below";
+    EXPECT_TRUE(testsupport::sameRegion(output, 0, bottom, base, 0, bottom, base.width, base.height - bottom))
+        << "below";
     EXPECT_TRUE(testsupport::sameRegion(output, 0, c.areaY, base, 0, c.areaY, c.areaX, c.areaHeight)) << "left";
     EXPECT_TRUE(testsupport::sameRegion(output, right, c.areaY, base, right, c.areaY, base.width - right, c.areaHeight))
         << "right";

@@ -30,12 +30,8 @@ struct Tiff {
     put16(at + (little ? 0 : 2), v & 0xFFFF);
     put16(at + (little ? 2 : 0), v >> 16);
   }
-  uint32_t get16(size_t at) const {
-    return little ? bytes[at] | bytes[at + 1] << 8 : bytes[at] << 8 | bytes[at + 1];
-  }
-  uint32_t get32(size_t at) const {
-    return little ? get16(at) | get16(at + 2) << 16 : get16(at) << 16 | get16(at + 2);
-  }
+  uint32_t get16(size_t at) const { return little ? bytes[at] | bytes[at + 1] << 8 : bytes[at] << 8 | bytes[at + 1]; }
+  uint32_t get32(size_t at) const { return little ? get16(at) | get16(at + 2) << 16 : get16(at) << 16 | get16(at + 2); }
   size_t writeIfd(size_t at, const std::vector<Entry>& entries) {
     put16(at, static_cast<uint32_t>(entries.size()));
     at += 2;

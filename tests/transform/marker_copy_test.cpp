@@ -28,11 +28,68 @@ Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 // An Exif APP1 body, TIFF in "MM" order, with PixelXDimension and
 // PixelYDimension stored as SHORT.
 Bytes exifBody(uint16_t width, uint16_t height) {
-  Bytes b = {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 0x2A, 0, 0, 0, 8,
-             0, 1, 0x87, 0x69, 0, 4, 0, 0, 0, 1, 0, 0, 0, 26, 0, 0, 0, 0,
-             0, 2, 0xA0, 0x02, 0, 3, 0, 0, 0, 1, static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width), 0, 0,
-             0xA0, 0x03, 0, 3, 0, 0, 0, 1, static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height), 0, 0,
-             0, 0, 0, 0};
+  Bytes b = {'E',
+             'x',
+             'i',
+             'f',
+             0,
+             0,
+             'M',
+             'M',
+             0,
+             0x2A,
+             0,
+             0,
+             0,
+             8,
+             0,
+             1,
+             0x87,
+             0x69,
+             0,
+             4,
+             0,
+             0,
+             0,
+             1,
+             0,
+             0,
+             0,
+             26,
+             0,
+             0,
+             0,
+             0,
+             0,
+             2,
+             0xA0,
+             0x02,
+             0,
+             3,
+             0,
+             0,
+             0,
+             1,
+             static_cast<uint8_t>(width >> 8),
+             static_cast<uint8_t>(width),
+             0,
+             0,
+             0xA0,
+             0x03,
+             0,
+             3,
+             0,
+             0,
+             0,
+             1,
+             static_cast<uint8_t>(height >> 8),
+             static_cast<uint8_t>(height),
+             0,
+             0,
+             0,
+             0,
+             0,
+             0};
   return b;
 }
 
@@ -87,9 +144,9 @@ TEST(MarkerCopy, CopyModesAndTheDriversComment) {
   std::string in = dir.path("in.jpg"), out = dir.path("out.jpg");
   testsupport::writeFileBytes(in, source);
   for (const Case& c : cases) {
-    ASSERT_EQ(transform::cropJpegFile(in.c_str(), out.c_str(), 0, 0, 100, 75, c.comment, transform::CodingOptimized,
-                                      c.mode),
-              1);
+    ASSERT_EQ(
+        transform::cropJpegFile(in.c_str(), out.c_str(), 0, 0, 100, 75, c.comment, transform::CodingOptimized, c.mode),
+        1);
     EXPECT_EQ(describe(headerSegments(out)), c.expected) << "mode " << c.mode << " comment '" << c.comment << "'";
   }
 }

@@ -38,14 +38,16 @@ const Kind kKinds[] = {
 
 // A source file: a fixture, or a fixture transcoded to another coding.
 struct Source {
-  const char* fixture;  // in tests/data
-  const char* coding;   // "" as it is, "progressive" or "arithmetic"
+  const char* fixture; // in tests/data
+  const char* coding;  // "" as it is, "progressive" or "arithmetic"
 };
 
 const Source kSources[] = {
-    {"ff444_100x75_q10.jpg", ""}, {"ff420_227x149_q31.jpg", ""},        {"ff422_100x75_q8.jpg", ""},
-    {"gray_100x75.jpg", ""},      {"ff420_64x48_rst.jpg", ""},          {"h444_24x16_rst2.jpg", ""},
-    {"stb444_33x7_q95.jpg", ""},  {"ff420_100x75_q2.jpg", "progressive"}, {"ff422_33x7_q4.jpg", "arithmetic"},
+    {"ff444_100x75_q10.jpg", ""},        {"ff420_227x149_q31.jpg", ""},
+    {"ff422_100x75_q8.jpg", ""},         {"gray_100x75.jpg", ""},
+    {"ff420_64x48_rst.jpg", ""},         {"h444_24x16_rst2.jpg", ""},
+    {"stb444_33x7_q95.jpg", ""},         {"ff420_100x75_q2.jpg", "progressive"},
+    {"ff422_33x7_q4.jpg", "arithmetic"},
 };
 
 // The block grid (iMCU) of an image, in pixels across (`across`) or down.
@@ -152,9 +154,8 @@ TEST(OrientationDriver, GrayscaleKeepsTheLuminanceSamples) {
     std::string in = sourceFile(s, dir), out = dir.path("grey.jpg");
     transform::TransformSpec spec;
     spec.kind = transform::TransformGrayscale;
-    ASSERT_EQ(transform::transformJpegFile(in.c_str(), out.c_str(), spec, "", transform::CodingSame,
-                                           transform::CopyAll),
-              1);
+    ASSERT_EQ(
+        transform::transformJpegFile(in.c_str(), out.c_str(), spec, "", transform::CodingSame, transform::CopyAll), 1);
     ImagePlanes source = judge(in), output = judge(out);
     ASSERT_EQ(output.planes.size(), 1u);
     ASSERT_EQ(output.width, source.width);
@@ -174,11 +175,20 @@ TEST(OrientationDriver, CropIsTakenInTheOutputsOrientation) {
   };
   // ff420_227x149: rotated, 149 x 227 with 5 partial pixels at the output's left.
   const Case cases[] = {
-      {"rotate 90, region in the partial column", transform::TransformRot90, {2, 20, 40, 30}, {5, 16, 37, 34},
+      {"rotate 90, region in the partial column",
+       transform::TransformRot90,
+       {2, 20, 40, 30},
+       {5, 16, 37, 34},
        {trimNote(3, "bottom"), "frame aligned to the 16\u00d716 block grid: 37x34+5+16"}},
-      {"rotate 90, region past it", transform::TransformRot90, {50, 20, 40, 30}, {37, 16, 53, 34},
+      {"rotate 90, region past it",
+       transform::TransformRot90,
+       {50, 20, 40, 30},
+       {37, 16, 53, 34},
        {"frame aligned to the 16\u00d716 block grid: 53x34+37+16"}},
-      {"flip horizontal", transform::TransformFlipH, {100, 10, 30, 20}, {99, 0, 31, 30},
+      {"flip horizontal",
+       transform::TransformFlipH,
+       {100, 10, 30, 20},
+       {99, 0, 31, 30},
        {"frame aligned to the 16\u00d716 block grid: 31x30+99+0"}},
       {"rotate 180, on the grid", transform::TransformRot180, {35, 21, 32, 16}, {35, 21, 32, 16}, {}},
   };
@@ -244,16 +254,16 @@ TEST(OrientationDriver, GrayscaleRefusesImagesWithoutLuminance) {
   testsupport::TranscodeSettings settings;
   settings.adjust = [](codec::CompressSession* encoder) { codec::setColorSpace(encoder, codec::RGB); };
   std::string rgb = dir.path("rgb.jpg"), out = dir.path("out.jpg");
-  testsupport::writeFileBytes(rgb, testsupport::transcodeInMemory(testsupport::readFixture("ff444_17x17_q2.jpg"),
-                                                                  settings));
+  testsupport::writeFileBytes(rgb,
+                              testsupport::transcodeInMemory(testsupport::readFixture("ff444_17x17_q2.jpg"), settings));
   transform::DriverLog log;
   transform::DriverOptions options;
   options.log = &log;
   options.quiet = true;
   transform::TransformSpec spec;
   spec.kind = transform::TransformGrayscale;
-  EXPECT_EQ(transform::transformJpegFile(rgb.c_str(), out.c_str(), spec, "", transform::CodingSame,
-                                         transform::CopyAll, options),
+  EXPECT_EQ(transform::transformJpegFile(rgb.c_str(), out.c_str(), spec, "", transform::CodingSame, transform::CopyAll,
+                                         options),
             0);
   ASSERT_EQ(log.messages.size(), 1u);
   EXPECT_EQ(log.messages[0].text, "Cannot make a grayscale image: its colour space has no luminance component");
@@ -271,10 +281,10 @@ TEST(OrientationDriver, DoubleApplicationsAreIdentities) {
   std::string blocks4 = dir.path("blocks4.jpg"), blocks2 = dir.path("blocks2.jpg");
   testsupport::WriteOptions extended;
   extended.sofMarker = 0xC1;
-  testsupport::writeFileBytes(blocks4, testsupport::writeCoefImage(testsupport::randomCoefImage(4, 32, 24, true, 7),
-                                                                   extended));
-  testsupport::writeFileBytes(blocks2, testsupport::writeCoefImage(testsupport::randomCoefImage(2, 12, 6, false, 9),
-                                                                   extended));
+  testsupport::writeFileBytes(blocks4,
+                              testsupport::writeCoefImage(testsupport::randomCoefImage(4, 32, 24, true, 7), extended));
+  testsupport::writeFileBytes(blocks2,
+                              testsupport::writeCoefImage(testsupport::randomCoefImage(2, 12, 6, false, 9), extended));
   const std::string sources[] = {fixturePath("ff420_64x48_rst.jpg"),
                                  fixturePath("h444_24x16_rst2.jpg"),
                                  cropped422,

@@ -53,9 +53,8 @@ TEST(PendingOutput, FileSizeLimitPartWayKeepsTheOldFile) {
   testsupport::ScratchDir dir;
   const std::string target = dir.path("target.txt");
   testsupport::writeFileBytes(target, bytesOf(kOld));
-  const int error = testsupport::runWithFileSizeLimit(kSmallLimit, [&] {
-    return transform::writeWholeFile(target.c_str(), kNew) ? 0 : errno;
-  });
+  const int error = testsupport::runWithFileSizeLimit(
+      kSmallLimit, [&] { return transform::writeWholeFile(target.c_str(), kNew) ? 0 : errno; });
   EXPECT_EQ(error, EFBIG);
   EXPECT_EQ(testsupport::readFileBytes(target), bytesOf(kOld));
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"target.txt"}) << "no temporary file left";

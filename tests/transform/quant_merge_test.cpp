@@ -34,7 +34,8 @@ struct HandImage {
       c.hSampling = c.vSampling = 1;
       c.quantTableNo = slots[ci];
       c.widthInBlocks = c.heightInBlocks = kBlocks;
-      c.quantTable = static_cast<codec::QuantTable*>(s->memory->allocSmall(s, codec::kPoolImage, sizeof(codec::QuantTable)));
+      c.quantTable =
+          static_cast<codec::QuantTable*>(s->memory->allocSmall(s, codec::kPoolImage, sizeof(codec::QuantTable)));
       for (uint16_t& q : c.quantTable->quantValues) q = steps[ci];
       arrays.push_back(owner->memory->requestVirtBlockArray(owner, codec::kPoolImage, true, kBlocks, kBlocks, 1));
     }
@@ -62,8 +63,8 @@ void expectScaled(codec::SessionCommon* owner, BlockArray array, int factor, con
 struct MergeCase {
   const char* name;
   std::vector<uint16_t> baseSteps, dropSteps;
-  std::vector<int> slots;         // base component slots
-  std::vector<uint16_t> merged;   // expected step of each base component's slot
+  std::vector<int> slots;       // base component slots
+  std::vector<uint16_t> merged; // expected step of each base component's slot
   std::vector<int> baseFactors, dropFactors;
 };
 

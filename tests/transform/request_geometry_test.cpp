@@ -12,8 +12,8 @@
 
 namespace {
 
-using transform::TransformRequest;
 using testsupport::fixturePath;
+using transform::TransformRequest;
 
 // A decoder session with a file's header read.
 struct OpenImage {
@@ -110,8 +110,7 @@ struct PreparedDrop {
   OpenImage base, drop;
   TransformRequest request{};
 
-  PreparedDrop(const std::string& basePath, const std::string& dropPath, int xMode, uint32_t x, int yMode,
-               uint32_t y)
+  PreparedDrop(const std::string& basePath, const std::string& dropPath, int xMode, uint32_t x, int yMode, uint32_t y)
       : base(basePath), drop(dropPath) {
     request.kind = transform::TransformDrop;
     request.cropXMode = static_cast<transform::OffsetMode>(xMode);
@@ -149,8 +148,8 @@ TEST(RequestGeometry, DropsAlignInsideTheRegion) {
     SCOPED_TRACE(c.name);
     testsupport::ScratchDir dir;
     std::string drop = dir.path("drop.jpg");
-    ASSERT_EQ(transform::cropJpegFile(fixturePath("ff420_227x149_q31.jpg").c_str(), drop.c_str(), 0, 0, c.dropW, c.dropH,
-                                      "", transform::CodingHuffman, transform::CopyNone),
+    ASSERT_EQ(transform::cropJpegFile(fixturePath("ff420_227x149_q31.jpg").c_str(), drop.c_str(), 0, 0, c.dropW,
+                                      c.dropH, "", transform::CodingHuffman, transform::CopyNone),
               1);
     PreparedDrop p(fixturePath("ff420_100x75_q2.jpg"), drop, c.xMode, c.x, c.yMode, c.y);
     ASSERT_TRUE(transform::requestTransform(&p.base.session, &p.request));

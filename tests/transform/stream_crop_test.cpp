@@ -189,8 +189,8 @@ TEST(StreamingCrop, StreamsOnlyOnePassCropsOfOneScanFiles) {
   const std::string progressive = dir.path("progressive.jpg");
   DriverOptions makeProgressive;
   makeProgressive.progressive = true;
-  ASSERT_EQ(transform::cropJpegFile(baseline.c_str(), progressive.c_str(), 0, 0, 100, 75, "",
-                                    transform::CodingHuffman, transform::CopyAll, makeProgressive),
+  ASSERT_EQ(transform::cropJpegFile(baseline.c_str(), progressive.c_str(), 0, 0, 100, 75, "", transform::CodingHuffman,
+                                    transform::CopyAll, makeProgressive),
             1);
   const std::string arithmetic = dir.path("arithmetic.jpg");
   ASSERT_EQ(transform::cropJpegFile(baseline.c_str(), arithmetic.c_str(), 0, 0, 100, 75, "",
@@ -217,7 +217,11 @@ TEST(StreamingCrop, StreamsOnlyOnePassCropsOfOneScanFiles) {
       {"optimized tables: read twice", baseline, call(transform::CodingOptimized), &plain, true},
       {"as a Huffman source: optimized", baseline, call(transform::CodingSame), &plain, true},
       {"as an arithmetic source", arithmetic, call(transform::CodingSame), &plain, true},
-      {"an inner frame", baseline, {"", 20, 20, 50, 40, transform::CodingHuffman, transform::CopyAll, "", false}, &plain, true},
+      {"an inner frame",
+       baseline,
+       {"", 20, 20, 50, 40, transform::CodingHuffman, transform::CopyAll, "", false},
+       &plain,
+       true},
       {"a grey canvas", baseline, call(transform::CodingHuffman, 200, 100), &plain, false},
       {"verified", baseline, call(transform::CodingHuffman), &verify, false},
       {"progressive output", baseline, call(transform::CodingHuffman), &progressiveOut, false},
@@ -226,8 +230,8 @@ TEST(StreamingCrop, StreamsOnlyOnePassCropsOfOneScanFiles) {
       {"grey source", fixturePath("gray_100x75.jpg"), call(transform::CodingHuffman), &plain, true},
       {"restart markers", fixturePath("h420_48x40_rst5.jpg"), call(transform::CodingHuffman), &plain, true},
       {"data cut short", truncated(dir, "ff422_100x75_q8.jpg"), call(transform::CodingHuffman), &plain, true},
-      {"a comment after the scan", withBeforeEoi(dir, "ff444_100x75_q10.jpg", comment),
-       call(transform::CodingHuffman), &plain, false},
+      {"a comment after the scan", withBeforeEoi(dir, "ff444_100x75_q10.jpg", comment), call(transform::CodingHuffman),
+       &plain, false},
       {"a table after the scan", withBeforeEoi(dir, "ff420_17x17_q5.jpg", table), call(transform::CodingHuffman),
        &plain, false},
   };

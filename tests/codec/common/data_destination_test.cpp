@@ -53,12 +53,7 @@ TEST(FileDestination, WritesFullBuffersThenTheRest) {
   struct Case {
     size_t size;
     int empties;
-  } cases[] = {{0, 0},
-               {1, 0},
-               {kBuf, 0},
-               {kBuf + 1, 1},
-               {2 * kBuf + 1, 2},
-               {2 * kBuf + kBuf / 2, 2}};
+  } cases[] = {{0, 0}, {1, 0}, {kBuf, 0}, {kBuf + 1, 1}, {2 * kBuf + 1, 2}, {2 * kBuf + kBuf / 2, 2}};
   for (const Case& c : cases) {
     EncoderSession e;
     std::FILE* file = std::tmpfile();

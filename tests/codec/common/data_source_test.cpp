@@ -12,7 +12,7 @@ namespace {
 using testsupport::DecoderSession;
 using testsupport::fatalCode;
 
-constexpr size_t kBuf = kFileBufferSize;          // bytes of one file read
+constexpr size_t kBuf = kFileBufferSize;       // bytes of one file read
 constexpr long kWin = static_cast<long>(kBuf); // the same, as a skip length
 
 // Byte i of a test file: a pattern that tells offsets apart.
@@ -61,7 +61,7 @@ TEST(FileSource, FillsInBlocksThenSuppliesEoiWithWarnings) {
   struct Case {
     size_t size;
     std::vector<size_t> counts; // bytes of each real fill
-  } cases[] = {{1, {1}},       {100, {100}},           {kBuf - 1, {kBuf - 1}},
+  } cases[] = {{1, {1}},       {100, {100}},          {kBuf - 1, {kBuf - 1}},
                {kBuf, {kBuf}}, {kBuf + 1, {kBuf, 1}}, {2 * kBuf, {kBuf, kBuf}}};
   for (const Case& c : cases) {
     DecoderSession d;
@@ -99,7 +99,7 @@ TEST(FileSource, SkipsAcrossRefills) {
     long offsetAfter; // file offset of nextInputByte; kEmpty: window used up; kAtEoi: inside an EOI
   } cases[] = {
       {5 * kBuf, kBuf - 100, 2 * kWin + 1808, 3, 0, 3 * kWin + 1708}, // window of 100 bytes
-      {5 * kBuf, kBuf - 100, 100, 0, 0, kEmpty},                     // exactly the window
+      {5 * kBuf, kBuf - 100, 100, 0, 0, kEmpty},                      // exactly the window
       {5 * kBuf, kBuf - 100, 101, 1, 0, kWin + 1},
       {5 * kBuf, 0, 0, 0, 0, 0},
       {5 * kBuf, 10, -5, 0, 0, 10},

@@ -58,20 +58,21 @@ TEST(ErrorManager, InitInstallsDefaultsAndKeepsParameters) {
 TEST(ErrorManager, WarningCountingAndTraceLevels) {
   struct Case {
     int traceLevel;
-    int levels[3];  // emitted in order
-    int written;    // lines expected
-    int warnings;   // numWarnings expected
+    int levels[3]; // emitted in order
+    int written;   // lines expected
+    int warnings;  // numWarnings expected
   } cases[] = {
-      {0, {-1, -1, -1}, 1, 3}, {2, {-1, -1, -1}, 1, 3}, {3, {-1, -1, -1}, 3, 3},
-      {0, {0, 1, 2}, 1, 0},    {1, {0, 1, 2}, 2, 0},    {4, {0, 3, 4}, 3, 0},
-      {0, {0, -1, -1}, 2, 2},
+      {0, {-1, -1, -1}, 1, 3}, {2, {-1, -1, -1}, 1, 3}, {3, {-1, -1, -1}, 3, 3}, {0, {0, 1, 2}, 1, 0},
+      {1, {0, 1, 2}, 2, 0},    {4, {0, 3, 4}, 3, 0},    {0, {0, -1, -1}, 2, 2},
   };
   for (const Case& c : cases) {
     DecoderSession d;
     d.errors.traceLevel = c.traceLevel;
     for (int level : c.levels) {
-      if (level < 0) warn(&d.session, kWarnJpegEof);
-      else trace(&d.session, level, kTraceEoi);
+      if (level < 0)
+        warn(&d.session, kWarnJpegEof);
+      else
+        trace(&d.session, level, kTraceEoi);
     }
     EXPECT_EQ(d.errors.writtenCount, c.written) << "traceLevel " << c.traceLevel;
     EXPECT_EQ(d.errors.numWarnings, c.warnings) << "traceLevel " << c.traceLevel;
@@ -135,21 +136,21 @@ TEST(ErrorManager, StringParameterIsCutAt80Characters) {
 
 TEST(ErrorManager, AddonTableAndItsUnsafeTexts) {
   static const char* const addon[] = {
-      "Own message %d and %d",     // 1000
-      nullptr,                     // 1001: no text
-      "Name %s",                   // 1002
-      "Count %d name %s",          // 1003: %s after an integer would read an int as a pointer
-      "Name %s again %s and %d",   // 1004: only the first %s has a parameter
-      "Store %n here",             // 1005
+      "Own message %d and %d",      // 1000
+      nullptr,                      // 1001: no text
+      "Name %s",                    // 1002
+      "Count %d name %s",           // 1003: %s after an integer would read an int as a pointer
+      "Name %s again %s and %d",    // 1004: only the first %s has a parameter
+      "Store %n here",              // 1005
       "Wide %ld, star %*d, %f, %p", // 1006
-      "Full 100%",                 // 1007
-      "Width %05d|%-4x|%.3u|%%",   // 1008
-      "Huge %1000000d",            // 1009
-      "%d%d%d%d%d%d%d%d%d",        // 1010: a ninth conversion has no parameter
+      "Full 100%",                  // 1007
+      "Width %05d|%-4x|%.3u|%%",    // 1008
+      "Huge %1000000d",             // 1009
+      "%d%d%d%d%d%d%d%d%d",         // 1010: a ninth conversion has no parameter
   };
   struct Case {
     int code;
-    bool text;  // string parameter
+    bool text; // string parameter
     const char* expected;
   } cases[] = {
       {1000, false, "Own message 5 and 6"},
@@ -171,8 +172,10 @@ TEST(ErrorManager, AddonTableAndItsUnsafeTexts) {
     d.errors.addonMessageTable = addon;
     d.errors.firstAddonMessage = 1000;
     d.errors.lastAddonMessage = 1010;
-    if (c.text) setText(&d.errors, c.code, "xyz");
-    else setInts(&d.errors, c.code, {5, 6, 7, 8, 9, 10, 11, 12});
+    if (c.text)
+      setText(&d.errors, c.code, "xyz");
+    else
+      setInts(&d.errors, c.code, {5, 6, 7, 8, 9, 10, 11, 12});
     EXPECT_EQ(formatted(&d.session), c.expected) << c.code;
   }
 }

@@ -69,9 +69,9 @@ TEST(MemoryManager, PoolReserves) {
 TEST(MemoryManager, FirstFitReusesRoomInOlderBlocks) {
   DecoderSession d;
   SessionCommon* s = &d.session;
-  char* a = small(s, kPoolPermanent, 1000);  // first block: 1000 + 1600
-  small(s, kPoolPermanent, 2000);            // does not fit: second block
-  char* c = small(s, kPoolPermanent, 1600);  // fits the first block's rest
+  char* a = small(s, kPoolPermanent, 1000); // first block: 1000 + 1600
+  small(s, kPoolPermanent, 2000);           // does not fit: second block
+  char* c = small(s, kPoolPermanent, 1600); // fits the first block's rest
   EXPECT_EQ(c, a + 1000);
 }
 
@@ -89,13 +89,17 @@ TEST(MemoryManager, LargeObjectsAndLimits) {
     int code;
     int parm;
   } cases[] = {
-      {false, kPoolImage, 999999985, kOutOfMemory, 1}, {true, kPoolImage, 999999985, kOutOfMemory, 3},
-      {false, 2, 8, kBadPoolId, 2},                    {true, -1, 8, kBadPoolId, -1},
+      {false, kPoolImage, 999999985, kOutOfMemory, 1},
+      {true, kPoolImage, 999999985, kOutOfMemory, 3},
+      {false, 2, 8, kBadPoolId, 2},
+      {true, -1, 8, kBadPoolId, -1},
   };
   for (const Case& c : cases) {
     int code = fatalCode([&] {
-      if (c.large) s->memory->allocLarge(s, c.pool, c.size);
-      else s->memory->allocSmall(s, c.pool, c.size);
+      if (c.large)
+        s->memory->allocLarge(s, c.pool, c.size);
+      else
+        s->memory->allocSmall(s, c.pool, c.size);
     });
     EXPECT_EQ(code, c.code);
     EXPECT_EQ(d.errors.msgParm.i[0], c.parm);
@@ -138,8 +142,16 @@ TEST(MemoryManager, JpegMemLimit) {
     const char* value;
     long limit;
   } cases[] = {
-      {"500", 500000},   {"2m", 2000000},  {"2M", 2000000}, {"0", 0},          {"7k", 7000},
-      {" 12", 12000},    {"abc", budget},  {"", budget},    {"-5", budget},    {"99999999999999999999m", LONG_MAX},
+      {"500", 500000},
+      {"2m", 2000000},
+      {"2M", 2000000},
+      {"0", 0},
+      {"7k", 7000},
+      {" 12", 12000},
+      {"abc", budget},
+      {"", budget},
+      {"-5", budget},
+      {"99999999999999999999m", LONG_MAX},
       {"9223372036854775807", LONG_MAX},
   };
   for (const Case& c : cases) {

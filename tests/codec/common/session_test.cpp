@@ -146,16 +146,32 @@ TEST(StandardHuffTable, GivesTheAnnexKCodes) {
     const char* code;
   } cases[] = {
       // Table K.3 (DC luminance) and K.4 (DC chrominance)
-      {true, 0, 0, "00"}, {true, 0, 1, "010"}, {true, 0, 5, "110"}, {true, 0, 6, "1110"},
-      {true, 0, 11, "111111110"}, {true, 1, 0, "00"}, {true, 1, 2, "10"}, {true, 1, 3, "110"},
+      {true, 0, 0, "00"},
+      {true, 0, 1, "010"},
+      {true, 0, 5, "110"},
+      {true, 0, 6, "1110"},
+      {true, 0, 11, "111111110"},
+      {true, 1, 0, "00"},
+      {true, 1, 2, "10"},
+      {true, 1, 3, "110"},
       {true, 1, 11, "11111111110"},
       // Table K.5 (AC luminance)
-      {false, 0, 0x00, "1010"}, {false, 0, 0x01, "00"}, {false, 0, 0x03, "100"}, {false, 0, 0x11, "1100"},
-      {false, 0, 0x05, "11010"}, {false, 0, 0xf0, "11111111001"}, {false, 0, 0x82, "111111111000000"},
-      {false, 0, 0x09, "1111111110000010"}, {false, 0, 0xfa, "1111111111111110"},
+      {false, 0, 0x00, "1010"},
+      {false, 0, 0x01, "00"},
+      {false, 0, 0x03, "100"},
+      {false, 0, 0x11, "1100"},
+      {false, 0, 0x05, "11010"},
+      {false, 0, 0xf0, "11111111001"},
+      {false, 0, 0x82, "111111111000000"},
+      {false, 0, 0x09, "1111111110000010"},
+      {false, 0, 0xfa, "1111111111111110"},
       // Table K.6 (AC chrominance)
-      {false, 1, 0x00, "00"}, {false, 1, 0x02, "100"}, {false, 1, 0x11, "1011"}, {false, 1, 0xf0, "1111111010"},
-      {false, 1, 0xe1, "11111111100000"}, {false, 1, 0x17, "1111111110001000"},
+      {false, 1, 0x00, "00"},
+      {false, 1, 0x02, "100"},
+      {false, 1, 0x11, "1011"},
+      {false, 1, 0xf0, "1111111010"},
+      {false, 1, 0xe1, "11111111100000"},
+      {false, 1, 0x17, "1111111110001000"},
       {false, 1, 0xfa, "1111111111111110"},
   };
   for (const bool decoder : {true, false}) {

@@ -13,9 +13,9 @@ namespace {
 using testsupport::DecoderSession;
 using testsupport::fatalCode;
 
-constexpr uint32_t kRows = 24;   // rows of the test arrays
-constexpr uint32_t kWidth = 2;   // blocks (or samples x 64) per row
-constexpr uint32_t kAccess = 8;  // maximum access height
+constexpr uint32_t kRows = 24;  // rows of the test arrays
+constexpr uint32_t kWidth = 2;  // blocks (or samples x 64) per row
+constexpr uint32_t kAccess = 8; // maximum access height
 
 struct Access {
   uint32_t start;
@@ -141,8 +141,7 @@ TEST(VirtualArrays, JpegMemLimitApplies) {
   EXPECT_STREQ(d.errors.messageTable[kNoBackingStore], "Backing store not supported");
   // The refusal is explained with what the arrays needed and the budget.
   EXPECT_GT(memoryRefused(s), 128000);
-  EXPECT_EQ(arraysRefusedText(s, pixelSize(80, 800)),
-            tooLargeText("80x800 pixels", uint64_t(memoryRefused(s)), 20000));
+  EXPECT_EQ(arraysRefusedText(s, pixelSize(80, 800)), tooLargeText("80x800 pixels", uint64_t(memoryRefused(s)), 20000));
   EXPECT_EQ(tooLargeText("65500x65500 pixels", 12875000000, 3221000000),
             "Image is too large: 65500x65500 pixels need 12875 MB of memory, more than the budget of 3221 MB "
             "(JPEGMEM sets it)");

@@ -61,8 +61,8 @@ TEST(ArithDecoder, SequentialScansDecodeWhatWasCoded) {
 TEST(ArithDecoder, ProgressiveScansRebuildTheBlocks) {
   struct Step {
     int ss, se, ah, al;
-  } steps[] = {{0, 0, 0, 2}, {1, 5, 0, 2}, {6, 63, 0, 2}, {0, 0, 2, 1}, {1, 63, 2, 1},
-               {0, 0, 1, 0}, {1, 9, 1, 0},  {10, 63, 1, 0}};
+  } steps[] = {{0, 0, 0, 2},  {1, 5, 0, 2}, {6, 63, 0, 2}, {0, 0, 2, 1},
+               {1, 63, 2, 1}, {0, 0, 1, 0}, {1, 9, 1, 0},  {10, 63, 1, 0}};
   for (uint32_t restart : {0u, 1u, 3u}) {
     const std::vector<Block> source = sampleBlocks(30, 8, 99u + restart);
     std::vector<ArithScan> scans;
@@ -91,9 +91,8 @@ TEST(ArithDecoder, DcConditioningFollowsTheBounds) {
   struct Case {
     int dcL, dcU, diff, context;
   } cases[] = {
-      {0, 1, 0, 0},  {0, 1, 1, 4},  {0, 1, -1, 8},  {0, 1, 2, 4},  {0, 1, -2, 8},
-      {0, 1, 3, 12}, {0, 1, -3, 16}, {2, 2, 1, 0},  {2, 2, -2, 0}, {2, 2, 3, 4},
-      {2, 2, -4, 8}, {2, 2, 5, 12}, {2, 2, -5, 16}, {2, 2, 0, 0},
+      {0, 1, 0, 0}, {0, 1, 1, 4},  {0, 1, -1, 8}, {0, 1, 2, 4},  {0, 1, -2, 8}, {0, 1, 3, 12},  {0, 1, -3, 16},
+      {2, 2, 1, 0}, {2, 2, -2, 0}, {2, 2, 3, 4},  {2, 2, -4, 8}, {2, 2, 5, 12}, {2, 2, -5, 16}, {2, 2, 0, 0},
   };
   for (const Case& c : cases) {
     ArithScan scan;
@@ -126,8 +125,8 @@ TEST(ArithDecoder, CorruptMagnitudeSkipsTheRestOfTheInterval) {
     std::vector<Block> decoded(source.size(), Block{});
     testsupport::ArithDecodeOutcome outcome =
         testsupport::arithDecodeScans({scan}, {testsupport::arithEncodeScan(scan, source)}, decoded);
-    const std::vector<int> expected = restart == 0 ? std::vector<int>{kWarnArithBadCode}
-                                                   : std::vector<int>{kWarnArithBadCode, kWarnExtraneousData};
+    const std::vector<int> expected =
+        restart == 0 ? std::vector<int>{kWarnArithBadCode} : std::vector<int>{kWarnArithBadCode, kWarnExtraneousData};
     EXPECT_EQ(outcome.warningCodes, expected) << restart;
     EXPECT_EQ(decoded[0], source[0]);
     EXPECT_EQ(decoded[1], source[1]);

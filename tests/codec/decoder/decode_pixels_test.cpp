@@ -29,7 +29,7 @@ struct Decoded {
   uint32_t width = 0;
   uint32_t height = 0;
   int components = 0;
-  std::vector<uint8_t> pixels; // rows of width * components samples
+  std::vector<uint8_t> pixels;               // rows of width * components samples
   std::vector<std::pair<int, int>> dctSizes; // per component, as decoding used them
   int recOutbufHeight = 0;
   int warnings = 0;
@@ -153,15 +153,17 @@ TEST(DecodePixels, RefusedRequests) {
     }
   EXPECT_EQ(fatalCode([&] { decodePixels(twelveBit); }), kBadPrecision);
   // Colour quantization is not part of this codec.
-  EXPECT_EQ(fatalCode([&] { decodePixels(testsupport::readFixture("ff444_17x17_q2.jpg"), [](DecompressSession* s) {
-              s->quantizeColors = true;
-            }); }),
+  EXPECT_EQ(fatalCode([&] {
+              decodePixels(testsupport::readFixture("ff444_17x17_q2.jpg"),
+                           [](DecompressSession* s) { s->quantizeColors = true; });
+            }),
             kNotCompiled);
   // Only the accurate inverse DCT is built.
   for (int method : {1, 2, 7})
-    EXPECT_EQ(fatalCode([&] { decodePixels(testsupport::readFixture("gray_17x17.jpg"), [&](DecompressSession* s) {
-                s->dctMethod = method;
-              }); }),
+    EXPECT_EQ(fatalCode([&] {
+                decodePixels(testsupport::readFixture("gray_17x17.jpg"),
+                             [&](DecompressSession* s) { s->dctMethod = method; });
+              }),
               kNotCompiled)
         << method;
 }
@@ -169,14 +171,14 @@ TEST(DecodePixels, RefusedRequests) {
 // Decoded planes (chroma replicated, no colour conversion) against ffmpeg's own planes.
 TEST(DecodePixels, PlanesMatchFfmpeg) {
   if (!testsupport::haveFfmpeg()) GTEST_SKIP() << "ffmpeg not available";
-  for (const char* name : {"ff420_100x75_q2.jpg", "ff420_17x17_q5.jpg", "ff422_33x7_q4.jpg", "h411_64x32.jpg",
-                           "h420_48x40_rst5.jpg", "stb420_100x75_q50.jpg", "ff444_100x75_q10.jpg",
-                           "gray_33x7_rst1.jpg"}) {
+  for (const char* name :
+       {"ff420_100x75_q2.jpg", "ff420_17x17_q5.jpg", "ff422_33x7_q4.jpg", "h411_64x32.jpg", "h420_48x40_rst5.jpg",
+        "stb420_100x75_q50.jpg", "ff444_100x75_q10.jpg", "gray_33x7_rst1.jpg"}) {
     const std::string path = testsupport::fixturePath(name);
     int hs[3] = {1, 1, 1}, vs[3] = {1, 1, 1};
     const Decoded ours = decodePixels(testsupport::readFileBytes(path), [&](DecompressSession* s) {
       s->outColorSpace = s->jpegColorSpace; // planes as decoded
-      s->fancyUpsampling = false;            // chroma replicated like the planes below
+      s->fancyUpsampling = false;           // chroma replicated like the planes below
       for (int ci = 0; ci < s->componentCount; ++ci) {
         hs[ci] = s->components[ci].hSampling;
         vs[ci] = s->components[ci].vSampling;
@@ -332,12 +334,12 @@ TEST(DecodePixels, DamagedFilesDecodeOrFailCleanly) {
     for (int variant = 0; variant < 12; ++variant) {
       std::vector<uint8_t> damaged = original;
       const size_t start = damaged.size() / 2; // well inside the scan data
-      for (int k = 0; k < 4; ++k) damaged[start + random() % (damaged.size() - start - 2)] ^= uint8_t(1 + random() % 255);
+      for (int k = 0; k < 4; ++k)
+        damaged[start + random() % (damaged.size() - start - 2)] ^= uint8_t(1 + random() % 255);
       try {
         const Decoded d = decodePixels(damaged);
         EXPECT_EQ(d.pixels.size(), size_t(d.width) * d.height * size_t(d.components)) << name;
-      } catch (const testsupport::CodecError&) {
-      }
+      } catch (const testsupport::CodecError&) {}
     }
   }
 }

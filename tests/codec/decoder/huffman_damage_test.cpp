@@ -105,8 +105,8 @@ TEST(HuffmanData, StuffedByteAfterFillBytesIsOneDataByte) {
 }
 
 // One 8x8 grey block coded by hand with the given tables and bits.
-std::vector<uint8_t> handStream(const HuffSpec& dc, const HuffSpec& ac, const std::vector<std::pair<uint32_t, int>>& bits,
-                                int sof = 0xC0, int se = 63) {
+std::vector<uint8_t> handStream(const HuffSpec& dc, const HuffSpec& ac,
+                                const std::vector<std::pair<uint32_t, int>>& bits, int sof = 0xC0, int se = 63) {
   std::vector<uint8_t> out;
   testsupport::putMarker(out, 0xD8);
   std::vector<uint8_t> dqt{0x00};
@@ -151,9 +151,24 @@ TEST(HuffmanTables, CodeSpaceAndSymbolChecksWhenUsed) {
   const TableCase cases[] = {
       {"two codes of length 1", spec({{1, 2}}, {0, 1}), ok, codec::kBadHuffTable},
       {"one of length 1, two of length 2", spec({{1, 1}, {2, 2}}, {0, 1, 2}), ok, codec::kBadHuffTable},
-      {"all-ones code of length 16", spec({{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1}, {9, 1},
-                                          {10, 1}, {11, 1}, {12, 1}, {13, 1}, {14, 1}, {15, 1}, {16, 2}},
-                                         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0}),
+      {"all-ones code of length 16",
+       spec({{1, 1},
+             {2, 1},
+             {3, 1},
+             {4, 1},
+             {5, 1},
+             {6, 1},
+             {7, 1},
+             {8, 1},
+             {9, 1},
+             {10, 1},
+             {11, 1},
+             {12, 1},
+             {13, 1},
+             {14, 1},
+             {15, 1},
+             {16, 2}},
+            {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0}),
        ok, codec::kBadHuffTable},
       {"DC symbol 16", spec({{1, 1}}, {16}), ok, codec::kBadHuffTable},
       {"AC symbol 16 is fine", ok, spec({{1, 1}}, {16}), -1},

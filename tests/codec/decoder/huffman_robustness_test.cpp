@@ -32,7 +32,8 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> sampleStreams() {
   WriteOptions small;
   small.sofMarker = 0xC1;
   small.restartInterval = 3;
-  streams.emplace_back("block size 4", testsupport::writeCoefImage(testsupport::randomCoefImage(4, 21, 13, true, 3), small));
+  streams.emplace_back("block size 4",
+                       testsupport::writeCoefImage(testsupport::randomCoefImage(4, 21, 13, true, 3), small));
   return streams;
 }
 
@@ -40,8 +41,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> sampleStreams() {
 void readSurvives(const std::vector<uint8_t>& bytes) {
   try {
     testsupport::readCoefImage(bytes);
-  } catch (const testsupport::CodecError&) {
-  }
+  } catch (const testsupport::CodecError&) {}
 }
 
 TEST(HuffmanRobustness, EveryPrefixEndsCleanly) {
@@ -71,7 +71,8 @@ TEST(HuffmanRobustness, RandomByteChangesEndCleanly) {
       int changes = 1 + static_cast<int>(random() % 4);
       for (int i = 0; i < changes; i++) {
         size_t at = random() % damaged.size();
-        damaged[at] = random() % 2 == 0 ? static_cast<uint8_t>(random()) : damaged[at] ^ static_cast<uint8_t>(1u << (random() % 8));
+        damaged[at] = random() % 2 == 0 ? static_cast<uint8_t>(random())
+                                        : damaged[at] ^ static_cast<uint8_t>(1u << (random() % 8));
       }
       readSurvives(damaged);
     }

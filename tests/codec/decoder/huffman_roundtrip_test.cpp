@@ -18,9 +18,7 @@ namespace {
 using testsupport::CoefImage;
 using testsupport::WriteOptions;
 
-CoefImage readFixture(const std::string& name) {
-  return testsupport::readCoefImage(testsupport::readFixture(name));
-}
+CoefImage readFixture(const std::string& name) { return testsupport::readCoefImage(testsupport::readFixture(name)); }
 
 // Clears what scans of single components never code: the AC coefficients
 // (or, with dcToo, whole blocks) outside the component's real block area.
@@ -62,8 +60,8 @@ void expectFfmpegAgrees(const std::string& fixture, const std::vector<uint8_t>& 
   EXPECT_TRUE(got == want) << "ffmpeg decodes differ";
 }
 
-const char* const kFixtures[] = {"ff420_100x75_q2.jpg", "ff420_227x149_q31.jpg", "ff422_33x7_q4.jpg",
-                                 "ff444_17x17_q2.jpg",  "gray_17x17.jpg",        "h411_64x32.jpg",
+const char* const kFixtures[] = {"ff420_100x75_q2.jpg",  "ff420_227x149_q31.jpg", "ff422_33x7_q4.jpg",
+                                 "ff444_17x17_q2.jpg",   "gray_17x17.jpg",        "h411_64x32.jpg",
                                  "stb420_17x17_q90.jpg", "ff420_1x1_q3.jpg"};
 
 TEST(HuffmanRoundTrip, BaselineWithOtherTables) {

@@ -13,10 +13,10 @@ namespace {
 using namespace codec;
 
 struct FaultCase {
-  const char* name;             // what is wrong
-  std::function<Bytes()> make;  // the stream
-  int code;                     // message expected
-  std::vector<int> parms;       // its leading integer parameters
+  const char* name;            // what is wrong
+  std::function<Bytes()> make; // the stream
+  int code;                    // message expected
+  std::vector<int> parms;      // its leading integer parameters
 };
 
 const std::vector<FrameComponent> kGray = {{1, 1, 1, 0}};
@@ -37,24 +37,36 @@ std::array<int, 16> counts(int first, int second = 0) {
 
 const FaultCase kFaults[] = {
     {"starts with EOI", [] { return JpegBuilder().eoi().bytes(); }, kNoSoi, {0xFF, 0xD9}},
-    {"starts with garbage", [] { return Bytes{0x00, 0xD8}; }, kNoSoi, {0x00, 0xD8}},
+    {"starts with garbage",
+     [] {
+       return Bytes{0x00, 0xD8};
+     },
+     kNoSoi,
+     {0x00, 0xD8}},
     {"two SOI", [] { return JpegBuilder().soi().soi().bytes(); }, kSoiDuplicate, {}},
     {"SOS before SOF", [] { return JpegBuilder().soi().sos(kGrayScan).bytes(); }, kSofBeforeMarker, {}},
     {"two SOF",
      [] { return startOfStream().sof(kTestSOF0, 8, 8, 8, kGray).sof(kTestSOF0, 8, 8, 8, kGray).bytes(); },
-     kSofDuplicate, {}},
+     kSofDuplicate,
+     {}},
     {"zero width", [] { return headerOnly(kTestSOF0, 8, 0, 8, kGray, kGrayScan); }, kEmptyImage, {}},
     {"zero height", [] { return headerOnly(kTestSOF0, 8, 8, 0, kGray, kGrayScan); }, kEmptyImage, {}},
     {"no components", [] { return headerOnly(kTestSOF0, 8, 8, 8, {}, kGrayScan); }, kEmptyImage, {}},
     {"SOF length",
-     [] { return JpegBuilder().soi().segment(kTestSOF0, {8, 0, 8, 0, 8, 1, 1, 0x11, 0, 0}).bytes(); },
-     kBadLength, {}},
+     [] {
+       return JpegBuilder().soi().segment(kTestSOF0, {8, 0, 8, 0, 8, 1, 1, 0x11, 0, 0}).bytes();
+     },
+     kBadLength,
+     {}},
     {"SOF3 lossless", [] { return headerOnly(kTestSOF3, 8, 8, 8, kGray, kGrayScan); }, kSofUnsupported, {0xC3}},
     {"SOF13", [] { return JpegBuilder().soi().segment(0xCD, {}).bytes(); }, kSofUnsupported, {0xCD}},
     {"reserved marker", [] { return JpegBuilder().soi().marker(0x02).bytes(); }, kUnknownMarker, {0x02}},
     {"SOS length",
-     [] { return startOfStream().sof(kTestSOF0, 8, 8, 8, kGray).segment(0xDA, {1, 1, 0, 0, 63, 0, 0}).bytes(); },
-     kBadLength, {}},
+     [] {
+       return startOfStream().sof(kTestSOF0, 8, 8, 8, kGray).segment(0xDA, {1, 1, 0, 0, 63, 0, 0}).bytes();
+     },
+     kBadLength,
+     {}},
     {"SOS with five components",
      [] {
        return startOfStream()
@@ -62,27 +74,50 @@ const FaultCase kFaults[] = {
            .sos({{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0}})
            .bytes();
      },
-     kBadLength, {}},
+     kBadLength,
+     {}},
     {"pseudo SOS in a sequential frame", [] { return headerOnly(kTestSOF1, 8, 8, 8, kGray, {}); }, kBadLength, {}},
-    {"SOS names an unknown component", [] { return headerOnly(kTestSOF0, 8, 8, 8, kGray, {{7, 0, 0}}); },
-     kBadComponentId, {7}},
+    {"SOS names an unknown component",
+     [] {
+       return headerOnly(kTestSOF0, 8, 8, 8, kGray, {{7, 0, 0}});
+     },
+     kBadComponentId,
+     {7}},
     {"DHT index 4", [] { return grayWith([](JpegBuilder& b) { b.dht(1, 4, counts(1), {0}); }); }, kDhtIndex, {4}},
     {"DHT DC index 5", [] { return grayWith([](JpegBuilder& b) { b.dht(0, 5, counts(1), {0}); }); }, kDhtIndex, {5}},
     {"DHT more symbols than the segment holds",
-     [] { return grayWith([](JpegBuilder& b) { b.dht(0, 0, counts(0, 4), {0, 1}); }); }, kBadHuffTable, {}},
-    {"DHT trailing bytes", [] { return grayWith([](JpegBuilder& b) { b.dht(0, 0, counts(1), {0, 9, 9}); }); },
-     kBadLength, {}},
+     [] { return grayWith([](JpegBuilder& b) {
+            b.dht(0, 0, counts(0, 4), {0, 1});
+          }); },
+     kBadHuffTable,
+     {}},
+    {"DHT trailing bytes",
+     [] { return grayWith([](JpegBuilder& b) {
+            b.dht(0, 0, counts(1), {0, 9, 9});
+          }); },
+     kBadLength,
+     {}},
     {"DHT length word too short",
-     [] { return grayWith([](JpegBuilder& b) { b.segmentWithLength(0xC4, 1, {}); }); }, kBadLength, {}},
-    {"DQT index 4", [] { return grayWith([](JpegBuilder& b) { b.dqt(4, std::vector<int>(64, 1)); }); },
-     kDqtIndex, {4}},
-    {"DQT length word too short", [] { return grayWith([](JpegBuilder& b) { b.segmentWithLength(0xDB, 1, {}); }); },
-     kBadLength, {}},
-    {"DAC index 32", [] { return grayWith([](JpegBuilder& b) { b.dac({{32, 0}}); }); }, kDacIndex, {32}},
-    {"DAC value U < L", [] { return grayWith([](JpegBuilder& b) { b.dac({{0, 0x1F}}); }); }, kDacValue, {0x1F}},
-    {"DAC half pair", [] { return grayWith([](JpegBuilder& b) { b.segment(0xCC, {0, 0x10, 1}); }); },
-     kBadLength, {}},
-    {"DRI length 5", [] { return grayWith([](JpegBuilder& b) { b.segment(0xDD, {0, 1, 0}); }); }, kBadLength, {}},
+     [] { return grayWith([](JpegBuilder& b) { b.segmentWithLength(0xC4, 1, {}); }); },
+     kBadLength,
+     {}},
+    {"DQT index 4", [] { return grayWith([](JpegBuilder& b) { b.dqt(4, std::vector<int>(64, 1)); }); }, kDqtIndex, {4}},
+    {"DQT length word too short",
+     [] { return grayWith([](JpegBuilder& b) { b.segmentWithLength(0xDB, 1, {}); }); },
+     kBadLength,
+     {}},
+    {"DAC index 32", [] { return grayWith([](JpegBuilder& b) {
+                            b.dac({{32, 0}});
+                          }); }, kDacIndex, {32}},
+    {"DAC value U < L", [] { return grayWith([](JpegBuilder& b) {
+                               b.dac({{0, 0x1F}});
+                             }); }, kDacValue, {0x1F}},
+    {"DAC half pair", [] { return grayWith([](JpegBuilder& b) {
+                             b.segment(0xCC, {0, 0x10, 1});
+                           }); }, kBadLength, {}},
+    {"DRI length 5", [] { return grayWith([](JpegBuilder& b) {
+                            b.segment(0xDD, {0, 1, 0});
+                          }); }, kBadLength, {}},
     {"EOI after SOF", [] { return startOfStream().sof(kTestSOF0, 8, 8, 8, kGray).eoi().bytes(); }, kSofNoSos, {}},
     {"width 65501", [] { return headerOnly(kTestSOF0, 8, 65501, 8, kGray, kGrayScan); }, kImageTooBig, {65500}},
     {"height 65501", [] { return headerOnly(kTestSOF0, 8, 8, 65501, kGray, kGrayScan); }, kImageTooBig, {65500}},
@@ -94,11 +129,24 @@ const FaultCase kFaults[] = {
        for (int i = 1; i <= 11; ++i) comps.push_back({i, 1, 1, 0});
        return headerOnly(kTestSOF1, 8, 8, 8, comps, kGrayScan);
      },
-     kComponentCount, {11, 10}},
-    {"sampling factor 0", [] { return headerOnly(kTestSOF0, 8, 8, 8, {{1, 0, 1, 0}}, kGrayScan); }, kBadSampling, {}},
-    {"sampling factor 5", [] { return headerOnly(kTestSOF0, 8, 8, 8, {{1, 1, 5, 0}}, kGrayScan); }, kBadSampling, {}},
-    {"Se 10 names no block size", [] { return headerOnly(kTestSOF1, 8, 8, 8, kGray, kGrayScan, 0, 10); },
-     kBadProgression, {0, 10, 0, 0}},
+     kComponentCount,
+     {11, 10}},
+    {"sampling factor 0",
+     [] {
+       return headerOnly(kTestSOF0, 8, 8, 8, {{1, 0, 1, 0}}, kGrayScan);
+     },
+     kBadSampling,
+     {}},
+    {"sampling factor 5",
+     [] {
+       return headerOnly(kTestSOF0, 8, 8, 8, {{1, 1, 5, 0}}, kGrayScan);
+     },
+     kBadSampling,
+     {}},
+    {"Se 10 names no block size",
+     [] { return headerOnly(kTestSOF1, 8, 8, 8, kGray, kGrayScan, 0, 10); },
+     kBadProgression,
+     {0, 10, 0, 0}},
     {"LSE before SOF", [] { return JpegBuilder().soi().segment(0xF8, {0x0D}).bytes(); }, kSofBeforeMarker, {}},
 };
 

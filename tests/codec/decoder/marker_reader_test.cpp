@@ -136,8 +136,8 @@ TEST(SavedMarkers, App0Forms) {
   struct Case {
     const char* name;
     Bytes payload;
-    int trace;      // trace message expected
-    int warnings;   // warnings expected
+    int trace;    // trace message expected
+    int warnings; // warnings expected
   };
   const Case cases[] = {
       {"empty APP0", {}, kTraceApp0Unknown, 0},
@@ -206,8 +206,8 @@ TEST(RestartMarkers, ResyncActions) {
   struct Case {
     const char* name;
     Bytes bytes;
-    int expected;       // RSTn expected
-    int unreadAfter;    // marker left for the entropy decoder
+    int expected;    // RSTn expected
+    int unreadAfter; // marker left for the entropy decoder
     std::vector<int> actions;
   };
   const Case cases[] = {

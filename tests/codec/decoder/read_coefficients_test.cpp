@@ -76,8 +76,7 @@ TEST(ReadCoefficientsFixtures, DcGivesBlockMeansOfFfmpegDecode) {
 }
 
 TEST(ReadCoefficientsFixtures, SeventeenSquare420Geometry) {
-  CoefImage image =
-      testsupport::readCoefImage(testsupport::readFixture("ff420_17x17_q5.jpg"));
+  CoefImage image = testsupport::readCoefImage(testsupport::readFixture("ff420_17x17_q5.jpg"));
   ASSERT_EQ(image.components.size(), 3u);
   EXPECT_EQ(image.components[0].widthInBlocks, 3u);
   EXPECT_EQ(image.components[0].heightInBlocks, 3u);

@@ -94,8 +94,8 @@ TEST(ReadHeader, BlockSizeFromSeOfASequentialFrame) {
     const int* order;
   };
   const Case cases[] = {
-      {0, 1, 0, jpegNaturalOrder},   {3, 2, 3, jpegNaturalOrder2},     {15, 4, 15, jpegNaturalOrder4},
-      {48, 7, 48, jpegNaturalOrder7}, {63, 8, 63, jpegNaturalOrder},   {80, 9, 63, jpegNaturalOrder},
+      {0, 1, 0, jpegNaturalOrder},     {3, 2, 3, jpegNaturalOrder2},  {15, 4, 15, jpegNaturalOrder4},
+      {48, 7, 48, jpegNaturalOrder7},  {63, 8, 63, jpegNaturalOrder}, {80, 9, 63, jpegNaturalOrder},
       {255, 16, 63, jpegNaturalOrder},
   };
   for (const Case& c : cases) {
@@ -139,8 +139,8 @@ TEST(ReadHeader, PseudoScanOfAProgressiveFrame) {
 }
 
 TEST(ReadHeader, RepeatedComponentIdsAreMadeUnique) {
-  TestDecoder d(headerOnly(kTestSOF0, 8, 8, 8, {{1, 1, 1, 0}, {1, 1, 1, 0}, {1, 1, 1, 0}},
-                           {{1, 0, 0}, {1, 0, 0}, {1, 0, 0}}));
+  TestDecoder d(
+      headerOnly(kTestSOF0, 8, 8, 8, {{1, 1, 1, 0}, {1, 1, 1, 0}, {1, 1, 1, 0}}, {{1, 0, 0}, {1, 0, 0}, {1, 0, 0}}));
   ASSERT_EQ(readHeader(d.get(), true), kHeaderOk);
   for (int ci = 0; ci < 3; ++ci) {
     EXPECT_EQ(d->components[ci].componentId, ci + 1);
@@ -275,7 +275,28 @@ TEST(ReadHeader, TablesOnlyStreamKeepsItsTables) {
 
 TEST(ReadHeader, ColourTransformMarker) {
   auto lse = [](int id, int greenId) {
-    return Bytes{static_cast<uint8_t>(id), 0x00, 0xFF, 3, static_cast<uint8_t>(greenId), 1, 3, 0x80, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0};
+    return Bytes{static_cast<uint8_t>(id),
+                 0x00,
+                 0xFF,
+                 3,
+                 static_cast<uint8_t>(greenId),
+                 1,
+                 3,
+                 0x80,
+                 0,
+                 0,
+                 0,
+                 0,
+                 0,
+                 0,
+                 1,
+                 0,
+                 0,
+                 0,
+                 0,
+                 1,
+                 0,
+                 0};
   };
   auto stream = [&](const Bytes& segment) {
     return startOfStream()

@@ -15,8 +15,8 @@ namespace codec {
 namespace {
 
 using testsupport::JpegCoefficients;
-using testsupport::TranscodeSettings;
 using testsupport::readFixture;
+using testsupport::TranscodeSettings;
 
 constexpr uint8_t kDacCode = 0xCC;
 
@@ -35,14 +35,13 @@ int decodingWarnings(const std::vector<uint8_t>& jpeg) {
   return warnings;
 }
 
-
 TEST(ArithTranscode, EveryFixtureSurvivesArithmeticCoding) {
   struct Route {
     const char* name;
-    bool progressive;       // progressive arithmetic file (SOF10)
+    bool progressive;         // progressive arithmetic file (SOF10)
     uint32_t restartInterval; // MCUs per restart interval in the arithmetic file
   } routes[] = {
-      {"sequential", false, 0}, {"progressive", true, 0}, {"restart 1", false, 1},
+      {"sequential", false, 0}, {"progressive", true, 0},           {"restart 1", false, 1},
       {"restart 7", false, 7},  {"progressive restart 3", true, 3},
   };
   size_t judged = 0; // ffmpeg judges the sequential route and, in turn, one other
@@ -99,7 +98,9 @@ TEST(ArithTranscode, DefaultConditioningNeedsNoDac) {
     ASSERT_NE(size, 0u) << name;
     arith.erase(arith.begin() + static_cast<long>(at), arith.begin() + static_cast<long>(at + size));
     EXPECT_EQ(decodingWarnings(arith), 0) << name;
-    EXPECT_TRUE(testsupport::sameCoefficients(testsupport::readCoefficientsOf(source), testsupport::readCoefficientsOf(arith))) << name;
+    EXPECT_TRUE(
+        testsupport::sameCoefficients(testsupport::readCoefficientsOf(source), testsupport::readCoefficientsOf(arith)))
+        << name;
   }
 }
 

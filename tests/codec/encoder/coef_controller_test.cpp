@@ -17,8 +17,8 @@ using namespace testsupport;
 using Block = std::array<int16_t, 64>;
 
 struct Recorded {
-  int compsInScan = 0;                // components of the scan
-  uint32_t mcusPerRow = 0;            // MCU grid
+  int compsInScan = 0;     // components of the scan
+  uint32_t mcusPerRow = 0; // MCU grid
   uint32_t mcuRows = 0;
   std::vector<std::vector<Block>> mcus; // every MCU's blocks, in order
 };

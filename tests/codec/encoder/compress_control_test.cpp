@@ -19,7 +19,6 @@ namespace {
 
 using namespace testsupport;
 
-
 // The code and text of the fatal error a call raises (0 and "" for none).
 std::pair<int, std::string> errorOf(const std::function<void()>& call) {
   try {

@@ -12,8 +12,8 @@ using codec::CoefBlock;
 namespace {
 
 // Standard luminance codes used below (T.81 Tables K.3 and K.5).
-const char* const kDc[] = {"00", "010", "011", "100", "101", "110", "1110", "11110", "111110", "1111110",
-                           "11111110", "111111110"};
+const char* const kDc[] = {"00",   "010",   "011",    "100",     "101",      "110",
+                           "1110", "11110", "111110", "1111110", "11111110", "111111110"};
 const char* const kEob = "1010";
 const char* const kZrl = "11111111001";
 const char* const kAc01 = "00"; // run 0, category 1
@@ -32,13 +32,18 @@ struct Blocks {
 
 TEST(HuffmanEncoderTest, DcCategoriesAndSignBits) {
   struct Case {
-    int dc;             // DC of the second block (the first has DC 0)
-    std::string bits;   // category code and extra bits of the difference
+    int dc;           // DC of the second block (the first has DC 0)
+    std::string bits; // category code and extra bits of the difference
   };
   const Case cases[] = {
-      {0, std::string(kDc[0])},        {1, std::string(kDc[1]) + "1"},     {-1, std::string(kDc[1]) + "0"},
-      {3, std::string(kDc[2]) + "11"}, {-3, std::string(kDc[2]) + "00"},   {-4, std::string(kDc[3]) + "011"},
-      {255, std::string(kDc[8]) + "11111111"}, {-2047, std::string(kDc[11]) + "00000000000"},
+      {0, std::string(kDc[0])},
+      {1, std::string(kDc[1]) + "1"},
+      {-1, std::string(kDc[1]) + "0"},
+      {3, std::string(kDc[2]) + "11"},
+      {-3, std::string(kDc[2]) + "00"},
+      {-4, std::string(kDc[3]) + "011"},
+      {255, std::string(kDc[8]) + "11111111"},
+      {-2047, std::string(kDc[11]) + "00000000000"},
   };
   for (const Case& c : cases) {
     HuffmanHarness h;
@@ -75,14 +80,20 @@ TEST(HuffmanEncoderTest, AcRunsZrlAndEob) {
 TEST(HuffmanEncoderTest, StuffsZeroAfterEveryFfByteAndPadsWithOnes) {
   HuffmanHarness h;
   Blocks blocks(3);
-  blocks[0][0] = 2047;  // category 11 code 111111110 and eleven 1-bits: 0xFF bytes
+  blocks[0][0] = 2047; // category 11 code 111111110 and eleven 1-bits: 0xFF bytes
   blocks[1][0] = 2047 - 2047;
   blocks[2][0] = 2047;
   const auto bytes = h.encode(blocks.singleMcus());
   const auto expected = BitString()
-                            .add(kDc[11]).add("11111111111").add(kEob)
-                            .add(kDc[11]).add("00000000000").add(kEob)
-                            .add(kDc[11]).add("11111111111").add(kEob)
+                            .add(kDc[11])
+                            .add("11111111111")
+                            .add(kEob)
+                            .add(kDc[11])
+                            .add("00000000000")
+                            .add(kEob)
+                            .add(kDc[11])
+                            .add("11111111111")
+                            .add(kEob)
                             .bytes();
   EXPECT_EQ(bytes, expected);
   int ffCount = 0;
@@ -102,13 +113,10 @@ TEST(HuffmanEncoderTest, RestartMarkersResetPrediction) {
   Blocks blocks(5);
   for (int i = 0; i < 5; ++i) blocks[i][0] = 5;
   const auto bytes = h.encode(blocks.singleMcus());
-  const std::string first = std::string(kDc[3]) + "101" + kEob;  // diff 5 after a reset
-  const std::string same = std::string(kDc[0]) + kEob;           // diff 0
-  const auto expected = BitString()
-                            .add(first).add(same).addMarker(0xD0)
-                            .add(first).add(same).addMarker(0xD1)
-                            .add(first)
-                            .bytes();
+  const std::string first = std::string(kDc[3]) + "101" + kEob; // diff 5 after a reset
+  const std::string same = std::string(kDc[0]) + kEob;          // diff 0
+  const auto expected =
+      BitString().add(first).add(same).addMarker(0xD0).add(first).add(same).addMarker(0xD1).add(first).bytes();
   EXPECT_EQ(bytes, expected);
 }
 
@@ -123,9 +131,14 @@ TEST(HuffmanEncoderTest, InterleavedMcuKeepsOnePredictionPerComponent) {
   const codec::HuffTable& dcChroma = *h.session.dcHuffTables[1];
   const codec::HuffTable& acChroma = *h.session.acHuffTables[1];
   const auto expected = BitString()
-                            .add(kDc[1]).add("1").add(kEob)
-                            .add(kDc[0]).add(kEob)
-                            .add(codeOf(dcChroma, 1)).add("0").add(codeOf(acChroma, 0))
+                            .add(kDc[1])
+                            .add("1")
+                            .add(kEob)
+                            .add(kDc[0])
+                            .add(kEob)
+                            .add(codeOf(dcChroma, 1))
+                            .add("0")
+                            .add(codeOf(acChroma, 0))
                             .bytes();
   EXPECT_EQ(bytes, expected);
 }
@@ -135,13 +148,13 @@ TEST(HuffmanEncoderTest, SmallBlockSizesCodeOnlyTheirCoefficients) {
   HuffmanHarness one({HarnessComponent{}}, 1);
   Blocks a(1);
   a[0][0] = 1;
-  a[0][1] = 7;  // outside a 1x1 block: never coded
+  a[0][1] = 7; // outside a 1x1 block: never coded
   EXPECT_EQ(one.encode(a.singleMcus()), BitString().add(kDc[1]).add("1").bytes());
 
   HuffmanHarness two({HarnessComponent{}}, 2);
   Blocks b(1);
-  b[0][8] = 1;  // row 1, column 0: zig-zag position 2 of a 2x2 block
-  b[0][2] = 9;  // outside a 2x2 block
+  b[0][8] = 1; // row 1, column 0: zig-zag position 2 of a 2x2 block
+  b[0][2] = 9; // outside a 2x2 block
   const auto bytes = two.encode(b.singleMcus());
   EXPECT_EQ(bytes, BitString().add(kDc[0]).add(codeOf(*two.session.acHuffTables[0], 0x11)).add("1").add(kEob).bytes());
 }
@@ -192,7 +205,7 @@ TEST(HuffmanEncoderTest, FatalConditions) {
       {"symbol without a code", codec::kHuffMissingCode,
        [](HuffmanHarness& h, CoefBlock& b) {
          auto* t = emptyTable(h);
-         t->codeCounts[1] = 1;  // only EOB
+         t->codeCounts[1] = 1; // only EOB
          t->symbols[0] = 0;
          h.session.acHuffTables[0] = t;
          b[1] = 3;

@@ -23,7 +23,7 @@ constexpr int kTolerance = 2; // outside decoders use integer inverse DCTs
 
 // Pixels of one block by the T.81 A.3.3 inverse DCT, level-shifted and clamped.
 void inverseDct(const CoefBlock& block, uint8_t* out, int stride) {
-  static const auto basis = [] {  // basis[x][u] = C(u) cos((2x + 1) u pi / 16) / 2
+  static const auto basis = [] { // basis[x][u] = C(u) cos((2x + 1) u pi / 16) / 2
     std::array<std::array<double, 8>, 8> b{};
     const double pi = std::acos(-1.0);
     for (int x = 0; x < 8; ++x)
@@ -130,10 +130,8 @@ TEST(HuffmanJudgeTest, GrayscaleDecodesInStbImage) {
     uint32_t restartInterval;
   };
   const Case cases[] = {
-      {"sequential, standard tables", false, false, 0},
-      {"sequential, optimized tables", false, true, 0},
-      {"sequential with restarts", false, false, 5},
-      {"progressive", true, true, 0},
+      {"sequential, standard tables", false, false, 0}, {"sequential, optimized tables", false, true, 0},
+      {"sequential with restarts", false, false, 5},    {"progressive", true, true, 0},
       {"progressive with restarts", true, true, 7},
   };
   for (const Case& c : cases) {

@@ -15,8 +15,8 @@ using codec::huffenc::kStatCount;
 namespace {
 
 struct Generated {
-  std::vector<int> codeCounts;  // lengths 1..16
-  std::vector<int> symbols;     // in code order
+  std::vector<int> codeCounts; // lengths 1..16
+  std::vector<int> symbols;    // in code order
 };
 
 Generated generate(const std::vector<std::pair<int, int64_t>>& counts) {
@@ -48,7 +48,7 @@ TEST(HuffmanOptimizeTest, ThreeSymbolsGetLengthsOneTwoThree) {
   const Generated g = generate({{0x00, 100}, {0x01, 50}, {0x11, 10}});
   EXPECT_EQ(g.codeCounts, (std::vector<int>{1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(g.symbols, (std::vector<int>{0x00, 0x01, 0x11}));
-  EXPECT_EQ(kraftSum(g), 65536 - 8192);  // codes 0, 10, 110; 111 unused
+  EXPECT_EQ(kraftSum(g), 65536 - 8192); // codes 0, 10, 110; 111 unused
 }
 
 TEST(HuffmanOptimizeTest, EqualCountsInIncreasingSymbolOrder) {
@@ -77,7 +77,7 @@ TEST(HuffmanOptimizeTest, SkewedCountsAreLimitedToSixteenBits) {
   EXPECT_EQ(g.symbols.size(), 40u);
   EXPECT_LT(kraftSum(g), 65536);
   EXPECT_GT(g.codeCounts[15], 0);
-  EXPECT_EQ(g.symbols.front(), 39);  // most frequent first
+  EXPECT_EQ(g.symbols.front(), 39); // most frequent first
 }
 
 TEST(HuffmanOptimizeTest, AllSymbolsUsed) {

@@ -56,7 +56,7 @@ std::vector<uint8_t> reencode(const CoefImage& image, Mode mode) {
 }
 
 TEST(HuffmanReencodeTest, FixturesKeepTheirCoefficientsAndPixels) {
-  const char* const fixtures[] = {"ff420_100x75_q2.jpg", "ff422_33x7_q4.jpg",   "ff444_17x17_q2.jpg",
+  const char* const fixtures[] = {"ff420_100x75_q2.jpg", "ff422_33x7_q4.jpg",    "ff444_17x17_q2.jpg",
                                   "gray_33x7_rst1.jpg",  "stb420_17x17_q90.jpg", "ff420_227x149_q31.jpg"};
   const bool ffmpeg = haveFfmpeg();
   for (const char* name : fixtures) {

@@ -18,7 +18,6 @@ namespace {
 
 using namespace testsupport;
 
-
 // Segment codes up to the first SOS, and the table ids of the DQT/DHT segments.
 struct Header {
   std::vector<int> codes;
@@ -46,9 +45,7 @@ TEST(MarkerWriter, SegmentOrderOfStandardTables) {
        {0x00, 0x01, 0x00, 0x10, 0x01, 0x11}},
       {"gray_17x17.jpg", {0xD8, 0xE0, 0xDB, 0xC0, 0xC4, 0xC4, 0xDA}, {0x00, 0x00, 0x10}},
       // One quantization table for all three components: one DQT.
-      {"ff420_100x75_q2.jpg",
-       {0xD8, 0xE0, 0xDB, 0xC0, 0xC4, 0xC4, 0xC4, 0xC4, 0xDA},
-       {0x00, 0x00, 0x10, 0x01, 0x11}},
+      {"ff420_100x75_q2.jpg", {0xD8, 0xE0, 0xDB, 0xC0, 0xC4, 0xC4, 0xC4, 0xC4, 0xDA}, {0x00, 0x00, 0x10, 0x01, 0x11}},
   };
   for (const auto& c : cases) {
     const std::vector<uint8_t> output = transcodeInMemory(readFixture(c.fixture));
@@ -93,7 +90,7 @@ void recordOutput(codec::SessionCommon* session) { outputCodes.push_back(session
 TEST(MarkerWriter, SixteenBitTableGivesSof1AndCaution) {
   TranscodeSettings settings;
   settings.editSource = [](codec::DecompressSession* d, codec::BlockArray*) {
-    d->quantTables[0]->quantValues[63] = 256; // last zig-zag position
+    d->quantTables[0]->quantValues[63] = 256;           // last zig-zag position
     d->components[0].quantTable->quantValues[63] = 256; // luma alone uses slot 0
   };
   settings.adjust = [](codec::CompressSession* c) { c->errorManager->outputMessage = recordOutput; };

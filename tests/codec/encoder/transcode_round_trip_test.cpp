@@ -35,7 +35,6 @@ TranscodeSettings settingsFor(Coding c) {
   return s;
 }
 
-
 // ffmpeg's planes of a source fixture, decoded once per test program.
 const std::vector<uint8_t>& sourcePlanes(const std::string& name, const std::string& pixFmt) {
   static std::map<std::string, std::vector<uint8_t>> cache;

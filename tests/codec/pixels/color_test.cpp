@@ -14,9 +14,9 @@ namespace {
 using testsupport::fatalCode;
 
 struct Sampling {
-  int h;      // sampling factors
+  int h; // sampling factors
   int v;
-  int dctH;   // scaled block size
+  int dctH; // scaled block size
   int dctV;
 };
 
@@ -172,14 +172,10 @@ TEST(ColorConversion, RefusedRequests) {
     int code;
   };
   const std::vector<Case> cases = {
-      {YCbCr, RGB, kFour, 0, kBadJpegColorSpace},
-      {Grayscale, Grayscale, kThree, 0, kBadJpegColorSpace},
-      {CMYK, CMYK, kThree, 0, kBadJpegColorSpace},
-      {YCbCr, RGB, kThree, 1, kConversionNotSupported},
-      {RGB2, RGB, kThree, 0, kConversionNotSupported},
-      {CMYK, RGB, kFour, 0, kConversionNotSupported},
-      {CMYK, YCCK, kFour, 0, kConversionNotSupported},
-      {RGB, RGB, kThree, 2, kConversionNotSupported},
+      {YCbCr, RGB, kFour, 0, kBadJpegColorSpace},           {Grayscale, Grayscale, kThree, 0, kBadJpegColorSpace},
+      {CMYK, CMYK, kThree, 0, kBadJpegColorSpace},          {YCbCr, RGB, kThree, 1, kConversionNotSupported},
+      {RGB2, RGB, kThree, 0, kConversionNotSupported},      {CMYK, RGB, kFour, 0, kConversionNotSupported},
+      {CMYK, YCCK, kFour, 0, kConversionNotSupported},      {RGB, RGB, kThree, 2, kConversionNotSupported},
       {RGB, Grayscale, kThree, 2, kConversionNotSupported},
   };
   for (const Case& c : cases) {

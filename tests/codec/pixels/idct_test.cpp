@@ -38,7 +38,6 @@ std::vector<double> referenceTransform(int width, int height, const std::array<d
   return out;
 }
 
-
 struct Size {
   int width;
   int height;
@@ -55,7 +54,7 @@ std::vector<Size> allMemberSizes() {
 // ---- IEEE 1180-1990 ----
 
 struct Ieee1180Case {
-  int low;     // pixels drawn from [-low, high]
+  int low; // pixels drawn from [-low, high]
   int high;
   bool negate; // the sign-flipped run of the same data
 };

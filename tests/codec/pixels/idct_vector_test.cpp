@@ -24,14 +24,19 @@ constexpr Size kVectorSizes[] = {{8, 8}, {16, 16}, {16, 8}, {8, 16}};
 // How the coefficients and multipliers of a drawn block are chosen.
 struct BlockKind {
   const char* name;
-  int coefficientRange;   // |coefficient| up to this
-  int multiplierRange;    // multipliers 1 .. this
-  int nonZeroPercent;     // share of non-zero coefficients
+  int coefficientRange; // |coefficient| up to this
+  int multiplierRange;  // multipliers 1 .. this
+  int nonZeroPercent;   // share of non-zero coefficients
 };
 constexpr BlockKind kKinds[] = {
-    {"photo", 60, 40, 30},        {"dc only", 2047, 16, 0},    {"dense", 1023, 99, 100},
-    {"strong", 2047, 255, 50},    {"16-bit steps", 200, 65535, 40},
-    {"corrupt", 32767, 65535, 100}, {"edge of 16 bits", 32767, 1, 100}, {"few", 4000, 8, 5},
+    {"photo", 60, 40, 30},
+    {"dc only", 2047, 16, 0},
+    {"dense", 1023, 99, 100},
+    {"strong", 2047, 255, 50},
+    {"16-bit steps", 200, 65535, 40},
+    {"corrupt", 32767, 65535, 100},
+    {"edge of 16 bits", 32767, 1, 100},
+    {"few", 4000, 8, 5},
 };
 
 class VectorBuildCase {
@@ -65,8 +70,8 @@ class VectorBuildCase {
   std::array<Coef, kDctSize2>& block() { return block_; }
 
  private:
-  static constexpr uint32_t kColumn = 5;     // odd column: unaligned stores
-  static constexpr size_t kRowLength = 32;   // room around the written samples
+  static constexpr uint32_t kColumn = 5;   // odd column: unaligned stores
+  static constexpr size_t kRowLength = 32; // room around the written samples
   std::array<Sample, kRangeLimitSize> rangeLimit_{};
   std::array<Coef, kDctSize2> block_{};
   DctMultipliers multipliers_{};
@@ -107,7 +112,8 @@ void expectAgreement(VectorBuildCase& test, int trials, Draw&& draw, const std::
 TEST(InverseDctVector, EveryBuildMatchesTheAccurateMember) {
   VectorBuildCase test;
   for (const BlockKind& kind : kKinds)
-    expectAgreement(test, 2000, [&](std::mt19937& rng) { test.draw(kind, rng); }, kind.name);
+    expectAgreement(
+        test, 2000, [&](std::mt19937& rng) { test.draw(kind, rng); }, kind.name);
 }
 
 TEST(InverseDctVector, ExtremeCoefficientsMatch) {

@@ -61,7 +61,7 @@ TEST(InverseDctManager, TablesFollowTheLatchedQuantization) {
   for (int i = 0; i < 64; ++i) EXPECT_EQ(table2[i], 0) << "an unneeded component keeps its table";
 
   Coef block[64] = {16};
-  EXPECT_EQ(m.firstRow(0, block), std::vector<int>(8, 130)); // 128 + 16 * 1 / 8
+  EXPECT_EQ(m.firstRow(0, block), std::vector<int>(8, 130));  // 128 + 16 * 1 / 8
   EXPECT_EQ(m.firstRow(1, block), std::vector<int>(16, 128)); // no table: flat grey
 
   // A later pass keeps the tables built for the same method.

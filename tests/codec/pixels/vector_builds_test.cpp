@@ -22,12 +22,11 @@ using testsupport::Bytes;
 
 constexpr uint64_t kMaxPixels = 4u * 1000 * 1000; // larger outputs are not decoded (as in the fuzz target)
 
-
 // Everything a decode shows: its rows, its messages and how it ended.
 struct Outcome {
-  std::vector<uint8_t> samples;     // every delivered row, top first
-  std::vector<int> messages;        // codes of warnings and traces, in order
-  int fatal = -1;                   // code of the fatal error, or -1
+  std::vector<uint8_t> samples; // every delivered row, top first
+  std::vector<int> messages;    // codes of warnings and traces, in order
+  int fatal = -1;               // code of the fatal error, or -1
 
   bool operator==(const Outcome&) const = default;
 };

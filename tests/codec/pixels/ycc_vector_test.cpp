@@ -27,7 +27,7 @@ struct Tables {
     view = {crToR.data(), cbToB.data(), crToG.data(), cbToG.data(), &m};
   }
   std::array<int32_t, kYccTableSize> crToR, cbToB, crToG, cbToG; // the tables' storage
-  YccTables view;                                                 // the tables as the converters see them
+  YccTables view;                                                // the tables as the converters see them
 };
 
 class YccVector : public ::testing::TestWithParam<VectorBuild> {

@@ -24,7 +24,8 @@ TEST(HighDensityScreen, AtActualSizeOneImagePixelIsOneDevicePixel) {
 
   const QImage shown = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   ASSERT_GE(shown.width(), 100);
-  const QImage image = gui::topDownRegion(doc->storedRows(), QRect(0, 0, 100, 75)).convertToFormat(QImage::Format_RGB32);
+  const QImage image =
+      gui::topDownRegion(doc->storedRows(), QRect(0, 0, 100, 75)).convertToFormat(QImage::Format_RGB32);
   int differing = 0;
   for (int y = 0; y < 74; ++y)
     for (int x = 0; x < 100; ++x) differing += shown.pixel(x, y) != image.pixel(x, y);

@@ -33,8 +33,7 @@ TEST(ImageDocument, OpeningGivesTheBlockGridAndTheDropSizeTags) {
     int blockWidth, blockHeight, bits;
     const char* tag;
   } cases[] = {
-      {"ff420_17x17_q5.jpg", 16, 16, 24, "logo_2x2.jpg"},
-      {"gray_17x17.jpg", 8, 8, 8, "logo_1x1.jpg"},
+      {"ff420_17x17_q5.jpg", 16, 16, 24, "logo_2x2.jpg"}, {"gray_17x17.jpg", 8, 8, 8, "logo_1x1.jpg"},
       {"ff422_33x7_q4.jpg", 16, 16, 24, "logo_2x2.jpg"}, // ffmpeg writes luma 2x2, chroma 1x2
       {"ff444_17x17_q2.jpg", 8, 16, 24, "logo_1x2.jpg"}, // every component 1x2
       {"h411_64x32.jpg", 32, 8, 24, "logo_4x1.jpg"},
@@ -48,14 +47,16 @@ TEST(ImageDocument, OpeningGivesTheBlockGridAndTheDropSizeTags) {
     EXPECT_EQ(doc->m_nBlockHeight, c.blockHeight) << c.fixture;
     EXPECT_EQ(gui::BitmapBitCount(doc->packedBitmap()), c.bits) << c.fixture;
     EXPECT_EQ(doc->title().toStdString(), c.fixture);
-    EXPECT_TRUE(endsWith(gui::dropFileFor(doc->options(), 0, doc->m_nBlockWidth, doc->m_nBlockHeight), c.tag)) << c.fixture;
+    EXPECT_TRUE(endsWith(gui::dropFileFor(doc->options(), 0, doc->m_nBlockWidth, doc->m_nBlockHeight), c.tag))
+        << c.fixture;
     EXPECT_FALSE(doc->isModified());
   }
 }
 
 TEST(ImageDocument, CmykOpensAsColour) {
   DocumentHarness h;
-  testsupport::writeFileBytes(h.path("cmyk.jpg"), testsupport::flatComponentsJpeg({'C', 'M', 'Y', 'K'}, {255, 128, 0, 255}));
+  testsupport::writeFileBytes(h.path("cmyk.jpg"),
+                              testsupport::flatComponentsJpeg({'C', 'M', 'Y', 'K'}, {255, 128, 0, 255}));
   CDibDoc* doc = h.openFile(h.path("cmyk.jpg"));
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(gui::BitmapBitCount(doc->packedBitmap()), 24);
@@ -70,7 +71,9 @@ TEST(ImageDocument, FilesThatCannotBeShownGiveTheirMessagesAndNoDocument) {
   } cases[] = {
       {"missing.jpg", {}, {"Cannot load image"}},
       {"text.jpg", {'h', 'e', 'l', 'l', 'o'}, {"Cannot load image"}},
-      {"two.jpg", testsupport::flatComponentsJpeg({1, 2}, {10, 20}), {"Unsupported output color space", "Cannot load image"}},
+      {"two.jpg",
+       testsupport::flatComponentsJpeg({1, 2}, {10, 20}),
+       {"Unsupported output color space", "Cannot load image"}},
   };
   for (const auto& c : cases) {
     DocumentHarness h;
@@ -131,10 +134,12 @@ TEST(SaveFrameAs, AFrameWithLogoAndLegendInItsCorners) {
   // Drop files for 16x16 blocks, cut from another 4:2:0 image (other tables).
   ASSERT_EQ(mkdir(h.path("drop").c_str(), 0700), 0);
   testsupport::copyFixture("stb420_100x75_q50.jpg", h.path("other.jpg"));
-  ASSERT_EQ(transform::cropJpegFile(h.path("other.jpg").c_str(), h.path("drop/logo_2x2.jpg").c_str(), 0, 0, 32, 16,
-                                    "", transform::CodingHuffman, 0), 1);
-  ASSERT_EQ(transform::cropJpegFile(h.path("other.jpg").c_str(), h.path("drop/legend2_2x2.jpg").c_str(), 48, 32, 16,
-                                    16, "", transform::CodingHuffman, 0), 1);
+  ASSERT_EQ(transform::cropJpegFile(h.path("other.jpg").c_str(), h.path("drop/logo_2x2.jpg").c_str(), 0, 0, 32, 16, "",
+                                    transform::CodingHuffman, 0),
+            1);
+  ASSERT_EQ(transform::cropJpegFile(h.path("other.jpg").c_str(), h.path("drop/legend2_2x2.jpg").c_str(), 48, 32, 16, 16,
+                                    "", transform::CodingHuffman, 0),
+            1);
   CDibView* view = openWithFrame(h, "ff420_100x75_q2.jpg", 64, 48, 16, 16);
   ASSERT_NE(view, nullptr);
   view->document()->toggleDropLogo();
@@ -146,9 +151,10 @@ TEST(SaveFrameAs, AFrameWithLogoAndLegendInItsCorners) {
   const testsupport::ImagePlanes source = testsupport::judgePlanes(h.path("ff420_100x75_q2.jpg"));
   ASSERT_EQ(saved.width, 64);
   ASSERT_EQ(saved.height, 48);
-  EXPECT_TRUE(testsupport::sameRegion(saved, 0, 0, source, 16, 16, 64, 32));  // above the drops
+  EXPECT_TRUE(testsupport::sameRegion(saved, 0, 0, source, 16, 16, 64, 32));   // above the drops
   EXPECT_TRUE(testsupport::sameRegion(saved, 32, 32, source, 48, 48, 16, 16)); // between them
-  EXPECT_TRUE(testsupport::sameRegion(saved, 0, 32, testsupport::judgePlanes(h.path("drop/logo_2x2.jpg")), 0, 0, 32, 16));
+  EXPECT_TRUE(
+      testsupport::sameRegion(saved, 0, 32, testsupport::judgePlanes(h.path("drop/logo_2x2.jpg")), 0, 0, 32, 16));
   EXPECT_TRUE(
       testsupport::sameRegion(saved, 48, 32, testsupport::judgePlanes(h.path("drop/legend2_2x2.jpg")), 0, 0, 16, 16));
 }

@@ -42,8 +42,8 @@ CDibView* openSized(AppHarness& h, const std::string& fixture, QSize size) {
 std::string canvas(AppHarness& h, int width, int height) {
   testsupport::copyFixture("ff420_100x75_q2.jpg", h.path("small.jpg"));
   const std::string path = h.path("canvas.jpg");
-  EXPECT_EQ(transform::cropJpegFile(h.path("small.jpg").c_str(), path.c_str(), 0, 0, uint32_t(width),
-                                    uint32_t(height), "", transform::CodingHuffman, 0),
+  EXPECT_EQ(transform::cropJpegFile(h.path("small.jpg").c_str(), path.c_str(), 0, 0, uint32_t(width), uint32_t(height),
+                                    "", transform::CodingHuffman, 0),
             1);
   return path;
 }
@@ -184,7 +184,7 @@ TEST(ImageView, ClosingAPastedDocumentAsksAndRefusesToCropTheOldFile) {
 
   h.messages.answers().push_back(platform::MessageAnswer::Yes);
   auto* window = qobject_cast<QMdiSubWindow*>(view->parentWidget());
-  window->showNormal(); // a large image alone starts maximized
+  window->showNormal();          // a large image alone starts maximized
   EXPECT_FALSE(window->close()); // the save is refused, so the window stays
   ASSERT_EQ(h.messages.texts().size(), 2u);
   EXPECT_EQ(h.messages.texts()[0], "Save changes to ff420_64x48_rst.jpg?");
@@ -212,7 +212,7 @@ TEST(ImageView, PrintingScalesTheImageToThePageWidth) {
     view->printBitmap(painter, page);
   }
   const QImage& stored = view->document()->storedRows();
-  EXPECT_EQ(page.pixel(0, 0), stored.pixel(0, 999));         // top-left of the image
+  EXPECT_EQ(page.pixel(0, 0), stored.pixel(0, 999));          // top-left of the image
   EXPECT_EQ(page.pixel(4799, 2399), stored.pixel(1999, 0));   // its bottom-right, 2.4 times larger
   EXPECT_EQ(page.pixel(4799, 2400), qRgb(255, 255, 255));     // nothing below it
   EXPECT_EQ(page.pixel(2400, 1200), stored.pixel(1000, 499)); // no grid, no frame

@@ -112,7 +112,7 @@ TEST_F(FittedOpen, ShowsTheScaledPaintThenTheFullOne) {
   const QImage actual = testsupport::paintedView(view);
   ASSERT_EQ(actual.size(), early.size());
   EXPECT_GT(testsupport::psnr(rgbBytes(early), rgbBytes(actual)), 20.0); // blocks of 4x4 pixels, each their mean
-  view->zoomToFit(); // a window of the same size
+  view->zoomToFit();                                                     // a window of the same size
   QApplication::processEvents();
   EXPECT_EQ(testsupport::paintedView(view), full);
 }
@@ -151,7 +151,7 @@ TEST_F(FittedOpen, TurningWhileLoadingTurnsTheFullBitmapWhenItComes) {
   ASSERT_NE(doc, nullptr);
   ASSERT_TRUE(doc->isLoading());
   doc->turn(transform::TransformRot90);
-  EXPECT_TRUE(doc->isLoading()); // the load goes on
+  EXPECT_TRUE(doc->isLoading());          // the load goes on
   EXPECT_EQ(doc->m_nImageWidth, kHeight); // the header's size, shown turned
   EXPECT_EQ(doc->m_nImageHeight, kWidth);
   EXPECT_EQ(doc->paintedBitmap().rows.width(), kHeight / 4);

@@ -88,9 +88,9 @@ TEST(FrameEditingView, HoverCursorsAndEdgeDrags) {
     QPoint p;
     Qt::CursorShape shape;
   } hovers[] = {
-      {{31, 30}, Qt::SizeHorCursor},  {{33, 30}, Qt::SizeHorCursor}, {{32, 16}, Qt::SizeFDiagCursor},
+      {{31, 30}, Qt::SizeHorCursor},   {{33, 30}, Qt::SizeHorCursor},   {{32, 16}, Qt::SizeFDiagCursor},
       {{79, 16}, Qt::SizeBDiagCursor}, {{79, 47}, Qt::SizeFDiagCursor}, {{32, 47}, Qt::SizeBDiagCursor},
-      {{60, 47}, Qt::SizeVerCursor},  {{150, 16}, Qt::SizeVerCursor}, {{60, 60}, Qt::ArrowCursor},
+      {{60, 47}, Qt::SizeVerCursor},   {{150, 16}, Qt::SizeVerCursor},  {{60, 60}, Qt::ArrowCursor},
       {{29, 30}, Qt::ArrowCursor},
   };
   for (const auto& c : hovers) {
@@ -110,7 +110,7 @@ TEST(FrameEditingView, ArrowKeysActWhileThePointerRestsOnAnEdge) {
   AppHarness h;
   CDibView* view = openScrolled(h, "ff420_100x75_q2.jpg", QSize(400, 300), QPoint(20, 10));
   ASSERT_NE(view, nullptr);
-  drag(view, {37, 21}, {70, 40}); // 48x32+32+16
+  drag(view, {37, 21}, {70, 40});                       // 48x32+32+16
   QTest::mouseMove(view->viewport(), at(view, 32, 30)); // resting on the left edge
   ASSERT_EQ(view->viewport()->cursor().shape(), Qt::SizeHorCursor);
   QTest::keyClick(view, Qt::Key_Right);

@@ -185,9 +185,12 @@ TEST(ZoomedView, ArrowKeysNudgeTheFrameByBlocks) {
     Qt::KeyboardModifiers modifiers;
     const char* frame;
   } presses[] = {
-      {Qt::Key_Right, {}, " 32x32+32+16"},  {Qt::Key_Right, {}, " 32x32+48+16"},
-      {Qt::Key_Right, {}, " 32x32+64+16"},  {Qt::Key_Right, {}, " 32x32+64+16"}, // 80 would leave the image
-      {Qt::Key_Down, {}, " 32x32+64+32"},   {Qt::Key_Up, {}, " 32x32+64+16"},
+      {Qt::Key_Right, {}, " 32x32+32+16"},
+      {Qt::Key_Right, {}, " 32x32+48+16"},
+      {Qt::Key_Right, {}, " 32x32+64+16"},
+      {Qt::Key_Right, {}, " 32x32+64+16"}, // 80 would leave the image
+      {Qt::Key_Down, {}, " 32x32+64+32"},
+      {Qt::Key_Up, {}, " 32x32+64+16"},
       {Qt::Key_Left, Qt::ShiftModifier, " 16x32+64+16"}, // shrinks at the right edge
       {Qt::Key_Left, Qt::ShiftModifier, " 16x32+64+16"}, // keeps its first block
       {Qt::Key_Right, Qt::ShiftModifier, " 32x32+64+16"},

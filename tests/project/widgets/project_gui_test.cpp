@@ -65,7 +65,8 @@ std::vector<std::string> frameItems(CMainFrame& frame) {
 
 constexpr const char* kLegendTexts =
     "OptimizeCoding = 0\r\nCopyOption = 2\r\nDropLogo = 0\r\nDropLegend = 0\r\nDefineFrame = 0\r\nFileComment = \r\n"
-    "LogoText = Brand\r\nLogoMenu = \r\nLogoInfo = \r\nLogoFileBase = drop\\logo\r\nLegend0Text = \r\nLegend0Menu = \r\n"
+    "LogoText = Brand\r\nLogoMenu = \r\nLogoInfo = \r\nLogoFileBase = drop\\logo\r\nLegend0Text = \r\nLegend0Menu = "
+    "\r\n"
     "Legend0Info = \r\nLegend1Text = \r\nLegend1Menu = \r\nLegend1Info = \r\nLegend1FileBase = drop\\legend1\r\n"
     "Legend2Text = Scale bar\r\n";
 
@@ -215,7 +216,8 @@ TEST(ProjectInTheProgram, SaveProjectJoinsTheFramesOnAGreyCanvas) {
   const testsupport::ImagePlanes out = testsupport::judgeWritten(h.path("project.jpg"));
   ASSERT_EQ(out.width, 208);
   ASSERT_EQ(out.height, 144);
-  EXPECT_TRUE(testsupport::sameRegion(out, 0, 0, testsupport::judgePlanes(h.path("ff420_100x75_q2.jpg")), 0, 0, 96, 64));
+  EXPECT_TRUE(
+      testsupport::sameRegion(out, 0, 0, testsupport::judgePlanes(h.path("ff420_100x75_q2.jpg")), 0, 0, 96, 64));
   EXPECT_TRUE(
       testsupport::sameRegion(out, 112, 0, testsupport::judgePlanes(h.path("stb420_100x75_q50.jpg")), 16, 16, 64, 48));
   EXPECT_TRUE(
