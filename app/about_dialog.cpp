@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The About box: icon, product and version, authorship, what the program
 // does, and what it is built on.
 #include "app/about_dialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Numeric command ids: every menu item, toolbar button and accelerator is
 // one of these, and so are the ids of the string resources they carry.
 #pragma once

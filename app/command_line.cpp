@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parsing the desktop program's command line.
 #include "app/command_line.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop program's command line: quiltkit [--help | --version] [FILE...],
 // with the toolkit's own options (such as -platform offscreen) passed on.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command table: texts, shortcuts, prompts, tool tips, icons, handlers
 // and update functions of every command.
 #include "app/commands.h"

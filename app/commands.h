@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's commands, in one table: for every command id its menu text
 // (with mnemonic), shortcuts, status bar prompt, tool tip, icon, handler and
 // update function. The main window builds one QAction per entry.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Icons rendered from SVG resources with the SVG renderer.
 #include "app/icons.h"
 

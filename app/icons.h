@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Icons drawn from the program's own SVG resources (never through an image
 // format plugin).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The single-instance channel: message format, socket path, client and server.
 #include "app/instance_channel.h"
 

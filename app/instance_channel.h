@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The channel through which a later start of the program hands its files to
 // the one already running for the same user on the same display: a local
 // socket in a directory only that user can reach, named after the display.

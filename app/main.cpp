@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quiltkit: the desktop program.
 #include <QApplication>
 #include <QFileInfo>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window: actions from the command table, the menus of both
 // states, toolbar, status bar, recent files and dropped files.
 #include "app/main_frame.h"

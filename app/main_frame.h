@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window: a multiple-document area with the menus of both states
 // (no document / document active), the toolbar, the status bar with its
 // frame pane, the recent-file list, and files dropped from the desktop.

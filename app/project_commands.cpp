@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application's project commands: Add Frame, Show Frame List and Save
 // Project As.
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application object: start-up, documents, and the application's commands.
 #include "app/quiltkit_app.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application object: options, preferences, paths, the Define Frame
 // values, the project layout and frame list, and the start-up sequence.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Many files at once: `quiltkit-cli orient --in-place --jobs 2` over 40
 // photo-like 12-megapixel files (4:2:0, made by ffmpeg at start, with an
 // Exif orientation tag 6: a quarter turn each) against 40 runs of

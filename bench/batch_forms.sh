@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # One timed form of the batch benchmark, for timing tools that run a command
 # as a whole process (/usr/bin/time -v, or several runs of it):
 #   bench/batch_forms.sh CLI DIR loop|jobs N

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole-image lossless crop against a full pixel decode by stb_image, on
 // 24-megapixel photo-like images made by ffmpeg at start (smooth ones, and
 // grainy ones with coefficients as dense as a photo's). The summary runs

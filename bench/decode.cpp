@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding a large 4:2:0 JPEG to pixels: our decoder (scanline reads as the
 // bitmap loader does them, and the loader itself) against stb_image.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening a 24-megapixel 4:2:0 photo into a view fitted in 1280x800
 // (offscreen): from the open command to the end of the first paint, the way
 // the program opens today (a first bitmap at the DCT scale that covers the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Repainting a fitted 24-megapixel image while a new frame is dragged across
 // it, on the offscreen platform: the time per repaint, and the first paint
 // at the fitted zoom (which makes the scaled image once).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening a photo: the bitmap loader against stb_image's decode of the same
 // file in the same run, on 24-megapixel photo-like images made at start (a
 // 4:2:0 baseline file by ffmpeg, a 4:4:4 progressive one transcoded from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // readCoefficients on a large 4:2:0 photo-like file: 24 megapixels, made by
 // ffmpeg at start-up (kept in /tmp between runs).
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lossless rotation by 90 degrees of 24-megapixel 4:2:0 photo-like images
 // made by ffmpeg at start (a smooth one, and a grainy one with coefficients
 // as dense as a photo's), against stb_image's decode: `quiltkit-cli rotate`

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The yardstick of the decode command: stb_image (an outside JPEG decoder)
  * decodes a file and writes it as a binary PPM, as a plain program would.
  * usage: stb_to_ppm IN.jpg OUT.ppm */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Making an Exif thumbnail (at most 160 x 160) of a 24-megapixel 4:2:0
 // photo-like image made by ffmpeg at start: decoding at the 1/8 DCT scale,
 // the area reduction and the pixel encoder together should take at most 0.15

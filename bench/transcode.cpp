@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Transcoding speed: reading a large JPEG file's coefficients and writing
 // them again (what a whole-image crop does), with standard and with
 // optimized Huffman tables and with arithmetic coding, against stb_image's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parsing the batch options of quiltkit-cli.
 #include "cli/batch_options.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The options of a batch run, the same for every file command: where the
 // results go, where the names of the files come from, how many jobs.
 #pragma once

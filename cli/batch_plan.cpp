@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plan of a batch: outputs and refusals, from the file system's answers.
 #include "cli/batch_plan.h"
 

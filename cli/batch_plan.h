@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Planning a batch: for every file named, where its result goes, or why it
 // is not worked on (missing, a directory, given twice, read-only with
 // --in-place, a result that would land on another's or cannot be written).

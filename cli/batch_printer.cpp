@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole lines in input order, the tally and the progress line of a batch.
 #include "cli/batch_printer.h"
 

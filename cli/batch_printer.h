@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printer of a batch: every file's lines are printed whole, in the
 // order the files were named, whichever job finishes first; on a terminal
 // one progress line below them is redrawn in place. All of it behind one

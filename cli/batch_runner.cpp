@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The jobs of a batch and its stop signals.
 #include "cli/batch_runner.h"
 

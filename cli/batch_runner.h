@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running a batch: jobs in parallel threads take the files in their order,
 // each file's work independent of the others; a stop request (Ctrl+C)
 // lets the files in progress finish and begins no other.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quiltkit-cli crop IN OUT GEOMETRY: a lossless crop (or grey canvas),
 // turned or mirrored in the same pass with --rotate, --flip or --orient;
 // or crop IN OUT --trim-borders: the frame inside IN's uniform borders.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quiltkit-cli decode IN OUT [--scale M/N] [--accept-damaged]: decodes a
 // JPEG file to a .bmp, .ppm or .pgm file, at full size or with a scaling
 // fraction, into a packed bitmap laid out as the bitmap loader lays it out

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quiltkit-cli drop BASE DROP OUT: a lossless drop of one file into another.
 #include <cstring>
 

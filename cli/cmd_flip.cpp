@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quiltkit-cli flip IN OUT horizontal|vertical: a lossless mirror image.
 #include "cli/commands.h"
 #include "cli/transform_command.h"

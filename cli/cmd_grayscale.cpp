@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quiltkit-cli grayscale IN OUT: the luminance component alone, losslessly.
 #include "cli/commands.h"
 #include "cli/transform_command.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quiltkit-cli info FILE [--json] [--trace LEVEL]: what a JPEG file holds,
 // read through the codec (header, then every scan's coefficients).
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quiltkit-cli join OUT FRAME...: frames joined into a grid on a grey canvas.
 #include <cstdio>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quiltkit-cli orient IN OUT: the Exif orientation tag applied losslessly
 // and set to 1; a file already upright is copied losslessly (unchanged).
 #include "cli/commands.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quiltkit-cli rotate IN OUT 90|180|270: a lossless clockwise rotation.
 #include "cli/commands.h"
 #include "cli/transform_command.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quiltkit-cli transcode: rewrites a JPEG file from its own DCT coefficients,
 // with another entropy coding or as a progressive file, without loss.
 // Warnings about damaged source data (data lost or concealed) are shown;

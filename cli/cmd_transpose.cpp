@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quiltkit-cli transpose IN OUT and transverse IN OUT: lossless mirror
 // images across the two diagonals.
 #include "cli/commands.h"

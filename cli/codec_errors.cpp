@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/codec_errors.h"
 
 #include <cerrno>

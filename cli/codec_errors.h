@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command-line program's error manager for codec sessions: a fatal
 // codec error becomes a CodecFailure exception carrying the message text;
 // every warning (as "warning:" when data was lost, else as "note:") and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commands of quiltkit-cli; each lives in its own file.
 #pragma once
 

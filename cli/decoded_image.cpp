@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A JPEG file decoded into a packed bitmap.
 #include "cli/decoded_image.h"
 

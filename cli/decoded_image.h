@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A JPEG file decoded into a packed bitmap (bottom-up rows, 8-bit grey or
 // 24-bit blue-green-red), as the bitmap loader lays it out: what decode
 // writes and what crop --trim-borders searches.

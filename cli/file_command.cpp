@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one command-line parser of the file commands, for one file and for
 // batches, and the outcome of their work.
 #include "cli/file_command.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commands that turn one JPEG file into another (transcode, crop,
 // drop, ...): their work on one file as a function, and the one parser of
 // their command lines, for one file (IN OUT) or for many (--in-place,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file commands: one line each makes a command take one file or a batch.
 #include <cstring>
 

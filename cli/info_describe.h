@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names and descriptions shared by the text and JSON forms of quiltkit-cli info.
 #pragma once
 

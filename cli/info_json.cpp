@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quiltkit-cli info --json: the header summary as one JSON object.
 #include <cstdio>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small writer of one JSON document (RFC 8259) into a string.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quiltkit-cli: the command-line face of Quiltkit.
 #include <signal.h>
 

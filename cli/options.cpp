@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared option parsing of quiltkit-cli.
 #include "cli/options.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Option parsing shared by the commands that write JPEG files.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared parsing and per-file work of the orientation commands.
 #include "cli/transform_command.h"
 

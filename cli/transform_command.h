@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the orientation commands (rotate, flip, transpose, transverse,
 // grayscale, orient and crop with --rotate, --flip or --orient) share.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame crop --trim-borders cuts.
 #include "cli/trim_borders.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame crop --trim-borders cuts: the content inside a file's uniform borders.
 #pragma once
 

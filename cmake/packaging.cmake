@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installation and the Debian package (CPack's DEB generator, run from the
 # build tree: scripts/package). CPack rather than a debian/ directory: the
 # package is made from the tree the tests have already built, and its version

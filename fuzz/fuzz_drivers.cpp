@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the crop, drop and orientation drivers on mutated files
 // (Exif segments included), with the geometry, coding, marker copy mode,
 // transform and options taken from a 12-byte prefix. Every call must end in result 0 or 1 with the destination either

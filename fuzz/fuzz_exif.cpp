@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the Exif reader and editor on arbitrary TIFF bytes. The first
 // byte chooses the edit (bit 0 set the orientation to bits 1-3 plus 1, bit 4
 // set the pixel dimensions, bits 5-6 keep, replace or remove the thumbnail);

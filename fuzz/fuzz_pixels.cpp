@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: decoding arbitrary bytes to pixels, with the output options
 // (scaling, upsampling, smoothing, grey output) taken from the first byte.
 // Every input must end in a fatal error or in rows, never in a crash, a hang

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: header reading and whole-image coefficient reading of arbitrary
 // bytes. Every input must end in a fatal error or in arrays, with warnings at
 // most; never a crash, a hang or an out-of-bounds access.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the fuzz targets share: a decoder error manager that is silent and
 // turns every fatal error into an exception, and the memory limit that keeps
 // huge declared images from exhausting memory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Uniform borders of the document's packed bitmap.
 #include "gui/bitmap_borders.h"
 

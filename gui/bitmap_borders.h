@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Uniform borders of the document's packed bitmap: its rows handed to the
 // engine's border search.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The worker thread of a full-size bitmap load.
 #include "gui/bitmap_load_job.h"
 

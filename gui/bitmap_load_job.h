@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding a file's full-size bitmap on a worker thread, while its document
 // shows a scaled one.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The JPEG-to-bitmap loader: the program's only decoding to pixels.
 #include "gui/bitmap_loader.h"
 

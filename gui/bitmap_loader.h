@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading a JPEG file as a packed device-independent bitmap for display.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Define Frame values and the text of the dialog's four edits.
 #include "gui/define_frame.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Define Frame dialog.
 #include "gui/define_frame_dialog.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Define Frame dialog: width, height and offsets of the frame, typed.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The image document: loading, the bitmap, Save Frame As and the drop options.
 #include "gui/dib_doc.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The document of one opened JPEG file: its display bitmap, block grid step,
 // frame and drop options; saving it is Save Frame As, a lossless crop of the
 // file on disk with the logo and legend dropped in.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The image document's orientation: the bitmap held turned to the way it
 // is shown, each view's frame carried over when it turns, and the block grid
 // as shown.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The image view: scrolling and zoom, frame editing with the mouse and keys,
 // the view's commands. Painting, the clipboard and printing have files of their own.
 #include "gui/dib_view.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scrolling view of an image document: the bitmap with the grey
 // background, the block grid and the dotted frame, at 1:1 or zoomed; frame
 // editing with the mouse and keys; clipboard and printing.

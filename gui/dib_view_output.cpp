@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The image view's output: the clipboard (the whole bitmap) and printing
 // (scaled to the page width, without grid or frame).
 #include <QApplication>

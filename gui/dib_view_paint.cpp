@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The image view's painting: the grey around the image, the bitmap at the
 // view's zoom, the block grid, the dotted frame and the inverting drag
 // rectangle.

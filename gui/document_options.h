@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What documents and their views take from the program's settings. The
 // application hands a copy to each document it makes and again whenever a
 // setting changes; nothing below the application reads the settings itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame of one image view and the mouse handling that edits it. The left
 // and top edges lie on the block grid; the right and bottom edges snap to a
 // block's last pixel while Endpoint Snap is on, or always on an axis whose

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame of one image view and the mouse handling that edits it, free of
 // any window system: the view hands in mouse events in image pixel
 // coordinates and draws what the returned outcome asks for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Proposed names of saved frames.
 #include "gui/frame_file_name.h"
 

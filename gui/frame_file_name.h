@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The name Save Frame As proposes: never the image's own file, never one
 // that exists, so that Enter and a hasty Yes cannot replace a photo.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The grid arithmetic the frame editor's files share: snapping to block
 // starts and ends, and fitting a length onto an axis. Internal to the editor.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Placing a frame from values rather than the mouse: Define Frame, the
 // keys, a frame carried over from another orientation or found inside
 // borders, and the kept width-to-height ratio. Framable coordinates, as in

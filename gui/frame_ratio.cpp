@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keeping a frame to a width-to-height ratio.
 #include "gui/frame_ratio.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keeping a frame to a width-to-height ratio: the ratios offered, fitting a
 // proposed frame to one as exactly as the block grid allows, and naming the
 // ratio a frame has.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The eight orientations as axis mappings (which stored axis each shown axis
 // runs along, and whether it runs backwards); composition is worked out on
 // the mappings themselves.

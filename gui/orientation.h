@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The orientation a document is shown and saved in: one of the eight
 // mirror-rotations of the stored image (the transform engine's kinds
 // TransformNone and TransformFlipH..TransformRot270), how they compose, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Orienting a packed bitmap: each shown pixel fetched from the stored pixel
 // it maps to; rows of both run bottom-up.
 #include "gui/oriented_bitmap.h"

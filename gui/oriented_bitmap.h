@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A packed bitmap turned or mirrored into a new one: what an oriented
 // document shows, copies and prints.
 #pragma once

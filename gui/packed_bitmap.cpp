@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The packed bitmap helpers of the image document.
 #include "gui/packed_bitmap.h"
 

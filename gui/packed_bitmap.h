@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a locked packed device-independent bitmap: a bitmap information
 // header (40 bytes or more, 4-byte colour entries) or a core header (12
 // bytes, 3-byte colour entries), the colour table, then the pixel rows.

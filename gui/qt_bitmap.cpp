@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Packed bitmaps seen as Qt images, and Qt images made into packed bitmaps.
 #include "gui/qt_bitmap.h"
 

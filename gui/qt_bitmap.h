@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Packed device-independent bitmaps and Qt images: the display, clipboard
 // and printing see a packed bitmap through these.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Clipboard images: PNG and BMP out, PNG, BMP and JPEG in.
 #include "gui/qt_clipboard.h"
 

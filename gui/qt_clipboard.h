@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clipboard holding a display bitmap: copies offer it to other programs
 // as PNG and BMP images; paste takes PNG or BMP through Qt's built-in
 // readers and JPEG through the program's own decoder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Zoom levels and the view transform.
 #include "gui/view_zoom.h"
 

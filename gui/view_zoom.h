@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The zoom of an image view and its one transform between screen pixels
 // (the viewport's, scroll included) and image pixels. Everything of the
 // frame stays in image pixels; only painting and mouse positions go

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sizing and cascading new child windows.
 #include "gui/window_placement.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a new child window of the multiple-document area goes and how large
 // it is: as large as the image it shows, within the free part of the area,
 // cascaded from the window before it.

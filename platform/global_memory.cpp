@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Movable global memory blocks on the heap.
 #include "platform/global_memory.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Movable global memory blocks: the handles in which display bitmaps travel
 // between the loader, the document and the clipboard.
 #pragma once

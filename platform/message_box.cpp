@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Message boxes: the installed handler, or the standard error stream.
 #include "platform/message_box.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Message boxes. Without a desktop program they are written to the standard
 // error stream, one line each; the desktop program installs a handler that
 // shows them as dialogs (and tests install one that records them).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The button row of the program's dialogs.
 #include "platform/qt_dialog_buttons.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The button row of the program's dialogs.
 #pragma once
 

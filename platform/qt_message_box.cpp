@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Message boxes shown as QMessageBox dialogs.
 #include "platform/qt_message_box.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Message boxes as Qt dialogs.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dynamic loader's entry point, defined by the program itself: every
 // request to load a library passes here first (the program's own definition
 // comes before the C library's), and the refused ones fail as a missing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keeps every JPEG library out of the desktop program: Qt loads image
 // format plugins on its own (styles and icon themes read image files by
 // probing every plugin), and its JPEG plugin is built on the system JPEG

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The wait cursor as Qt's override cursor.
 #include "platform/qt_wait_cursor.h"
 

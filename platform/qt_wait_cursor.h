@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The wait cursor, shown for the life of a WaitCursor object.
 #pragma once
 

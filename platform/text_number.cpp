@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the number typed into an edit.
 #include "platform/text_number.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Numbers typed into dialog edits, read as the Windows dialog functions
 // read them.
 #pragma once

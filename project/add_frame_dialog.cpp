@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Add Frame dialog.
 #include "project/add_frame_dialog.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Add Frame dialog: the drop options a frame takes into the project.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start-up paths and the size tags of the drop files.
 #include "project/drop_paths.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Paths fixed at start-up: the start directory, the settings file in it, and
 // the drop files "<start directory><file base>_NxM.jpg", whose size tag N x M
 // names the block size (in 8-pixel units) the drop file is made for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File identities: size, modification time and a word-wise hash.
 #include "project/file_identity.h"
 

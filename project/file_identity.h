@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What identifies the file a document or a project frame was loaded from:
 // its size, modification time and a fast hash of its contents, so that work
 // that reads the file again (Save Frame As, Add Frame, Save Project) can

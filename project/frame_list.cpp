@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The project frame list and the texts it shows in the menu and the dialog.
 #include "project/frame_list.h"
 

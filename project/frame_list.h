@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The project frame list: up to kMaxFrames frames of opened images, kept for
 // the run in the order of adding, shown as menu items at the end of the
 // "&Project" menu and as rows of the frame list dialog.

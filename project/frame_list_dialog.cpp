@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame list dialog.
 #include "project/frame_list_dialog.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame list dialog: the project's frames in a table, and Delete.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The join loop of a project save: cut each frame (crop, logo, legend) into
 // an intermediate file, then make the canvas from it
 // (first frame) or drop it into the canvas at its cell.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saving a project: every frame of the frame list is cut losslessly out of
 // its source, gets its logo and legend, and is placed into a grid of cells
 // on a mid-grey canvas made from the first frame.

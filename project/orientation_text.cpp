@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Orientation names by kind value.
 #include "project/orientation_text.h"
 

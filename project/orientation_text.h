@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The short name of an orientation, as the status bar and the frame list show it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Preferences dialog.
 #include "project/preferences_dialog.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Preferences dialog: coding method, marker copy option and the presets
 // for new documents; Save and Load act on the settings file at once.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Save Project dialog.
 #include "project/project_save_dialog.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Save Project dialog: the grid's columns, rows and spacings and the
 // comment written into the joined file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The save recipe of a frame: crop, logo, legend, then replace.
 #include "project/save_frame.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saving a frame: crop it out of its file, drop the logo into its bottom-left
 // corner and the legend into its bottom-right corner, one lossless step
 // after the other. Save Frame As and the project join share this recipe.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading and writing the settings file. The reader follows the file's
 // original reading rules exactly: the numbers by a formatted scan that stops
 // where matching fails, the texts one line read at a time, each key expected

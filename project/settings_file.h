@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The preferences and their settings file "quiltkit.inf": 25 lines
 // "Key = value" in a fixed order, five numbers and then twenty texts.
 #pragma once

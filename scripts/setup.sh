@@ -1,10 +1,11 @@
+# SPDX-License-Identifier: MIT
 # Sourced by scripts/run and scripts/test: installs missing Debian packages
 # and configures a build tree.  Not meant to be run on its own.
 
 QK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Everything the build, the tests, the benchmarks and the package need.
-QK_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev
+QK_PACKAGES=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev googletest libgtest-dev
              libgmock-dev libbenchmark-dev ffmpeg libstb-dev
              qt6-base-dev qt6-base-dev-tools qt6-svg-dev xvfb xauth
              dpkg-dev lintian appstream desktop-file-utils man-db jq)

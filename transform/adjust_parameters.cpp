@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fitting the encoder session to a transform's result: size, sampling of
 // one-component images, quantization tables merged for a drop, tables and
 // sampling transposed for a transposing kind, the luminance of a grayscale

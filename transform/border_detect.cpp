@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding the uniform borders of a decoded image.
 #include "transform/border_detect.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding the uniform borders of a decoded image (a scanner's bed, a
 // letterbox, a flat frame) and the frame that keeps what they enclose.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An orientation transform from memory to memory, for the thumbnail that
 // an Exif segment carries.
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Carrying COM and APPn segments of the source over to the output.
 #include <cstring>
 

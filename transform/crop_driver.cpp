@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The crop driver: a rectangle of a JPEG file (or the file on a larger grey
 // canvas) written losslessly as a new JPEG file.
 #include "transform/driver_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Error handling, resources and common steps of the transcoding drivers.
 #include "transform/driver_support.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the crop and drop drivers share: error managers that turn fatal
 // codec errors into a failure result, the sessions and files of one call
 // (released on every exit path), and the common steps.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file-to-file transcoding drivers: a lossless crop (or grey canvas),
 // a lossless drop of one JPEG file into another, and a lossless orientation
 // transform or grayscale copy (with a crop in the same pass).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drop driver: a copy of a base JPEG file in which a rectangle holds
 // the blocks of a second JPEG file.
 #include "transform/driver_support.h"

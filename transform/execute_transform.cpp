@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Moving coefficient blocks for a prepared crop or drop. Whole blocks are
 // copied or cleared row by row; no coefficient value is changed here (the
 // orientation kinds have their own file).

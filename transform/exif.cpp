@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading an Exif payload: the orientation and the thumbnail with its size.
 #include "transform/exif.h"
 

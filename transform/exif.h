@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading and rewriting an Exif payload (the bytes after an APP1 marker's
 // length, starting with "Exif\0\0"): the TIFF 6.0 structure in either byte
 // order, the orientation, the pixel dimensions and the IFD1 thumbnail.

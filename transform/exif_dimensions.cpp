@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Updating the pixel dimensions that an Exif segment records, in the TIFF
 // structure after its "Exif\0\0" header (either byte order).
 #include "transform/transform_request.h"

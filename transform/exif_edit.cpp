@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rewriting an Exif payload: the orientation and pixel dimensions in place,
 // and the thumbnail by laying IFD1 and the thumbnail out anew at the end of
 // the data (Exif 2.3 section 4.5.4: the thumbnail follows IFD1). Everything

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Exif orientation tag of a JPEG file, read from its leading segments
 // without decoding anything (T.81 B.1.1.2: markers, B.1.1.4: segment lengths).
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keeping the output's Exif segment true to the output: orientation tag,
 // pixel dimensions and thumbnail, through the Exif reader and editor.
 #include <unistd.h>

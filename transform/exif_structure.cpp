@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Walking the TIFF 6.0 structure of an Exif payload (Exif 2.3 section 4.6):
 // IFD0, the Exif, GPS and interoperability IFDs, IFD1 and its thumbnail.
 #include "transform/exif_structure.h"

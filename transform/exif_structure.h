@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The TIFF 6.0 structure of an Exif payload as found: the IFDs that matter
 // here, their entries, where the thumbnail lies, and what looked wrong.
 // Every read is bounds-checked against the data given.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Placing a frame's left or top edge on the block grid.
 #include "transform/grid_snap.h"
 

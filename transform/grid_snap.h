@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Placing a frame's left or top edge on the block grid: rounded down to the
 // grid line at or before the wanted position (outward: everything from that
 // position on is kept) or up to the one at or after it (inward: a partial

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the size and block grid of a JPEG file.
 #include "transform/image_header.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading just the header of a JPEG file: its size and iMCU grid.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Copying the source's comment and application markers into the output.
 #pragma once
 

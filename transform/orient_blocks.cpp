@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Moving coefficient blocks for an orientation transform. Mirroring an
 // N-point DCT (T.81 A.3.3) along an axis negates the coefficients of odd
 // frequency along it; transposing the samples transposes the coefficients.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Complete-or-nothing replacement of output files.
 #include "transform/pending_output.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An output file that replaces its destination only once it is complete:
 // written to a new, uniquely named file beside the destination, flushed to
 // the disk and renamed over it at the end; removed again if the work fails.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Preparing an orientation transform: the output's size and grid, the
 // optional crop given in the output's orientation mapped to the source, the
 // partial edge blocks trimmed (or the request refused), and the workspace.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checking a crop or drop request against the source image, aligning it
 // to the iMCU grid, and preparing the workspace or the drop image.
 #include <algorithm>

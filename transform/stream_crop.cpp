@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The streaming crop: a plain crop of a sequential file written while the
 // file is read, one iMCU row at a time, without whole-image coefficient
 // arrays. Its output is the whole-image path's, byte for byte.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Exif thumbnails made from the image itself: the decoder's DCT scaling
 // (1/2, 1/4, 1/8) brings the picture near the thumbnail size, an area mean
 // reduces it the rest of the way, and the pixel encoder writes it as a

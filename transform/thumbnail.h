@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small previews of a JPEG image, encoded as baseline JPEG for an Exif IFD1.
 #pragma once
 

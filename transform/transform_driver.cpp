@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The orientation driver: a JPEG file turned, mirrored or reduced to its
 // luminance, cropped in the same pass, written losslessly as a new file.
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lossless transforms on the DCT-block level: the request record and the
 // steps that prepare, adjust and carry out a crop, a drop, an orientation
 // transform (with or without a crop) or a grayscale copy.

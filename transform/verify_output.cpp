@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checking a written file against the coefficients that were meant to be
 // written: the file is read back with a fresh decoder session.
 #include <cstring>

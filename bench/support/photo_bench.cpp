@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame of the benchmarks on large photo-like images.
 #include "support/photo_bench.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the benchmarks on large photo-like images share: images made by
 // ffmpeg in a scratch directory, the fastest of several runs, child
 // processes measured for processor time and peak memory, and the frame

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The probability estimation table shared by the arithmetic encoder and
 // decoder (T.81 Annex D.1.5, Table D.2), and the layout of a statistics bin.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Layout of the arithmetic coder's statistics areas, shared by encoder and
 // decoder: the bins of T.81 Tables F.4 and F.5 (zero-based) and the DC
 // conditioning categories of F.1.4.4.1.2.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Processor feature checks through CPUID.
 #include "codec/common/cpu_features.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the processor offers beyond the baseline the codec is built for.
 #pragma once
 

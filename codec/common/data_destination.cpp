@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Compressed output: the file destination and the memory destination.
 #include <cstdlib>
 #include <cstring>

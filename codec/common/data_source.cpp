@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Compressed input: the file source and the memory source.
 #include "codec/common/data_source.h"
 

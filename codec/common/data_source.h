@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Compressed byte input and output: the source and destination records
 // and their file and memory kinds.
 #pragma once

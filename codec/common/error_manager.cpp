@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The default error manager: fatal errors, warnings and trace messages.
 #include "codec/common/error_manager.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Error manager: fatal errors, warnings and trace messages by code.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The default memory budget and the refusal text.
 #include "codec/common/memory_budget.h"
 

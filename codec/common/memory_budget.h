@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The memory budget of a session when "JPEGMEM" does not set one, and the
 // text that explains to a user why an image was refused for it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The memory manager: permanent and image pools, 2-D arrays, and the
 // manager's own creation and destruction.  Virtual arrays: virtual_arrays.cpp.
 #include <climits>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Memory pools, 2-D arrays and whole-image virtual arrays.
 #pragma once
 

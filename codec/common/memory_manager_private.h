@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Private state of the memory manager, shared by its two source files
 // (memory_manager.cpp: pools and 2-D arrays; virtual_arrays.cpp).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system allocation layer: the C heap, no backing store.
 #include "codec/common/memory_system.h"
 

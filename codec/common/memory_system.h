@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system allocation layer below the memory manager.
 #pragma once
 

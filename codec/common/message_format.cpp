@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building the text of the current message.
 //
 // The format comes from the codec's table or from the caller's addon table.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The codec's message table, indexed by Msg code.
 #include "codec/common/messages.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Codes of the codec's messages; the texts live in messages.cpp.
 #pragma once
 

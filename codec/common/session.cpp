@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Session lifecycle shared by encoder and decoder, table allocation and
 // small utilities.
 #include "codec/common/session.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The head shared by encoder and decoder sessions, their lifecycle,
 // table allocation and small utilities.
 #pragma once

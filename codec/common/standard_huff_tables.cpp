@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The standard Huffman tables of ITU-T T.81 Annex K.3 (Tables K.3 to K.6).
 #include <cstring>
 

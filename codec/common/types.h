@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Basic codec types shared by encoder and decoder sessions.
 #pragma once
 

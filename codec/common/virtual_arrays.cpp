@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole-image virtual arrays: requested while modules are set up, realized
 // together, then accessed by row ranges.  This system has no backing store,
 // so a realized array always holds all of its rows in memory.

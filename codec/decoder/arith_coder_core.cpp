@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Binary arithmetic decoder core (T.81 Annex D.2): byte input.
 #include "codec/decoder/arith_coder_core.h"
 

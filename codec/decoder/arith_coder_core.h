@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The binary arithmetic decoder (QM coder) of T.81 Annex D.2: decoding of
 // single decisions in statistics bins, byte input with 0xFF/marker handling
 // and zero filling. Bytes come through a callback, so the coder can be driven

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arithmetic entropy decoder: creation, scan start, restart processing
 // (T.81 Annex D.2, F.2.4 and G.2). The MCU variants are in arith_decoder_mcu.cpp.
 #include "codec/decoder/arith_decoder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Private state of the arithmetic entropy decoder, shared by its files:
 // arith_decoder.cpp (creation, scan start, restarts) and
 // arith_decoder_mcu.cpp (the MCU decoding variants).

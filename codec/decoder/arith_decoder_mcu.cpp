@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arithmetic entropy decoder: the decodeMcu variants and the value models of
 // T.81 F.1.4.4 (sequential) and G.1.3 (progressive), decoded per F.2.4 and G.2.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decoder's coefficient controller, input side: whole-image coefficient
 // arrays per component and the MCU loop that fills them scan by scan
 // (T.81 A.2: MCU order of interleaved and non-interleaved scans).

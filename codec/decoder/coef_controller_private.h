@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Private state of the decoder's coefficient controller, shared by its input
 // side (coef_controller.cpp) and the output side that feeds the inverse DCT.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decoder's coefficient controller, output side: hands coefficient blocks
 // to the inverse DCT one iMCU row at a time, straight from the entropy decoder
 // (single-pass) or from the whole-image arrays (full-buffer), optionally with

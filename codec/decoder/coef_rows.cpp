@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decoder's coefficient controller in row mode: the single scan of a
 // sequential file is decoded one iMCU row at a time into a buffer of one
 // iMCU row per component, which the caller takes before the next row

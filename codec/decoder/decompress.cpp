@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decompression control: the session's lifecycle and state machine, header
 // reading, input consumption and the end of an image.
 #include "codec/common/memory_manager.h"

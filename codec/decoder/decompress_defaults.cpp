@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Default decompression parameters and the colour-space guess, made once the
 // first scan header has been read.
 #include <initializer_list>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decompression parameters set when the header has been read.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decompression master: output geometry, selection and creation of the
 // pixel pipeline's modules, and the preparation of each output pass.
 #include "codec/common/memory_manager.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decompression master's creation and its merged-upsampling test.
 #pragma once
 

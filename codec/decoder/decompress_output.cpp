@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Output control: the public calls that decode to pixels (scanlines, raw
 // downsampled rows, buffered-image passes).
 #include "codec/decoder/decompress_master.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decoder session record, the public parts of its modules and the
 // decoder's public operations.
 #pragma once

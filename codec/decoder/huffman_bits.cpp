@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bit input of the Huffman decoder: the bit buffer and its refill with byte
 // unstuffing and marker detection (T.81 F.2.2.5, B.1.1.5), slow code search
 // (T.81 F.2.2.3, Figure F.16), restart intervals (T.81 F.2.2.4), and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Huffman entropy decoder: creation, per-scan setup (scan checks, the
 // progression bookkeeping of T.81 G.1.1.1, table building, coefficient limits)
 // and the end of a scan. The MCU decoders live in huffman_sequential.cpp and

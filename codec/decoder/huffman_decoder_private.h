@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Private state of the Huffman entropy decoder, shared by its source files
 // (huffman_tables.cpp, huffman_bits.cpp, huffman_decoder.cpp,
 // huffman_sequential.cpp, huffman_progressive.cpp). T.81 Annexes C, F.2.2, G.2.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Progressive Huffman MCU decoding (T.81 G.2): DC first and refinement scans
 // (G.1.2.1) and AC first and refinement scans (G.1.2.2, G.1.2.3).
 #include "codec/decoder/huffman_decoder_private.h"

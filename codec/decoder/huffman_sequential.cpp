@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sequential Huffman MCU decoding (T.81 F.2.2.1 DC, F.2.2.2 AC), for block
 // sizes 8 to 16 (fixed 8x8 bounds) and 1 to 7 (the scan's own order and bound).
 #include "codec/decoder/huffman_decoder_private.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Derived decoding tables of the Huffman decoder: code generation and checks
 // (T.81 Annex C), the maxCode/valOffset tables (T.81 F.2.2.3) and the 8-bit lookahead.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The input controller: between scans it consumes markers and sets up frame
 // and scan geometry; inside a scan it hands input to the coefficient
 // controller's consumeData.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frame and scan geometry: image limits, the basic DCT block size, component
 // sizes in blocks, iMCU rows, MCU composition (T.81 A.1, A.2) and the latching
 // of quantization tables.

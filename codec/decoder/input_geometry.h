@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frame and scan geometry computed by the input controller.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // APPn and COM segments (T.81 B.2.4.5, B.2.4.6): skipping, keeping them in the
 // session's markerList, and the examination of the JFIF APP0 and Adobe APP14
 // markers that tell the file's colour space.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Suspendable byte input for the marker parsers: a local copy of the source
 // window that is written back (committed) only when the caller says so, so a
 // parser that runs out of data can simply be re-entered from the start of its

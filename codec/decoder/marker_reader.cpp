@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The marker reader: finds markers in the datastream and hands each to its
 // segment parser (T.81 Annex B), reads restart markers for the entropy
 // decoders and recovers from lost ones.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frame and scan headers, restart interval and the LSE colour transform
 // (T.81 B.2.2, B.2.3, B.2.4.4). Each parser reads on a local copy of the
 // source position and commits it only when its segment is complete.

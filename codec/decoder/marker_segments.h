@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The marker reader's segment parsers, shared by its files. Each gives false
 // when the source suspended; it is then called again from its marker's start.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Table-specification segments: Huffman tables (T.81 B.2.4.2), quantization
 // tables (T.81 B.2.4.1) and arithmetic conditioning (T.81 B.2.4.3). Tables
 // live in the permanent pool and are overwritten in place by later segments.

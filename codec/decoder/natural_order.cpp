@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Zig-zag to natural-position tables for DCT block sizes 1..16 (T.81 A.3.6,
 // Figure A.6), generated at compile time from one description of the zig-zag
 // walk. Positions are given as row*8+column, the layout of a 64-coefficient

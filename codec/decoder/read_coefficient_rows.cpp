@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a sequential file one iMCU row at a time, the entry used for
 // streaming lossless transcoding: no whole-image arrays, the caller takes
 // each row before asking for the next.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a whole file into coefficient arrays, the entry used for lossless
 // transcoding: module selection, the input loop and its progress reports.
 #include "codec/common/error_manager.h"

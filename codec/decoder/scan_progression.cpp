@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Progressive scan bookkeeping of the entropy decoders (T.81 G.1.1.1).
 #include "codec/decoder/scan_progression.h"
 

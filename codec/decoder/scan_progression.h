@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Progressive scan bookkeeping shared by the Huffman and arithmetic entropy
 // decoders: the scan parameter checks and the per-coefficient record of
 // successive approximation (T.81 G.1.1.1).

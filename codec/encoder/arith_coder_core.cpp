@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Binary arithmetic encoder core (T.81 Annex D.1).
 #include "codec/encoder/arith_coder_core.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The binary arithmetic encoder (QM coder) of T.81 Annex D.1: coding of single
 // decisions in statistics bins, byte output with carry resolution and 0xFF
 // stuffing, and termination. It knows nothing about sessions: bytes go into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arithmetic entropy encoder: creation, scan start, restart intervals and
 // termination (T.81 Annex D.1, F.1.4, G.1.3). The MCU variants are in
 // arith_encoder_mcu.cpp.

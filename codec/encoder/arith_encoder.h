@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Private state of the arithmetic entropy encoder, shared by its files:
 // arith_encoder.cpp (creation, scan start, restarts, termination) and
 // arith_encoder_mcu.cpp (the MCU coding variants).

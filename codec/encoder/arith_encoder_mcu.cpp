@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arithmetic entropy encoder: the encodeMcu variants and the value models of
 // T.81 F.1.4 (sequential) and G.1.3 (progressive).
 #include <bit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colour conversion of input pixels: R, G, B to Y, Cb, Cr with the JFIF /
 // ITU-R BT.601 equations on full-range samples, or grey copied as it is.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The encoder session's lifecycle and its public control operations.
 #include "codec/common/error_manager.h"
 #include "codec/common/memory_manager.h"

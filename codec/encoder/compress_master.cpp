@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Master control of coefficient writing: frame geometry, the pass plan and
 // the setup of each scan (T.81 Annex B.2.3, A.2 MCU composition).
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Compression defaults and the colour space of the written file.
 #include <cstring>
 

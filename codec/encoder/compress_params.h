@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Compression parameters: defaults, the file's colour space with its
 // component layout, quantization tables and a standard progressive script.
 // Every operation here requires the idle encoder state (100).

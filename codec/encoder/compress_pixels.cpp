@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Control of the pixel path for images held whole in memory: input rows are
 // colour converted into full-resolution planes padded to whole MCUs by
 // repeating the last column and row, downsampled, and transformed block by

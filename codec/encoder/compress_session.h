@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The encoder session record, the public parts of its modules and the
 // encoder's public operations.
 #pragma once

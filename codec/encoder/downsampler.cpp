@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Downsampling of full-resolution planes to each component's sampling
 // factors (T.81 A.1.1): every output sample is the rounded mean of the box of
 // maxH / h by maxV / v input samples it covers; 1 x 1 boxes copy.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The forward DCT of T.81 A.3.3 in integer arithmetic with the inverse DCT's
 // precision (constants round(sqrt(2) cos((2x + 1) k pi / 16) * 2^13), two extra
 // fraction bits between the passes), followed by quantization (A.3.4):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bit output of the Huffman encoder: a 64-bit accumulator that leaves in
 // 32-bit words, byte stuffing and padding (T.81 F.1.2.3, B.1.1.5).
 #pragma once

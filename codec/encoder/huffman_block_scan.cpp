@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The row-pattern to zig-zag-position table of the sequential Huffman and
 // arithmetic coders.
 #include <cstring>

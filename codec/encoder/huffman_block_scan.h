@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding the non-zero AC coefficients of a block in zig-zag order without
 // reordering the block: a mask of non-zero coefficients in natural order,
 // one byte per row, is mapped row by row through a table to zig-zag positions.

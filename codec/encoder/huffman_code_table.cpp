@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code tables of the Huffman encoder: the code and length of every symbol
 // of a DHT table (T.81 Annex C, Figures C.1 to C.3).
 #include <cstring>

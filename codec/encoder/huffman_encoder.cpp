@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Huffman entropy encoder: module set-up, pass control and sequential coding
 // (T.81 F.1.2); progressive coding lives in huffman_progressive_encoder.cpp.
 #include <bit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Private parts of the Huffman entropy encoder, shared by its sequential,
 // progressive and table-building source files.
 #pragma once

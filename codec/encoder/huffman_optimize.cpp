@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Optimal Huffman tables from symbol statistics (T.81 Annex K.2).
 #include <algorithm>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Progressive Huffman coding (T.81 G.1.2): DC first and refinement scans,
 // AC first scans with EOB runs, AC refinement scans with correction bits.
 // In a statistics pass the same routines count symbols and drop the bits.

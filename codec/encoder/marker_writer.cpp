@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Marker writer: the marker segments of the JPEG interchange format
 // (T.81 Annex B.2 frame and scan headers, B.2.4 table definitions),
 // the JFIF and Adobe application headers and the LSE colour transform.

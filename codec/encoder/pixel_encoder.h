@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The encoder's pixel path for small images held whole in memory (Exif
 // thumbnails): colour conversion, downsampling and the forward DCT with
 // quantization fill whole-image coefficient arrays, which coefficient writing

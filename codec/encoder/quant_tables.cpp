@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Quantization tables scaled from the T.81 Annex K example tables.
 #include <algorithm>
 

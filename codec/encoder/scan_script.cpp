@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scan-script checks: T.81 G.1.1.1 (progressive band and successive
 // approximation rules) and B.2.3 (components of a sequential scan).
 #include <cstring>

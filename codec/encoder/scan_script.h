@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checking and fitting a caller's scan script (used by the master control).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A standard progressive scan script (T.81 G.1: spectral selection and
 // successive approximation): DC first, low then high AC bands, refinements.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing a JPEG file from stored DCT coefficients: taking the frame
 // parameters over from a decoder session, and starting the output.
 #include <cstring>

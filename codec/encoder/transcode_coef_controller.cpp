@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Coefficient controller for stored coefficients: hands the entropy encoder
 // one MCU at a time straight from the caller's block arrays (or from the
 // iMCU row the caller feeds), and fills MCU positions past the right and

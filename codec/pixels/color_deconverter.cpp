@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colour converter: planar components of the file's colour space to
 // interleaved pixels of the output colour space.
 #include "codec/common/memory_manager.h"

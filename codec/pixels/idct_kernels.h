@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fixed-point kernels of the inverse-DCT family (T.81 A.3.3, scaled to
 // output sizes 1..16). One description generates every N-point kernel:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 32 members of the inverse-DCT family, generated from the kernels of
 // idct_kernels.h: square sizes 1..16, and the sizes twice as wide or twice as
 // high as they are high or wide (2x1 .. 16x8, 1x2 .. 8x16).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Access to the inverse-DCT members without a session, for measurements.
 #pragma once
 

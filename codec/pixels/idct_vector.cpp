@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Vector builds of the inverse-DCT members that ordinary files use: 8x8, and
 // 16x16, 16x8 and 8x16, which enlarge subsampled chroma (T.81 A.3.3). Each
 // multiplies by the kernel matrices of idct_kernels.h in 16-bit lanes with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inverse-DCT manager: picks one member of the family per component and keeps
 // each component's multiplier table (dequantization folded into the transform,
 // T.81 A.3.4 and F.2.1.4).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Main buffer controller: owns one iMCU row of samples per component, has
 // the coefficient controller fill it and feeds its row groups onwards.
 #include "codec/common/memory_manager.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Merged upsampler: chroma replication and YCbCr-to-RGB conversion in one
 // step, for 2x1 and 2x2 luminance sampling with 1x1 chroma.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Public records of the decoder's pixel path: inverse DCT, upsampling,
 // colour conversion and the main and post buffer controllers.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Post-processing controller: stands between the main controller and the
 // upsampler. Without colour quantization it hands every call straight on.
 #include "codec/common/memory_manager.h"

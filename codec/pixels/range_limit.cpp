@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sample range-limit table.
 #include "codec/pixels/range_limit.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sample range-limit table shared by the inverse DCT and colour conversion.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Upsampler: brings each component to the output resolution by whole-factor
 // sample replication (T.81 A.1.1 sampling factors), then hands the full-size
 // rows to the colour converter.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small helpers of the pixel routines' vector builds (SSE2 intrinsics; the
 // AVX2 builds compile the same code for AVX2 processors).
 #pragma once

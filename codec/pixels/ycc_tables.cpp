@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // YCbCr-to-RGB lookup tables.
 #include "codec/pixels/ycc_tables.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // YCbCr-to-RGB lookup tables (T.81 has none; the equations are those of
 // JFIF / ITU-R BT.601 with full-range samples), shared by the colour
 // converter and the merged upsampler.

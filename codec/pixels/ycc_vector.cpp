@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Vector builds of YCbCr-to-RGB conversion (SSE2, and the same code built for
 // AVX2 processors), 16 pixels at a time, equal to the table conversion:
 // every table term (m * d + 2^15) >> 16 is split as m = a * 2^16 + b with

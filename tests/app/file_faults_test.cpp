@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The world around a document: a damaged file is shown and marked, and is
 // saved only when the user accepts its grey blocks; a file replaced or
 // deleted behind the program's back is never cut from.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a new user meets first: new windows as large as their image, save
 // dialogs that add ".jpg" and never propose the photo itself, the recent
 // list without dead files, numbered windows, Add Frame on a pasted image,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame tools with the real widgets: a 16:9 ratio kept by a mouse drag,
 // Trim Borders on a photo padded by ffmpeg (with Snap Frame Inward off and
 // on), "No uniform border found", and the saved frames judged by ffmpeg

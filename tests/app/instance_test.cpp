@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A later start hands its files to the running program; the messages the
 // channel takes; --version and --help without a display.
 #include <gtest/gtest.h>

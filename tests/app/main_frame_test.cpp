@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window: menus of both states with texts and shortcuts, toolbar,
 // status bar panes, the toggles, and menu texts from the preferences.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The manual page of quiltkit against its --help.
 #include <gtest/gtest.h>
 

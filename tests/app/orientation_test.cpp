@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Orientation in the desktop program, with the real widgets: a photo whose
 // Exif tag says "turn 90°" opens upright; turning it and saving a dragged
 // frame writes exactly the upright region (ffmpeg judges), with tag 1 and an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures of the program for the README and for looking at what was built:
 // written only when QK_SCREENSHOT_DIR names a directory.
 #include <gtest/gtest.h>

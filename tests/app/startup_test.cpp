@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up: the settings file and drop files in the start directory, the
 // defaults without a settings file, and the files of the command line.
 #include <gtest/gtest.h>

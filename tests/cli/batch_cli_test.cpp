@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quiltkit-cli on many files at once: results identical to single runs
 // whatever the jobs, bad files reported and left as they were, usage
 // errors before any work, a shared memory budget, Ctrl+C, and the progress

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The batch runner's parts without a process: the plan of a batch, the
 // order of its output, its summary, exit status, stop and progress line.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bash completion of quiltkit-cli and quiltkit, run in bash against the
 // commands and options of --help and on a directory of files.
 #include <gtest/gtest.h>

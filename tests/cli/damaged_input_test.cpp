@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Damaged input through every writing command: without --accept-damaged the
 // command exits with 1 and the destination stays byte for byte as it was
 // (also for a drop in place); with it the command exits with 0, writes a

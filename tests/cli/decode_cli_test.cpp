@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quiltkit-cli decode: output formats, scaling, failures.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Headers that claim huge images over a few kilobytes of data: every command
 // fails at once with a message naming the size and the memory budget, and
 // the process's peak memory stays small (its resource usage, measured). A

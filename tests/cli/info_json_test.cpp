@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quiltkit-cli info --json, judged by jq.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quiltkit-cli info, run as a separate process.
 #include <gtest/gtest.h>
 

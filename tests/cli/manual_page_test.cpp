@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The manual page of quiltkit-cli against its --help.
 #include <gtest/gtest.h>
 

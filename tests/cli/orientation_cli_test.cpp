@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quiltkit-cli rotate, flip, transpose, transverse, grayscale, orient and
 // crop --rotate/--flip/--orient: usage, notes, perfect mode, coding, the
 // Exif orientation applied with its thumbnail, a cropped output's new

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Damage means lost data: stray bytes before a marker (between restart
 // intervals, before the end of the image, between header segments) leave
 // every block whole, so the commands write without --accept-damaged, with a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quiltkit-cli transcode: lossless rewrites, exit codes, and no partial output.
 #include <filesystem>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quiltkit-cli crop, drop and join: exit statuses, messages naming the
 // file, options reaching the drivers.
 #include <gtest/gtest.h>

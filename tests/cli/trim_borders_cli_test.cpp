@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quiltkit-cli crop --trim-borders on ffmpeg's padded photos: the file
 // written, judged by ffmpeg, is the source's region inside the border.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing that fails, made for real: a file-size limit part-way (as on a
 // full disk), a read-only folder, a destination that is a directory, a path
 // through a missing folder, a name too long. Every writing command exits

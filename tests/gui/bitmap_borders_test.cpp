@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Uniform borders of packed bitmaps: the loader's decode of ffmpeg's padded
 // photos, and the bitmap forms the search reads or declines.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The JPEG-to-bitmap loader: bitmap layout, palette, block grid, failures,
 // and every fixture's pixels against stb_image's and ffmpeg's.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Define Frame dialog's texts and their reading back.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frame editing of one view: new-frame drags, edge and corner drags, hover
 // hit-testing, Move Frame, Define Frame, the preset, and what each event
 // asks the view to do; far-away points never overflow.

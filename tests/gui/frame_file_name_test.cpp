@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The name Save Frame As proposes: beside the image, with the frame size,
 // numbered past the names that exist, never the image itself.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frames kept to a width-to-height ratio on grids of 8 and 16, with and
 // without Endpoint Snap; the ratios offered and the names of ratios reached.
 #include <gtest/gtest.h>

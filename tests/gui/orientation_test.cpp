@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The eight orientations: composition against the pixel mapping, Exif tags,
 // texts; and the frame rules in every orientation — the shown grid, which
 // edges snap, the hatched partial blocks, Define Frame and nudging — with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Orienting packed bitmaps: every shown pixel is the stored pixel its
 // orientation maps it to, for each depth the loader makes; others are refused.
 #include <gtest/gtest.h>

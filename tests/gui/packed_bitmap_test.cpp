@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The packed bitmap helpers on hand-built bitmaps of both header kinds, and
 // on the loader's own bitmaps.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Zoom levels and the view transform, free of any window.
 #include <gtest/gtest.h>
 

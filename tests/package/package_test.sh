@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Debian package, built from a finished build tree: its files, the
 # programs it installs, its desktop entry and AppStream data, and lintian.
 #   package_test.sh BUILD_DIR VERSION APP_ID

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start directory, the settings path in it, and the drop file paths
 // with their block size tags.
 #include <gtest/gtest.h>

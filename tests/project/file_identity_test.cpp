@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File identities: the same file reads as Same (also after a mere touch),
 // any change of a byte or of the size as Changed, a deleted file or a
 // directory as Unreadable, with the user's message for each.

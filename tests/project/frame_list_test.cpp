@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The project frame list: the "&Project" menu items it asks for, the list
 // dialog's texts, deleting rows, and the frames handed to the project save.
 #include <gtest/gtest.h>

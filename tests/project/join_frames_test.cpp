@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Joining frames into a grid, judged by ffmpeg: canvas size, frames at
 // their cells on the block grid, grey elsewhere, the comment, failures of
 // single steps.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cell and canvas sizes of a project layout, and the layouts refused
 // before anything is written.
 #include <gtest/gtest.h>

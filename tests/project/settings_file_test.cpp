@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings file: numbers by a formatted scan with range fallbacks, texts
 // one line read at a time at fixed positions, and the written form.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Documents and views shown in a plain MDI area, with the options the
 // program would hand them.
 #include "qt_support/document_harness.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A document and its views in tests without the program: a scratch
 // directory that is current while the harness lives (drop files below it),
 // message boxes recorded, and the options the program would hand down.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop program under test.
 #include "qt_support/gui_harness.h"
 

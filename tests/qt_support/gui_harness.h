@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Driving the desktop program in tests: the application started in a
 // scratch directory, message boxes recorded and answered, file dialogs
 // answered through their seams, modal dialogs reached by timers, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Judges and drivers for the desktop program's tests.
 #include "qt_support/gui_judges.h"
 

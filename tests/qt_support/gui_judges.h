@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Judging what the desktop program wrote and showed, and driving its
 // frame dialog from tests.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Main of the test programs that drive widgets: a QApplication on the
 // offscreen platform (unless another is asked for), settings kept apart from
 // the user's, then every test.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Byte sinks and sources that drive the arithmetic coder cores in tests.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/arith_reference.h"
 
 #include <fstream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Readers of the T.81 arithmetic-coder reference files in tests/data.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/arith_scans.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drives the arithmetic entropy encoder and decoder on hand-built sessions:
 // one component, one block per MCU, scans described by ArithScan.
 #pragma once

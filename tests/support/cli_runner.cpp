@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quiltkit-cli, or another program, as a child process.
 #include "cli_runner.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running quiltkit-cli from tests.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test helpers: an error manager whose errorExit throws, and sessions made
 // with the codec's common create step.
 #pragma once

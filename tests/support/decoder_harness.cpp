@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "decoder_harness.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TestDecoder: a decoder session over an in-memory stream whose error
 // manager throws CodecError (codec_errors.h) on fatal errors and records
 // every warning and trace message with its parameters, whatever the trace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test-side Exif writer.
 #include "exif_writer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test-side Exif writer: builds APP1 Exif payloads (TIFF 6.0 in either byte
 // order) with an orientation, pixel dimensions and an IFD1 thumbnail, and
 // puts them into JPEG files. Independent of transform/exif.

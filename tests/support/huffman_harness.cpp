@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "huffman_harness.h"
 
 #include "codec/common/memory_manager.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test helpers for the Huffman entropy encoder: an encoder session set up
 // by hand for one scan at a time (no master, no marker writer), a small
 // destination that collects bytes, a minimal JPEG file assembler so outside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Judging images through ffmpeg's planes.
 #include "image_planes.h"
 

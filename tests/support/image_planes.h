@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A JPEG file decoded by ffmpeg (the outside judge) into its own planes,
 // and checks of regions of them: equal to another image's, or uniform.
 #pragma once

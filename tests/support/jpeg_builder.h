@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // JpegBuilder: assembles JPEG datastreams byte by byte for tests that need
 // exact control over markers (structural faults, odd tables, suspension).
 //

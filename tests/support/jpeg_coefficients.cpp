@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Our codec driven on memory buffers for tests.
 #include "jpeg_coefficients.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test helpers on the DCT coefficients of JPEG data, as our decoder reads them:
 // - CoefImage: the whole-image arrays exactly as readCoefficients gives them
 //   (padded to whole MCUs), with the warnings raised and a hook to change the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running the outside judges.
 #include "jpeg_judges.h"
 

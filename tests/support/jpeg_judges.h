@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Outside JPEG decoders used as judges: ffmpeg (raw Y/Cb/Cr planes) and
 // stb_image (RGB or grey pixels). Black boxes only.
 #pragma once

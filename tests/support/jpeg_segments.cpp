@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Marker walking for tests.
 #include "jpeg_segments.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Walking the marker segments of a JPEG datastream (T.81 B.1.1).
 #pragma once
 

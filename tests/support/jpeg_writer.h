@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test-side JPEG writer: writes coefficient grids (jpeg_coefficients.h) as baseline,
 // extended-sequential (any block size up to 8) or progressive Huffman files, so
 // that decoding can be checked coefficient by coefficient and ffmpeg can judge

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A photo-like picture framed by a uniform border, made by ffmpeg.
 #include "padded_photo.h"
 

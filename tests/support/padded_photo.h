@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A photo-like picture framed by a uniform border, made by ffmpeg (its
 // mandelbrot source, its pad filter, its JPEG encoder): the fixture of the
 // border trimming tests, built at run time.

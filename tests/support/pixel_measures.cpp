@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures on decoded pixels.
 #include "pixel_measures.h"
 

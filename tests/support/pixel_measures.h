@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures on decoded pixels: PSNR between two images and an area-mean
 // reduction to compare pictures at a smaller size.
 #pragma once

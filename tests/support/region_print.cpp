@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Printing driver regions in test failures.
 #include "support/region_print.h"
 

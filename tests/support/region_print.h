@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test failures name driver regions as "WxH+X+Y" (found by gtest through the
 // region's namespace).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one translation unit that builds stb_image (an outside JPEG decoder used as a judge in tests).
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_JPEG

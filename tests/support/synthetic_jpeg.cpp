@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hand-built JPEG datastreams (T.81 Annex B layouts).
 #include "synthetic_jpeg.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tiny JPEG files built byte by byte, for geometry that no fixture has.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test helpers for files: whole-file reads and writes, the fixtures of
 // tests/data, fresh paths in the temporary directory and scratch directories.
 #pragma once

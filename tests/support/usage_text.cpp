@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Usage texts and manual pages read as words.
 #include "usage_text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Usage texts and manual pages read as words, for the tests that hold the
 // manual pages and the shell completion to what --help says.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Write faults for tests: read-only directories and file-size limits.
 #include "write_faults.h"
 

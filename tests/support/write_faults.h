@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Making writing fail for real, without root tricks: a directory nothing can
 // be created in, and a child process whose files cannot grow past a limit.
 #pragma once

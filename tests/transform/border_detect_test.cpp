@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding uniform borders in decoded rows, and the frame of what they enclose.
 #include <gtest/gtest.h>
 

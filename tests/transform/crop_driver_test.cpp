@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The crop driver judged by ffmpeg: the output's planes are the source's
 // planes in the frame, sample for sample, and an extension is exactly mid-grey.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Failures of the drivers: result 0, and the destination either replaced by
 // a complete file (warnings) or left exactly as it was (fatal errors, also
 // late ones after the output was started).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drop driver judged by ffmpeg: inside the dropped area the output's
 // planes are the drop image's, elsewhere the base's, also when the two
 // were quantized differently.

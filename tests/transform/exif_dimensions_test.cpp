@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Exif dimension updates in both TIFF byte orders.
 #include <gtest/gtest.h>
 

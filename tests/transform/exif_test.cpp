@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Exif reader and editor: both byte orders, the thumbnail laid out anew,
 // and damaged structures read without a read outside the data.
 #include <gtest/gtest.h>

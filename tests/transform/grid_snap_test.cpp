@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The left and top edges of a frame on the block grid, rounded outward or inward.
 #include <gtest/gtest.h>
 

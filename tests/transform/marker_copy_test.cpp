@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which segments a crop carries over: each copy mode, the JFIF skip rule,
 // the driver's comment first, an Exif segment with updated dimensions.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Orientation transforms judged by ffmpeg: every kind on every sampling,
 // coding and size, the planes of the output equal to the source's planes
 // turned or mirrored, the trimmed edges as the notes say, a crop given in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The atomic write path: a destination is replaced only by a complete,
 // flushed file (permissions kept, a symbolic link followed), and every fault
 // (a file-size limit part-way, a read-only folder, a directory, a missing

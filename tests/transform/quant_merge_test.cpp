@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Merging the quantization of a drop image with the base's: the common
 // finer table and the exact rescaling of both images' coefficients.
 #include <gtest/gtest.h>

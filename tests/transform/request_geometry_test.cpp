@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Alignment of crop and drop requests to the iMCU grid, and the requests
 // that are refused (messages 5 and 8 with their parameters).
 #include <gtest/gtest.h>

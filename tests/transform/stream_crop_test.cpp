@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The streaming crop against the whole-image path: on every fixture and every
 // file of the fuzz corpus the two write the same bytes and say the same
 // things; which calls stream at all is a table of its own. (That the

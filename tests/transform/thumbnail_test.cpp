@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Thumbnails made from the image: their size, their stream, and their
 // content judged by ffmpeg against the source reduced to the same size by
 // area means. Luma is judged; the colour PSNR is printed only, since 4:2:0

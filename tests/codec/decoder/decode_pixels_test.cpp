@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding to pixels through startDecompress and readScanlines: output
 // geometry, module choice, scaling, block sizes, progressive files with and
 // without block smoothing, and the decoded planes against ffmpeg's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small streams shared by the decoder-front tests.
 #pragma once
 

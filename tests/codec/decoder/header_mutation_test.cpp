@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Damaged headers: bytes of real files changed at random must end in a clean
 // result or a codec error, never in a crash (the sanitizer build checks the
 // memory accesses).

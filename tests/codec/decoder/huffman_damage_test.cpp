@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hand-built streams: restart handling, data cut short by markers, bad codes,
 // table checks, scan parameter checks, coefficient limits.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Damaged input of every kind ends in a fatal error or in arrays with warnings,
 // never a crash, hang or out-of-bounds access (the sanitizer build checks the
 // last); and a source that suspends anywhere gives the same coefficients.

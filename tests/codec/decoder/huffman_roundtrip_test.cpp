@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Coefficients read from fixtures, written again by the test-side writer in other
 // forms (other tables, progressive scripts, separate scans, restarts, block sizes
 // below 8), must read back unchanged; where ffmpeg can decode the form, its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The input controller: scan geometry, quantization-table latching and the
 // alternation between marker reading and scan data over several scans.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Structural faults of a datastream: each stops readHeader with its message.
 #include <gtest/gtest.h>
 

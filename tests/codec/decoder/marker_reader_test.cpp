@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Marker search, APPn/COM handling, JFIF/Adobe examination and restart
 // marker recovery.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The zig-zag tables: each n x n table visits every position of the n x n
 // corner once, moving one step at a time, and ends in guard entries.
 #include <gtest/gtest.h>

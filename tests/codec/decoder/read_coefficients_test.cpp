@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // readCoefficients on the fixtures made by other encoders (ffmpeg, stb_image_write,
 // the hand-made script): array geometry, no warnings, and DC values that give
 // the block means of ffmpeg's own decode.

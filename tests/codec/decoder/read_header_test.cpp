@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Header reading: frame geometry, block sizes, tables, colour-space guesses,
 // tables-only streams and the files of tests/data.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A source that suspends: every parser must resume from its marker's start
 // and give the same result as a source that never suspends.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole files through arithmetic coding: every fixture goes Huffman ->
 // arithmetic -> Huffman without changing a coefficient, and ffmpeg decodes
 // the final Huffman file to the source's planes.

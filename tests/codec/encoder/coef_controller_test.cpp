@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The coefficient controller's MCU lists: real blocks from the arrays and
 // dummy blocks past the right and bottom edges (T.81 A.2.4), recorded by a
 // stand-in entropy encoder.

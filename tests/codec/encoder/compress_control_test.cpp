@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Compression control: call order, parameter copying, scan scripts and the
 // restart interval in MCU rows.
 #include <cstdio>

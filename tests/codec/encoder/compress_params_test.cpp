@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Compression parameters: defaults, colour spaces, quantization scaling and
 // the standard progressive script.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sequential Huffman encoding against hand-computed bit strings.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Huffman encoder's data judged by outside decoders: blocks are coded,
 // wrapped into a minimal file (steps all 1) and decoded by stb_image or
 // ffmpeg; the pixels must match a floating-point inverse DCT of the blocks.

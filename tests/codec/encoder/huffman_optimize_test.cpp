@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Optimal Huffman tables from statistics (T.81 Annex K.2).
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fixture files re-encoded by the Huffman encoder, one scan per component
 // (sequential with standard or optimized tables, or progressive), judged by
 // reading the coefficients back with our decoder and by ffmpeg, whose

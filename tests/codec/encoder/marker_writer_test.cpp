@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The segments of written files: order, table definitions, frame type,
 // application headers and caller markers.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pixel encoder judged by outside decoders: ffmpeg and stb_image decode
 // its baseline streams close to the input pixels, for colour (4:2:0) and
 // grey, at sizes that are and are not whole MCUs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every fixture written again from its coefficients with each coding: our
 // decoder must read back the same coefficients, and the outside judges
 // (ffmpeg, stb_image) must decode the output exactly as they decode the source.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colour conversion, upsampling and merged upsampling on hand-set sessions.
 #include <gtest/gtest.h>
 

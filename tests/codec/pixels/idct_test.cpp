@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Accuracy of the inverse-DCT family: IEEE 1180-1990 for the 8x8 accurate
 // member, every member against the double-precision formula, exact values.
 #include <gtest/gtest.h>

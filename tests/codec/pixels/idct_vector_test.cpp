@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The vector builds of the inverse-DCT members give the accurate members'
 // samples for every block: realistic, sparse, extreme and corrupt ones.
 #include <gtest/gtest.h>

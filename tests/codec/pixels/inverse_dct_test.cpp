@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The inverse-DCT manager: member choice, multiplier tables, refused sizes.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole decodes to pixels with every vector build against the portable code,
 // byte for byte: every fixture with the output options that choose different
 // routines, and every input of the pixel fuzzing corpus (damaged files

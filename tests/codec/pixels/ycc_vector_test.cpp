@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The vector builds of YCbCr-to-RGB conversion give the table conversion's
 // pixels for every luminance and chroma value, full and half chroma width.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A screen with two device pixels per logical pixel (this program runs with
 // QT_SCALE_FACTOR=2): at 100% one image pixel is one device pixel, and the
 // frame and hit-testing follow the same transform.

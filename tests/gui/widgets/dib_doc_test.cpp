@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The image document: opening (grid, drop size tags, refusals), Save Frame
 // As with logo and legend judged by ffmpeg, and per-document drop options.
 #include <gtest/gtest.h>

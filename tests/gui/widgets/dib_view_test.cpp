@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The image view: what it paints (bitmap, grey, grid, frame outline), the
 // frame pane, the clipboard, closing a pasted document, and printing.
 #include <gtest/gtest.h>

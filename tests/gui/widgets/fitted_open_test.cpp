@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening a large photo fitted: a scaled first bitmap painted at once, the
 // full one loaded on a worker thread and swapped in; closing, zooming to 1:1
 // and Save Frame As while it loads.

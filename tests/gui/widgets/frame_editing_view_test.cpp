@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frame editing through the view with real mouse events, the view scrolled:
 // new-frame drags with and without Endpoint Snap, hover cursors, edge
 // drags, Move Frame from the context menu, and a dragged frame saved.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Zoomed views: drags give the frames they give at 1:1, zooming keeps the
 // point under the mouse, the grid and the outline at 50%, a frame made at a
 // fitted zoom saved, keyboard nudging, the zoom pane and Fit Large Images.

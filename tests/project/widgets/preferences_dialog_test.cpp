@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Preferences dialog driven through its widgets.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Projects in the desktop program: Add Frame, the Project menu's frame
 // items, the frame list dialog with Delete, and Save Project end to end
 // (judged by ffmpeg).
