@@ -98,7 +98,7 @@ int runDecode(int argc, char** argv) {
   const bool pgm = endsWith(outPath, ".pgm");
   if (!bmp && !ppm && !pgm) return usageError(kName, "the output must end in .bmp, .ppm or .pgm");
   if (int problem = transform::destinationProblem(out); problem != 0)
-    return failure(kName, "cannot write %s: %s", out, std::strerror(problem));
+    return failure(kName, "cannot write %s: %s", out, transform::outputErrorText(problem).c_str());
 
   Image image;
   bool damaged = false;
@@ -106,7 +106,8 @@ int runDecode(int argc, char** argv) {
   transform::PendingOutput output;
   std::FILE* file = output.create(out);
   bool ok = file != nullptr && (bmp ? writeBmp(file, image) : writePnm(file, image, pgm)) && output.commit();
-  if (!ok) return failure(kName, "cannot write %s: %s", out, std::strerror(errno != 0 ? errno : EIO));
+  if (!ok)
+    return failure(kName, "cannot write %s: %s", out, transform::outputErrorText(errno != 0 ? errno : EIO).c_str());
   if (damaged) note(kName, false, "%s written with the damaged blocks grey", out);
   return 0;
 }

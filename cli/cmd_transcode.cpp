@@ -15,6 +15,7 @@
 #include "codec/decoder/decompress_session.h"
 #include "codec/encoder/compress_session.h"
 #include "transform/driver_support.h"
+#include "transform/input_file.h"
 #include "transform/pending_output.h"
 
 namespace cli {
@@ -49,7 +50,7 @@ struct Sessions {
 
 // "cannot open IN: reason".
 std::string systemFailure(const char* what, const char* path, int error) {
-  return std::string(what) + " " + path + ": " + std::strerror(error);
+  return std::string(what) + " " + path + ": " + transform::outputErrorText(error);
 }
 
 // Re-reads the written file and compares it with the source's blocks; when
@@ -75,11 +76,16 @@ FileResult transcode(const char* in, const char* out, const WriteOptions& option
   }
   auto s = std::make_unique<Sessions>(&outcome->lines);
   s->decoderErrors.quietNotes = options.quiet;
-  s->source = std::fopen(in, "rb");
+  s->source = transform::openInputFile(in);
   if (s->source == nullptr) {
     outcome->reason = systemFailure("cannot open", in, errno);
     return FileResult::Failed;
   }
+  transform::PendingOutput output;
+  transform::FileStamp input, destination;
+  if (!transform::isStandardInput(in) && transform::readFileStamp(fileno(s->source), &input) &&
+      transform::readFileStamp(out, &destination) && input.sameFile(destination))
+    output.expectDestination(input); // an edit in place: only over the file read, unchanged
   codec::decompressCreate(&s->decoder, codec::kLibVersion, sizeof(codec::DecompressSession));
   codec::compressCreate(&s->encoder, codec::kLibVersion, sizeof(codec::CompressSession));
   codec::stdioSource(&s->decoder, s->source);
@@ -89,7 +95,6 @@ FileResult transcode(const char* in, const char* out, const WriteOptions& option
   codec::copyCriticalParameters(&s->decoder, &s->encoder);
   transform::chooseCoding(&s->decoder, &s->encoder, options.coding, options.driver);
 
-  transform::PendingOutput output;
   if (output.create(out) == nullptr) {
     outcome->reason = systemFailure("cannot write", out, errno);
     return FileResult::Failed;

@@ -16,6 +16,7 @@ struct WriteOptions {
   std::string comment;                     // written first, when not empty
   transform::DriverOptions driver;         // progressive output, verification, accepting damaged input
   bool quiet = false;                      // no notes on stderr (errors still)
+  bool force = false;                      // --force, -f: an existing destination may be replaced
 };
 
 // A frame rectangle given as WxH or WxH+X+Y.

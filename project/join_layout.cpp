@@ -166,12 +166,13 @@ JoinReport joinFrames(const std::vector<JoinFrame>& frames, const JoinLayout& la
     const JoinFrame& f = frames[i];
     // A fresh intermediate file for every frame, so that a failing crop
     // never leaves the previous frame behind to be placed again.
-    std::string temp = transform::createUniqueFile(directory, kTempPrefix, kTempSuffix);
-    if (temp.empty()) {
+    transform::TemporaryFile intermediate;
+    if (!intermediate.create(directory, kTempPrefix, kTempSuffix)) {
       report.systemError = errno;
       report.result = JoinResult::NoTempFile;
       return report;
     }
+    const std::string& temp = intermediate.path();
     const char* t = temp.c_str();
     StepRunner step{report, options, i, temp, g};
     step.acceptDamaged = f.acceptDamaged;
@@ -208,7 +209,7 @@ JoinReport joinFrames(const std::vector<JoinFrame>& frames, const JoinLayout& la
                                      o);
     });
     if (placed) report.framesPlaced++;
-    unlink(t);
+    intermediate.remove();
     if (progress && !progress(i + 1, count)) {
       report.cancelled = i + 1 < count;
       break;

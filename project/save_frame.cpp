@@ -2,8 +2,6 @@
 // The save recipe of a frame: crop, logo, legend, then replace.
 #include "project/save_frame.h"
 
-#include <cstdio>
-
 #include "transform/pending_output.h"
 
 namespace project {
@@ -41,13 +39,14 @@ bool cutFrame(const FrameCut& cut, const std::string& output, int codingMethod, 
 
 bool saveFrame(const FrameCut& cut, const std::string& destination, int codingMethod, int copyMode,
                const transform::DriverOptions& options) {
-  const std::string temp = transform::createUniqueFile(transform::directoryOf(destination), kTempPrefix, kTempSuffix);
-  if (temp.empty()) return false;
-  const bool written = cutFrame(cut, temp, codingMethod, copyMode,
+  transform::TemporaryFile temp;
+  if (!temp.create(transform::directoryOf(destination), kTempPrefix, kTempSuffix)) return false;
+  const bool written = cutFrame(cut, temp.path(), codingMethod, copyMode,
                                 [&options](CutStep, const DriverCall& call) { return call(options) != 0; });
-  if (written) return transform::replaceFile(temp, destination.c_str());
-  std::remove(temp.c_str());
-  return false;
+  if (!written) return false;
+  const bool replaced = transform::replaceFile(temp.path(), destination.c_str());
+  temp.release(); // replaceFile took it away
+  return replaced;
 }
 
 } // namespace project

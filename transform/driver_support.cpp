@@ -8,6 +8,7 @@
 
 #include "codec/common/memory_budget.h"
 #include "codec/encoder/compress_params.h"
+#include "transform/input_file.h"
 #include "transform/marker_copy.h"
 
 namespace transform {
@@ -144,7 +145,7 @@ void initDriverErrorManager(DriverErrorManager* errors, const char* fileName, co
 
 DriverCall::DriverCall(const char* basePath, const char* dropPath, const char* destinationPath,
                        const DriverOptions* options)
-    : options(options) {
+    : options(options), destination(destinationPath) {
   initDriverErrorManager(&baseErrors, basePath, options);
   initDriverErrorManager(&dropErrors, dropPath != nullptr ? dropPath : "", options);
   initDriverErrorManager(&encoderErrors, destinationPath, options);
@@ -167,14 +168,23 @@ DriverCall::~DriverCall() {
 int DriverCall::warnings() const { return baseErrors.damage + dropErrors.damage + encoderErrors.damage; }
 
 std::FILE* openInput(codec::DecompressSession* session, const char* path) {
-  std::FILE* file = std::fopen(path, "rb");
+  std::FILE* file = openInputFile(path);
   if (file == nullptr) codec::fatalText(session, kCannotOpenInput, std::strerror(errno));
+  return file;
+}
+
+std::FILE* openCallInput(DriverCall& call, codec::DecompressSession* session, const char* path) {
+  std::FILE* file = openInput(session, path);
+  FileStamp input, destination;
+  if (!isStandardInput(path) && readFileStamp(fileno(file), &input) && readFileStamp(call.destination, &destination) &&
+      input.sameFile(destination))
+    call.output.expectDestination(input);
   return file;
 }
 
 void checkDestination(codec::CompressSession* encoder, const char* destinationPath) {
   const int problem = destinationProblem(destinationPath);
-  if (problem != 0) codec::fatalText(encoder, kCannotWriteOutput, std::strerror(problem));
+  if (problem != 0) codec::fatalText(encoder, kCannotWriteOutput, outputErrorText(problem).c_str());
 }
 
 void chooseCoding(codec::DecompressSession* source, codec::CompressSession* encoder, int codingMethod,
@@ -219,7 +229,7 @@ void writeTransformed(DriverCall& call, const char* destinationPath, codec::Bloc
   call.baseFile = nullptr;
 
   std::FILE* file = call.output.create(destinationPath);
-  if (file == nullptr) codec::fatalText(&call.encoder, kCannotWriteOutput, std::strerror(errno));
+  if (file == nullptr) codec::fatalText(&call.encoder, kCannotWriteOutput, outputErrorText(errno).c_str());
   codec::stdioDestination(&call.encoder, file);
   encodeTransformed(call, outputArrays, sourceArrays, request, comment);
   if (call.exif.replaceThumbnail) replaceOutputThumbnail(call);
@@ -231,7 +241,7 @@ void writeTransformed(DriverCall& call, const char* destinationPath, codec::Bloc
 void openSource(DriverCall& call, const char* sourcePath, int copyMode) {
   codec::decompressCreate(&call.base, codec::kLibVersion, sizeof(codec::DecompressSession));
   codec::compressCreate(&call.encoder, codec::kLibVersion, sizeof(codec::CompressSession));
-  call.baseFile = openInput(&call.base, sourcePath);
+  call.baseFile = openCallInput(call, &call.base, sourcePath);
   codec::stdioSource(&call.base, call.baseFile);
   copyMarkersSetup(&call.base, static_cast<MarkerCopyMode>(copyMode));
 }
@@ -255,7 +265,7 @@ int commitOutput(DriverCall& call) {
     call.output.discard();
     return 0;
   }
-  if (!call.output.commit()) codec::fatalText(&call.encoder, kCannotWriteOutput, std::strerror(errno));
+  if (!call.output.commit()) codec::fatalText(&call.encoder, kCannotWriteOutput, outputErrorText(errno).c_str());
   return 1;
 }
 

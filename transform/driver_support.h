@@ -75,6 +75,7 @@ struct DriverCall {
   std::FILE* dropFile = nullptr;    // open drop file
   PendingOutput output;             // the output being written
   const DriverOptions* options;     // the caller's choices, or null
+  const char* destination;          // the destination's path, as given
   ExifPlan exif;                    // what the output's Exif segment becomes
   std::vector<uint8_t> exifPayload; // the rewritten Exif payload that the saved marker now points at
 
@@ -90,8 +91,13 @@ struct DriverCall {
   int warnings() const;
 };
 
-// Opens an input file for binary reading, or fails through the session.
+// Opens an input file for binary reading (`-`: standard input), or fails through the session.
 std::FILE* openInput(codec::DecompressSession* session, const char* path);
+
+// Opens an input of the call as openInput does; when it is the destination
+// itself (an edit in place), the output will replace it only if it is
+// still, unchanged, the file opened now.
+std::FILE* openCallInput(DriverCall& call, codec::DecompressSession* session, const char* path);
 
 // Fails through the encoder session when the destination cannot be written
 // (a directory, a missing or read-only folder, a name too long), before any work.
