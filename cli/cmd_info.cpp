@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
-// quiltkit-cli info FILE [--json] [--trace LEVEL]: what a JPEG file holds,
-// read through the codec (header, then every scan's coefficients).
+// quiltkit-cli info FILE [--json] [--check] [--trace LEVEL]: what a JPEG
+// file holds, read through the codec up to its first scan; the scans are
+// counted and the end of the image found from the markers alone, so that a
+// file of any size or number of scans is described at once. --check reads
+// every scan's coefficients too, which reports damaged data.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +16,8 @@
 #include "cli/info_describe.h"
 #include "codec/decoder/decompress_session.h"
 #include "transform/exif.h"
+#include "transform/input_file.h"
+#include "transform/jpeg_layout.h"
 #include "transform/marker_copy.h"
 
 namespace cli {
@@ -22,6 +27,7 @@ struct Options {
   const char* path = nullptr; // the file
   int traceLevel = 0;         // codec trace messages shown
   bool json = false;          // one JSON object instead of the text
+  bool check = false;         // every scan's data read and checked
 };
 
 // 0 on success, else the exit status of a usage error.
@@ -35,6 +41,8 @@ int parseOptions(int argc, char** argv, Options& options) {
       options.traceLevel = static_cast<int>(level);
     } else if (std::strcmp(argv[i], "--json") == 0) {
       options.json = true;
+    } else if (std::strcmp(argv[i], "--check") == 0) {
+      options.check = true;
     } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
       return 2;
     } else if (options.path == nullptr) {
@@ -72,7 +80,7 @@ void printExif(const codec::DecompressSession* s) {
   }
 }
 
-void printInfo(const char* path, codec::DecompressSession* s, int scans) {
+void printInfo(const char* path, codec::DecompressSession* s, int scans, uint64_t trailingBytes) {
   const int iMcuWidth = s->componentCount == 1 ? s->blockSize : s->blockSize * s->maxHSampling;
   const int iMcuHeight = s->componentCount == 1 ? s->blockSize : s->blockSize * s->maxVSampling;
   std::printf("file:             %s\n", path);
@@ -94,6 +102,8 @@ void printInfo(const char* path, codec::DecompressSession* s, int scans) {
     std::printf("restart interval: %u MCUs\n", s->restartInterval);
   }
   std::printf("scans:            %d\n", scans);
+  if (trailingBytes != 0)
+    std::printf("trailing data:    %llu bytes after the end of the image\n", static_cast<unsigned long long>(trailingBytes));
   int count = 0;
   for (const codec::SavedMarker* m = s->markerList; m != nullptr; m = m->next) ++count;
   std::printf("markers:          %d\n", count);
@@ -117,11 +127,11 @@ struct Reader {
 int runInfo(int argc, char** argv) {
   Options options;
   if (parseOptions(argc, argv, options) != 0) {
-    std::fprintf(stderr, "usage: quiltkit-cli info FILE [--json] [--trace LEVEL]\n");
+    std::fprintf(stderr, "usage: quiltkit-cli info FILE [--json] [--check] [--trace LEVEL]\n");
     return 2;
   }
   auto reader = std::make_unique<Reader>();
-  reader->file = std::fopen(options.path, "rb");
+  reader->file = transform::openInputFile(options.path);
   if (reader->file == nullptr) {
     std::fprintf(stderr, "quiltkit-cli: %s: %s\n", options.path, std::strerror(errno));
     return 1;
@@ -134,13 +144,19 @@ int runInfo(int argc, char** argv) {
     codec::stdioSource(s, reader->file);
     transform::copyMarkersSetup(s, transform::CopyAll); // keeps every COM and APPn segment whole
     codec::readHeader(s, true);
-    // Reading every scan counts them and reports damaged data as warnings.
-    codec::readCoefficients(s);
-    const int scans = s->inputScanNumber;
+    transform::JpegLayout layout;
+    transform::readJpegLayout(fileno(reader->file), &layout);
+    int scans = layout.scans;
+    if (options.check) {
+      // Reading every scan checks its data: damage is reported as warnings.
+      codec::readCoefficients(s);
+      scans = s->inputScanNumber;
+    }
+    const uint64_t trailing = layout.ended ? layout.trailingBytes() : 0;
     if (options.json) {
-      printInfoJson(options.path, s, scans);
+      printInfoJson(options.path, s, scans, trailing);
     } else {
-      printInfo(options.path, s, scans);
+      printInfo(options.path, s, scans, trailing);
     }
   } catch (const CodecFailure& failure) {
     std::fflush(stdout);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/destination_rules.h"
+#include "cli/ending_signals.h"
 #include "cli/options.h"
 #include "project/drop_paths.h"
 #include "project/join_layout.h"
@@ -215,6 +217,11 @@ int runJoin(int argc, char** argv) {
     if (!parseFrame(args[i].c_str(), &frame, &status)) return status;
     frames.push_back(frame);
   }
+  std::vector<std::string> inputs;
+  for (const project::JoinFrame& frame : frames) inputs.push_back(frame.path);
+  if (const DestinationCheck check = checkDestination(args[0], inputs, options.force); check.refusal != Refusal::None)
+    return failure(kName, "%s", check.text.c_str());
+  CleanupOnSignals cleanup;
   transform::DriverLog log;
   options.driver.log = &log;
   options.driver.quiet = true; // the report below names the frames instead of intermediate files

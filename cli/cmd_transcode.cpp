@@ -16,6 +16,7 @@
 #include "codec/encoder/compress_session.h"
 #include "transform/driver_support.h"
 #include "transform/input_file.h"
+#include "transform/jpeg_layout.h"
 #include "transform/pending_output.h"
 
 namespace cli {
@@ -69,6 +70,19 @@ bool verified(const char* path, const char* out, Sessions* s, codec::BlockArray*
   }
 }
 
+// Appends the bytes after the source's end of image (a Motion Photo's
+// video) after the output's, byte for byte, with a note; false (errno set)
+// when they cannot be written.
+bool keepTrailingData(std::FILE* source, const char* in, std::FILE* out, bool quiet, FileOutcome* outcome) {
+  transform::JpegLayout layout;
+  if (!transform::readJpegLayout(fileno(source), &layout) || !layout.ended || layout.trailingBytes() == 0) return true;
+  if (!transform::appendFileBytes(fileno(source), layout.imageEnd, layout.trailingBytes(), out)) return false;
+  outcome->note(kName, quiet,
+                "kept the " + std::to_string(layout.trailingBytes()) + " bytes after the end of the image in " + in +
+                    " after the end of the output's image");
+  return true;
+}
+
 FileResult transcode(const char* in, const char* out, const WriteOptions& options, FileOutcome* outcome) {
   if (int problem = transform::destinationProblem(out); problem != 0) {
     outcome->reason = systemFailure("cannot write", out, problem);
@@ -106,7 +120,7 @@ FileResult transcode(const char* in, const char* out, const WriteOptions& option
                        static_cast<uint32_t>(options.comment.size()));
   transform::copyMarkersExecute(&s->decoder, &s->encoder);
   codec::finishCompress(&s->encoder);
-  if (std::fflush(output.file()) != 0) {
+  if (!keepTrailingData(s->source, in, output.file(), options.quiet, outcome) || std::fflush(output.file()) != 0) {
     outcome->reason = systemFailure("cannot write", out, errno);
     return FileResult::Failed;
   }

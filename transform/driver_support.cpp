@@ -9,6 +9,7 @@
 #include "codec/common/memory_budget.h"
 #include "codec/encoder/compress_params.h"
 #include "transform/input_file.h"
+#include "transform/jpeg_layout.h"
 #include "transform/marker_copy.h"
 
 namespace transform {
@@ -113,7 +114,37 @@ void logOrientation(DriverLog* log, const TransformRequest& request, const std::
     log->notes.push_back("frame aligned to the " + grid + " block grid: " + regionText(log->placed));
 }
 
+// "the 1234 bytes after the end of the image in PATH".
+std::string trailingText(uint64_t count, const char* path) {
+  return "the " + std::to_string(count) + (count == 1 ? " byte" : " bytes") + " after the end of the image in " + path;
+}
+
+// Bytes after the source's EOI (a Motion Photo's video, a second picture):
+// appended after the output's own EOI when the call keeps the whole
+// picture, so that offsets counted from the end of the file still hold;
+// else left out, with a note.
+void carryTrailingData(DriverCall& call) {
+  JpegLayout layout;
+  if (call.baseFile == nullptr || !readJpegLayout(fileno(call.baseFile), &layout) || !layout.ended ||
+      layout.trailingBytes() == 0)
+    return;
+  const std::string what = trailingText(layout.trailingBytes(), call.baseErrors.fileName);
+  if (!call.keepTrailing) {
+    logNote(call.options, "left out " + what + ": the output is a new picture");
+    return;
+  }
+  if (!appendFileBytes(fileno(call.baseFile), layout.imageEnd, layout.trailingBytes(), call.output.file()))
+    codec::fatalText(&call.encoder, kCannotWriteOutput, std::strerror(errno));
+  logNote(call.options, "kept " + what + " after the end of the output's image");
+}
+
 } // namespace
+
+void logNote(const DriverOptions* options, const std::string& text) {
+  if (options == nullptr || options->log == nullptr) return;
+  std::vector<std::string>& notes = options->log->notes;
+  if (std::find(notes.begin(), notes.end(), text) == notes.end()) notes.push_back(text);
+}
 
 bool isWriteFailure(int code) { return code == kCannotWriteOutput || code == codec::kFileWrite; }
 
@@ -225,8 +256,6 @@ void writeTransformed(DriverCall& call, const char* destinationPath, codec::Bloc
                       TransformRequest* request, const char* comment, int codingMethod, const DriverOptions& options) {
   codec::BlockArray* outputArrays = fitEncoder(call, sourceArrays, request, codingMethod, options);
   rewriteExif(call, *request);
-  std::fclose(call.baseFile);
-  call.baseFile = nullptr;
 
   std::FILE* file = call.output.create(destinationPath);
   if (file == nullptr) codec::fatalText(&call.encoder, kCannotWriteOutput, outputErrorText(errno).c_str());
@@ -265,6 +294,7 @@ int commitOutput(DriverCall& call) {
     call.output.discard();
     return 0;
   }
+  carryTrailingData(call);
   if (!call.output.commit()) codec::fatalText(&call.encoder, kCannotWriteOutput, outputErrorText(errno).c_str());
   return 1;
 }
