@@ -3,8 +3,10 @@
 #include "cli/batch_runner.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -27,9 +29,14 @@ static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_alw
 // job waiting for a FIFO's reader, a user who will not wait) ends the
 // process at once, its temporary files removed.
 void onStopSignal(int number) {
+  static constexpr char kStopping[] =
+      "quiltkit-cli: stopping after the files in progress (a second signal stops at once)\n";
   if (stopRequested.exchange(true)) endBySignal(number);
   int none = 0;
   caughtSignal.compare_exchange_strong(none, number);
+  const int error = errno;
+  (void)!write(STDERR_FILENO, kStopping, sizeof kStopping - 1); // said once the stop is settled
+  errno = error;
 }
 
 // The jobs' shared state: the next item to take and how many jobs still run.

@@ -4,12 +4,16 @@
 // counted and the end of the image found from the markers alone, so that a
 // file of any size or number of scans is described at once. --check reads
 // every scan's coefficients too, which reports damaged data.
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/codec_errors.h"
 #include "cli/commands.h"
@@ -103,7 +107,8 @@ void printInfo(const char* path, codec::DecompressSession* s, int scans, uint64_
   }
   std::printf("scans:            %d\n", scans);
   if (trailingBytes != 0)
-    std::printf("trailing data:    %llu bytes after the end of the image\n", static_cast<unsigned long long>(trailingBytes));
+    std::printf("trailing data:    %llu bytes after the end of the image\n",
+                static_cast<unsigned long long>(trailingBytes));
   int count = 0;
   for (const codec::SavedMarker* m = s->markerList; m != nullptr; m = m->next) ++count;
   std::printf("markers:          %d\n", count);
@@ -120,6 +125,42 @@ struct Reader {
     codec::decompressDestroy(&session);
     if (file != nullptr) std::fclose(file);
   }
+};
+
+// APPn and COM segments after the first scan, read from the file without
+// decoding (their leading bytes tell their kind), linked after the
+// session's own markers, which end at the first scan, while they are shown.
+class LaterMarkers {
+ public:
+  static constexpr uint32_t kBytesKept = 4096; // of each segment: enough to tell its kind
+
+  LaterMarkers(codec::DecompressSession* session, std::FILE* file, const transform::JpegLayout& layout) {
+    markers_.resize(layout.laterSegments.size());
+    data_.resize(layout.laterSegments.size());
+    for (size_t i = 0; i < markers_.size(); ++i) {
+      const transform::SegmentSpan& span = layout.laterSegments[i];
+      data_[i].resize(std::min(span.length, kBytesKept));
+      const ssize_t got = pread(fileno(file), data_[i].data(), data_[i].size(), off_t(span.offset));
+      data_[i].resize(got > 0 ? size_t(got) : 0);
+      markers_[i] = {i + 1 < markers_.size() ? &markers_[i + 1] : nullptr, span.marker, span.length,
+                     uint32_t(data_[i].size()), data_[i].data()};
+    }
+    if (markers_.empty()) return;
+    codec::SavedMarker** link = &session->markerList;
+    while (*link != nullptr) link = &(*link)->next;
+    *link = &markers_[0];
+    link_ = link;
+  }
+  ~LaterMarkers() {
+    if (link_ != nullptr) *link_ = nullptr;
+  }
+  LaterMarkers(const LaterMarkers&) = delete;
+  LaterMarkers& operator=(const LaterMarkers&) = delete;
+
+ private:
+  std::vector<codec::SavedMarker> markers_; // linked in file order
+  std::vector<std::vector<uint8_t>> data_;  // their leading bytes
+  codec::SavedMarker** link_ = nullptr;     // where the first one hangs in the session's list
 };
 
 } // namespace
@@ -151,7 +192,9 @@ int runInfo(int argc, char** argv) {
       // Reading every scan checks its data: damage is reported as warnings.
       codec::readCoefficients(s);
       scans = s->inputScanNumber;
+      layout.laterSegments.clear(); // the session saved them itself
     }
+    const LaterMarkers later(s, reader->file, layout);
     const uint64_t trailing = layout.ended ? layout.trailingBytes() : 0;
     if (options.json) {
       printInfoJson(options.path, s, scans, trailing);

@@ -19,6 +19,8 @@ constexpr uint8_t kMarkerPrefix = 0xFF;
 constexpr uint8_t kSoi = 0xD8, kEoi = 0xD9, kSos = 0xDA, kTem = 0x01;
 constexpr uint8_t kRst0 = 0xD0, kRst7 = 0xD7;
 constexpr uint8_t kStuffedZero = 0x00;
+constexpr uint8_t kApp0 = 0xE0, kApp15 = 0xEF, kCom = 0xFE;
+constexpr uint64_t kLengthSize = 2; // the length word, which counts itself
 
 // Reads the file a chunk at a time, by offset.
 class ChunkReader {
@@ -49,17 +51,19 @@ class ChunkReader {
   }
 
  private:
-  int fd_;                    // the file
-  uint64_t size_;             // its size
+  int fd_;                     // the file
+  uint64_t size_;              // its size
   std::vector<uint8_t> chunk_; // the bytes from start_ on
-  uint64_t start_ = 0;        // offset of chunk_[0]
-  size_t length_ = 0;         // bytes held
+  uint64_t start_ = 0;         // offset of chunk_[0]
+  size_t length_ = 0;          // bytes held
 };
 
 // T.81 B.1.1.2, F.1.2.3: inside entropy-coded data a 0xFF byte is followed
 // by a stuffed zero, a restart marker or another 0xFF (fill); any other code
 // ends the data.
-bool continuesScan(int code) { return code == kStuffedZero || code == kMarkerPrefix || (code >= kRst0 && code <= kRst7); }
+bool continuesScan(int code) {
+  return code == kStuffedZero || code == kMarkerPrefix || (code >= kRst0 && code <= kRst7);
+}
 
 } // namespace
 
@@ -86,9 +90,14 @@ bool readJpegLayout(int fd, JpegLayout* layout) {
     if (code == kTem || (code >= kRst0 && code <= kRst7) || code == kStuffedZero) continue; // no length
     const int high = in.at(at), low = in.at(at + 1);
     if (high < 0 || low < 0) return true;
-    at += uint64_t(high << 8 | low);
+    const uint64_t length = uint64_t(high << 8 | low);
+    if (layout->scans > 0 && ((code >= kApp0 && code <= kApp15) || code == kCom) && length >= kLengthSize &&
+        layout->laterSegments.size() < JpegLayout::kMaxLaterSegments)
+      layout->laterSegments.push_back({uint8_t(code), at + kLengthSize, uint32_t(length - kLengthSize)});
+    const int components = in.at(at + kLengthSize);
+    at += length;
     if (code != kSos) continue;
-    ++layout->scans;
+    layout->scans += components > 0; // T.81 B.2.3; a scan of no component is nothing the decoder counts
     // The scan's entropy-coded data, up to the marker that ends it.
     for (;;) {
       at = in.findMarkerPrefix(at);

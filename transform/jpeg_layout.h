@@ -8,14 +8,24 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace transform {
 
+// An APPn or COM segment: its marker code and where its data lies.
+struct SegmentSpan {
+  uint8_t marker = 0;  // 0xE0..0xEF or 0xFE
+  uint64_t offset = 0; // first data byte (after the length word)
+  uint32_t length = 0; // data bytes
+};
+
 struct JpegLayout {
-  bool ended = false;     // an EOI marker ends the image (else the file ends first)
-  uint64_t imageEnd = 0;  // offset just after the EOI marker (the file's size when none)
-  uint64_t fileSize = 0;  // bytes in the file
-  int scans = 0;          // SOS segments before the end of the image
+  static constexpr size_t kMaxLaterSegments = 1000; // later segments listed at the most
+  bool ended = false;                               // an EOI marker ends the image (else the file ends first)
+  uint64_t imageEnd = 0;                            // offset just after the EOI marker (the file's size when none)
+  uint64_t fileSize = 0;                            // bytes in the file
+  int scans = 0;                          // scans before the end of the image (an SOS without components is none)
+  std::vector<SegmentSpan> laterSegments; // APPn and COM segments after the first scan's header, in order
 
   // Bytes after the end of the image.
   uint64_t trailingBytes() const { return fileSize - imageEnd; }

@@ -43,7 +43,8 @@ class FifoReader {
       : thread_([this, path] {
           const int fd = open(path.c_str(), O_RDONLY);
           char chunk[4096];
-          for (ssize_t n; fd >= 0 && (n = read(fd, chunk, sizeof chunk)) > 0;) bytes_.insert(bytes_.end(), chunk, chunk + n);
+          for (ssize_t n; fd >= 0 && (n = read(fd, chunk, sizeof chunk)) > 0;)
+            bytes_.insert(bytes_.end(), chunk, chunk + n);
           if (fd >= 0) close(fd);
         }) {}
   const Bytes& bytes() {
@@ -90,7 +91,9 @@ TEST(Destinations, ExistingOutputRefusedUnlessForced) {
     CliResult r = runCli(args);
     EXPECT_EQ(r.exitCode, 1) << r.standardErr;
     EXPECT_TRUE(contains(r.standardErr, "exists") && contains(r.standardErr, "--force")) << r.standardErr;
-    if (c.args[0] != "decode") EXPECT_TRUE(contains(r.standardErr, "--in-place")) << r.standardErr;
+    if (c.args[0] != "decode") {
+      EXPECT_TRUE(contains(r.standardErr, "--in-place")) << r.standardErr;
+    }
     EXPECT_EQ(readFileBytes(args[2]), before);
     EXPECT_EQ(readFileBytes(a), readFixture(kPhoto));
     args.push_back("--force");
@@ -246,7 +249,9 @@ TEST(Destinations, InPlaceKeepsOwnerModeAndAttributes) {
   copyFixture(kPhoto, a);
   ASSERT_EQ(chmod(a.c_str(), 0640), 0);
   const bool root = geteuid() == 0;
-  if (root) ASSERT_EQ(chown(a.c_str(), 4321, 8765), 0);
+  if (root) {
+    ASSERT_EQ(chown(a.c_str(), 4321, 8765), 0);
+  }
   const char kValue[] = "keep me";
   const bool attributes = setxattr(a.c_str(), "user.quiltkit.test", kValue, sizeof kValue, 0) == 0;
   for (const char* named : {"0", "1"}) {

@@ -84,6 +84,23 @@ class FolderWatch {
   int fd_; // the inotify instance
 };
 
+// Waits (blocking on inotify) until the file at `path` holds `text`; false when it never does.
+bool waitForText(const std::string& path, const std::string& text) {
+  const int fd = inotify_init1(IN_CLOEXEC);
+  inotify_add_watch(fd, path.c_str(), IN_MODIFY);
+  bool found = false;
+  for (;;) {
+    const Bytes bytes = readFileBytes(path);
+    found = contains(std::string(bytes.begin(), bytes.end()), text);
+    pollfd p{fd, POLLIN, 0};
+    if (found || poll(&p, 1, kHangGuardMs) != 1) break;
+    alignas(inotify_event) char buffer[sizeof(inotify_event) + NAME_MAX + 1];
+    if (read(fd, buffer, sizeof buffer) <= 0) break;
+  }
+  close(fd);
+  return found;
+}
+
 // A scratch folder with a photo, a FIFO destination and a temporary folder.
 struct Scene {
   ScratchDir dir;
@@ -170,11 +187,11 @@ TEST(EndingSignals, BatchFinishesTheFileInProgressOnEverySignal) {
     ASSERT_EQ(mkfifo((out + "/a.jpg").c_str(), 0600), 0);
     copyFixture(kPhoto, scene.dir.path("b.jpg"));
     FolderWatch watch(scene.temporary);
-    const pid_t child =
-        spawn({"transcode", "--out-dir", out, "--jobs", "1", scene.photo, scene.dir.path("b.jpg")},
-              {"QUILTKIT_NAMED_TEMPORARIES=1", "TMPDIR=" + scene.temporary}, scene.err);
+    const pid_t child = spawn({"transcode", "--out-dir", out, "--jobs", "1", scene.photo, scene.dir.path("b.jpg")},
+                              {"QUILTKIT_NAMED_TEMPORARIES=1", "TMPDIR=" + scene.temporary}, scene.err);
     ASSERT_FALSE(watch.next().empty()) << scene.said();
     kill(child, number);
+    ASSERT_TRUE(waitForText(scene.err, "stopping after the files in progress")) << scene.said();
     // Now the reader comes: the file in progress is written whole.
     const int reader = open((out + "/a.jpg").c_str(), O_RDONLY);
     ASSERT_GE(reader, 0);
@@ -192,8 +209,9 @@ TEST(EndingSignals, BatchFinishesTheFileInProgressOnEverySignal) {
   }
 }
 
-// A second, different signal while the batch still waits ends it at once,
-// its temporary file removed.
+// A second signal while the batch still waits (no reader ever comes) ends
+// it at once, its temporary file removed. Two different ones, so that the
+// kernel cannot merge them into one.
 TEST(EndingSignals, SecondSignalEndsABatchAtOnce) {
   Scene scene;
   const std::string out = scene.dir.path("out");
@@ -205,7 +223,8 @@ TEST(EndingSignals, SecondSignalEndsABatchAtOnce) {
   ASSERT_FALSE(watch.next().empty()) << scene.said();
   kill(child, SIGINT);
   kill(child, SIGTERM);
-  EXPECT_EQ(endingSignal(child), SIGTERM) << scene.said();
+  const int ended = endingSignal(child); // by the one handled second: threads may take them in either order
+  EXPECT_TRUE(ended == SIGINT || ended == SIGTERM) << ended << " " << scene.said();
   EXPECT_TRUE(scene.temporaryFiles().empty());
 }
 
@@ -219,9 +238,8 @@ TEST(EndingSignals, InterruptedJoinKeepsTheOldOutput) {
     const std::string output = scene.dir.path("grid.jpg"), frame = scene.dir.path("frame.fifo");
     copyFixture("ff422_100x75_q8.jpg", output);
     ASSERT_EQ(mkfifo(frame.c_str(), 0600), 0);
-    const pid_t child =
-        spawn({"join", output, scene.photo, frame + "@16x16+0+0", "--force", "--columns", "2", "--rows", "1"}, {},
-              scene.err);
+    const pid_t child = spawn(
+        {"join", output, scene.photo, frame + "@16x16+0+0", "--force", "--columns", "2", "--rows", "1"}, {}, scene.err);
     const int writer = open(frame.c_str(), O_WRONLY); // returns once join reads its second frame
     ASSERT_GE(writer, 0);
     kill(child, number);

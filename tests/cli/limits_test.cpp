@@ -38,12 +38,11 @@ TEST(Limits, TooManyScansRefusedButDescribed) {
   const std::string many = dir.path("many.jpg"), out = dir.path("out.jpg");
   writeFileBytes(many, manyScans(codec::kMaxScans + 1));
   const std::string refusal = "Too many scans: more than " + std::to_string(codec::kMaxScans);
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"info", many, "--check"},
-           {"rotate", many, out, "90"},
-           {"transcode", many, out},
-           {"crop", many, out, "8x8"},
-           {"decode", many, out + ".ppm"}}) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"info", many, "--check"},
+                                                                                    {"rotate", many, out, "90"},
+                                                                                    {"transcode", many, out},
+                                                                                    {"crop", many, out, "8x8"},
+                                                                                    {"decode", many, out + ".ppm"}}) {
     SCOPED_TRACE(args[0]);
     const CliResult r = runCli(args);
     EXPECT_EQ(r.exitCode, 1) << r.standardErr;
@@ -85,8 +84,8 @@ TEST(Limits, LyingThumbnailIsNeverDecoded) {
   CliResult r = runCli({"info", photo});
   EXPECT_EQ(r.exitCode, 0) << r.standardErr;
   EXPECT_TRUE(contains(r.standardOut, "declares 20000x20000 pixels")) << r.standardOut;
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"orient", photo, out},
-                                                                                   {"rotate", photo, out, "90"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"orient", photo, out}, {"rotate", photo, out, "90"}}) {
     SCOPED_TRACE(args[0]);
     r = runCli(args);
     EXPECT_EQ(r.exitCode, 0) << r.standardErr;

@@ -133,16 +133,24 @@ TEST(PendingOutput, BothKindsOfTemporaryFile) {
     testsupport::writeFileBytes(old, bytesOf(kOld));
     ASSERT_EQ(chmod(old.c_str(), 0604), 0);
     const bool root = geteuid() == 0;
-    if (root) ASSERT_EQ(chown(old.c_str(), 1234, 5678), 0);
+    if (root) {
+      ASSERT_EQ(chown(old.c_str(), 1234, 5678), 0);
+    }
     const bool attributes = setxattr(old.c_str(), "user.kept", "yes", 3, 0) == 0;
     ASSERT_TRUE(transform::writeWholeFile(old.c_str(), kNew));
     struct stat info;
     ASSERT_EQ(stat(old.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0604u);
-    if (root) EXPECT_EQ(info.st_uid, 1234u);
-    if (root) EXPECT_EQ(info.st_gid, 5678u);
+    if (root) {
+      EXPECT_EQ(info.st_uid, 1234u);
+    }
+    if (root) {
+      EXPECT_EQ(info.st_gid, 5678u);
+    }
     char value[4] = {};
-    if (attributes) EXPECT_EQ(getxattr(old.c_str(), "user.kept", value, sizeof value), 3);
+    if (attributes) {
+      EXPECT_EQ(getxattr(old.c_str(), "user.kept", value, sizeof value), 3);
+    }
 
     // Made while the output was written: someone else's file now.
     transform::PendingOutput output;
@@ -166,7 +174,7 @@ TEST(PendingOutput, BothKindsOfTemporaryFile) {
 TEST(PendingOutput, ExpectedDestinationMustStillBeTheFileRead) {
   const struct {
     const char* name;
-    bool swap;        // another file put at the name (else the same file rewritten)
+    bool swap; // another file put at the name (else the same file rewritten)
   } cases[] = {{"swapped", true}, {"rewritten", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -189,7 +197,9 @@ TEST(PendingOutput, ExpectedDestinationMustStillBeTheFileRead) {
     EXPECT_FALSE(output.commit());
     EXPECT_EQ(errno, transform::kDestinationChanged);
     EXPECT_NE(testsupport::readFileBytes(target), bytesOf(kNew));
-    if (c.swap) EXPECT_EQ(testsupport::readFileBytes(away), bytesOf(kOld));
+    if (c.swap) {
+      EXPECT_EQ(testsupport::readFileBytes(away), bytesOf(kOld));
+    }
   }
 }
 
