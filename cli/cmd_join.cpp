@@ -13,6 +13,7 @@
 #include "project/join_layout.h"
 #include "project/settings_file.h"
 #include "transform/image_header.h"
+#include "transform/pending_output.h"
 
 namespace cli {
 
@@ -136,7 +137,7 @@ int reportJoin(const project::JoinReport& report, const transform::DriverLog& lo
     case project::JoinResult::InvalidLayout:
       return failure(kName, "the layout gives an empty canvas or one larger than 65500 pixels");
     case project::JoinResult::NoTempFile:
-      return failure(kName, "cannot write %s: %s", output, std::strerror(report.systemError));
+      return failure(kName, "cannot write %s: %s", output, transform::outputErrorText(report.systemError).c_str());
   }
   for (const transform::DriverLogEntry& entry : log.messages) {
     if (entry.fatal || (entry.lostData && !options.driver.acceptDamaged)) continue; // named with the missing frames
