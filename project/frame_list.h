@@ -89,9 +89,18 @@ class FrameList {
   // The list as the project save takes it.
   std::vector<JoinFrame> joinFrames() const;
 
+  // Whether the list holds frames that no project image holds yet: set by
+  // every add and deletion that leaves frames, cleared by markSaved.
+  bool unsaved() const { return unsaved_ && !entries_.empty(); }
+  // The list as it stands went into a project image.
+  void markSaved() { unsaved_ = false; }
+  // The question before the list is discarded (Exit, closing the main window).
+  std::string discardQuestion() const;
+
  private:
   std::vector<FrameEntry> entries_; // in the order of adding
   int menuCount_ = 0;               // frame items in the "&Project" menu
+  bool unsaved_ = false;            // changed since the last project save
 };
 
 } // namespace project
