@@ -233,6 +233,7 @@ bool CDibDoc::saveFrame(const QString& path) {
     }
   }
   bool ok;
+  std::string reason;
   {
     platform::WaitCursor wait;
     project::FrameCut cut{m_strPathName.toStdString(),
@@ -250,10 +251,14 @@ bool CDibDoc::saveFrame(const QString& path) {
     // What is saved is what was shown: upright, with a thumbnail of the frame.
     driverOptions.uprightTag = true;
     driverOptions.replaceThumbnail = true;
-    ok = project::saveFrame(cut, path.toStdString(), m_options.OptimizeCoding, m_options.CopyOption, driverOptions);
+    ok = project::saveFrame(cut, path.toStdString(), m_options.OptimizeCoding, m_options.CopyOption, driverOptions,
+                            &reason);
   }
   setModified(false);
-  if (!ok) platform::messageBox(kCannotSave, "", platform::MessageIcon::Information);
+  if (!ok) {
+    const QByteArray text = QString("%1:\n%2").arg(kCannotSave, QString::fromStdString(reason)).toUtf8();
+    platform::messageBox(text.constData(), "", platform::MessageIcon::Error);
+  }
   return ok;
 }
 

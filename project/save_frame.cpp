@@ -2,6 +2,9 @@
 // The save recipe of a frame: crop, logo, legend, then replace.
 #include "project/save_frame.h"
 
+#include <cerrno>
+
+#include "transform/driver_support.h"
 #include "transform/pending_output.h"
 
 namespace project {
@@ -38,15 +41,34 @@ bool cutFrame(const FrameCut& cut, const std::string& output, int codingMethod, 
 }
 
 bool saveFrame(const FrameCut& cut, const std::string& destination, int codingMethod, int copyMode,
-               const transform::DriverOptions& options) {
+               const transform::DriverOptions& options, std::string* reason) {
+  transform::DriverLog log;
+  transform::DriverOptions stepOptions = options;
+  if (stepOptions.log == nullptr) {
+    stepOptions.log = &log;
+    stepOptions.quiet = true;
+  }
+  const auto fail = [&](const std::string& why) {
+    if (reason != nullptr) *reason = why;
+    return false;
+  };
   transform::TemporaryFile temp;
-  if (!temp.create(transform::directoryOf(destination), kTempPrefix, kTempSuffix)) return false;
+  if (!temp.create(transform::directoryOf(destination), kTempPrefix, kTempSuffix))
+    return fail("cannot write " + destination + ": " + transform::outputErrorText(errno));
   const bool written = cutFrame(cut, temp.path(), codingMethod, copyMode,
-                                [&options](CutStep, const DriverCall& call) { return call(options) != 0; });
-  if (!written) return false;
+                                [&stepOptions](CutStep, const DriverCall& call) { return call(stepOptions) != 0; });
+  if (!written) {
+    for (const transform::DriverLogEntry& entry : stepOptions.log->messages) {
+      if (!entry.fatal && !entry.lostData) continue;
+      const std::string file = entry.file == temp.path() ? destination : entry.file;
+      return fail((transform::isWriteFailure(entry.code) ? "cannot write " : "") + file + ": " + entry.text);
+    }
+    return fail("the frame could not be written");
+  }
   const bool replaced = transform::replaceFile(temp.path(), destination.c_str());
+  const int error = errno;
   temp.release(); // replaceFile took it away
-  return replaced;
+  return replaced || fail("cannot write " + destination + ": " + transform::outputErrorText(error));
 }
 
 } // namespace project

@@ -22,9 +22,12 @@ TEST(ProjectDestination, SourcesAndOpenFilesAreRefusedUnderAnyName) {
     std::string chosen;
     const char* says; // empty: allowed
   } cases[] = {
-      {source, "the source of frame 2"}, {dir.path("hard.jpg"), "the source of frame 2"},
-      {open, "open in a window"},        {dir.path("soft.jpg"), "open in a window"},
-      {other, ""},                       {dir.path("new.jpg"), ""},
+      {source, "the source of frame 2"},
+      {dir.path("hard.jpg"), "the source of frame 2"},
+      {open, "open in a window"},
+      {dir.path("soft.jpg"), "open in a window"},
+      {other, ""},
+      {dir.path("new.jpg"), ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.chosen);

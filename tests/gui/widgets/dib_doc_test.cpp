@@ -166,7 +166,12 @@ TEST(SaveFrameAs, AMissingLogoLeavesNoFileAtANewDestination) {
   ASSERT_NE(view, nullptr);
   const std::vector<std::string> before = h.dir().entries();
   EXPECT_FALSE(view->document()->saveFrame(QString::fromStdString(h.path("frame.jpg"))));
-  EXPECT_EQ(h.messages.texts(), std::vector<std::string>{"Cannot save image"});
+  // The reason, in the system's words, with an error icon.
+  ASSERT_EQ(h.messages.texts().size(), 1u);
+  const std::string& text = h.messages.texts()[0];
+  EXPECT_EQ(text.rfind("Cannot save image:\n", 0), 0u) << text;
+  EXPECT_NE(text.find("logo_2x2.jpg: Cannot open input file: No such file or directory"), std::string::npos) << text;
+  EXPECT_EQ(h.messages.shown()[0].icon, platform::MessageIcon::Error);
   EXPECT_EQ(h.dir().entries(), before); // neither the destination nor any work file
 }
 
@@ -182,7 +187,8 @@ TEST(SaveFrameAs, OntoTheDocumentsOwnFile) {
   doc->m_bDropLogo = 1;
   EXPECT_FALSE(doc->saveFrame(QString::fromStdString(own)));
   EXPECT_EQ(testsupport::readFileBytes(own), original);
-  EXPECT_EQ(h.messages.texts(), std::vector<std::string>{"Cannot save image"});
+  ASSERT_EQ(h.messages.texts().size(), 1u);
+  EXPECT_EQ(h.messages.texts()[0].rfind("Cannot save image:\n", 0), 0u) << h.messages.texts()[0];
 
   // Success: the file becomes its frame.
   doc->m_bDropLogo = 0;
