@@ -2,7 +2,9 @@
 // The image document: loading, the bitmap, Save Frame As and the drop options.
 #include "gui/dib_doc.h"
 
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QMdiSubWindow>
 
 #include <climits>
@@ -24,6 +26,9 @@ namespace {
 constexpr const char* kTooLarge = "Image is too large";  // a bitmap no image has
 constexpr const char* kCannotLoad = "Cannot load image"; // the file gave no bitmap
 constexpr const char* kCannotSave = "Cannot save image"; // a step of Save Frame As failed
+constexpr const char* kOpening = "Opening %1...";        // the progress dialog of a long decode
+constexpr const char* kOpeningTitle = "Open";
+constexpr int kOpeningDialogDelayMs = 500; // a decode shorter than this shows no dialog
 constexpr const char* kPastedImage =
     "This image was pasted from the clipboard and has no JPEG file on disk. Quiltkit saves frames of JPEG "
     "files only; the file on disk was left as it is.";
@@ -78,7 +83,9 @@ bool CDibDoc::openFile(const QString& path, QSize fitRoom) {
     platform::WaitCursor wait;
     const QByteArray file = path.toLocal8Bit();
     m_fileIdentity = project::readFileIdentity(file.constData()); // before the decoder reads it
-    loaded = gui::LoadBitmap(file.constData(), {fitRoom.width(), fitRoom.height()});
+    bool cancelled = false;
+    loaded = loadOffTheInterfaceThread(path, fitRoom, &cancelled);
+    if (cancelled) return false;
     gui::showLoadFailure(loaded);
     if (loaded.imageWidth > 0) { // the decoder started
       m_nBlockWidth = loaded.blockWidth;
@@ -103,6 +110,26 @@ bool CDibDoc::openFile(const QString& path, QSize fitRoom) {
   setModified(false);
   if (m_nBitmapScale > 1) startFullLoad();
   return true;
+}
+
+gui::BitmapLoadResult CDibDoc::loadOffTheInterfaceThread(const QString& path, QSize fitRoom, bool* cancelled) {
+  // The decode runs on a worker while this thread goes on painting; a load
+  // that takes long shows a modal progress dialog whose Cancel stops it.
+  QEventLoop loop;
+  gui::BitmapLoadJob job(
+      path.toLocal8Bit().toStdString(),
+      [&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); }, fitRoom.width(),
+      fitRoom.height());
+  QProgressDialog progress(QString(kOpening).arg(QFileInfo(path).fileName()), "Cancel", 0, 0);
+  progress.setWindowTitle(kOpeningTitle);
+  progress.setWindowModality(Qt::ApplicationModal);
+  progress.setMinimumDuration(kOpeningDialogDelayMs);
+  connect(&progress, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+  progress.setValue(0);
+  loop.exec();
+  *cancelled = !job.finished() && progress.wasCanceled();
+  if (*cancelled) return {}; // the job's destructor stops the decode
+  return job.take();
 }
 
 void CDibDoc::startFullLoad() {

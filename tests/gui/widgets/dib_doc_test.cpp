@@ -106,6 +106,22 @@ TEST(ImageDocument, ATopDownBitmapIsTooLarge) {
 }
 
 // Opens a fixture, shows it and sets its frame; its view.
+// The file is decoded on a worker thread while the interface thread goes on
+// with its events: an event posted before the open is handled before the
+// open returns (it comes before the worker's "done" in the queue), which a
+// decode on the interface thread could never do.
+TEST(OpenFile, DecodesOffTheInterfaceThread) {
+  DocumentHarness h;
+  bool opened = false, handledDuringOpen = false;
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [&] { handledDuringOpen = !opened; }, Qt::QueuedConnection);
+  CDibDoc* doc = h.open("ff420_1920x1080_photo.jpg");
+  opened = true;
+  QCoreApplication::processEvents();
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(handledDuringOpen);
+}
+
 CDibView* openWithFrame(DocumentHarness& h, const std::string& fixture, int w, int hgt, int x, int y) {
   CDibDoc* doc = h.open(fixture);
   if (doc == nullptr) return nullptr;
