@@ -184,7 +184,7 @@ TEST(SaveFrameAs, AMissingLogoLeavesNoFileAtANewDestination) {
   EXPECT_FALSE(view->document()->saveFrame(QString::fromStdString(h.path("frame.jpg"))));
   // The reason, in the system's words, with an error icon.
   ASSERT_EQ(h.messages.texts().size(), 1u);
-  const std::string& text = h.messages.texts()[0];
+  const std::string text = h.messages.texts()[0];
   EXPECT_EQ(text.rfind("Cannot save image:\n", 0), 0u) << text;
   EXPECT_NE(text.find("logo_2x2.jpg: Cannot open input file: No such file or directory"), std::string::npos) << text;
   EXPECT_EQ(h.messages.shown()[0].icon, platform::MessageIcon::Error);
