@@ -64,7 +64,7 @@ bool parse(const FileCommand& command, int argc, char** argv, Parsed* parsed) {
   for (int i = 0; i < argc;) {
     Take took =
         command.takeOption != nullptr ? command.takeOption(command.name, argc, argv, &i, &parsed->options) : Take::No;
-    if (took == Take::No) took = takeWriteOption(command.name, argc, argv, &i, &parsed->options.write);
+    if (took == Take::No) took = takeWriteOption(command.name, argc, argv, &i, &parsed->options.output);
     if (took == Take::No) took = takeBatchOption(command.name, argc, argv, &i, &parsed->batch);
     if (took == Take::Error) return false;
     if (took == Take::Done) continue;
@@ -134,7 +134,7 @@ int runSingle(const FileCommand& command, const Parsed& parsed) {
   FileCommandOptions options = parsed.options;
   if (!takeOwnOperands(command, own, &options)) return 2;
   const char* out = parsed.operands[outAt];
-  if (!destinationAllowed(command, inputs, out, options.write.force)) return 1;
+  if (!destinationAllowed(command, inputs, out, options.output.force)) return 1;
   CleanupOnSignals cleanup;
   const FileOutcome outcome = workOnFile(command, parsed.operands[0], out, options, parsed.batch.keepTime);
   std::fputs(outcomeText(command.name, outcome).c_str(), stderr);
@@ -183,7 +183,7 @@ int runItems(const FileCommand& command, const FileCommandOptions& options, cons
   const ItemWork work = [&](const BatchItem& item) {
     FileOutcome outcome = workOnFile(command, item.input.c_str(), item.output.c_str(), options, batch.keepTime);
     if (outcome.result == FileResult::Written && !item.note.empty())
-      outcome.note(command.name, options.write.quiet, item.note);
+      outcome.note(command.name, options.output.quiet, item.note);
     nameTheFile(command.name, item.input, &outcome);
     return outcome;
   };
@@ -191,7 +191,7 @@ int runItems(const FileCommand& command, const FileCommandOptions& options, cons
   BatchPrinter printer(stderr, command.name, items.size(), terminalWidth());
   runBatch(items, work, jobs, printer, signals.stop());
   const BatchTally tally = printer.close();
-  if (tally.failed != 0 || tally.notStarted != 0 || !options.write.quiet)
+  if (tally.failed != 0 || tally.notStarted != 0 || !options.output.quiet)
     std::fprintf(stderr, "quiltkit-cli %s: %s\n", command.name, summaryText(tally).c_str());
   signals.endByCaughtSignal();
   return batchExitStatus(tally);
@@ -215,7 +215,7 @@ int runBatchForm(const FileCommand& command, const Parsed& parsed) {
   }
   const std::vector<std::string> sharedInputs(own.begin(), own.end());
   return runItems(command, options, parsed.batch,
-                  planBatch(batchFiles(parsed, ownCount), parsed.batch, sharedInputs, options.write.force));
+                  planBatch(batchFiles(parsed, ownCount), parsed.batch, sharedInputs, options.output.force));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "transform/driver_support.h"
+#include "transform/drivers.h"
 #include "transform/pending_output.h"
 
 namespace project {
@@ -16,34 +17,32 @@ constexpr const char* kTempSuffix = ".jpg";
 
 } // namespace
 
-bool cutFrame(const FrameCut& cut, const std::string& output, int codingMethod, int copyMode,
-              const CutStepRunner& run) {
+bool cutFrame(const FrameCut& cut, const std::string& output, const CutStepRunner& run) {
   const char* out = output.c_str();
-  if (!run(CutStep::Crop, [&](const transform::DriverOptions& o) {
-        if (cut.orientation == transform::TransformNone)
-          return transform::cropJpegFile(cut.source.c_str(), out, cut.x, cut.y, cut.width, cut.height, "", codingMethod,
-                                         copyMode, o);
-        const transform::TransformSpec spec{cut.orientation, false, true, {cut.x, cut.y, cut.width, cut.height}};
-        return transform::transformJpegFile(cut.source.c_str(), out, spec, "", codingMethod, copyMode, o);
+  if (!run(CutStep::Crop, [&](const transform::WriteOptions& o) {
+        if (cut.frame.orientation == transform::TransformNone)
+          return transform::cropJpegFile(cut.source.c_str(), out, cut.frame.region, "", o);
+        const transform::TransformSpec spec{.kind = cut.frame.orientation, .crop = true, .region = cut.frame.region};
+        return transform::transformJpegFile(cut.source.c_str(), out, spec, "", o);
       }))
     return false;
-  if (!cut.logo.empty() && !run(CutStep::Logo, [&](const transform::DriverOptions& o) {
+  if (!cut.logo.empty() && !run(CutStep::Logo, [&](const transform::WriteOptions& o) {
         return transform::dropJpegFile(out, cut.logo.c_str(), out, transform::FromStart, 0, transform::FromEnd, 0, "",
-                                       codingMethod, copyMode, o);
+                                       o);
       }))
     return false;
-  if (!cut.legend.empty() && !run(CutStep::Legend, [&](const transform::DriverOptions& o) {
+  if (!cut.legend.empty() && !run(CutStep::Legend, [&](const transform::WriteOptions& o) {
         return transform::dropJpegFile(out, cut.legend.c_str(), out, transform::FromEnd, 0, transform::FromEnd, 0, "",
-                                       codingMethod, copyMode, o);
+                                       o);
       }))
     return false;
   return true;
 }
 
-bool saveFrame(const FrameCut& cut, const std::string& destination, int codingMethod, int copyMode,
-               const transform::DriverOptions& options, std::string* reason) {
+bool saveFrame(const FrameCut& cut, const std::string& destination, const transform::WriteOptions& options,
+               std::string* reason) {
   transform::DriverLog log;
-  transform::DriverOptions stepOptions = options;
+  transform::WriteOptions stepOptions = options;
   if (stepOptions.log == nullptr) {
     stepOptions.log = &log;
     stepOptions.quiet = true;
@@ -55,8 +54,8 @@ bool saveFrame(const FrameCut& cut, const std::string& destination, int codingMe
   transform::TemporaryFile temp;
   if (!temp.create(transform::directoryOf(destination), kTempPrefix, kTempSuffix))
     return fail("cannot write " + destination + ": " + transform::outputErrorText(errno));
-  const bool written = cutFrame(cut, temp.path(), codingMethod, copyMode,
-                                [&stepOptions](CutStep, const DriverCall& call) { return call(stepOptions) != 0; });
+  const bool written =
+      cutFrame(cut, temp.path(), [&stepOptions](CutStep, const StepCall& call) { return call(stepOptions) != 0; });
   if (!written) {
     for (const transform::DriverLogEntry& entry : stepOptions.log->messages) {
       if (!entry.fatal && !entry.lostData) continue;

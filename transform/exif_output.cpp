@@ -33,7 +33,7 @@ codec::SavedMarker* firstExif(const codec::DecompressSession* source) {
 }
 
 // The thumbnail given the output's transform, or a note and no change.
-void transformThumbnail(const uint8_t* payload, const ExifInfo& info, TransformKind kind, const DriverOptions* options,
+void transformThumbnail(const uint8_t* payload, const ExifInfo& info, TransformKind kind, const WriteOptions* options,
                         ExifEdit* edit) {
   DriverLog log;
   std::vector<uint8_t> turned = transformJpegBuffer(payload + info.thumbnailOffset, info.thumbnailLength, kind, &log);
@@ -82,7 +82,7 @@ bool rewriteWhole(std::FILE* file, const std::vector<uint8_t>& bytes) {
 
 } // namespace
 
-int sourceOrientation(const codec::DecompressSession* source, const DriverOptions& options) {
+int sourceOrientation(const codec::DecompressSession* source, const WriteOptions& options) {
   const codec::SavedMarker* marker = firstExif(source);
   if (marker == nullptr) return 0;
   ExifInfo info = readExif(marker->data, marker->dataLength);
