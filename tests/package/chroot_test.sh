@@ -66,14 +66,18 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 cli_deb=/tmp/$(basename "$1") gui_deb=/tmp/$(basename "$2") jpeg=/tmp/$(basename "$3")
 # Every file of the root outside the places that change by themselves.
 snapshot() {
-  find / -xdev \( -path /tmp -o -path /var/cache -o -path /var/log -o -path /var/lib/apt/lists \
+  find / -xdev \( -path /tmp -o -path /var/cache -o -path /var/log -o -path /var/lib/apt \
     -o -path /root \) -prune -o -print | sort
+}
+# apt-get without questions; dpkg skips its fsync calls (this root is thrown away).
+apt_get() {
+  apt-get -y -q -o Dpkg::Options::=--force-unsafe-io "$@" >/tmp/apt.log 2>&1 || { cat /tmp/apt.log; fail "apt-get $*"; }
 }
 installed() { dpkg-query -W -f='${Package} ${Status}\n' "$@" 2>/dev/null | grep -c ' installed$' || true; }
 snapshot >/tmp/before
 
 echo "== apt-get install quiltkit-cli"
-apt-get install -y -q --no-install-recommends "$cli_deb" >/tmp/apt.log 2>&1 || { cat /tmp/apt.log; fail "install quiltkit-cli"; }
+apt_get install --no-install-recommends "$cli_deb"
 dpkg-query -W -f='${Depends}\n' quiltkit-cli
 [ "$(installed 'libqt6*' 'qt6*')" -eq 0 ] || fail "quiltkit-cli brought Qt"
 quiltkit-cli --version | tee /tmp/version
@@ -83,12 +87,12 @@ quiltkit-cli --help >/tmp/help
 grep '^usage: quiltkit-cli' /tmp/help >/dev/null || fail "quiltkit-cli --help"
 quiltkit-cli crop "$jpeg" /tmp/frame.jpg 48x32+16+16 || fail "crop"
 quiltkit-cli info /tmp/frame.jpg | tee /tmp/info
-grep -q '48x32' /tmp/info || fail "the cropped image is not 48x32"
+grep -q '^image size: *48 x 32$' /tmp/info || fail "the cropped image is not 48 x 32"
 [ -f /usr/share/bash-completion/completions/quiltkit-cli ] || fail "no completion of quiltkit-cli"
 [ -f /usr/share/man/man1/quiltkit-cli.1.gz ] || fail "no manual page of quiltkit-cli"
 
-echo "== apt-get install quiltkit"
-apt-get install -y -q --no-install-recommends "$gui_deb" >/tmp/apt.log 2>&1 || { cat /tmp/apt.log; fail "install quiltkit"; }
+echo "== apt-get install quiltkit ($SECONDS s)"
+apt_get install --no-install-recommends "$gui_deb"
 dpkg-query -W -f='${Depends}\n' quiltkit
 quiltkit --version | tee /tmp/version
 [ "$(head -n 1 /tmp/version)" = "quiltkit $(dpkg-query -W -f='${Version}' quiltkit)" ] || fail "version line"
@@ -108,19 +112,19 @@ QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=/tmp/runtime timeout 3 quiltkit "$jpeg
 [ -L /usr/share/bash-completion/completions/quiltkit ] && [ -r /usr/share/bash-completion/completions/quiltkit ] ||
   fail "the completion of quiltkit does not reach quiltkit-cli's"
 
-echo "== apt-get purge quiltkit, then quiltkit-cli, then what they brought"
-apt-get purge -y -q quiltkit >/tmp/apt.log 2>&1 || { cat /tmp/apt.log; fail "purge quiltkit"; }
+echo "== apt-get purge quiltkit, then quiltkit-cli, then what they brought ($SECONDS s)"
+apt_get purge quiltkit
 [ ! -e /usr/share/bash-completion/completions/quiltkit ] || fail "quiltkit's completion left"
 quiltkit-cli --version >/dev/null || fail "quiltkit-cli broken by the removal of quiltkit"
-apt-get purge -y -q quiltkit-cli >/tmp/apt.log 2>&1 || { cat /tmp/apt.log; fail "purge quiltkit-cli"; }
-apt-get autoremove --purge -y -q >/tmp/apt.log 2>&1 || { cat /tmp/apt.log; fail "autoremove"; }
+apt_get purge quiltkit-cli
+apt_get autoremove --purge
 [ "$(installed quiltkit quiltkit-cli)" -eq 0 ] || fail "a package is still installed"
 snapshot >/tmp/after
 if ! diff /tmp/before /tmp/after >/tmp/left; then
   cat /tmp/left
   fail "the root differs after the removal"
 fi
-echo "nothing left"
+echo "nothing left ($SECONDS s)"
 EOF
 
 unshare -m --propagation private bash -c '
