@@ -5,7 +5,7 @@
 #   chroot_test.sh CACHE_DIR CLI_DEB GUI_DEB JPEG
 # JPEG is a small image for a real crop. CACHE_DIR keeps the root that
 # debootstrap made, with its package lists, and the packages apt fetched, so
-# a second run needs no network and takes seconds. Each run works on an
+# a second run needs no network and downloads nothing. Each run works on an
 # overlay of that root in a mount namespace of its own: the cached root never
 # changes, and nothing stays mounted when the run ends however it ends.
 # Exit status 77 (printed with its reason) when the test cannot run here:
@@ -28,13 +28,14 @@ fail() {
 command -v debootstrap >/dev/null || skip "debootstrap is not installed (apt-get install debootstrap)"
 command -v unshare >/dev/null || skip "unshare is not installed"
 unshare -m true 2>/dev/null || skip "no mount namespaces here"
+grep -qw overlay /proc/filesystems || skip "no overlay file system in this kernel"
 
 base=$cache/$suite  # the pristine root
 archives=$cache/archives  # the packages apt fetched, kept between runs
 mkdir -p "$cache" "$archives/partial"
 
-# Makes the pristine root once: a minimal Debian 12 from the mirror this
-# machine's apt uses, with its package lists, no documentation filter.
+# Makes the pristine root once: a minimal Debian 12 (debootstrap's minbase)
+# from the Debian mirror this machine's apt uses, with its package lists.
 if [ ! -f "$base.ok" ]; then
   mirror=$(apt-get indextargets --format '$(REPO_URI)' 'Identifier: Packages' "Release: $suite" 'Origin: Debian' |
     head -n 1)
