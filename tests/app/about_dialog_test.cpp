@@ -14,7 +14,6 @@ TEST(AboutDialog, NamesTheVersionAndTheLicence) {
   ASSERT_NE(text, nullptr);
   EXPECT_TRUE(text->text().contains("Version " QK_VERSION)) << text->text().toStdString();
   EXPECT_TRUE(text->text().contains("MIT License")) << text->text().toStdString();
-  if (qEnvironmentVariableIsSet("QK_LOOK")) dialog.grab().save(qEnvironmentVariable("QK_LOOK"));
 }
 
 } // namespace
