@@ -96,7 +96,8 @@ echo "== lintian"
 # All four packages in one run, so that lintian sees the -dbgsym packages'
 # documentation links reach their own packages. Any tag fails, however minor.
 status=0
-lintian --pedantic -EI --display-info --fail-on error,warning,info,pedantic,experimental \
+# (lintian leaves a file of man-db's in TMPDIR: the scratch directory takes it.)
+TMPDIR=$scratch lintian --pedantic -EI --display-info --fail-on error,warning,info,pedantic,experimental \
   "$(deb quiltkit-cli)" "$(deb quiltkit)" "$(deb quiltkit-cli-dbgsym)" "$(deb quiltkit-dbgsym)" \
   >"$scratch/lintian" 2>&1 || status=$?
 grep -v 'running with root privileges' "$scratch/lintian" >"$scratch/tags" || true

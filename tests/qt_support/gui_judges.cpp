@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cstdio>
+
 #include "gui/dib_view.h"
 #include "qt_support/gui_harness.h"
 #include "support/test_files.h"
@@ -33,7 +35,9 @@ ImagePlanes judgeWritten(const std::string& path) {
   EXPECT_EQ(transform::cropJpegFile(path.c_str(), copy.c_str(), 0, 0, header.width, header.height, "",
                                     transform::CodingHuffman, 0),
             1);
-  return judgePlanes(copy);
+  ImagePlanes planes = judgePlanes(copy);
+  std::remove(copy.c_str());
+  return planes;
 }
 
 void defineFrameThroughDialog(CDibView* view, int width, int height, int x, int y) {
