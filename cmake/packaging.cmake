@@ -60,6 +60,7 @@ function(qk_install_program target package component)
                 include(\"${CMAKE_SOURCE_DIR}/packaging/debug-symbols.cmake\")"
           COMPONENT ${component}_dbgsym EXCLUDE_FROM_ALL)
   # The debug package's documentation is its program's (as Debian's dbgsym packages have it).
+  file(MAKE_DIRECTORY ${QK_DIST_DIR}/doc)
   file(CREATE_LINK ${package} ${QK_DIST_DIR}/doc/${package}-dbgsym SYMBOLIC)
   install(FILES ${QK_DIST_DIR}/doc/${package}-dbgsym DESTINATION ${CMAKE_INSTALL_DATADIR}/doc
           COMPONENT ${component}_dbgsym EXCLUDE_FROM_ALL)
@@ -70,7 +71,6 @@ function(qk_install_program target package component)
   set(CPACK_DEBIAN_${upper}_PACKAGE_SHLIBDEPS OFF PARENT_SCOPE)
   set(CPACK_DEBIAN_${upper}_DESCRIPTION "debug symbols for ${package}" PARENT_SCOPE)
 endfunction()
-file(MAKE_DIRECTORY ${QK_DIST_DIR}/doc)
 
 # qk_install_package_docs(PACKAGE COMPONENT): the copyright file and the
 # changelog every Debian package carries in /usr/share/doc/PACKAGE.
