@@ -162,7 +162,8 @@ FileOutcome fakeWork(const BatchItem& item) {
 
 std::vector<BatchItem> numberedItems(size_t count) {
   std::vector<BatchItem> items;
-  for (size_t i = 0; i < count; ++i) items.push_back({std::to_string(i), std::to_string(i), i == 4 ? "refused" : "", ""});
+  for (size_t i = 0; i < count; ++i)
+    items.push_back({std::to_string(i), std::to_string(i), i == 4 ? "refused" : "", ""});
   return items;
 }
 
