@@ -19,8 +19,9 @@ namespace transform {
 // so that a handler walking the list never reads released memory; a free
 // entry is taken again by the next file.
 struct TemporaryFileSlot {
-  std::atomic<char*> path{nullptr};  // malloc'ed copy of the path, or null
-  TemporaryFileSlot* next = nullptr; // the entry added before this one
+  std::atomic<char*> path{nullptr};    // malloc'ed copy of the path, or null
+  std::atomic<char*> removed{nullptr}; // a path a handler unlinked, freed when the owner forgets the entry
+  TemporaryFileSlot* next = nullptr;   // the entry added before this one
 };
 
 namespace {
@@ -84,13 +85,20 @@ TemporaryFileSlot* rememberTemporaryFile(const std::string& path) {
 }
 
 void forgetTemporaryFile(TemporaryFileSlot* slot) {
-  if (slot != nullptr) std::free(slot->path.exchange(nullptr)); // null when a handler took it: nothing to free
+  if (slot == nullptr) return;
+  std::free(slot->path.exchange(nullptr)); // null when a handler took it
+  // A handler stores what it took only after its unlink, so the copy is no
+  // longer in use once it is found here.
+  std::free(slot->removed.exchange(nullptr));
 }
 
 void removeTemporaryFiles() {
   const int error = errno;
   for (TemporaryFileSlot* slot = listHead.load(); slot != nullptr; slot = slot->next)
-    if (char* path = slot->path.exchange(nullptr); path != nullptr) unlink(path); // the copy is left: no free here
+    if (char* path = slot->path.exchange(nullptr); path != nullptr) {
+      unlink(path);
+      slot->removed.store(path); // no free in a handler: the owner frees it when it forgets the entry
+    }
   errno = error;
 }
 
