@@ -2,16 +2,16 @@
 // The files a project image must leave alone.
 #include "project/project_destination.h"
 
-#include <sys/stat.h>
+#include "transform/pending_output.h"
 
 namespace project {
 
 std::string projectDestinationRefusal(const std::string& chosen, const std::vector<KeptFile>& kept) {
-  struct stat target;
-  if (stat(chosen.c_str(), &target) != 0) return {};
+  transform::FileStamp target;
+  if (!transform::readFileStamp(chosen.c_str(), &target)) return {};
   for (const KeptFile& file : kept) {
-    struct stat info;
-    if (stat(file.path.c_str(), &info) == 0 && info.st_dev == target.st_dev && info.st_ino == target.st_ino)
+    transform::FileStamp stamp;
+    if (transform::readFileStamp(file.path.c_str(), &stamp) && stamp.sameFile(target))
       return "The file " + chosen + " is " + file.role + ": the project image never replaces it. Choose another name.";
   }
   return {};

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The orientation driver: a JPEG file turned, mirrored or reduced to its
 // luminance, cropped in the same pass, written losslessly as a new file.
-#include <sys/stat.h>
 
 #include "transform/driver_support.h"
 #include "transform/orientation.h"
@@ -31,9 +30,8 @@ constexpr uint32_t kWholeSegment = 0xFFFF;
 
 // Whether two paths name one existing file.
 bool sameFile(const char* a, const char* b) {
-  struct stat first, second;
-  return stat(a, &first) == 0 && stat(b, &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
+  FileStamp first, second;
+  return readFileStamp(a, &first) && readFileStamp(b, &second) && first.sameFile(second);
 }
 
 // Whether an orient request that finds nothing to turn may leave the file
