@@ -101,6 +101,22 @@ bool waitForText(const std::string& path, const std::string& text) {
   return found;
 }
 
+// Whether `child` holds an open file in `folder` that has no name there
+// (O_TMPFILE); looks again until it does or the hang guard passes.
+bool holdsUnnamedFile(pid_t child, const std::string& folder) {
+  const std::string descriptors = "/proc/" + std::to_string(child) + "/fd";
+  constexpr int kLookMs = 5;
+  for (int waited = 0; waited < kHangGuardMs; waited += kLookMs) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(descriptors, error)) {
+      const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+      if (contains(target, folder + "/#") && contains(target, "(deleted)")) return true;
+    }
+    poll(nullptr, 0, kLookMs);
+  }
+  return false;
+}
+
 // A scratch folder with a photo, a FIFO destination and a temporary folder.
 struct Scene {
   ScratchDir dir;
@@ -157,15 +173,10 @@ TEST(EndingSignals, UnnamedTemporaryLeavesNothingEvenAfterSigkill) {
     endingSignal(child);
     GTEST_SKIP() << "the temporary folder's file system has no unnamed files, or inotify does not show them";
   }
-  // The child holds a file in the folder that has no name there.
-  const std::string descriptors = "/proc/" + std::to_string(child) + "/fd";
-  bool unnamed = false;
-  for (const auto& entry : std::filesystem::directory_iterator(descriptors)) {
-    std::error_code error;
-    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
-    unnamed |= contains(target, scene.temporary + "/#") && contains(target, "(deleted)");
-  }
-  EXPECT_TRUE(unnamed);
+  // The child holds a file in the folder that has no name there. The open is
+  // reported before the descriptor enters the child's table, so look until
+  // it does (the child waits at the FIFO; the guard ends a look that never finds).
+  EXPECT_TRUE(holdsUnnamedFile(child, scene.temporary));
   EXPECT_TRUE(scene.temporaryFiles().empty());
   kill(child, SIGKILL);
   EXPECT_EQ(endingSignal(child), SIGKILL);
