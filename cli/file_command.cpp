@@ -104,6 +104,7 @@ int runSingle(const FileCommand& command, const Parsed& parsed) {
     if (i != outAt) own.push_back(parsed.operands[i]);
   FileCommandOptions options = parsed.options;
   if (!takeOwnOperands(command, own, &options)) return 2;
+  options.write.driver.threads = int(threadCount());
   const FileOutcome outcome =
       workOnFile(command, parsed.operands[0], parsed.operands[outAt], options, parsed.batch.keepTime);
   std::fputs(outcomeText(command.name, outcome).c_str(), stderr);
@@ -145,9 +146,10 @@ void nameTheFile(const char* command, const std::string& input, FileOutcome* out
 }
 
 // Works through the planned items; prints their lines and the summary; the exit status.
-int runItems(const FileCommand& command, const FileCommandOptions& options, const BatchOptions& batch,
+int runItems(const FileCommand& command, FileCommandOptions options, const BatchOptions& batch,
              const std::vector<BatchItem>& items) {
   const unsigned jobs = batch.jobs != 0 ? batch.jobs : processorCount();
+  options.write.driver.threads = jobs > 1 ? 1 : int(threadCount()); // several jobs fill the processors already
   codec::shareMemoryBudget(std::min<size_t>(jobs, std::max<size_t>(items.size(), 1)));
   const ItemWork work = [&](const BatchItem& item) {
     FileOutcome outcome = workOnFile(command, item.input.c_str(), item.output.c_str(), options, batch.keepTime);

@@ -61,6 +61,8 @@ void printUsage(std::FILE* out) {
                "  --verify                                re-read the output and check its coefficients\n"
                "  --accept-damaged                        write even when the input is damaged (damaged blocks grey)\n"
                "  --quiet                                 no notes (errors are still shown)\n"
+               "\n--threads N (any command): processor threads one file may use (default: one per processor;\n"
+               "  a batch of several jobs gives each job one)\n"
                "\nmany files at once (every command above but info, join and decode): the command's own\n"
                "  operands first (crop's geometry, drop's DROP, rotate's angle, flip's direction), then the files\n"
                "  --in-place FILE...        each file replaced by its result (atomically; its mode kept)\n"
@@ -120,6 +122,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc >= 2) {
+    if (!cli::takeThreadsOption(2, &argc, argv)) return 2;
     for (const Command& c : kCommands) {
       if (std::strcmp(argv[1], c.name) != 0) continue;
       if (c.run != nullptr) return c.run(argc - 2, argv + 2);

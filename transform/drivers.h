@@ -66,6 +66,7 @@ struct DriverOptions {
   bool replaceThumbnail = false; // a crop's Exif thumbnail is replaced by one made from the output
   bool uprightTag = false;       // the output's Exif orientation tag becomes 1: it is saved as it is to be shown
   bool wholeImage = false;       // a crop reads every coefficient before writing, even where it could stream
+  int threads = 1;               // processor threads the call may use (decoding beside encoding)
 };
 
 // The kind that shows an image with Exif orientation `tag` (TIFF 6.0,

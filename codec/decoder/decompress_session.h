@@ -116,6 +116,10 @@ struct EntropyDecoder {
   void (*startPass)(DecompressSession* session);
   bool (*decodeMcu)(DecompressSession* session, CoefBlock** blocks); // false = suspended
   void (*finishPass)(DecompressSession* session);
+  // Scans of one-block MCUs (a single component): decodes `count` MCUs into
+  // blocks[0..count-1] as as many decodeMcu calls would, and gives how many
+  // were done (fewer when suspended). Null where the decoder has no such path.
+  uint32_t (*decodeMcuRun)(DecompressSession* session, CoefBlock* blocks, uint32_t count);
 };
 
 struct DecoderCoefController {
@@ -162,6 +166,7 @@ struct DecompressSession : SessionCommon {
   bool enableOnePassQuant;                  // buffered-image quantizer switch
   bool enableExternalQuant;                 // buffered-image quantizer switch
   bool enableTwoPassQuant;                  // buffered-image quantizer switch
+  int threads;                              // threads a pixel decode may use (default 1; sources must not suspend)
   uint32_t outputWidth;                     // scaled output width
   uint32_t outputHeight;                    // scaled output height
   int outColorComponents;                   // colour components of output
