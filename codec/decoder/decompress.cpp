@@ -36,6 +36,13 @@ void endImage(DecompressSession* session) {
 
 } // namespace
 
+void finishDecoderThreads(DecompressSession* session) {
+  if (session->mainController != nullptr && session->mainController->finishThreads != nullptr)
+    session->mainController->finishThreads(session);
+  if (session->coefController != nullptr && session->coefController->finishThreads != nullptr)
+    session->coefController->finishThreads(session);
+}
+
 void decompressCreate(DecompressSession* session, int version, size_t recordSize) {
   createSession(session, version, recordSize, sizeof(DecompressSession), true); // all fields start zero
   initMarkerReader(session);

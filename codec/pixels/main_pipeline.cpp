@@ -12,35 +12,20 @@
 // it has been handed and the modules after the main controller. A fatal
 // error on the worker is carried to the caller's thread, which raises it
 // again when it reaches the row the worker could not make.
-#include <condition_variable>
-#include <exception>
-#include <mutex>
 #include <new>
-#include <thread>
 
 #include "codec/common/memory_manager.h"
+#include "codec/common/row_ring.h"
 #include "codec/pixels/pixel_pipeline.h"
 
 namespace codec {
 namespace {
 
-constexpr int kSlots = 3; // iMCU rows in the ring: one being made, one being used, one spare
-
-// What the two threads share, behind the mutex.
-struct Ring {
-  std::mutex lock;                 // guards the fields below
-  std::condition_variable changed; // a row was filled or released, or the work stopped
-  uint32_t filled = 0;             // rows the worker has finished
-  uint32_t released = 0;           // rows the caller's thread has finished with
-  bool stop = false;               // the caller's thread wants the worker to end
-  bool failed = false;             // the worker ended on an error (in `error`)
-  std::exception_ptr error;        // the worker's fatal error
-  std::thread worker;              // the thread filling the ring
-};
+constexpr uint32_t kSlots = 3; // iMCU rows in the ring: one being made, one being used, one spare
 
 struct PipelineState : DecoderMainController {
   SampleRows slots[kSlots][kMaxComponents]; // one iMCU row of samples per needed component, per slot
-  Ring* ring;                               // created at the start of a pass, null between passes
+  RowRing* ring;                            // the worker of the current pass, null when none runs
   SampleRows* currentRows;                  // the slot being passed on
   uint32_t taken;                           // rows handed to the upsampler so far
   uint32_t rowGroupCounter;                 // row groups of the current row already passed on
@@ -49,64 +34,19 @@ struct PipelineState : DecoderMainController {
 
 PipelineState* stateOf(DecompressSession* session) { return static_cast<PipelineState*>(session->mainController); }
 
-// The worker: fills row after row, waiting while the ring is full.
-void fillRows(DecompressSession* session, PipelineState* self, Ring* ring) {
-  try {
-    for (uint32_t row = 0; row < session->totalIMCURows; ++row) {
-      {
-        std::unique_lock<std::mutex> hold(ring->lock);
-        ring->changed.wait(hold, [&] { return ring->stop || row - ring->released < kSlots; });
-        if (ring->stop) return;
-      }
-      // Sources that suspend cannot be read ahead: nobody could feed them.
-      if (session->coefController->decompressData(session, self->slots[row % kSlots]) == kSuspended)
-        fatal(session, kCantSuspend);
-      std::lock_guard<std::mutex> hold(ring->lock);
-      ring->filled = row + 1;
-      ring->changed.notify_all();
-    }
-  } catch (...) {
-    std::lock_guard<std::mutex> hold(ring->lock);
-    ring->error = std::current_exception();
-    ring->failed = true;
-    ring->changed.notify_all();
-  }
+// The worker's part: one iMCU row of samples into its slot.
+void makeRow(DecompressSession* session, PipelineState* self, uint32_t row) {
+  // A source that suspends cannot be read ahead: nobody could feed it.
+  if (session->coefController->decompressData(session, self->slots[row % kSlots]) == kSuspended)
+    fatal(session, kCantSuspend);
 }
 
-// Joins the worker and frees the ring's objects; the caller's thread only.
+// Joins the worker; the caller's thread only.
 void finishThreads(DecompressSession* session) {
   PipelineState* self = stateOf(session);
-  Ring* ring = self->ring;
-  if (ring == nullptr) return;
-  {
-    std::lock_guard<std::mutex> hold(ring->lock);
-    ring->stop = true;
-    ring->changed.notify_all();
-  }
-  if (ring->worker.joinable()) ring->worker.join();
-  ring->~Ring();
+  if (self->ring == nullptr) return;
+  self->ring->~RowRing();
   self->ring = nullptr;
-}
-
-// The next filled row, waiting for it; raises the worker's error in its place.
-SampleRows* takeRow(DecompressSession* session, PipelineState* self) {
-  Ring* ring = self->ring;
-  const uint32_t row = self->taken;
-  {
-    std::unique_lock<std::mutex> hold(ring->lock);
-    if (row > 0) ring->released = row; // the upsampler is done with the row before
-    ring->changed.notify_all();
-    ring->changed.wait(hold, [&] { return ring->filled > row || ring->failed; });
-    if (ring->filled <= row) {
-      std::exception_ptr error = ring->error;
-      hold.unlock();
-      finishThreads(session);
-      std::rethrow_exception(error);
-    }
-  }
-  ++self->taken;
-  if (self->taken == session->totalIMCURows) finishThreads(session); // the worker has ended
-  return self->slots[row % kSlots];
 }
 
 void processData(DecompressSession* session, SampleRows outputRows, uint32_t* outRowCounter,
@@ -114,7 +54,14 @@ void processData(DecompressSession* session, SampleRows outputRows, uint32_t* ou
   PipelineState* self = stateOf(session);
   if (self->rowGroupCounter >= self->rowGroupsAvailable) {
     if (self->taken == session->totalIMCURows) return; // every row was passed on
-    self->currentRows = takeRow(session, self);
+    try {
+      self->ring->take(self->taken);
+    } catch (...) {
+      finishThreads(session);
+      throw;
+    }
+    self->currentRows = self->slots[self->taken % kSlots];
+    if (++self->taken == session->totalIMCURows) finishThreads(session); // the worker has ended
     self->rowGroupCounter = 0;
   }
   session->postController->postProcessData(session, self->currentRows, &self->rowGroupCounter, self->rowGroupsAvailable,
@@ -128,17 +75,12 @@ void startPass(DecompressSession* session, BufferMode mode) {
   self->processData = processData;
   self->rowGroupCounter = self->rowGroupsAvailable; // the first call takes a row
   self->taken = 0;
-  void* memory = session->memory->allocSmall(session, kPoolImage, sizeof(Ring));
-  self->ring = new (memory) Ring{};
-  self->ring->worker = std::thread(fillRows, session, self, self->ring);
+  void* memory = session->memory->allocSmall(session, kPoolImage, sizeof(RowRing));
+  self->ring = new (memory)
+      RowRing(session->totalIMCURows, kSlots, [session, self](uint32_t row) { makeRow(session, self, row); });
 }
 
 } // namespace
-
-void finishDecoderThreads(DecompressSession* session) {
-  DecoderMainController* main = session->mainController;
-  if (main != nullptr && main->finishThreads != nullptr) main->finishThreads(session);
-}
 
 void initPipelinedMainController(DecompressSession* session) {
   auto* self = static_cast<PipelineState*>(session->memory->allocSmall(session, kPoolImage, sizeof(PipelineState)));

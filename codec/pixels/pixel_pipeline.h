@@ -63,8 +63,6 @@ void initColorDeconverter(DecompressSession* session);
 void initMainController(DecompressSession* session, bool needFullBuffer);
 // The main controller with a worker thread that makes the iMCU rows (main_pipeline.cpp).
 void initPipelinedMainController(DecompressSession* session);
-// Joins the main controller's worker, if there is one (before the image's memory goes).
-void finishDecoderThreads(DecompressSession* session);
 void initPostController(DecompressSession* session, bool needFullBuffer);
 
 // Looks up the member for an output size; null when the family has none.

@@ -109,7 +109,7 @@ TEST(InputController, ScansAlternateWithMarkers) {
   ASSERT_EQ(readHeader(d.get(), true), kHeaderOk);
   EXPECT_TRUE(queryMultipleScans(d.get()));
   EntropyDecoder entropy{stubStartPass, stubDecodeMcu, stubFinishPass, nullptr};
-  DecoderCoefController coef{stubStartInputPass, stubConsumeData, nullptr, nullptr, nullptr};
+  DecoderCoefController coef{stubStartInputPass, stubConsumeData, nullptr, nullptr, nullptr, nullptr};
   d->entropyDecoder = &entropy;
   d->coefController = &coef;
   calls_startPass = 0;

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The decoder's speed paths against its plain ones: whole MCU rows of
 // single-component scans decoded in one call (restart intervals and
-// suspension of the source included), and pixel decoding with a second
-// thread, which must give the first thread's bytes and warnings and carry
-// the worker's failures to the caller.
+// suspension of the source included), and pixel decoding and coefficient
+// rows read with a second thread, which must give the first thread's bytes
+// and warnings and carry the worker's failures to the caller.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -208,6 +208,59 @@ TEST(TwoThreads, StoppingPartWayEndsTheWorker) {
     }
     decompressDestroy(&session);
   }
+}
+
+// Every coefficient of every iMCU row as readCoefficientRow hands them out,
+// and the warnings; `stopAfter` rows are read before the session is
+// destroyed (0: all, and finishDecompress).
+Pixels readRows(const std::vector<uint8_t>& file, int threads, uint32_t stopAfter = 0) {
+  testsupport::ThrowingErrorManager errors;
+  DecompressSession session{};
+  session.errorManager = &errors;
+  Pixels p;
+  decompressCreate(&session, kLibVersion, sizeof session);
+  memorySource(&session, file.data(), file.size());
+  readHeader(&session, true);
+  session.threads = threads;
+  const uint32_t rows = stopAfter != 0 ? stopAfter : session.totalIMCURows;
+  for (uint32_t row = 0; row < rows; ++row) {
+    BlockRows* components = readCoefficientRow(&session);
+    for (int ci = 0; ci < session.componentCount; ++ci) {
+      const ComponentInfo& comp = session.components[ci];
+      for (int y = 0; y < comp.vSampling; ++y) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(components[ci][y]);
+        p.samples.insert(p.samples.end(), bytes, bytes + comp.widthInBlocks * sizeof(CoefBlock));
+      }
+    }
+  }
+  if (stopAfter == 0) finishDecompress(&session);
+  p.warnings = errors.numWarnings;
+  decompressDestroy(&session);
+  return p;
+}
+
+// Rows read ahead on a second thread are the rows read on one, warnings
+// included; a caller may stop part-way; a suspending source is refused.
+TEST(TwoThreads, CoefficientRowsReadAhead) {
+  std::vector<uint8_t> cut = testsupport::readFixture("ff420_227x149_q31.jpg");
+  cut.resize(cut.size() * 2 / 3);
+  for (const auto& [name, file] : std::vector<std::pair<std::string, std::vector<uint8_t>>>{
+           {"4:2:0", testsupport::readFixture("ff420_1920x1080_photo.jpg")},
+           {"grey, restart markers", testsupport::readFixture("gray_33x7_rst1.jpg")},
+           {"4:2:0, restart markers", testsupport::readFixture("h420_48x40_rst5.jpg")},
+           {"cut short", cut}}) {
+    EXPECT_EQ(readRows(file, 2), readRows(file, 1)) << name;
+  }
+  const std::vector<uint8_t> photo = testsupport::readFixture("ff420_1920x1080_photo.jpg");
+  EXPECT_EQ(readRows(photo, 2, 3), readRows(photo, 1, 3));
+
+  TestDecoder d(photo, photo.size() / 2);
+  ASSERT_EQ(readHeader(d.get(), true), kHeaderOk);
+  d->threads = 2;
+  EXPECT_EQ(testsupport::fatalCode([&] {
+              for (uint32_t row = 0; row < d->totalIMCURows; ++row) readCoefficientRow(d.get());
+            }),
+            kCantSuspend);
 }
 
 } // namespace
