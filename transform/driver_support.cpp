@@ -205,9 +205,13 @@ void writeLeadingSegments(DriverCall& call, const char* comment) {
 
 void encodeTransformed(DriverCall& call, codec::BlockArray* outputArrays, codec::BlockArray* sourceArrays,
                        const TransformRequest* request, const char* comment) {
-  codec::writeCoefficients(&call.encoder, outputArrays);
+  codec::writeCoefficients(&call.encoder, request->rowOutput ? nullptr : outputArrays);
   writeLeadingSegments(call, comment);
-  executeTransform(&call.base, &call.encoder, sourceArrays, request);
+  if (request->rowOutput)
+    writeOrientedRows(&call.base, &call.encoder, sourceArrays, request,
+                      call.options != nullptr ? call.options->threads : 1);
+  else
+    executeTransform(&call.base, &call.encoder, sourceArrays, request);
   codec::finishCompress(&call.encoder);
 }
 
@@ -236,9 +240,19 @@ void openSource(DriverCall& call, const char* sourcePath, int copyMode) {
   copyMarkersSetup(&call.base, static_cast<MarkerCopyMode>(copyMode));
 }
 
+bool canWriteOrientedRows(const codec::DecompressSession* source, const TransformRequest& request, int codingMethod,
+                          const DriverOptions& options) {
+  const bool sequentialOutput =
+      !options.progressive && (codingMethod != CodingSame || !source->progressiveMode) && codingMethod >= CodingHuffman;
+  const codec::ComponentInfo& first = source->components[0];
+  const bool ownGrid = source->componentCount == 1 && (first.hSampling != 1 || first.vSampling != 1);
+  return isOrientation(request.kind) && sequentialOutput && !ownGrid && !options.verify && !options.wholeImage;
+}
+
 int transformSource(DriverCall& call, const char* destinationPath, TransformRequest* request, const char* comment,
                     int codingMethod, const DriverOptions& options) {
   checkDestination(&call.encoder, destinationPath); // before any work
+  request->rowOutput = canWriteOrientedRows(&call.base, *request, codingMethod, options);
   requestTransform(&call.base, request);
   logRegion(options, &call.base, *request);
   if (canStreamCrop(call, *request, codingMethod, options))

@@ -65,8 +65,8 @@ struct DriverOptions {
   bool perfect = false;          // orientation: refuse rather than trim partial blocks at the edges
   bool replaceThumbnail = false; // a crop's Exif thumbnail is replaced by one made from the output
   bool uprightTag = false;       // the output's Exif orientation tag becomes 1: it is saved as it is to be shown
-  bool wholeImage = false;       // a crop reads every coefficient before writing, even where it could stream
-  int threads = 1;               // processor threads the call may use (decoding beside encoding)
+  bool wholeImage = false; // whole-image arrays even where rows would do (a crop that could stream, an orientation)
+  int threads = 1;         // processor threads the call may use (decoding beside encoding)
 };
 
 // The kind that shows an image with Exif orientation `tag` (TIFF 6.0,

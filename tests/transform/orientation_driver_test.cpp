@@ -270,6 +270,49 @@ TEST(OrientationDriver, GrayscaleRefusesImagesWithoutLuminance) {
   EXPECT_EQ(log.messages[0].text, "Cannot make a grayscale image: its colour space has no luminance component");
 }
 
+// An orientation written row by row from the source's arrays (on one thread
+// or with a second making the rows ahead) is the file the whole-image path
+// writes, byte for byte: every kind, sampling, coding and a crop.
+TEST(OrientationDriver, RowOutputEqualsTheWholeImagePath) {
+  testsupport::ScratchDir dir;
+  const Source sources[] = {{"ff420_64x48_rst.jpg", ""},
+                            {"ff422_100x75_q8.jpg", ""},
+                            {"gray_100x75.jpg", ""},
+                            {"h444_24x16_rst2.jpg", ""},
+                            {"ff420_100x75_q2.jpg", "arithmetic"}};
+  for (const Source& s : sources) {
+    const std::string in = sourceFile(s, dir);
+    for (const Kind& k : kKinds) {
+      for (int coding : {transform::CodingSame, transform::CodingHuffman, transform::CodingArithmetic}) {
+        for (bool crop : {false, true}) {
+          SCOPED_TRACE(std::string(s.fixture) + " " + k.name + ", coding " + std::to_string(coding) +
+                       (crop ? ", cropped" : ""));
+          transform::TransformSpec spec;
+          spec.kind = k.kind;
+          spec.crop = crop;
+          spec.region = {8, 0, 8, 16};
+          std::vector<uint8_t> outputs[3];
+          for (int form = 0; form < 3; ++form) { // the whole image, rows on one thread, rows on two
+            transform::DriverLog log;
+            transform::DriverOptions options;
+            options.log = &log;
+            options.quiet = true;
+            options.wholeImage = form == 0;
+            options.threads = form == 2 ? 2 : 1;
+            const std::string out = dir.path("form" + std::to_string(form) + ".jpg");
+            const int result =
+                transform::transformJpegFile(in.c_str(), out.c_str(), spec, "", coding, transform::CopyAll, options);
+            if (result == 1) outputs[form] = testsupport::readFileBytes(out);
+          }
+          EXPECT_FALSE(outputs[0].empty());
+          EXPECT_EQ(outputs[1], outputs[0]);
+          EXPECT_EQ(outputs[2], outputs[0]);
+        }
+      }
+    }
+  }
+}
+
 // Applied twice (four times for quarter turns), a kind gives the source's
 // coefficients back when no block is trimmed.
 TEST(OrientationDriver, DoubleApplicationsAreIdentities) {
