@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "codec/common/memory_budget.h"
 #include "codec/encoder/compress_params.h"
@@ -94,6 +95,9 @@ void driverOutputMessage(codec::SessionCommon* session) {
       std::fprintf(stderr, "%s: %s\n", errors->fileName, text.c_str());
   }
   const bool lostData = !errors->failing && codec::warningLosesData(code);
+  // The source's decoding may run on a second thread beside the encoder: one log, one writer at a time.
+  static std::mutex logLock;
+  std::lock_guard<std::mutex> hold(logLock);
   if (log != nullptr) log->messages.push_back({errors->fileName, text, code, errors->failing, lostData});
 }
 

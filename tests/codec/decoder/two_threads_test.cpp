@@ -6,7 +6,6 @@
 // and warnings and carry the worker's failures to the caller.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "support/decoder_harness.h"
 #include "support/jpeg_coefficients.h"
 #include "support/jpeg_writer.h"
+#include "support/pixel_decode.h"
 #include "support/test_files.h"
 
 namespace codec {
@@ -86,41 +86,19 @@ TEST(McuRuns, SuspendAndRestartLikeSingleMcus) {
   }
 }
 
-// What a pixel decode gave.
+// What a pixel decode gave, with `threads`: the samples and the warnings.
 struct Pixels {
   std::vector<uint8_t> samples;
   int warnings = 0;
   bool operator==(const Pixels&) const = default;
 };
 
-using Tweak = std::function<void(DecompressSession*)>; // changes the decoding parameters
-
-Pixels decode(const std::vector<uint8_t>& file, int threads, const Tweak& setup = {}) {
-  testsupport::ThrowingErrorManager errors;
-  DecompressSession session{};
-  session.errorManager = &errors;
-  Pixels p;
-  try {
-    decompressCreate(&session, kLibVersion, sizeof session);
-    memorySource(&session, file.data(), file.size());
-    readHeader(&session, true);
-    session.threads = threads;
-    if (setup) setup(&session);
-    startDecompress(&session);
-    const size_t rowBytes = size_t(session.outputWidth) * size_t(session.outputComponents);
-    p.samples.resize(rowBytes * session.outputHeight);
-    while (session.outputScanline < session.outputHeight) {
-      SampleRow row = &p.samples[session.outputScanline * rowBytes];
-      readScanlines(&session, &row, 1);
-    }
-    finishDecompress(&session);
-    p.warnings = errors.numWarnings;
-  } catch (...) {
-    decompressDestroy(&session);
-    throw;
-  }
-  decompressDestroy(&session);
-  return p;
+Pixels decode(const std::vector<uint8_t>& file, int threads, const testsupport::DecodeSetup& setup = {}) {
+  const testsupport::Decoded d = testsupport::decodePixels(file, [&](DecompressSession* s) {
+    s->threads = threads;
+    if (setup) setup(s);
+  });
+  return {d.pixels, d.warnings};
 }
 
 std::vector<uint8_t> progressiveFile() {
@@ -138,7 +116,7 @@ TEST(TwoThreads, SameBytesAsOneThread) {
   struct Case {
     const char* name;
     std::vector<uint8_t> file;
-    Tweak setup;
+    testsupport::DecodeSetup setup;
   };
   std::vector<uint8_t> cut = testsupport::readFixture("ff420_227x149_q31.jpg");
   cut.resize(cut.size() * 2 / 3);
