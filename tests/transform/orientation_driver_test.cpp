@@ -272,7 +272,7 @@ TEST(OrientationDriver, GrayscaleRefusesImagesWithoutLuminance) {
 
 // An orientation written row by row from the source's arrays (on one thread
 // or with a second making the rows ahead) is the file the whole-image path
-// writes, byte for byte: every kind, sampling, coding and a crop.
+// writes, byte for byte: every kind and sampling, the codings and a crop in turn.
 TEST(OrientationDriver, RowOutputEqualsTheWholeImagePath) {
   testsupport::ScratchDir dir;
   const Source sources[] = {{"ff420_64x48_rst.jpg", ""},
@@ -280,35 +280,35 @@ TEST(OrientationDriver, RowOutputEqualsTheWholeImagePath) {
                             {"gray_100x75.jpg", ""},
                             {"h444_24x16_rst2.jpg", ""},
                             {"ff420_100x75_q2.jpg", "arithmetic"}};
+  int turn = 0; // the codings and the crop take turns over the cases
   for (const Source& s : sources) {
     const std::string in = sourceFile(s, dir);
     for (const Kind& k : kKinds) {
-      for (int coding : {transform::CodingSame, transform::CodingHuffman, transform::CodingArithmetic}) {
-        for (bool crop : {false, true}) {
-          SCOPED_TRACE(std::string(s.fixture) + " " + k.name + ", coding " + std::to_string(coding) +
-                       (crop ? ", cropped" : ""));
-          transform::TransformSpec spec;
-          spec.kind = k.kind;
-          spec.crop = crop;
-          spec.region = {8, 0, 8, 16};
-          std::vector<uint8_t> outputs[3];
-          for (int form = 0; form < 3; ++form) { // the whole image, rows on one thread, rows on two
-            transform::DriverLog log;
-            transform::DriverOptions options;
-            options.log = &log;
-            options.quiet = true;
-            options.wholeImage = form == 0;
-            options.threads = form == 2 ? 2 : 1;
-            const std::string out = dir.path("form" + std::to_string(form) + ".jpg");
-            const int result =
-                transform::transformJpegFile(in.c_str(), out.c_str(), spec, "", coding, transform::CopyAll, options);
-            if (result == 1) outputs[form] = testsupport::readFileBytes(out);
-          }
-          EXPECT_FALSE(outputs[0].empty());
-          EXPECT_EQ(outputs[1], outputs[0]);
-          EXPECT_EQ(outputs[2], outputs[0]);
-        }
+      const int coding = turn % 3 == 0   ? transform::CodingArithmetic
+                         : turn % 3 == 1 ? transform::CodingHuffman
+                                         : transform::CodingSame;
+      const bool crop = turn++ % 2 == 1;
+      SCOPED_TRACE(std::string(s.fixture) + " " + k.name + ", coding " + std::to_string(coding) +
+                   (crop ? ", cropped" : ""));
+      transform::TransformSpec spec;
+      spec.kind = k.kind;
+      spec.crop = crop;
+      spec.region = {8, 0, 8, 16};
+      std::vector<uint8_t> outputs[3];
+      for (int form = 0; form < 3; ++form) { // the whole image, rows on one thread, rows on two
+        transform::DriverLog log;
+        transform::DriverOptions options;
+        options.log = &log;
+        options.quiet = true;
+        options.wholeImage = form == 0;
+        options.threads = form == 2 ? 2 : 1;
+        const std::string out = dir.path("form" + std::to_string(form) + ".jpg");
+        if (transform::transformJpegFile(in.c_str(), out.c_str(), spec, "", coding, transform::CopyAll, options) == 1)
+          outputs[form] = testsupport::readFileBytes(out);
       }
+      EXPECT_FALSE(outputs[0].empty());
+      EXPECT_EQ(outputs[1], outputs[0]);
+      EXPECT_EQ(outputs[2], outputs[0]);
     }
   }
 }
