@@ -8,12 +8,12 @@
 
 #include "app/main_frame.h"
 #include "app/quiltkit_app.h"
-#include "gui/dib_doc.h"
+#include "gui/widgets/dib_doc.h"
 #include "platform/message_box.h"
-#include "platform/qt_wait_cursor.h"
-#include "project/add_frame_dialog.h"
-#include "project/frame_list_dialog.h"
-#include "project/project_save_dialog.h"
+#include "platform/widgets/qt_wait_cursor.h"
+#include "project/widgets/add_frame_dialog.h"
+#include "project/widgets/frame_list_dialog.h"
+#include "project/widgets/project_save_dialog.h"
 
 namespace {
 
@@ -49,10 +49,13 @@ void CQuiltkitApp::OnAddFrame() {
   if (dialog.exec() != QDialog::Accepted) return;
   doc->m_bDropLogo = dialog.m_bDropLogo;
   doc->m_nDropLegend = dialog.m_nDropLegend;
-  const project::MenuUpdate update =
-      m_frameList.add({doc->filePath().toStdString(), doc->title().toStdString(), doc->m_nFrameX, doc->m_nFrameY,
-                       doc->m_nFrameWidth, doc->m_nFrameHeight, doc->gridAcross().block, doc->gridDown().block,
-                       doc->orientation(), doc->m_bDropLogo, doc->m_nDropLegend, doc->fileIdentity(), acceptDamaged});
+  const project::MenuUpdate update = m_frameList.add({.path = doc->filePath().toStdString(),
+                                                      .title = doc->title().toStdString(),
+                                                      .frame = doc->frame(),
+                                                      .dropLogo = doc->m_bDropLogo != 0,
+                                                      .dropLegend = doc->m_nDropLegend,
+                                                      .identity = doc->fileIdentity(),
+                                                      .acceptDamaged = acceptDamaged});
   QMenu* menu = m_pMainFrame->projectMenu();
   if (update.appendSeparator) menu->addSeparator();
   for (QAction* a : menu->actions())
@@ -91,7 +94,7 @@ void CQuiltkitApp::OnSaveProject() {
   {
     platform::WaitCursor wait;
     report = project::joinFrames(
-        m_frameList.joinFrames(), m_layout, output.toStdString(), OptimizeCoding, CopyOption, bases, {},
+        m_frameList.entries(), m_layout, output.toStdString(), bases, project::writeOptions(*this),
         [&progress, &processed](int done, int total) {
           processed = done;
           progress.setValue(done);

@@ -12,8 +12,6 @@ namespace cli {
 
 namespace {
 
-constexpr int kCodingNotGiven = -1; // --coding absent: the default depends on the other options
-
 bool oriented(const transform::TransformSpec& spec) { return spec.orient || spec.kind != transform::TransformNone; }
 
 // Takes --trim-borders and --tolerance N.
@@ -37,32 +35,31 @@ Take takeTrimOption(const char* command, int argc, char** argv, int* i, TrimOpti
 }
 
 // The plain crop of `frame`, or the turned one.
-FileOutcome cropFrame(const char* command, const char* in, const char* out, const Geometry& frame,
+FileOutcome cropFrame(const char* command, const char* in, const char* out, const transform::FrameRect& frame,
                       const FileCommandOptions& options) {
   if (oriented(options.spec)) {
     FileCommandOptions turned = options;
     turned.spec.crop = true;
-    turned.spec.region = {frame.x, frame.y, frame.width, frame.height};
+    turned.spec.region = frame;
     return transformFile(command, in, out, turned);
   }
-  const WriteOptions& write = options.write;
+  const OutputOptions& output = options.output;
   transform::DriverLog log;
-  transform::DriverOptions driver = write.driver;
-  driver.log = &log;
-  driver.quiet = true; // the messages are printed with the outcome
-  driver.replaceThumbnail = true;
-  const int result = transform::cropJpegFile(in, out, frame.x, frame.y, frame.width, frame.height,
-                                             write.comment.c_str(), write.coding, write.copy, driver);
-  return driverOutcome(command, out, result, log, write.quiet);
+  transform::WriteOptions write = output.write;
+  write.log = &log;
+  write.quiet = true; // the messages are printed with the outcome
+  write.thumbnail = transform::ThumbnailPolicy::Remake;
+  const int result = transform::cropJpegFile(in, out, frame, output.comment.c_str(), write);
+  return driverOutcome(command, out, result, log, output.quiet);
 }
 
 // Crops IN to the frame inside its uniform borders (the whole image, with a note, when it has none).
 FileOutcome trimBorders(const char* command, const char* in, const char* out, const FileCommandOptions& options) {
   const int tolerance =
       options.trim.tolerance == kToleranceNotGiven ? transform::kBorderTolerance : options.trim.tolerance;
-  Geometry frame;
+  transform::FrameRect frame;
   transform::BorderOutcome found = transform::BorderOutcome::NoBorder;
-  if (!findBorderFrame(command, in, out, tolerance, options.write.driver.acceptDamaged, &frame, &found)) {
+  if (!findBorderFrame(command, in, out, tolerance, options.output.write.acceptDamaged, &frame, &found)) {
     FileOutcome failed;
     failed.reason = std::string("no borders searched in ") + in + ": " + out + " not written";
     return failed;
@@ -73,18 +70,15 @@ FileOutcome trimBorders(const char* command, const char* in, const char* out, co
   else if (found == transform::BorderOutcome::AllBorder)
     note = std::string("No uniform border found in ") + in + " (it is all one colour): the whole image is written";
   else
-    note = std::string(in) + ": borders trimmed to " + std::to_string(frame.width) + "x" +
-           std::to_string(frame.height) + "+" + std::to_string(frame.x) + "+" + std::to_string(frame.y);
+    note = std::string(in) + ": borders trimmed to " + transform::regionText(frame);
   FileOutcome outcome;
-  outcome.note(command, options.write.quiet, note); // the frame found comes before the crop's own lines
+  outcome.note(command, options.output.quiet, note); // the frame found comes before the crop's own lines
   FileOutcome cropped = cropFrame(command, in, out, frame, options);
   cropped.lines.insert(cropped.lines.begin(), outcome.lines.begin(), outcome.lines.end());
   return cropped;
 }
 
 } // namespace
-
-void prepareCrop(FileCommandOptions* options) { options->write.coding = kCodingNotGiven; }
 
 Take takeCropOption(const char* command, int argc, char** argv, int* i, FileCommandOptions* options) {
   const Take trim = takeTrimOption(command, argc, argv, i, &options->trim);
@@ -126,8 +120,9 @@ bool takeCropOperands(const char* command, char** operands, FileCommandOptions* 
     usageError(command, "geometry '%s' is not WxH or WxH+X+Y", operands[0]);
     return false;
   }
-  if (options->write.coding == kCodingNotGiven)
-    options->write.coding = oriented(options->spec) ? transform::CodingSame : transform::CodingOptimized;
+  if (!options->output.codingGiven) // as the source when turned, else optimized
+    options->output.write.coding =
+        oriented(options->spec) ? transform::CodingMethod::Same : transform::CodingMethod::Optimized;
   return true;
 }
 

@@ -15,7 +15,6 @@ int runDecode(int argc, char** argv);
 // The file commands (file_command.h): their defaults, own options and
 // operands, and their work on one file; file_commands.cpp lists them.
 FileOutcome transcodeFile(const char* command, const char* in, const char* out, const FileCommandOptions& options);
-void prepareCrop(FileCommandOptions* options);
 Take takeCropOption(const char* command, int argc, char** argv, int* i, FileCommandOptions* options);
 const char* cropOperands(const FileCommandOptions& options);
 bool takeCropOperands(const char* command, char** operands, FileCommandOptions* options);

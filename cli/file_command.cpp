@@ -59,7 +59,7 @@ bool parse(const FileCommand& command, int argc, char** argv, Parsed* parsed) {
   for (int i = 0; i < argc;) {
     Take took =
         command.takeOption != nullptr ? command.takeOption(command.name, argc, argv, &i, &parsed->options) : Take::No;
-    if (took == Take::No) took = takeWriteOption(command.name, argc, argv, &i, &parsed->options.write);
+    if (took == Take::No) took = takeWriteOption(command.name, argc, argv, &i, &parsed->options.output);
     if (took == Take::No) took = takeBatchOption(command.name, argc, argv, &i, &parsed->batch);
     if (took == Take::Error) return false;
     if (took == Take::Done) continue;
@@ -104,7 +104,7 @@ int runSingle(const FileCommand& command, const Parsed& parsed) {
     if (i != outAt) own.push_back(parsed.operands[i]);
   FileCommandOptions options = parsed.options;
   if (!takeOwnOperands(command, own, &options)) return 2;
-  options.write.driver.threads = int(threadCount());
+  options.output.write.threads = int(threadCount());
   const FileOutcome outcome =
       workOnFile(command, parsed.operands[0], parsed.operands[outAt], options, parsed.batch.keepTime);
   std::fputs(outcomeText(command.name, outcome).c_str(), stderr);
@@ -149,7 +149,7 @@ void nameTheFile(const char* command, const std::string& input, FileOutcome* out
 int runItems(const FileCommand& command, FileCommandOptions options, const BatchOptions& batch,
              const std::vector<BatchItem>& items) {
   const unsigned jobs = batch.jobs != 0 ? batch.jobs : processorCount();
-  options.write.driver.threads = jobs > 1 ? 1 : int(threadCount()); // several jobs fill the processors already
+  options.output.write.threads = jobs > 1 ? 1 : int(threadCount()); // several jobs fill the processors already
   codec::shareMemoryBudget(std::min<size_t>(jobs, std::max<size_t>(items.size(), 1)));
   const ItemWork work = [&](const BatchItem& item) {
     FileOutcome outcome = workOnFile(command, item.input.c_str(), item.output.c_str(), options, batch.keepTime);
@@ -160,7 +160,7 @@ int runItems(const FileCommand& command, FileCommandOptions options, const Batch
   BatchPrinter printer(stderr, command.name, items.size(), terminalWidth());
   runBatch(items, work, jobs, printer, signals.stop());
   const BatchTally tally = printer.close();
-  if (tally.failed != 0 || tally.notStarted != 0 || !options.write.quiet)
+  if (tally.failed != 0 || tally.notStarted != 0 || !options.output.quiet)
     std::fprintf(stderr, "quiltkit-cli %s: %s\n", command.name, summaryText(tally).c_str());
   signals.endByCaughtSignal();
   return batchExitStatus(tally);

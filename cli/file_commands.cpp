@@ -11,7 +11,7 @@ namespace {
 
 const FileCommand kFileCommands[] = {
     {"transcode", "IN OUT", nullptr, nullptr, nullptr, nullptr, transcodeFile},
-    {"crop", "IN OUT GEOMETRY", cropOperands, prepareCrop, takeCropOption, takeCropOperands, cropFile},
+    {"crop", "IN OUT GEOMETRY", cropOperands, nullptr, takeCropOption, takeCropOperands, cropFile},
     {"drop", "BASE DROP OUT", nullptr, nullptr, takeDropOption, takeDropOperands, dropFile},
     {"rotate", "IN OUT 90|180|270", nullptr, prepareTurn, takeTransformOption, takeRotation, transformFile},
     {"flip", "IN OUT horizontal|vertical", nullptr, prepareTurn, takeTransformOption, takeFlipDirection, transformFile},

@@ -40,7 +40,7 @@ bool lookUpKind(const KindWord (&table)[N], const char* text, transform::Transfo
 } // namespace
 
 void prepareTransform(FileCommandOptions* options, transform::TransformKind kind) {
-  options->write.coding = transform::CodingSame;
+  options->output.write.coding = transform::CodingMethod::Same;
   options->spec.kind = kind;
 }
 
@@ -60,9 +60,10 @@ bool takeKindOperand(const char* command, const char* operand, bool (*parse)(con
 Take takeTransformOption(const char*, int argc, char** argv, int* i, FileCommandOptions* options) {
   const char* arg = argv[*i];
   if (std::strcmp(arg, "--perfect") == 0) {
-    options->write.driver.perfect = true;
+    options->output.write.perfect = true;
   } else if (std::strcmp(arg, "--coding") == 0 && *i + 1 < argc && std::strcmp(argv[*i + 1], "same") == 0) {
-    options->write.coding = transform::CodingSame;
+    options->output.write.coding = transform::CodingMethod::Same;
+    options->output.codingGiven = true;
     *i += 1;
   } else {
     return Take::No;
@@ -73,12 +74,11 @@ Take takeTransformOption(const char*, int argc, char** argv, int* i, FileCommand
 
 FileOutcome transformFile(const char* command, const char* in, const char* out, const FileCommandOptions& options) {
   transform::DriverLog log;
-  transform::DriverOptions driver = options.write.driver;
-  driver.log = &log;
-  driver.quiet = true; // the messages are printed with the outcome
-  const int result = transform::transformJpegFile(in, out, options.spec, options.write.comment.c_str(),
-                                                  options.write.coding, options.write.copy, driver);
-  FileOutcome outcome = driverOutcome(command, out, result, log, options.write.quiet);
+  transform::WriteOptions write = options.output.write;
+  write.log = &log;
+  write.quiet = true; // the messages are printed with the outcome
+  const int result = transform::transformJpegFile(in, out, options.spec, options.output.comment.c_str(), write);
+  FileOutcome outcome = driverOutcome(command, out, result, log, options.output.quiet);
   if (outcome.result == FileResult::Written && !log.unchanged.empty()) {
     outcome.result = FileResult::Unchanged;
     outcome.reason = log.unchanged;

@@ -70,14 +70,14 @@ std::string failureReason(Step step, int legend, const transform::DriverLog& log
 // Runs the driver calls of one frame with a log each, counts failed steps
 // and keeps the reason of the frame's first failure.
 struct StepRunner {
-  JoinReport& report;                      // where failures go
-  const transform::DriverOptions& options; // the caller's choices and log
-  int frame;                               // index of the frame
-  const std::string& temp;                 // its intermediate file
-  const JoinGeometry& g;                   // canvas size, for reasons
-  int legend = 0;                          // legend number of the legend step
-  bool failed = false;                     // a step of this frame failed
-  bool acceptDamaged = false;              // the frame's file is known damaged and was accepted as it is
+  JoinReport& report;                     // where failures go
+  const transform::WriteOptions& options; // the caller's choices and log
+  int frame;                              // index of the frame
+  const std::string& temp;                // its intermediate file
+  const JoinGeometry& g;                  // canvas size, for reasons
+  int legend = 0;                         // legend number of the legend step
+  bool failed = false;                    // a step of this frame failed
+  bool acceptDamaged = false;             // the frame's file is known damaged and was accepted as it is
 
   // "frame 3", "frame 3 logo", "frame 3 legend 2" (frames counted from 1).
   std::string stepName(Step step) const {
@@ -87,9 +87,9 @@ struct StepRunner {
     return name;
   }
 
-  bool run(Step step, const DriverCall& call) {
+  bool run(Step step, const StepCall& call) {
     transform::DriverLog log;
-    transform::DriverOptions stepOptions = options;
+    transform::WriteOptions stepOptions = options;
     stepOptions.log = &log;
     stepOptions.quiet = options.log != nullptr && options.quiet;
     stepOptions.acceptDamaged = options.acceptDamaged || (acceptDamaged && step != Step::Place);
@@ -114,7 +114,7 @@ struct StepRunner {
 
 // Why a frame's source is not the file it was added from, or empty when it
 // is (or when its identity was not taken).
-std::string changedSource(const JoinFrame& f) {
+std::string changedSource(const FrameEntry& f) {
   if (!f.identity.known) return {};
   int error = 0;
   switch (checkFileIdentity(f.path, f.identity, &error)) {
@@ -125,13 +125,23 @@ std::string changedSource(const JoinFrame& f) {
   return {};
 }
 
+// The cut of a frame: its record, and the drop files named by its block grid as cut.
+FrameCut frameCut(const FrameEntry& f, const DropFileBases& dropFiles) {
+  FrameCut cut{.source = f.path, .frame = f.frame};
+  const int blockWidth = f.frame.gridAcross().block, blockHeight = f.frame.gridDown().block;
+  if (f.dropLogo) cut.logo = dropFilePath(dropFiles[0], blockWidth, blockHeight);
+  if (f.dropLegend >= 1 && f.dropLegend <= kLegendCount)
+    cut.legend = dropFilePath(dropFiles[size_t(f.dropLegend)], blockWidth, blockHeight);
+  return cut;
+}
+
 } // namespace
 
-JoinGeometry joinGeometry(const std::vector<JoinFrame>& frames, const JoinLayout& layout) {
+JoinGeometry joinGeometry(const std::vector<FrameEntry>& frames, const JoinLayout& layout) {
   int64_t widest = 0, tallest = 0;
-  for (const JoinFrame& f : frames) {
-    widest = std::max<int64_t>(widest, f.width);
-    tallest = std::max<int64_t>(tallest, f.height);
+  for (const FrameEntry& f : frames) {
+    widest = std::max<int64_t>(widest, f.frame.region.width);
+    tallest = std::max<int64_t>(tallest, f.frame.region.height);
   }
   JoinGeometry g;
   g.cellWidth = widest + layout.spacingH;
@@ -141,9 +151,9 @@ JoinGeometry joinGeometry(const std::vector<JoinFrame>& frames, const JoinLayout
   return g;
 }
 
-JoinReport joinFrames(const std::vector<JoinFrame>& frames, const JoinLayout& layout, const std::string& outputPath,
-                      int codingMethod, int copyMode, const DropFileBases& dropFiles,
-                      const transform::DriverOptions& options, const JoinProgress& progress) {
+JoinReport joinFrames(const std::vector<FrameEntry>& frames, const JoinLayout& layout, const std::string& outputPath,
+                      const DropFileBases& dropFiles, const transform::WriteOptions& options,
+                      const JoinProgress& progress) {
   JoinReport report;
   if (frames.empty()) {
     report.result = JoinResult::NoFrames;
@@ -163,7 +173,7 @@ JoinReport joinFrames(const std::vector<JoinFrame>& frames, const JoinLayout& la
   std::string directory = transform::directoryOf(outputPath);
   const int count = static_cast<int>(frames.size());
   for (int i = 0; i < count; i++) {
-    const JoinFrame& f = frames[i];
+    const FrameEntry& f = frames[i];
     // A fresh intermediate file for every frame, so that a failing crop
     // never leaves the previous frame behind to be placed again.
     std::string temp = transform::createUniqueFile(directory, kTempPrefix, kTempSuffix);
@@ -175,37 +185,23 @@ JoinReport joinFrames(const std::vector<JoinFrame>& frames, const JoinLayout& la
     const char* t = temp.c_str();
     StepRunner step{report, options, i, temp, g};
     step.acceptDamaged = f.acceptDamaged;
-    FrameCut cut{f.path,
-                 static_cast<uint32_t>(f.x),
-                 static_cast<uint32_t>(f.y),
-                 static_cast<uint32_t>(f.width),
-                 static_cast<uint32_t>(f.height),
-                 f.orientation,
-                 "",
-                 ""};
-    if (f.dropLogo) cut.logo = dropFilePath(dropFiles[0], f.blockWidth, f.blockHeight);
-    if (f.legend >= 1 && f.legend <= kLegendCount) {
-      cut.legend = dropFilePath(dropFiles[f.legend], f.blockWidth, f.blockHeight);
-      step.legend = f.legend;
-    }
+    const FrameCut cut = frameCut(f, dropFiles);
+    step.legend = cut.legend.empty() ? 0 : f.dropLegend;
     const std::string changed = changedSource(f);
     if (!changed.empty())
       step.fail(changed); // nothing is cut from another image than the one added: its cell stays grey
     else
-      cutFrame(cut, temp, codingMethod, copyMode,
-               [&step](CutStep s, const DriverCall& call) { return step.run(cutStep(s), call); });
+      cutFrame(cut, temp, [&step](CutStep s, const StepCall& call) { return step.run(cutStep(s), call); });
     bool last = i + 1 == count;
     const char* comment = last ? layout.comment.c_str() : "";
     int64_t x = static_cast<int64_t>(i) % layout.columns * g.cellWidth;
     int64_t y = static_cast<int64_t>(i) / layout.columns * g.cellHeight;
-    bool placed = step.run(Step::Place, [&](const transform::DriverOptions& o) {
-      if (i == 0)
-        return transform::cropJpegFile(t, output, 0, 0, static_cast<uint32_t>(g.canvasWidth),
-                                       static_cast<uint32_t>(g.canvasHeight), comment, codingMethod, copyMode, o);
+    bool placed = step.run(Step::Place, [&](const transform::WriteOptions& o) {
+      if (i == 0) // the canvas is valid: at most codec::kMaxDimension each way
+        return transform::cropJpegFile(t, output, {0, 0, int(g.canvasWidth), int(g.canvasHeight)}, comment, o);
       if (x > UINT32_MAX || y > UINT32_MAX) return 0; // a cell that far beyond the canvas cannot even be asked for
       return transform::dropJpegFile(output, t, output, transform::FromStart, static_cast<uint32_t>(x),
-                                     transform::FromStart, static_cast<uint32_t>(y), comment, codingMethod, copyMode,
-                                     o);
+                                     transform::FromStart, static_cast<uint32_t>(y), comment, o);
     });
     if (placed) report.framesPlaced++;
     unlink(t);

@@ -21,7 +21,7 @@ constexpr size_t kLengthSize = 2; // the length word, which counts itself
 constexpr size_t kSoiSize = 2;    // the file's first marker
 constexpr const char* kThumbnailName = "Exif thumbnail";
 
-void addNote(const DriverOptions* options, const std::string& text) {
+void addNote(const WriteOptions* options, const std::string& text) {
   if (options == nullptr || options->log == nullptr) return;
   std::vector<std::string>& notes = options->log->notes;
   if (std::find(notes.begin(), notes.end(), text) == notes.end()) notes.push_back(text);
@@ -39,7 +39,7 @@ codec::SavedMarker* firstExif(const codec::DecompressSession* source) {
 }
 
 // The thumbnail given the output's transform, or a note and no change.
-void transformThumbnail(const uint8_t* payload, const ExifInfo& info, TransformKind kind, const DriverOptions* options,
+void transformThumbnail(const uint8_t* payload, const ExifInfo& info, TransformKind kind, const WriteOptions* options,
                         ExifEdit* edit) {
   DriverLog log;
   std::vector<uint8_t> turned = transformJpegBuffer(payload + info.thumbnailOffset, info.thumbnailLength, kind, &log);
@@ -88,7 +88,7 @@ bool rewriteWhole(std::FILE* file, const std::vector<uint8_t>& bytes) {
 
 } // namespace
 
-int sourceOrientation(const codec::DecompressSession* source, const DriverOptions& options) {
+int sourceOrientation(const codec::DecompressSession* source, const WriteOptions& options) {
   const codec::SavedMarker* marker = firstExif(source);
   if (marker == nullptr) return 0;
   ExifInfo info = readExif(marker->data, marker->dataLength);

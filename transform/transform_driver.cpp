@@ -4,21 +4,23 @@
 #include <sys/stat.h>
 
 #include "transform/driver_support.h"
+#include "transform/orientation.h"
 
 namespace transform {
 
 namespace {
 
 // The request of a spec whose kind is settled.
-TransformRequest makeRequest(TransformKind kind, const TransformSpec& spec, const DriverOptions& options) {
+TransformRequest makeRequest(TransformKind kind, const TransformSpec& spec, const WriteOptions& options) {
   TransformRequest request{};
   request.kind = kind;
   request.perfect = options.perfect;
   request.cropGiven = spec.crop;
-  request.cropX = spec.region.x;
-  request.cropY = spec.region.y;
-  request.cropWidth = spec.region.width;
-  request.cropHeight = spec.region.height;
+  // A negative offset or size reads as one far beyond any image: refused as an invalid request.
+  request.cropX = static_cast<uint32_t>(spec.region.x);
+  request.cropY = static_cast<uint32_t>(spec.region.y);
+  request.cropWidth = static_cast<uint32_t>(spec.region.width);
+  request.cropHeight = static_cast<uint32_t>(spec.region.height);
   request.cropWidthMode = request.cropHeightMode = 1;
   request.cropXMode = request.cropYMode = FromStart;
   return request;
@@ -38,15 +40,15 @@ bool sameFile(const char* a, const char* b) {
 // alone: it asks for nothing else (no crop, comment, other coding or
 // markers, progressive output, upright tag) and its result would replace its source.
 bool mayLeaveAlone(const TransformSpec& spec, const char* sourcePath, const char* destinationPath, const char* comment,
-                   int codingMethod, int copyMode, const DriverOptions& options) {
-  return spec.orient && !spec.crop && (comment == nullptr || *comment == '\0') && codingMethod == CodingSame &&
-         copyMode == CopyAll && !options.progressive && !options.verify && !options.uprightTag &&
-         sameFile(sourcePath, destinationPath);
+                   const WriteOptions& options) {
+  return spec.orient && !spec.crop && (comment == nullptr || *comment == '\0') &&
+         options.coding == CodingMethod::Same && options.copyMode == MarkerCopyMode::All && !options.progressive &&
+         !options.verify && !options.uprightTag && sameFile(sourcePath, destinationPath);
 }
 
 // Settles the kind of an orient request from the source's tag, with a note
 // when nothing is to be turned (the file then `leftAlone`, else copied).
-TransformKind settleOrientation(const codec::DecompressSession* source, const DriverOptions& options, bool leftAlone) {
+TransformKind settleOrientation(const codec::DecompressSession* source, const WriteOptions& options, bool leftAlone) {
   int tag = sourceOrientation(source, options);
   if (options.log != nullptr && (tag < 2 || tag > 8)) {
     std::string why = tag == 0   ? "the image has no orientation tag"
@@ -79,22 +81,16 @@ void fillWholeImage(const codec::DecompressSession* source, TransformRequest* re
 
 } // namespace
 
-TransformKind orientationKind(int tag) {
-  static constexpr TransformKind kKinds[] = {TransformNone,      TransformFlipH, TransformRot180,     TransformFlipV,
-                                             TransformTranspose, TransformRot90, TransformTransverse, TransformRot270};
-  return tag >= 1 && tag <= 8 ? kKinds[tag - 1] : TransformNone;
-}
-
 int transformJpegFile(const char* sourcePath, const char* destinationPath, const TransformSpec& spec,
-                      const char* comment, int codingMethod, int copyMode, const DriverOptions& options) {
+                      const char* comment, const WriteOptions& options) {
   DriverCall call(sourcePath, nullptr, destinationPath, &options);
   try {
     codec::DecompressSession* source = &call.base;
-    openSource(call, sourcePath, copyMode);
-    bool peekExif = spec.orient && copyMode != CopyAll; // read the tag without copying the segment
+    openSource(call, sourcePath);
+    bool peekExif = spec.orient && options.copyMode != MarkerCopyMode::All; // read the tag without copying the segment
     if (peekExif) codec::saveMarkers(source, kApp1, kWholeSegment);
     codec::readHeader(source, true);
-    const bool leftAlone = mayLeaveAlone(spec, sourcePath, destinationPath, comment, codingMethod, copyMode, options);
+    const bool leftAlone = mayLeaveAlone(spec, sourcePath, destinationPath, comment, options);
     TransformKind kind = spec.orient ? settleOrientation(source, options, leftAlone) : spec.kind;
     if (leftAlone && kind == TransformNone) return 1; // already upright, over itself: nothing to write
     if (peekExif) forgetMarkers(source, kApp1);
@@ -103,7 +99,7 @@ int transformJpegFile(const char* sourcePath, const char* destinationPath, const
     call.exif.replaceThumbnail = spec.crop;
     TransformRequest request = makeRequest(kind, spec, options);
     if (!isOrientation(request.kind)) fillWholeImage(source, &request);
-    return transformSource(call, destinationPath, &request, comment, codingMethod, options);
+    return transformSource(call, destinationPath, &request, comment, options);
   } catch (const DriverFailure&) {
     return 0;
   }

@@ -17,7 +17,7 @@ constexpr int kMidGrey = 128;
 struct CropCase {
   const char* fixture;
   int iMCUWidth, iMCUHeight; // block grid of the fixture
-  uint32_t x, y, width, height;
+  int x, y, width, height;
 };
 
 class CropInside : public ::testing::TestWithParam<CropCase> {};
@@ -28,9 +28,9 @@ TEST_P(CropInside, OutputIsTheSourceRegionFromTheGridLine) {
   const CropCase& c = GetParam();
   testsupport::ScratchDir dir;
   std::string out = dir.path("out.jpg");
-  for (int coding : {transform::CodingHuffman, transform::CodingOptimized}) {
-    ASSERT_EQ(transform::cropJpegFile(fixturePath(c.fixture).c_str(), out.c_str(), c.x, c.y, c.width, c.height, "",
-                                      coding, transform::CopyAll),
+  for (transform::CodingMethod coding : {transform::CodingMethod::Huffman, transform::CodingMethod::Optimized}) {
+    ASSERT_EQ(transform::cropJpegFile(fixturePath(c.fixture).c_str(), out.c_str(), {c.x, c.y, c.width, c.height}, "",
+                                      transform::WriteOptions{.coding = coding}),
               1);
     ImagePlanes source = testsupport::judgePlanes(fixturePath(c.fixture));
     ImagePlanes output = testsupport::judgePlanes(out);
@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct ExtendCase {
   const char* name;
   const char* fixture;
-  uint32_t x, y, width, height;
+  int x, y, width, height;
   int placedX, placedY;      // where the source lands in the output
   int keptWidth, keptHeight; // the part of the source that is kept (whole iMCUs where extended)
 };
@@ -77,8 +77,7 @@ TEST(CropExtend, SourceSitsInAnExactlyMidGreyCanvas) {
     SCOPED_TRACE(c.name);
     testsupport::ScratchDir dir;
     std::string out = dir.path("out.jpg");
-    ASSERT_EQ(transform::cropJpegFile(fixturePath(c.fixture).c_str(), out.c_str(), c.x, c.y, c.width, c.height, "",
-                                      transform::CodingOptimized, transform::CopyAll),
+    ASSERT_EQ(transform::cropJpegFile(fixturePath(c.fixture).c_str(), out.c_str(), {c.x, c.y, c.width, c.height}, ""),
               1);
     ImagePlanes source = testsupport::judgePlanes(fixturePath(c.fixture));
     ImagePlanes output = testsupport::judgePlanes(out);
