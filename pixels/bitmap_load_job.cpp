@@ -20,6 +20,7 @@ BitmapLoadJob::~BitmapLoadJob() {
 void BitmapLoadJob::run(const std::string& path, const std::function<void()>& done) {
   BitmapLoadRequest request;
   request.cancel = &m_cancel;
+  request.threads = loadThreads();
   m_result = LoadBitmap(path.c_str(), request);
   m_finished.store(true);
   if (!m_cancel.load() && done) done();

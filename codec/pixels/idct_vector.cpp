@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Vector builds of the inverse-DCT members that ordinary files use: 8x8, and
-// 16x16, 16x8 and 8x16, which enlarge subsampled chroma (T.81 A.3.3). Each
+// Vector builds of the inverse-DCT members that ordinary files use: 8x8;
+// 16x16, 16x8 and 8x16, which enlarge subsampled chroma (T.81 A.3.3); and
+// 4x4, 8x4 and 4x8, which reduced-size decodes use (their 2x2 and 1x1
+// members are a few additions a block and gain nothing from vectors). Each
 // multiplies by the kernel matrices of idct_kernels.h in 16-bit lanes with
 // 32-bit sums (SSE2; the same code built for AVX2 processors), and gives the
 // accurate member's samples for every block:
@@ -40,7 +42,12 @@ constexpr int64_t largestRowSum() {
 }
 static_assert((int64_t{1} << 15) * largestRowSum<16>() + idct::kPass1Round < (int64_t{1} << 32) - (int64_t{1} << 26));
 static_assert((int64_t{1} << 15) * largestRowSum<8>() + idct::kPass1Round < (int64_t{1} << 32) - (int64_t{1} << 26));
-static_assert(idct::kKernelMatrix<8>[0][1] < (1 << 15) && idct::kKernelMatrix<16>[0][1] < (1 << 15));
+static_assert((int64_t{1} << 15) * largestRowSum<4>() + idct::kPass1Round < (int64_t{1} << 32) - (int64_t{1} << 26));
+static_assert(idct::kKernelMatrix<8>[0][1] < (1 << 15) && idct::kKernelMatrix<16>[0][1] < (1 << 15) &&
+              idct::kKernelMatrix<4>[0][1] < (1 << 15));
+
+// Vectors a pass of n outputs fills: whole groups of 8 lanes.
+constexpr int groupedSize(int n) { return n < kLanes ? kLanes : n; }
 
 // The pair (M[x][k], M[x][k + 2]) in every 32-bit lane, for _mm_madd_epi16.
 template <int N>
@@ -100,12 +107,13 @@ template <int H>
   return allZero(_mm_srli_epi32(spread, 16));
 }
 
-// Row pass for 8 work rows: W samples per row through the range limit, i.e.
-// clamp(((v >> 18) & 1023) - 384, 0, 255) as the range-limit table gives it.
-template <int W>
+// Row pass for 8 work rows (the first `rows` of them written): W samples per
+// row through the range limit, i.e. clamp(((v >> 18) & 1023) - 384, 0, 255)
+// as the range-limit table gives it.
+template <int W, int rows>
 [[gnu::always_inline]] inline void rowPass(V* work, SampleRows outputRows, uint32_t outputColumn) {
-  transpose(work); // work[k] = input k of the 8 rows
-  V columns[W];    // columns[x] = sample x of the 8 rows, 16-bit
+  transpose(work);                // work[k] = input k of the 8 rows
+  V columns[groupedSize(W)] = {}; // columns[x] = sample x of the 8 rows, 16-bit
   const V mask = _mm_set1_epi32(idct::kRangeMask);
   const V offset = _mm_set1_epi32(idct::kRangeBaseOffset);
   kernelLanes<W>(work, _mm_set1_epi32(kRowPassBias), [&](int x, V low, V high) {
@@ -114,12 +122,15 @@ template <int W>
     columns[x] = _mm_packs_epi32(low, high);
   });
   for (int half = 0; half < W; half += kLanes) transpose(columns + half); // back to rows
-  for (int y = 0; y < kLanes; ++y) {
+  for (int y = 0; y < rows; ++y) {
     Sample* out = outputRows[y] + outputColumn;
     if constexpr (W == 16) {
       _mm_storeu_si128(reinterpret_cast<V*>(out), _mm_packus_epi16(columns[y], columns[kLanes + y]));
-    } else {
+    } else if constexpr (W == 8) {
       _mm_storel_epi64(reinterpret_cast<V*>(out), _mm_packus_epi16(columns[y], columns[y]));
+    } else {
+      const int32_t four = _mm_cvtsi128_si32(_mm_packus_epi16(columns[y], columns[y]));
+      std::memcpy(out, &four, sizeof four);
     }
   }
 }
@@ -134,6 +145,17 @@ template <int W>
     lost = _mm_or_si128(lost, _mm_xor_si128(_mm_mulhi_epi16(c, q), _mm_srai_epi16(rows[v], 15)));
   }
   return allZero(lost);
+}
+
+// Clears the coefficients a reduced member does not read: those beyond the
+// first `columns` of a row and the rows beyond the first `rowCount`.
+template <int columns, int rowCount>
+[[gnu::always_inline]] inline void keepInputs(V* rows) {
+  if constexpr (columns < kLanes) {
+    const V keep = _mm_srli_si128(_mm_set1_epi8(-1), 2 * (kLanes - columns));
+    for (int v = 0; v < rowCount; ++v) rows[v] = _mm_and_si128(rows[v], keep);
+  }
+  for (int v = rowCount; v < kDctSize; ++v) rows[v] = _mm_setzero_si128();
 }
 
 // True when only the DC coefficient is non-zero.
@@ -158,13 +180,16 @@ template <int W, int H>
   const auto* table = static_cast<const DctMultipliers*>(component->dctTable);
   V rows[kDctSize];
   if (table->narrowExact && dequantize(block, table->narrow, rows)) {
+    keepInputs<idct::inputsOf(W), idct::inputsOf(H)>(rows);
     if (onlyDc(rows)) {
       flatBlock<W, H>(int16_t(_mm_cvtsi128_si32(rows[0])), outputRows, outputColumn);
       return;
     }
-    V work[H];
+    V work[groupedSize(H)] = {};
     if (columnPass<H>(rows, work)) {
-      for (int group = 0; group < H; group += kLanes) rowPass<W>(work + group, outputRows + group, outputColumn);
+      constexpr int rowsOfGroup = H < kLanes ? H : kLanes;
+      for (int group = 0; group < H; group += kLanes)
+        rowPass<W, rowsOfGroup>(work + group, outputRows + group, outputColumn);
       return;
     }
   }
@@ -198,6 +223,9 @@ InverseTransform findVectorInverseTransform(int width, int height) {
   if (width == 16 && height == 16) return memberFor<16, 16>(build);
   if (width == 16 && height == 8) return memberFor<16, 8>(build);
   if (width == 8 && height == 16) return memberFor<8, 16>(build);
+  if (width == 4 && height == 4) return memberFor<4, 4>(build);
+  if (width == 8 && height == 4) return memberFor<8, 4>(build);
+  if (width == 4 && height == 8) return memberFor<4, 8>(build);
 #else
   (void)width;
   (void)height;

@@ -71,7 +71,7 @@ bool CDibDoc::openFile(const QString& path, QSize fitRoom) {
     platform::WaitCursor wait;
     const QByteArray file = path.toLocal8Bit();
     m_fileIdentity = project::readFileIdentity(file.constData()); // before the decoder reads it
-    loaded = pixels::LoadBitmap(file.constData(), {fitRoom.width(), fitRoom.height()});
+    loaded = pixels::LoadBitmap(file.constData(), {fitRoom.width(), fitRoom.height(), nullptr, pixels::loadThreads()});
     pixels::showLoadFailure(loaded);
     if (loaded.imageWidth > 0) { // the decoder started
       m_nBlockWidth = loaded.blockWidth;
