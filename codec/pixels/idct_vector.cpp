@@ -135,10 +135,12 @@ template <int W, int rows>
   }
 }
 
-// Dequantizes the 8 block rows into 16-bit lanes; false when a product leaves 16 bits.
+// Dequantizes the first rowCount block rows into 16-bit lanes; false when a
+// product leaves 16 bits.
+template <int rowCount>
 [[gnu::always_inline]] inline bool dequantize(const Coef* block, const int16_t* multipliers, V* rows) {
   V lost = _mm_setzero_si128(); // high halves that are not the sign of the low half
-  for (int v = 0; v < kDctSize; ++v) {
+  for (int v = 0; v < rowCount; ++v) {
     const V c = _mm_loadu_si128(reinterpret_cast<const V*>(block + v * kDctSize));
     const V q = _mm_loadu_si128(reinterpret_cast<const V*>(multipliers + v * kDctSize));
     rows[v] = _mm_mullo_epi16(c, q);
@@ -165,6 +167,58 @@ template <int columns, int rowCount>
   return allZero(ac);
 }
 
+// The 4x4 member in 4 lanes of 32 bits: the two passes of kernelLanes<4> on
+// the 16 inputs alone, each 4x4 transposition done by unpacking. False when
+// a work value leaves 16 bits (nothing is written then).
+[[gnu::always_inline]] inline bool block4x4(const V* rows, SampleRows outputRows, uint32_t outputColumn) {
+  const V rounding = _mm_set1_epi32(int32_t(idct::kPass1Round));
+  const V p02 = _mm_unpacklo_epi16(rows[0], rows[2]); // (F(u, 0), F(u, 2)) in lane u
+  const V p13 = _mm_unpacklo_epi16(rows[1], rows[3]); // (F(u, 1), F(u, 3)) in lane u
+  V work[4];                                          // work[y]: row y of the work array, lane u
+  for (int y = 0; y < 2; ++y) {
+    const V even = _mm_add_epi32(_mm_madd_epi16(p02, pairOf<4>(y, 0)), rounding);
+    const V odd = _mm_madd_epi16(p13, pairOf<4>(y, 1));
+    work[y] = _mm_srai_epi32(_mm_add_epi32(even, odd), idct::kPass1Shift);
+    work[3 - y] = _mm_srai_epi32(_mm_sub_epi32(even, odd), idct::kPass1Shift);
+  }
+  const V w01 = _mm_packs_epi32(work[0], work[1]), w23 = _mm_packs_epi32(work[2], work[3]);
+  // A value that saturated differs from its 32-bit source.
+  const V back = _mm_or_si128(_mm_or_si128(_mm_xor_si128(_mm_srai_epi32(_mm_unpacklo_epi16(w01, w01), 16), work[0]),
+                                           _mm_xor_si128(_mm_srai_epi32(_mm_unpackhi_epi16(w01, w01), 16), work[1])),
+                              _mm_or_si128(_mm_xor_si128(_mm_srai_epi32(_mm_unpacklo_epi16(w23, w23), 16), work[2]),
+                                           _mm_xor_si128(_mm_srai_epi32(_mm_unpackhi_epi16(w23, w23), 16), work[3])));
+  if (!allZero(back)) return false;
+  // (w(y, 0), w(y, 2)) and (w(y, 1), w(y, 3)) in lane y.
+  constexpr int kEvenOdd16 = _MM_SHUFFLE(3, 1, 2, 0); // 16-bit order 0 2 1 3 in each half
+  constexpr int kEvenOdd32 = _MM_SHUFFLE(3, 1, 2, 0); // 32-bit order 0 2 1 3
+  const V a = _mm_shuffle_epi32(_mm_shufflehi_epi16(_mm_shufflelo_epi16(w01, kEvenOdd16), kEvenOdd16), kEvenOdd32);
+  const V b = _mm_shuffle_epi32(_mm_shufflehi_epi16(_mm_shufflelo_epi16(w23, kEvenOdd16), kEvenOdd16), kEvenOdd32);
+  const V q02 = _mm_unpacklo_epi64(a, b), q13 = _mm_unpackhi_epi64(a, b);
+  const V bias = _mm_set1_epi32(kRowPassBias);
+  const V mask = _mm_set1_epi32(idct::kRangeMask);
+  const V offset = _mm_set1_epi32(idct::kRangeBaseOffset);
+  const auto limited = [&](V v) {
+    return _mm_sub_epi32(_mm_and_si128(_mm_srai_epi32(v, idct::kFinalShift), mask), offset);
+  };
+  V columns[4]; // columns[x]: sample x of rows 0..3 before clamping
+  for (int x = 0; x < 2; ++x) {
+    const V even = _mm_add_epi32(_mm_madd_epi16(q02, pairOf<4>(x, 0)), bias);
+    const V odd = _mm_madd_epi16(q13, pairOf<4>(x, 1));
+    columns[x] = limited(_mm_add_epi32(even, odd));
+    columns[3 - x] = limited(_mm_sub_epi32(even, odd));
+  }
+  const V t0 = _mm_unpacklo_epi32(columns[0], columns[1]), t1 = _mm_unpacklo_epi32(columns[2], columns[3]);
+  const V t2 = _mm_unpackhi_epi32(columns[0], columns[1]), t3 = _mm_unpackhi_epi32(columns[2], columns[3]);
+  const V r01 = _mm_packs_epi32(_mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1));
+  const V r23 = _mm_packs_epi32(_mm_unpacklo_epi64(t2, t3), _mm_unpackhi_epi64(t2, t3));
+  V samples = _mm_packus_epi16(r01, r23); // rows 0..3, 4 bytes each
+  for (int y = 0; y < 4; ++y, samples = _mm_srli_si128(samples, 4)) {
+    const int32_t four = _mm_cvtsi128_si32(samples);
+    std::memcpy(outputRows[y] + outputColumn, &four, sizeof four);
+  }
+  return true;
+}
+
 // The flat block of a DC-only input, computed as both passes would.
 template <int W, int H>
 [[gnu::always_inline]] inline void flatBlock(int32_t dc, SampleRows outputRows, uint32_t outputColumn) {
@@ -179,10 +233,15 @@ template <int W, int H>
                                                     const Coef* block, SampleRows outputRows, uint32_t outputColumn) {
   const auto* table = static_cast<const DctMultipliers*>(component->dctTable);
   V rows[kDctSize];
-  if (table->narrowExact && dequantize(block, table->narrow, rows)) {
+  if (table->narrowExact && dequantize<idct::inputsOf(H)>(block, table->narrow, rows)) {
     keepInputs<idct::inputsOf(W), idct::inputsOf(H)>(rows);
     if (onlyDc(rows)) {
       flatBlock<W, H>(int16_t(_mm_cvtsi128_si32(rows[0])), outputRows, outputColumn);
+      return;
+    }
+    if constexpr (W == 4 && H == 4) {
+      if (block4x4(rows, outputRows, outputColumn)) return;
+      accurateMember<W, H>(session, component, block, outputRows, outputColumn);
       return;
     }
     V work[groupedSize(H)] = {};
