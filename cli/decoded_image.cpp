@@ -68,6 +68,7 @@ bool decodeImage(const char* command, const char* path, const char* outPath, uns
       session.scaleNum = num;
       session.scaleDenom = denom;
     }
+    session.threads = int(threadCount());
     codec::startDecompress(&session);
     const int components = session.outputComponents, channels = components == 1 ? 1 : 3;
     if (components != 1 && components != 3 && components != kCmykComponents) {

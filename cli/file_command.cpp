@@ -133,6 +133,7 @@ int runSingle(const FileCommand& command, const Parsed& parsed) {
   }
   FileCommandOptions options = parsed.options;
   if (!takeOwnOperands(command, own, &options)) return 2;
+  options.output.write.threads = int(threadCount());
   const char* out = parsed.operands[outAt];
   if (!destinationAllowed(command, inputs, out, options.output.force)) return 1;
   CleanupOnSignals cleanup;
@@ -176,9 +177,10 @@ void nameTheFile(const char* command, const std::string& input, FileOutcome* out
 }
 
 // Works through the planned items; prints their lines and the summary; the exit status.
-int runItems(const FileCommand& command, const FileCommandOptions& options, const BatchOptions& batch,
+int runItems(const FileCommand& command, FileCommandOptions options, const BatchOptions& batch,
              const std::vector<BatchItem>& items) {
   const unsigned jobs = batch.jobs != 0 ? batch.jobs : processorCount();
+  options.output.write.threads = jobs > 1 ? 1 : int(threadCount()); // several jobs fill the processors already
   codec::shareMemoryBudget(std::min<size_t>(jobs, std::max<size_t>(items.size(), 1)));
   const ItemWork work = [&](const BatchItem& item) {
     FileOutcome outcome = workOnFile(command, item.input.c_str(), item.output.c_str(), options, batch.keepTime);

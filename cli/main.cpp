@@ -63,6 +63,8 @@ void printUsage(std::FILE* out) {
                "  --quiet                                 no notes (errors are still shown)\n"
                "  --force, -f                             replace an existing OUT (never an input, never a\n"
                "                                          read-only file); without it an existing OUT is refused\n"
+               "\n--threads N (any command): processor threads one file may use (default: one per processor;\n"
+               "  a batch of several jobs gives each job one)\n"
                "\nfiles: IN may be - (standard input); OUT may be - (standard output), a FIFO or a character\n"
                "  device, written as a stream. Data after the end of the image (a Motion Photo's video) is\n"
                "  kept by the commands that keep the whole picture (transcode, rotate, flip, transpose,\n"
@@ -136,6 +138,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc >= 2) {
+    if (!cli::takeThreadsOption(2, &argc, argv)) return 2;
     for (const Command& c : kCommands) {
       if (std::strcmp(argv[1], c.name) != 0) continue;
       if (c.run != nullptr) return c.run(argc - 2, argv + 2);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cli/batch_options.h"
 #include "transform/driver_support.h"
 
 namespace cli {
@@ -107,6 +108,32 @@ std::string notWrittenReason(const char* destination, bool damaged) {
 
 int notWritten(const char* command, const char* destination, bool damaged) {
   return failure(command, "%s", notWrittenReason(destination, damaged).c_str());
+}
+
+namespace {
+unsigned gThreads = 0; // --threads, or 0 when not given
+} // namespace
+
+unsigned threadCount() { return gThreads != 0 ? gThreads : processorCount(); }
+
+bool takeThreadsOption(int first, int* argc, char** argv) {
+  int kept = first;
+  for (int i = first; i < *argc; ++i) {
+    if (std::strcmp(argv[i], "--threads") != 0) {
+      argv[kept++] = argv[i];
+      continue;
+    }
+    uint32_t threads = 0;
+    if (i + 1 >= *argc || !parseUnsigned(argv[i + 1], &threads) || threads == 0 || threads > kMaxThreads) {
+      usageError(argv[first - 1], "--threads needs a number from 1 to %u", kMaxThreads);
+      return false;
+    }
+    gThreads = threads;
+    ++i;
+  }
+  *argc = kept;
+  argv[kept] = nullptr;
+  return true;
 }
 
 bool parseUnsigned(const char* text, uint32_t* value) { return takeNumber(&text, value) && *text == '\0'; }

@@ -32,6 +32,16 @@ Take takeWriteOption(const char* command, int argc, char** argv, int* i, OutputO
 // The value of option argv[*i]: argv[*i + 1], with *i advanced; null (after a usage message) when missing.
 const char* optionValue(const char* command, int argc, char** argv, int* i);
 
+// The threads one command may use: --threads N, given anywhere on the
+// command line and taken out of it by takeThreadsOption; by default one
+// per processor (a batch of several jobs gives each job one).
+unsigned threadCount();
+
+// Removes every "--threads N" from argv[first..*argc-1]; false (after a
+// usage message) when N is not a number from 1 to kMaxThreads.
+bool takeThreadsOption(int first, int* argc, char** argv);
+constexpr unsigned kMaxThreads = 64; // more would only be a typing error
+
 bool parseUnsigned(const char* text, uint32_t* value);
 // A frame rectangle given as WxH or WxH+X+Y, each number at most INT32_MAX.
 bool parseGeometry(const char* text, transform::FrameRect* geometry);

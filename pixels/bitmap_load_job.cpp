@@ -24,6 +24,7 @@ void BitmapLoadJob::run(const std::string& path, const std::function<void()>& do
   request.roomWidth = roomWidth;
   request.roomHeight = roomHeight;
   request.cancel = &m_cancel;
+  request.threads = loadThreads();
   m_result = LoadBitmap(path.c_str(), request);
   m_finished.store(true);
   if (!m_cancel.load() && done) done();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "codec/common/error_manager.h"
 #include "codec/common/memory_budget.h"
@@ -215,6 +216,8 @@ int firstPaintScale(int width, int height, int roomWidth, int roomHeight) {
   return 1;
 }
 
+int loadThreads() { return int(std::max(1u, std::thread::hardware_concurrency())); }
+
 BitmapLoadResult LoadBitmap(const char* path, const BitmapLoadRequest& request) {
   BitmapLoadResult result;
   std::FILE* file = std::fopen(path, "rb");
@@ -245,6 +248,7 @@ BitmapLoadResult LoadBitmap(const char* path, const BitmapLoadRequest& request) 
       session.scaleDenom = uint32_t(scale);
       result.scale = scale;
     }
+    session.threads = request.threads;
     codec::startDecompress(&session);
     result.imageWidth = int(session.imageWidth);
     result.imageHeight = int(session.imageHeight);

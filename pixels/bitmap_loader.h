@@ -37,7 +37,12 @@ struct BitmapLoadRequest {
   int roomWidth = 0;                         // device pixels a fitted view offers; 0: decode at full size
   int roomHeight = 0;                        // likewise, vertically
   const std::atomic<bool>* cancel = nullptr; // when set (from any thread), reading stops and no bitmap comes
+  int threads = 1;                           // processor threads the decode may use (2 or more: the entropy decoding
+                                             // beside the pixel path); the bitmap is the same with any number
 };
+
+// The threads a load should use on this machine: one per processor.
+int loadThreads();
 
 // What LoadBitmap gives. Nothing is shown: the caller shows `failure`.
 struct BitmapLoadResult {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "codec/common/memory_budget.h"
 #include "codec/common/memory_manager.h"
@@ -97,6 +98,9 @@ void driverOutputMessage(codec::SessionCommon* session) {
       std::fprintf(stderr, "%s: %s\n", errors->fileName, text.c_str());
   }
   const bool lostData = !errors->failing && codec::warningLosesData(code);
+  // The source's decoding may run on a second thread beside the encoder: one log, one writer at a time.
+  static std::mutex logLock;
+  std::lock_guard<std::mutex> hold(logLock);
   if (log != nullptr) log->messages.push_back({errors->fileName, text, code, errors->failing, lostData});
 }
 
@@ -251,9 +255,13 @@ void writeLeadingSegments(DriverCall& call, const char* comment) {
 
 void encodeTransformed(DriverCall& call, codec::BlockArray* outputArrays, codec::BlockArray* sourceArrays,
                        const TransformRequest* request, const char* comment) {
-  codec::writeCoefficients(&call.encoder, outputArrays);
+  codec::writeCoefficients(&call.encoder, request->rowOutput ? nullptr : outputArrays);
   writeLeadingSegments(call, comment);
-  executeTransform(&call.base, &call.encoder, sourceArrays, request);
+  if (request->rowOutput)
+    writeOrientedRows(&call.base, &call.encoder, sourceArrays, request,
+                      call.options != nullptr ? call.options->threads : 1);
+  else
+    executeTransform(&call.base, &call.encoder, sourceArrays, request);
   codec::finishCompress(&call.encoder);
 }
 
@@ -289,9 +297,19 @@ void openSource(DriverCall& call, const char* sourcePath) {
   copyMarkersSetup(&call.base, call.options != nullptr ? call.options->copyMode : MarkerCopyMode::All);
 }
 
+bool canWriteOrientedRows(const codec::DecompressSession* source, const TransformRequest& request,
+                          const WriteOptions& options) {
+  const bool sequentialOutput =
+      !options.progressive && (options.coding != CodingMethod::Same || !source->progressiveMode);
+  const codec::ComponentInfo& first = source->components[0];
+  const bool ownGrid = source->componentCount == 1 && (first.hSampling != 1 || first.vSampling != 1);
+  return isOrientation(request.kind) && sequentialOutput && !ownGrid && !options.verify && !options.wholeImage;
+}
+
 int transformSource(DriverCall& call, const char* destinationPath, TransformRequest* request, const char* comment,
                     const WriteOptions& options) {
   checkDestination(&call.encoder, destinationPath); // before any work
+  request->rowOutput = canWriteOrientedRows(&call.base, *request, options);
   requestTransform(&call.base, request);
   logRegion(options, &call.base, *request);
   if (canStreamCrop(call, *request, options)) return streamCrop(call, destinationPath, request, comment, options);

@@ -168,6 +168,13 @@ int transformSource(DriverCall& call, const char* destinationPath, TransformRequ
 // path would take.
 bool canStreamCrop(DriverCall& call, const TransformRequest& request, const WriteOptions& options);
 
+// Whether an orientation can be written row by row from the source's arrays,
+// with no whole-image array for the output: sequential output (arithmetic
+// included), no verification (it compares whole arrays), and not a single
+// component that the output puts on a grid of its own.
+bool canWriteOrientedRows(const codec::DecompressSession* source, const TransformRequest& request,
+                          const WriteOptions& options);
+
 // The streaming crop: writes the output while the source is read one iMCU
 // row at a time, without whole-image arrays; returns commitOutput's result.
 // The output is the one the whole-image path writes, byte for byte.

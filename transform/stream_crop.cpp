@@ -89,6 +89,7 @@ struct ShiftedRows {
 // Reads the whole source once, feeding the crop's rows to the encoder's current pass.
 void feedPass(DriverCall& call, const TransformRequest* request) {
   codec::DecompressSession* source = &call.base;
+  if (call.options != nullptr) source->threads = call.options->threads; // decoding beside encoding
   const uint32_t firstRow = request->yOffsetIMCU, endRow = firstRow + call.encoder.totalIMCURows;
   for (uint32_t row = 0; row < source->totalIMCURows; row++) {
     codec::BlockRows* rows = codec::readCoefficientRow(source);

@@ -62,6 +62,7 @@ struct TransformRequest {
   codec::BlockArray* dropArrays;        // drop: the drop image's coefficient arrays
   bool cropGiven;                       // orientation: the crop fields give a region of the output
   bool perfect;                         // orientation: refuse rather than trim partial edge blocks
+  bool rowOutput;                       // orientation: written row by row (writeOrientedRows), no workspace
   int componentCount;                   // set: components of the source (base) image
   codec::BlockArray* workspaceArrays;   // set: arrays receiving a crop, or null
   uint32_t resultWidth;                 // set: output width in pixels
@@ -100,6 +101,14 @@ void executeTransform(codec::DecompressSession* source, codec::CompressSession* 
 // The part of executeTransform for the orientation kinds.
 void orientBlocks(codec::DecompressSession* source, codec::CompressSession* destination,
                   codec::BlockArray* sourceArrays, const TransformRequest* request);
+
+// The same for a request with rowOutput: after writeCoefficients with null
+// arrays, feeds the output to the encoder row by row, every pass of its
+// coding, straight from the source's arrays (half the memory of a
+// workspace); with threads > 1 a second thread moves the blocks of the
+// rows ahead of the encoder.
+void writeOrientedRows(codec::DecompressSession* source, codec::CompressSession* destination,
+                       codec::BlockArray* sourceArrays, const TransformRequest* request, int threads);
 
 // Rewrites PixelXDimension and PixelYDimension of the TIFF structure that
 // follows an Exif header ("Exif\0\0"); leaves data it does not understand alone.

@@ -44,6 +44,7 @@ struct WriteOptions {
   long memoryBudget = 0;      // bytes each codec session of a call may hold; 0: JPEGMEM or the machine's default
   DriverLog* log = nullptr;   // when set, receives the call's messages, warnings and regions
   bool quiet = false;         // with a log: messages go only there, not to the standard error stream
+  int threads = 1;            // processor threads the call may use (decoding beside encoding)
 };
 
 } // namespace transform

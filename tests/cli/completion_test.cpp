@@ -102,6 +102,8 @@ TEST_F(Completion, OptionValuesFilesAndPrefixes) {
       {{"quiltkit-cli", "transcode", "a.jpg", "B"}, {"B.JPG"}},
       {{"quiltkit-cli", "orient", "--in"}, {"--in-place"}}, // the batch options of a file command
       {{"quiltkit-cli", "crop", "--j"}, {"--jobs"}},
+      {{"quiltkit-cli", "decode", "--th"}, {"--threads"}}, // every command takes it
+      {{"quiltkit-cli", "info", "a.jpg", "--threads", ""}, {}},
       {{"quiltkit-cli", "join", "o.jpg", "--k"}, {}},             // join takes no batch
       {{"quiltkit-cli", "rotate", "--out-dir", ""}, {"sub dir"}}, // directories only
       {{"quiltkit-cli", "unknown", ""}, {}},

@@ -91,4 +91,23 @@ TEST(DecodeCli, Failures) {
       << missing.standardErr;
 }
 
+// --threads, anywhere after the command: the same bytes with one thread or
+// two; a count that is not 1..64 is a usage error.
+TEST(DecodeCli, ThreadsOption) {
+  const std::string in = testsupport::fixturePath("ff420_1920x1080_photo.jpg");
+  const std::string one = testsupport::tempPath(".ppm"), two = testsupport::tempPath(".ppm");
+  ASSERT_EQ(runCli({"decode", "--threads", "1", in, one}).exitCode, 0);
+  ASSERT_EQ(runCli({"decode", in, two, "--threads", "2"}).exitCode, 0);
+  EXPECT_EQ(testsupport::readFileBytes(two), testsupport::readFileBytes(one));
+  std::remove(one.c_str());
+  std::remove(two.c_str());
+  for (const char* bad : {"0", "65", "two"}) {
+    const CliResult refused = runCli({"decode", in, one, "--threads", bad});
+    EXPECT_EQ(refused.exitCode, 2) << bad;
+    EXPECT_NE(refused.standardErr.find("quiltkit-cli decode: --threads needs a number from 1 to 64"), std::string::npos)
+        << refused.standardErr;
+  }
+  EXPECT_EQ(runCli({"decode", in, one, "--threads"}).exitCode, 2);
+}
+
 } // namespace

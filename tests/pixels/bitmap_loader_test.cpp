@@ -389,6 +389,44 @@ TEST(BitmapLoader, ScaledFirstBitmapsShowTheWholeImage) {
   }
 }
 
+// Two threads (entropy decoding beside the pixel path) give the one-thread
+// load's bitmap and result byte for byte: every fixture at full size, the
+// photo at each first-paint scale, and a file cut short (its damage text too).
+TEST(BitmapLoader, TwoThreadsLoadWhatOneLoads) {
+  const std::string cut = testing::TempDir() + "cut_short.jpg";
+  std::vector<uint8_t> bytes = testsupport::readFixture("ff420_1920x1080_photo.jpg");
+  bytes.resize(bytes.size() / 2);
+  testsupport::writeFileBytes(cut, bytes);
+  struct Case {
+    std::string path;
+    int roomWidth, roomHeight;
+  };
+  std::vector<Case> cases;
+  for (const std::string& name : testsupport::fixtureNames()) cases.push_back({testsupport::fixturePath(name), 0, 0});
+  for (int room : {960, 480, 240}) cases.push_back({testsupport::fixturePath("ff420_1920x1080_photo.jpg"), room, room});
+  cases.push_back({cut, 0, 0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " in " + std::to_string(c.roomWidth));
+    pixels::BitmapLoadRequest request{c.roomWidth, c.roomHeight};
+    testing::internal::CaptureStderr();
+    const pixels::BitmapLoadResult one = pixels::LoadBitmap(c.path.c_str(), request);
+    const std::string oneSaid = testing::internal::GetCapturedStderr();
+    request.threads = 2;
+    testing::internal::CaptureStderr();
+    const pixels::BitmapLoadResult two = pixels::LoadBitmap(c.path.c_str(), request);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), oneSaid);
+    EXPECT_EQ(two.scale, one.scale);
+    EXPECT_EQ(two.damage, one.damage);
+    EXPECT_EQ(two.failure, one.failure);
+    const Loaded oneBitmap = unpack(one.bitmap), twoBitmap = unpack(two.bitmap);
+    ASSERT_TRUE(oneBitmap.ok && twoBitmap.ok);
+    EXPECT_EQ(twoBitmap.width, oneBitmap.width);
+    EXPECT_TRUE(twoBitmap.pixels == oneBitmap.pixels);
+  }
+  std::remove(cut.c_str());
+  EXPECT_GE(pixels::loadThreads(), 1);
+}
+
 TEST(BitmapLoader, ACancelledLoadGivesNothingAndSaysNothing) {
   const std::atomic<bool> cancelled{true};
   pixels::BitmapLoadRequest request;
