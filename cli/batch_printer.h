@@ -56,8 +56,8 @@ std::string durationText(double seconds);
 
 // How the progress line is drawn.
 struct ProgressStyle {
-  size_t width = 0;          // the terminal's columns; 0: no progress line (not a terminal, or --quiet)
-  bool lineControls = true;  // the line is erased with ECMA-48 EL; false: overwritten with spaces
+  size_t width = 0;         // the terminal's columns; 0: no progress line (not a terminal, or --quiet)
+  bool lineControls = true; // the line is erased with ECMA-48 EL; false: overwritten with spaces
 };
 
 // The progress line on standard error: none unless it is a terminal, nor

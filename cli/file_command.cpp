@@ -4,7 +4,6 @@
 #include "cli/file_command.h"
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,14 +109,6 @@ int runSingle(const FileCommand& command, const Parsed& parsed) {
   return outcome.result == FileResult::Failed ? 1 : 0;
 }
 
-// The width of the terminal on standard error; 0 when it is not one.
-size_t terminalWidth() {
-  constexpr size_t kAssumedWidth = 80; // a terminal that does not say its size
-  if (!isatty(STDERR_FILENO)) return 0;
-  struct winsize size {};
-  return ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col != 0 ? size.ws_col : kAssumedWidth;
-}
-
 // The files of a batch: the operands after the command's own, `-` replaced
 // by the names on standard input (read once).
 std::vector<std::string> batchFiles(const Parsed& parsed, size_t ownCount) {
@@ -155,7 +146,7 @@ int runItems(const FileCommand& command, const FileCommandOptions& options, cons
     return outcome;
   };
   StopSignals signals;
-  BatchPrinter printer(stderr, command.name, items.size(), terminalWidth());
+  BatchPrinter printer(stderr, command.name, items.size(), progressStyle(options.output.quiet));
   runBatch(items, work, jobs, printer, signals.stop());
   const BatchTally tally = printer.close();
   if (tally.failed != 0 || tally.notStarted != 0 || !options.output.quiet)

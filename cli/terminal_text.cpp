@@ -6,9 +6,9 @@ namespace cli {
 
 namespace {
 
-constexpr uint8_t kDelete = 0x7F;        // DEL, a C0-like control
-constexpr uint32_t kFirstC1 = 0x80;      // U+0080..U+009F: the C1 controls (ECMA-48 section 5.3)
-constexpr uint32_t kLastC1 = 0x9F;       // (CSI is U+009B)
+constexpr uint8_t kDelete = 0x7F;   // DEL, a C0-like control
+constexpr uint32_t kFirstC1 = 0x80; // U+0080..U+009F: the C1 controls (ECMA-48 section 5.3)
+constexpr uint32_t kLastC1 = 0x9F;  // (CSI is U+009B)
 constexpr const char* kHexDigits = "0123456789abcdef";
 
 struct Escape {
@@ -25,9 +25,9 @@ struct Range {
 };
 
 constexpr Range kWide[] = {
-    {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},  {0x4E00, 0x9FFF},
-    {0xA000, 0xA4CF},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},   {0xFE30, 0xFE4F},  {0xFF00, 0xFF60},
-    {0xFFE0, 0xFFE6},   {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
+    {0x1100, 0x115F}, {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},
+    {0xA000, 0xA4CF}, {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},   {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},
+    {0xFFE0, 0xFFE6}, {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
 };
 
 // The code point of the well-formed sequence of `length` bytes at `at`.
