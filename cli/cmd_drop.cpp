@@ -6,24 +6,28 @@
 
 namespace cli {
 
-Take takeDropOption(const char* command, int argc, char** argv, int* i, FileCommandOptions* options) {
+constexpr Option kDropOptionList[] = {
+    {"--x", 0, "N", "pixels from the left edge (from the right with --from-right)"},
+    {"--y", 0, "N", "pixels from the top edge (from the bottom with --from-bottom)"},
+    {"--from-right", 0, nullptr, "--x counts from the right edge"},
+    {"--from-bottom", 0, nullptr, "--y counts from the bottom edge"},
+};
+const OptionTable kDropOptions = kDropOptionList;
+
+Take takeDropOption(const char* command, const Argument& argument, FileCommandOptions* options) {
   DropPlacement& drop = options->drop;
-  const char* arg = argv[*i];
-  if (std::strcmp(arg, "--x") == 0 || std::strcmp(arg, "--y") == 0) {
-    const char* value = optionValue(command, argc, argv, i);
-    if (value == nullptr) return Take::Error;
-    if (!parseUnsigned(value, arg[2] == 'x' ? &drop.x : &drop.y)) {
-      usageError(command, "%s needs a number of pixels, not '%s'", arg, value);
+  if (argument.is("--x") || argument.is("--y")) {
+    if (!parseUnsigned(argument.value, argument.is("--x") ? &drop.x : &drop.y)) {
+      usageError(command, "%s needs a number of pixels, not '%s'", argument.name(), argument.value);
       return Take::Error;
     }
-  } else if (std::strcmp(arg, "--from-right") == 0) {
+  } else if (argument.is("--from-right")) {
     drop.xMode = transform::FromEnd;
-  } else if (std::strcmp(arg, "--from-bottom") == 0) {
+  } else if (argument.is("--from-bottom")) {
     drop.yMode = transform::FromEnd;
   } else {
     return Take::No;
   }
-  *i += 1;
   return Take::Done;
 }
 

@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: MIT
-// quiltkit-cli info FILE [--json] [--trace LEVEL]: what a JPEG file holds,
-// read through the codec (header, then every scan's coefficients).
+// quiltkit-cli info FILE... [--json] [--trace LEVEL]: what JPEG files hold,
+// read through the codec (header, then every scan's coefficients); one
+// description after the other, or one JSON object a line (JSON Lines).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/codec_errors.h"
 #include "cli/commands.h"
 #include "cli/info_describe.h"
+#include "cli/options.h"
+#include "cli/terminal_text.h"
 #include "codec/decoder/decompress_session.h"
 #include "transform/exif.h"
 #include "transform/marker_copy.h"
@@ -18,32 +22,42 @@
 namespace cli {
 namespace {
 
+constexpr const char* kName = "info";
+
 struct Options {
-  const char* path = nullptr; // the file
-  int traceLevel = 0;         // codec trace messages shown
-  bool json = false;          // one JSON object instead of the text
+  int traceLevel = 0; // codec trace messages shown
+  bool json = false;  // one JSON object a file (JSON Lines) instead of the text
 };
 
-// 0 on success, else the exit status of a usage error.
-int parseOptions(int argc, char** argv, Options& options) {
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--trace") == 0) {
+constexpr Option kInfoOptionList[] = {
+    {"--json", 0, nullptr, "one JSON object a file, each on a line of its own (JSON Lines)"},
+    {"--trace", 0, "LEVEL", "show the codec's trace messages up to LEVEL (0 to 100)"},
+};
+
+// Takes the options; the files are the operands. False after a usage message.
+bool parseOptions(int argc, char** argv, Options& options, std::vector<const char*>& paths) {
+  const CommandLine line = parseCommandLine(argc, argv, {kInfoOptions});
+  if (!line.error.empty()) {
+    usageError(kName, "%s", line.error.c_str());
+    return false;
+  }
+  for (const Argument& argument : line.arguments) {
+    if (argument.is("--trace")) {
       char* end = nullptr;
-      if (i + 1 >= argc) return 2;
-      long level = std::strtol(argv[++i], &end, 10);
-      if (*argv[i] == '\0' || *end != '\0' || level < 0 || level > 100) return 2;
+      const long level = std::strtol(argument.value, &end, 10);
+      if (*argument.value == '\0' || *end != '\0' || level < 0 || level > 100) {
+        usageError(kName, "--trace wants a level from 0 to 100, not '%s'", argument.value);
+        return false;
+      }
       options.traceLevel = static_cast<int>(level);
-    } else if (std::strcmp(argv[i], "--json") == 0) {
+    } else if (argument.is("--json")) {
       options.json = true;
-    } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
-      return 2;
-    } else if (options.path == nullptr) {
-      options.path = argv[i];
     } else {
-      return 2;
+      paths.push_back(argument.value);
     }
   }
-  return options.path == nullptr ? 2 : 0;
+  if (paths.empty()) usageError(kName, "needs FILE...");
+  return !paths.empty();
 }
 
 void printMarker(const codec::SavedMarker* m) {
@@ -75,7 +89,7 @@ void printExif(const codec::DecompressSession* s) {
 void printInfo(const char* path, codec::DecompressSession* s, int scans) {
   const int iMcuWidth = s->componentCount == 1 ? s->blockSize : s->blockSize * s->maxHSampling;
   const int iMcuHeight = s->componentCount == 1 ? s->blockSize : s->blockSize * s->maxVSampling;
-  std::printf("file:             %s\n", path);
+  std::printf("file:             %s\n", escapeControls(path).c_str());
   std::printf("image size:       %u x %u\n", s->imageWidth, s->imageHeight);
   std::printf("precision:        %d bits\n", s->dataPrecision);
   std::printf("process:          %s, %s coding, %dx%d blocks\n", processName(s),
@@ -112,18 +126,12 @@ struct Reader {
   }
 };
 
-} // namespace
-
-int runInfo(int argc, char** argv) {
-  Options options;
-  if (parseOptions(argc, argv, options) != 0) {
-    std::fprintf(stderr, "usage: quiltkit-cli info FILE [--json] [--trace LEVEL]\n");
-    return 2;
-  }
+// Describes one file on standard output; 0, or 1 after an error on standard error.
+int describe(const char* path, const Options& options) {
   auto reader = std::make_unique<Reader>();
-  reader->file = std::fopen(options.path, "rb");
+  reader->file = std::fopen(path, "rb");
   if (reader->file == nullptr) {
-    std::fprintf(stderr, "quiltkit-cli: %s: %s\n", options.path, std::strerror(errno));
+    std::fprintf(stderr, "quiltkit-cli: %s: %s\n", escapeControls(path).c_str(), std::strerror(errno));
     return 1;
   }
   codec::DecompressSession* s = &reader->session;
@@ -138,16 +146,32 @@ int runInfo(int argc, char** argv) {
     codec::readCoefficients(s);
     const int scans = s->inputScanNumber;
     if (options.json) {
-      printInfoJson(options.path, s, scans);
+      printInfoJson(path, s, scans);
     } else {
-      printInfo(options.path, s, scans);
+      printInfo(path, s, scans);
     }
   } catch (const CodecFailure& failure) {
     std::fflush(stdout);
-    std::fprintf(stderr, "quiltkit-cli: %s: %s\n", options.path, failure.what());
+    std::fprintf(stderr, "quiltkit-cli: %s: %s\n", escapeControls(path).c_str(), failure.what());
     return 1;
   }
   return 0;
+}
+
+} // namespace
+
+const OptionTable kInfoOptions = kInfoOptionList;
+
+int runInfo(int argc, char** argv) {
+  Options options;
+  std::vector<const char*> paths;
+  if (!parseOptions(argc, argv, options, paths)) return 2;
+  int status = 0;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (i != 0 && !options.json) std::printf("\n"); // the descriptions of many files apart
+    if (describe(paths[i], options) != 0) status = 1;
+  }
+  return status;
 }
 
 } // namespace cli

@@ -14,6 +14,7 @@
 #include "cli/batch_options.h"
 #include "cli/batch_plan.h"
 #include "cli/batch_runner.h"
+#include "cli/terminal_text.h"
 #include "codec/common/memory_budget.h"
 #include "transform/driver_support.h"
 
@@ -55,18 +56,20 @@ size_t outPosition(const std::vector<std::string>& words) {
 // Parses the options and collects the operands; false after a usage message.
 bool parse(const FileCommand& command, int argc, char** argv, Parsed* parsed) {
   if (command.prepare != nullptr) command.prepare(&parsed->options);
-  for (int i = 0; i < argc;) {
-    Take took =
-        command.takeOption != nullptr ? command.takeOption(command.name, argc, argv, &i, &parsed->options) : Take::No;
-    if (took == Take::No) took = takeWriteOption(command.name, argc, argv, &i, &parsed->options.output);
-    if (took == Take::No) took = takeBatchOption(command.name, argc, argv, &i, &parsed->batch);
-    if (took == Take::Error) return false;
-    if (took == Take::Done) continue;
-    if (argv[i][0] == '-' && argv[i][1] != '\0') {
-      usageError(command.name, "unknown option %s", argv[i]);
-      return false;
+  const CommandLine line = parseCommandLine(argc, argv, {command.options, kWriteOptions, kBatchOptions});
+  if (!line.error.empty()) {
+    usageError(command.name, "%s", line.error.c_str());
+    return false;
+  }
+  for (const Argument& argument : line.arguments) {
+    if (argument.option == nullptr) {
+      parsed->operands.push_back(const_cast<char*>(argument.value));
+      continue;
     }
-    parsed->operands.push_back(argv[i++]);
+    Take took = command.takeOption != nullptr ? command.takeOption(command.name, argument, &parsed->options) : Take::No;
+    if (took == Take::No) took = takeWriteOption(command.name, argument, &parsed->options.output);
+    if (took == Take::No) took = takeBatchOption(command.name, argument, &parsed->batch);
+    if (took == Take::Error) return false;
   }
   const std::string conflict = batchConflict(parsed->batch);
   if (!conflict.empty()) usageError(command.name, "%s", conflict.c_str());
@@ -183,9 +186,9 @@ void FileOutcome::note(const char* command, bool quiet, const std::string& text)
 
 std::string outcomeText(const char* command, const FileOutcome& outcome) {
   std::string text;
-  for (const std::string& line : outcome.lines) text += line + "\n";
+  for (const std::string& line : outcome.lines) text += escapeControls(line) + "\n";
   if (outcome.result == FileResult::Failed)
-    text += std::string("quiltkit-cli ") + command + ": " + outcome.reason + "\n";
+    text += std::string("quiltkit-cli ") + command + ": " + escapeControls(outcome.reason) + "\n";
   return text;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cli/terminal_text.h"
 #include "transform/driver_support.h"
 
 namespace cli {
@@ -49,7 +50,7 @@ bool lookUp(const Named<Value> (&table)[N], const char* word, Value* value) {
 void report(const char* command, const char* format, va_list args) {
   char text[kLineLength];
   std::vsnprintf(text, sizeof text, format, args);
-  std::fprintf(stderr, "quiltkit-cli %s: %s\n", command, text);
+  std::fprintf(stderr, "quiltkit-cli %s: %s\n", command, escapeControls(text).c_str());
 }
 
 // Parses an unsigned number of at most `limit` at *text and moves *text past it.
@@ -72,7 +73,19 @@ bool takePixels(const char** text, int* value) {
   return true;
 }
 
+constexpr Option kWriteOptionList[] = {
+    {"--coding", 0, "huffman|optimized|arithmetic", "entropy coding (default optimized)"},
+    {"--copy", 0, "none|comments|all", "markers carried over (default all)"},
+    {"--comment", 0, "TEXT", "comment written first"},
+    {"--progressive", 0, nullptr, "write a progressive file"},
+    {"--verify", 0, nullptr, "re-read the output and check its coefficients"},
+    {"--accept-damaged", 0, nullptr, "write even when the input is damaged (damaged blocks grey)"},
+    {"--quiet", 'q', nullptr, "no notes (errors are still shown)"},
+};
+
 } // namespace
+
+const OptionTable kWriteOptions = kWriteOptionList;
 
 int usageError(const char* command, const char* format, ...) {
   va_list args;
@@ -124,46 +137,32 @@ bool parseGeometry(const char* text, transform::FrameRect* geometry) {
   return true;
 }
 
-const char* optionValue(const char* command, int argc, char** argv, int* i) {
-  if (*i + 1 >= argc) {
-    usageError(command, "%s needs a value", argv[*i]);
-    return nullptr;
-  }
-  *i += 1;
-  return argv[*i];
-}
-
-Take takeWriteOption(const char* command, int argc, char** argv, int* i, OutputOptions* options) {
-  const char* arg = argv[*i];
-  if (std::strcmp(arg, "--progressive") == 0) {
+Take takeWriteOption(const char* command, const Argument& argument, OutputOptions* options) {
+  const char* value = argument.value;
+  if (argument.is("--progressive")) {
     options->write.progressive = true;
-  } else if (std::strcmp(arg, "--verify") == 0) {
+  } else if (argument.is("--verify")) {
     options->write.verify = true;
-  } else if (std::strcmp(arg, "--accept-damaged") == 0) {
+  } else if (argument.is("--accept-damaged")) {
     options->write.acceptDamaged = true;
-  } else if (std::strcmp(arg, "--quiet") == 0) {
+  } else if (argument.is("--quiet")) {
     options->quiet = true;
-  } else if (std::strcmp(arg, "--coding") == 0 || std::strcmp(arg, "--copy") == 0 ||
-             std::strcmp(arg, "--comment") == 0) {
-    const char* value = optionValue(command, argc, argv, i);
-    if (value == nullptr) return Take::Error;
-    if (std::strcmp(arg, "--comment") == 0) {
-      if (std::strlen(value) > kMaxCommentLength) {
-        usageError(command, "--comment is longer than %u bytes", kMaxCommentLength);
-        return Take::Error;
-      }
-      options->comment = value;
-    } else if (std::strcmp(arg, "--coding") == 0 ? !lookUp(kCodings, value, &options->write.coding)
-                                                 : !lookUp(kCopyModes, value, &options->write.copyMode)) {
-      usageError(command, "%s does not take '%s'", arg, value);
+  } else if (argument.is("--comment")) {
+    if (std::strlen(value) > kMaxCommentLength) {
+      usageError(command, "--comment is longer than %u bytes", kMaxCommentLength);
       return Take::Error;
-    } else {
-      options->codingGiven = options->codingGiven || std::strcmp(arg, "--coding") == 0;
     }
+    options->comment = value;
+  } else if (argument.is("--coding") || argument.is("--copy")) {
+    if (argument.is("--coding") ? !lookUp(kCodings, value, &options->write.coding)
+                                : !lookUp(kCopyModes, value, &options->write.copyMode)) {
+      usageError(command, "%s does not take '%s'", argument.name(), value);
+      return Take::Error;
+    }
+    options->codingGiven = options->codingGiven || argument.is("--coding");
   } else {
     return Take::No;
   }
-  *i += 1;
   return Take::Done;
 }
 

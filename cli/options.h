@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "cli/option_parser.h"
 #include "transform/drivers.h"
 
 namespace cli {
@@ -24,12 +25,11 @@ enum class Take {
   Error, // a usage error, already reported
 };
 
-// Takes argv[*i] (and the value after it) when it is a common write
-// option; advances *i past what it took.
-Take takeWriteOption(const char* command, int argc, char** argv, int* i, OutputOptions* options);
+// The common options of the commands that write JPEG files.
+extern const OptionTable kWriteOptions;
 
-// The value of option argv[*i]: argv[*i + 1], with *i advanced; null (after a usage message) when missing.
-const char* optionValue(const char* command, int argc, char** argv, int* i);
+// Takes `argument` when it is a common write option.
+Take takeWriteOption(const char* command, const Argument& argument, OutputOptions* options);
 
 bool parseUnsigned(const char* text, uint32_t* value);
 // A frame rectangle given as WxH or WxH+X+Y, each number at most INT32_MAX.
