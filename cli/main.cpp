@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -188,8 +189,9 @@ void printUsage(std::FILE* out) {
                "     others are named with the reason; a batch: some file failed, the others are done)\n"
                "  2  usage error (nothing done)\n"
                "  a batch stopped by Ctrl+C prints its summary, then ends by the signal (130 in a shell)\n"
-               "\nJPEGMEM (thousands of bytes, or millions with m) sets the memory an image may take;\n"
-               "without it the budget is one eighth of the machine's memory; JPEGMEM=0 lifts it.\n");
+               "\nJPEGMEM (thousands of bytes, or millions with m) sets the memory an image may take (a\n"
+               "streamed crop takes one row of blocks); without it the budget is one eighth of the machine's\n"
+               "memory; JPEGMEM=0 lifts it.\n");
 }
 
 } // namespace
@@ -262,6 +264,12 @@ int main(int argc, char** argv) {
   // A file-size limit then makes a write fail with EFBIG, which the commands
   // report and clean up after, instead of ending the program part-way.
   signal(SIGXFSZ, SIG_IGN);
+  if (const char* memory = std::getenv("JPEGMEM");
+      memory != nullptr && *memory != '\0' && !cli::readableMemoryLimit(memory)) {
+    std::fprintf(stderr, "quiltkit-cli: JPEGMEM=%s is not a number of thousands of bytes (or of millions with m)\n",
+                 cli::escapeControls(memory).c_str());
+    return 2;
+  }
   if (argc < 2) {
     std::fprintf(stderr, "usage: quiltkit-cli COMMAND ARGS...   (quiltkit-cli --help shows the usage)\ncommands: %s\n",
                  commandNames().c_str());

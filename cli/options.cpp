@@ -124,6 +124,13 @@ int notWritten(const char* command, const char* destination, bool damaged) {
 
 bool parseUnsigned(const char* text, uint32_t* value) { return takeNumber(&text, value) && *text == '\0'; }
 
+bool readableMemoryLimit(const char* text) {
+  const char* end = text;
+  while (*end >= '0' && *end <= '9') ++end;
+  if (end != text && (*end == 'm' || *end == 'M')) ++end;
+  return end != text && *end == '\0';
+}
+
 bool parseGeometry(const char* text, transform::FrameRect* geometry) {
   transform::FrameRect g;
   if (!takePixels(&text, &g.width) || *text++ != 'x' || !takePixels(&text, &g.height)) return false;

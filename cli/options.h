@@ -32,6 +32,8 @@ extern const OptionTable kWriteOptions;
 Take takeWriteOption(const char* command, const Argument& argument, OutputOptions* options);
 
 bool parseUnsigned(const char* text, uint32_t* value);
+// Whether `text` is a value of JPEGMEM: digits (thousands of bytes), then m or M for millions.
+bool readableMemoryLimit(const char* text);
 // A frame rectangle given as WxH or WxH+X+Y, each number at most INT32_MAX.
 bool parseGeometry(const char* text, transform::FrameRect* geometry);
 

@@ -38,6 +38,18 @@ std::vector<std::string> spelled(std::vector<std::string> words, const ScratchDi
   return words;
 }
 
+// JPEGMEM that cannot be read is a usage error, not a budget silently left as it was.
+TEST(CommandLine, UnreadableJpegMem) {
+  for (const char* value : {"abc", "12k", "-5", "1.5m", "m"}) {
+    const CliResult r = runCli({"info", fixturePath(kAligned)}, {std::string("JPEGMEM=") + value});
+    EXPECT_EQ(r.exitCode, 2) << value;
+    EXPECT_EQ(r.standardErr, "quiltkit-cli: JPEGMEM=" + std::string(value) +
+                                 " is not a number of thousands of bytes (or of millions with m)\n");
+  }
+  for (const char* value : {"0", "4000", "9m", "9M"})
+    EXPECT_EQ(runCli({"info", fixturePath(kAligned)}, {std::string("JPEGMEM=") + value}).exitCode, 0) << value;
+}
+
 TEST(CommandLine, HabitsTable) {
   constexpr bool kOut = true, kErr = false; // which stream the first line is read from
   const struct {
