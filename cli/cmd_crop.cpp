@@ -38,7 +38,11 @@ FileOutcome cropFrame(const char* command, const char* in, const char* out, cons
     FileCommandOptions turned = options;
     turned.spec.crop = true;
     turned.spec.region = frame;
-    return transformFile(command, in, out, turned);
+    FileOutcome outcome = transformFile(command, in, out, turned);
+    addRegionSizes(&outcome, "the frame " + transform::regionText(frame) +
+                                 " as the output is seen does not fit the image of " + imageSizeText(in) +
+                                 " before it is turned");
+    return outcome;
   }
   const OutputOptions& output = options.output;
   transform::DriverLog log;
@@ -47,7 +51,10 @@ FileOutcome cropFrame(const char* command, const char* in, const char* out, cons
   write.quiet = true; // the messages are printed with the outcome
   write.thumbnail = transform::ThumbnailPolicy::Remake;
   const int result = transform::cropJpegFile(in, out, frame, output.comment.c_str(), write);
-  return driverOutcome(command, out, result, log, output.quiet);
+  FileOutcome outcome = driverOutcome(command, out, result, log, output.quiet);
+  addRegionSizes(&outcome,
+                 "the frame " + transform::regionText(frame) + " does not fit the image of " + imageSizeText(in));
+  return outcome;
 }
 
 // Crops IN to the frame inside its uniform borders (the whole image, with a note, when it has none).

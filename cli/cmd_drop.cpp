@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // quiltkit-cli drop BASE DROP OUT: a lossless drop of one file into another.
 #include <cstring>
+#include <string>
 
 #include "cli/commands.h"
 
@@ -39,13 +40,24 @@ bool takeDropOperands(const char*, char** operands, FileCommandOptions* options)
 FileOutcome dropFile(const char* command, const char* base, const char* out, const FileCommandOptions& options) {
   const OutputOptions& output = options.output;
   const DropPlacement& drop = options.drop;
+  if (isDirectory(drop.image.c_str())) {
+    FileOutcome refused;
+    refused.reason = failureReason(drop.image, "is a directory", out);
+    return refused;
+  }
   transform::DriverLog log;
   transform::WriteOptions write = output.write;
   write.log = &log;
   write.quiet = true; // the messages are printed with the outcome
   const int result = transform::dropJpegFile(base, drop.image.c_str(), out, drop.xMode, drop.x, drop.yMode, drop.y,
                                              output.comment.c_str(), write);
-  return driverOutcome(command, out, result, log, output.quiet);
+  FileOutcome outcome = driverOutcome(command, out, result, log, output.quiet);
+  addRegionSizes(&outcome, "the drop image of " + imageSizeText(drop.image.c_str()) + " at x " +
+                               std::to_string(drop.x) + (drop.xMode == transform::FromEnd ? " from the right" : "") +
+                               ", y " + std::to_string(drop.y) +
+                               (drop.yMode == transform::FromEnd ? " from the bottom" : "") +
+                               " does not fit the base of " + imageSizeText(base));
+  return outcome;
 }
 
 } // namespace cli

@@ -128,6 +128,10 @@ struct Reader {
 
 // Describes one file on standard output; 0, or 1 after an error on standard error.
 int describe(const char* path, const Options& options) {
+  if (isDirectory(path)) {
+    std::fprintf(stderr, "quiltkit-cli: %s\n", escapeControls(directoryText(path)).c_str());
+    return 1;
+  }
   auto reader = std::make_unique<Reader>();
   reader->file = std::fopen(path, "rb");
   if (reader->file == nullptr) {

@@ -68,6 +68,10 @@ bool parseFrame(const char* argument, project::FrameEntry* entry, int* status) {
   transform::FrameRecord& frame = entry->frame;
   bool whole = at == std::string::npos || !parseGeometry(text.c_str() + at + 1, &frame.region);
   entry->path = whole ? text : text.substr(0, at);
+  if (isDirectory(entry->path.c_str())) {
+    *status = failure(kName, "%s", directoryText(entry->path.c_str()).c_str());
+    return false;
+  }
   transform::ImageHeader header;
   if (whole || entry->dropLogo || entry->dropLegend != 0) {
     if (transform::readImageHeader(entry->path.c_str(), &header)) {

@@ -65,6 +65,7 @@ void noteScaleUsed(const char* command, unsigned num, unsigned denom, const code
 
 bool decodeImage(const char* command, const char* path, const char* outPath, unsigned num, unsigned denom,
                  bool acceptDamaged, Image* image, bool* damaged) {
+  if (isDirectory(path)) return failure(command, "%s", directoryText(path).c_str()) == 0;
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) return failure(command, "cannot open %s: %s", path, std::strerror(errno)) == 0;
   const std::string prefix = std::string(kProgram) + " " + command; // start of its warning lines

@@ -17,6 +17,7 @@
 #include "cli/terminal_text.h"
 #include "codec/common/memory_budget.h"
 #include "transform/driver_support.h"
+#include "transform/image_header.h"
 
 namespace cli {
 
@@ -84,6 +85,11 @@ bool takeOwnOperands(const FileCommand& command, std::vector<char*> own, FileCom
 // `work` on one file, the times of `in` given to `out` afterwards with --keep-time.
 FileOutcome workOnFile(const FileCommand& command, const char* in, const char* out, const FileCommandOptions& options,
                        bool keepTime) {
+  if (isDirectory(in)) {
+    FileOutcome refused;
+    refused.reason = failureReason(in, "is a directory", out);
+    return refused;
+  }
   struct stat before;
   const bool timed = keepTime && stat(in, &before) == 0;
   FileOutcome outcome = command.work(command.name, in, out, options);
@@ -221,6 +227,19 @@ FileOutcome driverOutcome(const char* command, const char* destination, int resu
   if (log.warnings != 0)
     outcome.note(command, quiet, std::string(destination) + " written with the damaged blocks grey");
   return outcome;
+}
+
+void addRegionSizes(FileOutcome* outcome, const std::string& sizes) {
+  constexpr std::string_view kInvalidRegion = "Invalid crop request"; // the codec's words for it
+  const size_t at = outcome->reason.find(kInvalidRegion);
+  if (outcome->result == FileResult::Failed && at != std::string::npos)
+    outcome->reason.insert(at + kInvalidRegion.size(), " (" + sizes + ")");
+}
+
+std::string imageSizeText(const char* path) {
+  transform::ImageHeader header;
+  if (transform::readImageHeader(path, &header) == 0) return {};
+  return std::to_string(header.width) + " x " + std::to_string(header.height);
 }
 
 int runFileCommand(const FileCommand& command, int argc, char** argv) {

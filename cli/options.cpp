@@ -2,6 +2,8 @@
 // Shared option parsing of quiltkit-cli.
 #include "cli/options.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -121,6 +123,13 @@ std::string notWrittenReason(const char* destination, bool damaged) {
 int notWritten(const char* command, const char* destination, bool damaged) {
   return failure(command, "%s", notWrittenReason(destination, damaged).c_str());
 }
+
+bool isDirectory(const char* path) {
+  struct stat status;
+  return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::string directoryText(const char* path) { return std::string(path) + ": is a directory"; }
 
 bool parseUnsigned(const char* text, uint32_t* value) { return takeNumber(&text, value) && *text == '\0'; }
 

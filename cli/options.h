@@ -37,6 +37,12 @@ bool readableMemoryLimit(const char* text);
 // A frame rectangle given as WxH or WxH+X+Y, each number at most INT32_MAX.
 bool parseGeometry(const char* text, transform::FrameRect* geometry);
 
+// Whether `path` names a directory (which a command cannot read as a JPEG file).
+bool isDirectory(const char* path);
+
+// "PATH: is a directory", the one line for such an input.
+std::string directoryText(const char* path);
+
 // Reports a usage error of a command and returns the exit status 2.
 int usageError(const char* command, const char* format, ...) __attribute__((format(printf, 2, 3)));
 

@@ -110,6 +110,33 @@ TEST(CommandLine, HabitsTable) {
        kErr,
        "quiltkit-cli decode: --scale 3/1 is not one of the decoder's scales (n/8, n from 1 to 16): 2/1 used (48 x 32)"},
       {{"decode", "{in}", "{dir}/c.ppm", "--scale", "1/2"}, 0, kErr, ""},
+      // A directory as input is named as one.
+      {{"rotate", "{dir}/sub", "{out}", "90"},
+       1,
+       kErr,
+       "quiltkit-cli rotate: {dir}/sub: is a directory; {out} not written (left as it was)"},
+      {{"drop", "{in}", "{dir}", "{out}"},
+       1,
+       kErr,
+       "quiltkit-cli drop: {dir}: is a directory; {out} not written (left as it was)"},
+      {{"info", "{dir}"}, 1, kErr, "quiltkit-cli: {dir}: is a directory"},
+      {{"decode", "{dir}", "{dir}/d.ppm"}, 1, kErr, "quiltkit-cli decode: {dir}: is a directory"},
+      {{"join", "{out}", "{dir}"}, 1, kErr, "quiltkit-cli join: {dir}: is a directory"},
+      // A region that does not fit: the sizes involved.
+      {{"crop", "{in}", "{out}", "8x8+20+0"},
+       1,
+       kErr,
+       "quiltkit-cli crop: {in}: Invalid crop request (the frame 8x8+20+0 does not fit the image of 24 x 16); "},
+      {{"crop", "--rotate", "90", "{in}", "{out}", "20x8"},
+       1,
+       kErr,
+       "quiltkit-cli crop: {in}: Invalid crop request (the frame 20x8+0+0 as the output is seen does not fit the "
+       "image of 24 x 16 before it is turned); "},
+      {{"drop", "--x=8", "--from-bottom", "{in}", "{in}", "{out}"},
+       1,
+       kErr,
+       "quiltkit-cli drop: {in}: Invalid crop request (the drop image of 24 x 16 at x 8, y 0 from the bottom does "
+       "not fit the base of 24 x 16); "},
   };
   for (const auto& c : cases) {
     ScratchDir dir;
