@@ -39,9 +39,10 @@ FileOutcome cropFrame(const char* command, const char* in, const char* out, cons
     turned.spec.crop = true;
     turned.spec.region = frame;
     FileOutcome outcome = transformFile(command, in, out, turned);
-    addRegionSizes(&outcome, "the frame " + transform::regionText(frame) +
-                                 " as the output is seen does not fit the image of " + imageSizeText(in) +
-                                 " before it is turned");
+    if (regionRefused(outcome))
+      addRegionSizes(&outcome, "the frame " + transform::regionText(frame) +
+                                   " as the output is seen does not fit the image of " + imageSizeText(in) +
+                                   " before it is turned");
     return outcome;
   }
   const OutputOptions& output = options.output;
@@ -52,8 +53,9 @@ FileOutcome cropFrame(const char* command, const char* in, const char* out, cons
   write.thumbnail = transform::ThumbnailPolicy::Remake;
   const int result = transform::cropJpegFile(in, out, frame, output.comment.c_str(), write);
   FileOutcome outcome = driverOutcome(command, out, result, log, output.quiet);
-  addRegionSizes(&outcome,
-                 "the frame " + transform::regionText(frame) + " does not fit the image of " + imageSizeText(in));
+  if (regionRefused(outcome))
+    addRegionSizes(&outcome,
+                   "the frame " + transform::regionText(frame) + " does not fit the image of " + imageSizeText(in));
   return outcome;
 }
 

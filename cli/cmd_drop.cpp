@@ -52,11 +52,12 @@ FileOutcome dropFile(const char* command, const char* base, const char* out, con
   const int result = transform::dropJpegFile(base, drop.image.c_str(), out, drop.xMode, drop.x, drop.yMode, drop.y,
                                              output.comment.c_str(), write);
   FileOutcome outcome = driverOutcome(command, out, result, log, output.quiet);
-  addRegionSizes(&outcome, "the drop image of " + imageSizeText(drop.image.c_str()) + " at x " +
-                               std::to_string(drop.x) + (drop.xMode == transform::FromEnd ? " from the right" : "") +
-                               ", y " + std::to_string(drop.y) +
-                               (drop.yMode == transform::FromEnd ? " from the bottom" : "") +
-                               " does not fit the base of " + imageSizeText(base));
+  if (regionRefused(outcome))
+    addRegionSizes(&outcome, "the drop image of " + imageSizeText(drop.image.c_str()) + " at x " +
+                                 std::to_string(drop.x) + (drop.xMode == transform::FromEnd ? " from the right" : "") +
+                                 ", y " + std::to_string(drop.y) +
+                                 (drop.yMode == transform::FromEnd ? " from the bottom" : "") +
+                                 " does not fit the base of " + imageSizeText(base));
   return outcome;
 }
 

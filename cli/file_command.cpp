@@ -229,11 +229,19 @@ FileOutcome driverOutcome(const char* command, const char* destination, int resu
   return outcome;
 }
 
+namespace {
+
+constexpr std::string_view kInvalidRegion = "Invalid crop request"; // the codec's words for it
+
+} // namespace
+
+bool regionRefused(const FileOutcome& outcome) {
+  return outcome.result == FileResult::Failed && outcome.reason.find(kInvalidRegion) != std::string::npos;
+}
+
 void addRegionSizes(FileOutcome* outcome, const std::string& sizes) {
-  constexpr std::string_view kInvalidRegion = "Invalid crop request"; // the codec's words for it
-  const size_t at = outcome->reason.find(kInvalidRegion);
-  if (outcome->result == FileResult::Failed && at != std::string::npos)
-    outcome->reason.insert(at + kInvalidRegion.size(), " (" + sizes + ")");
+  if (regionRefused(*outcome))
+    outcome->reason.insert(outcome->reason.find(kInvalidRegion) + kInvalidRegion.size(), " (" + sizes + ")");
 }
 
 std::string imageSizeText(const char* path) {

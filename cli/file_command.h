@@ -98,8 +98,10 @@ std::string failureReason(const std::string& file, const std::string& text, cons
 FileOutcome driverOutcome(const char* command, const char* destination, int result, const transform::DriverLog& log,
                           bool quiet);
 
-// A failure for a region that does not fit its image ("Invalid crop
-// request") told with the sizes involved: `sizes` after the codec's words.
+// Whether `outcome` failed for a region that does not fit its image ("Invalid crop request").
+bool regionRefused(const FileOutcome& outcome);
+
+// Such a failure told with the sizes involved: `sizes` after the codec's words.
 void addRegionSizes(FileOutcome* outcome, const std::string& sizes);
 
 // "W x H", the size of the image in `path` as its header gives it; "" when it cannot be read.
