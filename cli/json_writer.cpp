@@ -22,7 +22,7 @@ constexpr Escape kEscapes[] = {{'"', "\\\""}, {'\\', "\\\\"}, {'\b', "\\b"}, {'\
 
 } // namespace
 
-std::string jsonQuoted(std::string_view text) {
+std::string jsonQuoted(std::string_view text, InvalidUtf8 invalid) {
   std::string out = "\"";
   for (size_t i = 0; i < text.size();) {
     const char c = text[i];
@@ -36,6 +36,10 @@ std::string jsonQuoted(std::string_view text) {
     } else if (static_cast<uint8_t>(c) < 0x20) {
       char code[8];
       std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned>(c));
+      out += code;
+    } else if (length == 0 && invalid == InvalidUtf8::Escaped) {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\\\x%02x", static_cast<unsigned>(static_cast<uint8_t>(c)));
       out += code;
     } else if (length == 0) {
       out += kReplacement;
@@ -80,9 +84,9 @@ JsonWriter& JsonWriter::key(std::string_view name) {
   return *this;
 }
 
-void JsonWriter::string(std::string_view text) {
+void JsonWriter::string(std::string_view text, InvalidUtf8 invalid) {
   separate();
-  m_text += jsonQuoted(text);
+  m_text += jsonQuoted(text, invalid);
 }
 
 void JsonWriter::number(int64_t value) {
