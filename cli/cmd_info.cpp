@@ -1,7 +1,13 @@
 // SPDX-License-Identifier: MIT
-// quiltkit-cli info FILE... [--json] [--trace LEVEL]: what JPEG files hold,
-// read through the codec (header, then every scan's coefficients); one
-// description after the other, or one JSON object a line (JSON Lines).
+// quiltkit-cli info FILE... [--json] [--check] [--trace LEVEL]: what JPEG
+// files hold, one description after the other, or one JSON object a line
+// (JSON Lines). Each is read through the codec up to its first scan; the
+// scans are counted and the end of the image found from the markers alone,
+// so that a file of any size or number of scans is described at once.
+// --check reads every scan's coefficients too, which reports damaged data.
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +23,8 @@
 #include "cli/terminal_text.h"
 #include "codec/decoder/decompress_session.h"
 #include "transform/exif.h"
+#include "transform/input_file.h"
+#include "transform/jpeg_layout.h"
 #include "transform/marker_copy.h"
 
 namespace cli {
@@ -27,10 +35,12 @@ constexpr const char* kName = "info";
 struct Options {
   int traceLevel = 0; // codec trace messages shown
   bool json = false;  // one JSON object a file (JSON Lines) instead of the text
+  bool check = false; // every scan's data read and checked
 };
 
 constexpr Option kInfoOptionList[] = {
     {"--json", 0, nullptr, "one JSON object a file, each on a line of its own (JSON Lines)"},
+    {"--check", 0, nullptr, "read every scan's data too, which reports damaged data"},
     {"--trace", 0, "LEVEL", "show the codec's trace messages up to LEVEL (0 to 100)"},
 };
 
@@ -52,6 +62,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::vector<const cha
       options.traceLevel = static_cast<int>(level);
     } else if (argument.is("--json")) {
       options.json = true;
+    } else if (argument.is("--check")) {
+      options.check = true;
     } else {
       paths.push_back(argument.value);
     }
@@ -86,7 +98,7 @@ void printExif(const codec::DecompressSession* s) {
   }
 }
 
-void printInfo(const char* path, codec::DecompressSession* s, int scans) {
+void printInfo(const char* path, codec::DecompressSession* s, int scans, uint64_t trailingBytes) {
   const int iMcuWidth = s->componentCount == 1 ? s->blockSize : s->blockSize * s->maxHSampling;
   const int iMcuHeight = s->componentCount == 1 ? s->blockSize : s->blockSize * s->maxVSampling;
   std::printf("file:             %s\n", escapeControls(path).c_str());
@@ -108,6 +120,9 @@ void printInfo(const char* path, codec::DecompressSession* s, int scans) {
     std::printf("restart interval: %u MCUs\n", s->restartInterval);
   }
   std::printf("scans:            %d\n", scans);
+  if (trailingBytes != 0)
+    std::printf("trailing data:    %llu bytes after the end of the image\n",
+                static_cast<unsigned long long>(trailingBytes));
   int count = 0;
   for (const codec::SavedMarker* m = s->markerList; m != nullptr; m = m->next) ++count;
   std::printf("markers:          %d\n", count);
@@ -126,6 +141,42 @@ struct Reader {
   }
 };
 
+// APPn and COM segments after the first scan, read from the file without
+// decoding (their leading bytes tell their kind), linked after the
+// session's own markers, which end at the first scan, while they are shown.
+class LaterMarkers {
+ public:
+  static constexpr uint32_t kBytesKept = 4096; // of each segment: enough to tell its kind
+
+  LaterMarkers(codec::DecompressSession* session, std::FILE* file, const transform::JpegLayout& layout) {
+    markers_.resize(layout.laterSegments.size());
+    data_.resize(layout.laterSegments.size());
+    for (size_t i = 0; i < markers_.size(); ++i) {
+      const transform::SegmentSpan& span = layout.laterSegments[i];
+      data_[i].resize(std::min(span.length, kBytesKept));
+      const ssize_t got = pread(fileno(file), data_[i].data(), data_[i].size(), off_t(span.offset));
+      data_[i].resize(got > 0 ? size_t(got) : 0);
+      markers_[i] = {i + 1 < markers_.size() ? &markers_[i + 1] : nullptr, span.marker, span.length,
+                     uint32_t(data_[i].size()), data_[i].data()};
+    }
+    if (markers_.empty()) return;
+    codec::SavedMarker** link = &session->markerList;
+    while (*link != nullptr) link = &(*link)->next;
+    *link = &markers_[0];
+    link_ = link;
+  }
+  ~LaterMarkers() {
+    if (link_ != nullptr) *link_ = nullptr;
+  }
+  LaterMarkers(const LaterMarkers&) = delete;
+  LaterMarkers& operator=(const LaterMarkers&) = delete;
+
+ private:
+  std::vector<codec::SavedMarker> markers_; // linked in file order
+  std::vector<std::vector<uint8_t>> data_;  // their leading bytes
+  codec::SavedMarker** link_ = nullptr;     // where the first one hangs in the session's list
+};
+
 // Describes one file on standard output; 0, or 1 after an error on standard error.
 int describe(const char* path, const Options& options) {
   if (isDirectory(path)) {
@@ -133,7 +184,7 @@ int describe(const char* path, const Options& options) {
     return 1;
   }
   auto reader = std::make_unique<Reader>();
-  reader->file = std::fopen(path, "rb");
+  reader->file = transform::openInputFile(path);
   if (reader->file == nullptr) {
     std::fprintf(stderr, "quiltkit-cli: %s: %s\n", escapeControls(path).c_str(), std::strerror(errno));
     return 1;
@@ -146,13 +197,21 @@ int describe(const char* path, const Options& options) {
     codec::stdioSource(s, reader->file);
     transform::copyMarkersSetup(s, transform::MarkerCopyMode::All); // keeps every COM and APPn segment whole
     codec::readHeader(s, true);
-    // Reading every scan counts them and reports damaged data as warnings.
-    codec::readCoefficients(s);
-    const int scans = s->inputScanNumber;
+    transform::JpegLayout layout;
+    transform::readJpegLayout(fileno(reader->file), &layout);
+    int scans = layout.scans;
+    if (options.check) {
+      // Reading every scan checks its data: damage is reported as warnings.
+      codec::readCoefficients(s);
+      scans = s->inputScanNumber;
+      layout.laterSegments.clear(); // the session saved them itself
+    }
+    const LaterMarkers later(s, reader->file, layout);
+    const uint64_t trailing = layout.ended ? layout.trailingBytes() : 0;
     if (options.json) {
-      printInfoJson(path, s, scans);
+      printInfoJson(path, s, scans, trailing);
     } else {
-      printInfo(path, s, scans);
+      printInfo(path, s, scans, trailing);
     }
   } catch (const CodecFailure& failure) {
     std::fflush(stdout);

@@ -15,6 +15,7 @@
 #include "codec/common/memory_budget.h"
 #include "codec/decoder/decompress_session.h"
 #include "pixels/bitmap_loader.h"
+#include "transform/input_file.h"
 
 namespace cli {
 namespace {
@@ -66,7 +67,7 @@ void noteScaleUsed(const char* command, unsigned num, unsigned denom, const code
 bool decodeImage(const char* command, const char* path, const char* outPath, unsigned num, unsigned denom,
                  bool acceptDamaged, Image* image, bool* damaged) {
   if (isDirectory(path)) return failure(command, "%s", directoryText(path).c_str()) == 0;
-  std::FILE* file = std::fopen(path, "rb");
+  std::FILE* file = transform::openInputFile(path);
   if (file == nullptr) return failure(command, "cannot open %s: %s", path, std::strerror(errno)) == 0;
   const std::string prefix = std::string(kProgram) + " " + command; // start of its warning lines
   CliErrorManager errors(prefix.c_str());

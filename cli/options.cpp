@@ -83,6 +83,7 @@ constexpr Option kWriteOptionList[] = {
     {"--verify", 0, nullptr, "re-read the output and check its coefficients"},
     {"--accept-damaged", 0, nullptr, "write even when the input is damaged (damaged blocks grey)"},
     {"--quiet", 'q', nullptr, "no notes (errors are still shown)"},
+    {"--force", 'f', nullptr, "replace an existing OUT (never an input, never a read-only file)"},
 };
 
 } // namespace
@@ -163,6 +164,8 @@ Take takeWriteOption(const char* command, const Argument& argument, OutputOption
     options->write.acceptDamaged = true;
   } else if (argument.is("--quiet")) {
     options->quiet = true;
+  } else if (argument.is("--force")) {
+    options->force = true;
   } else if (argument.is("--comment")) {
     if (std::strlen(value) > kMaxCommentLength) {
       usageError(command, "--comment is longer than %u bytes", kMaxCommentLength);

@@ -97,6 +97,7 @@ int transformJpegFile(const char* sourcePath, const char* destinationPath, const
     call.exif.setOrientation = (spec.orient && kind != TransformNone) || options.uprightTag;
     call.exif.thumbnailKind = spec.crop ? TransformNone : kind;
     call.exif.replaceThumbnail = spec.crop;
+    call.keepTrailing = !spec.crop; // the whole picture, turned or grey: what follows it still belongs to it
     TransformRequest request = makeRequest(kind, spec, options);
     if (!isOrientation(request.kind)) fillWholeImage(source, &request);
     return transformSource(call, destinationPath, &request, comment, options);

@@ -132,6 +132,7 @@ const char* const messageTable[kMsgCount + 1] = {
     "Corrupt JPEG data: found marker 0x%02x instead of RST%d",                      // 124
     "Invalid SOS parameters for sequential JPEG",                                   // 125
     "Application transferred too many scanlines",                                   // 126
+    "Too many scans: more than %d in one image, far beyond what any encoder writes", // 127
     nullptr,
 };
 

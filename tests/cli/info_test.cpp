@@ -107,7 +107,7 @@ TEST_F(InfoCommand, WarningsDoNotFailTheCommand) {
                            .sos({{1, 0, 0}})
                            .flatScanData(1)
                            .bytes(); // no EOI: the end of the file supplies one
-  CliResult r = run({write("garbage.jpg", stream)});
+  CliResult r = run({write("garbage.jpg", stream), "--check"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.standardErr.find("Corrupt JPEG data: 3 extraneous bytes before marker 0xc4"), std::string::npos)
       << r.standardErr;
@@ -170,6 +170,12 @@ TEST_F(InfoCommand, ManyFiles) {
   EXPECT_EQ(json.exitCode, 0) << json.standardErr;
   const CliResult judged = runProgram("jq", {"-c", "[.file, .width]"}, {}, 0, json.standardOut);
   EXPECT_EQ(judged.standardOut, "[\"" + gray + "\",17]\n[\"" + colour + "\",100]\n") << json.standardOut;
+  // "-" is standard input, among the files.
+  const std::vector<uint8_t> bytes = readFileBytes(colour);
+  const CliResult piped = runCli({"info", gray, "-"}, {}, 0, std::string(bytes.begin(), bytes.end()));
+  EXPECT_EQ(piped.exitCode, 0) << piped.standardErr;
+  EXPECT_NE(piped.standardOut.find("\n\nfile:             -\nimage size:       100 x 75\n"), std::string::npos)
+      << piped.standardOut;
 }
 
 // A name with control characters is shown escaped, never acted on by the terminal.
