@@ -15,22 +15,19 @@ namespace {
 bool oriented(const transform::TransformSpec& spec) { return spec.orient || spec.kind != transform::TransformNone; }
 
 // Takes --trim-borders and --tolerance N.
-Take takeTrimOption(const char* command, int argc, char** argv, int* i, TrimOptions* options) {
-  if (std::strcmp(argv[*i], "--trim-borders") == 0) {
+Take takeTrimOption(const char* command, const Argument& argument, TrimOptions* options) {
+  if (argument.is("--trim-borders")) {
     options->trim = true;
-  } else if (std::strcmp(argv[*i], "--tolerance") == 0) {
-    const char* value = optionValue(command, argc, argv, i);
+  } else if (argument.is("--tolerance")) {
     uint32_t tolerance = 0;
-    if (value == nullptr) return Take::Error;
-    if (!parseUnsigned(value, &tolerance) || tolerance > uint32_t(kMaxBorderTolerance)) {
-      usageError(command, "--tolerance wants 0 to %d levels, not '%s'", kMaxBorderTolerance, value);
+    if (!parseUnsigned(argument.value, &tolerance) || tolerance > uint32_t(kMaxBorderTolerance)) {
+      usageError(command, "--tolerance wants 0 to %d levels, not '%s'", kMaxBorderTolerance, argument.value);
       return Take::Error;
     }
     options->tolerance = int(tolerance);
   } else {
     return Take::No;
   }
-  *i += 1;
   return Take::Done;
 }
 
@@ -41,7 +38,12 @@ FileOutcome cropFrame(const char* command, const char* in, const char* out, cons
     FileCommandOptions turned = options;
     turned.spec.crop = true;
     turned.spec.region = frame;
-    return transformFile(command, in, out, turned);
+    FileOutcome outcome = transformFile(command, in, out, turned);
+    if (regionRefused(outcome))
+      addRegionSizes(&outcome, "the frame " + transform::regionText(frame) +
+                                   " as the output is seen does not fit the image of " + imageSizeText(in) +
+                                   " before it is turned");
+    return outcome;
   }
   const OutputOptions& output = options.output;
   transform::DriverLog log;
@@ -50,7 +52,11 @@ FileOutcome cropFrame(const char* command, const char* in, const char* out, cons
   write.quiet = true; // the messages are printed with the outcome
   write.thumbnail = transform::ThumbnailPolicy::Remake;
   const int result = transform::cropJpegFile(in, out, frame, output.comment.c_str(), write);
-  return driverOutcome(command, out, result, log, output.quiet);
+  FileOutcome outcome = driverOutcome(command, out, result, log, output.quiet);
+  if (regionRefused(outcome))
+    addRegionSizes(&outcome,
+                   "the frame " + transform::regionText(frame) + " does not fit the image of " + imageSizeText(in));
+  return outcome;
 }
 
 // Crops IN to the frame inside its uniform borders (the whole image, with a note, when it has none).
@@ -80,28 +86,32 @@ FileOutcome trimBorders(const char* command, const char* in, const char* out, co
 
 } // namespace
 
-Take takeCropOption(const char* command, int argc, char** argv, int* i, FileCommandOptions* options) {
-  const Take trim = takeTrimOption(command, argc, argv, i, &options->trim);
+constexpr Option kCropOptionList[] = {
+    {"--rotate", 0, "90|180|270", "turn the frame clockwise in the same pass"},
+    {"--flip", 0, "h|v", "mirror the frame (horizontal or vertical) in the same pass"},
+    {"--orient", 0, nullptr, "turn the frame upright as the Exif orientation says"},
+    {"--perfect", 0, nullptr, "refuse where partial edge blocks would have to be trimmed"},
+    {"--trim-borders", 0, nullptr, "the frame is what lies inside the uniform borders (no GEOMETRY)"},
+    {"--tolerance", 0, "N", "levels a border may vary with --trim-borders (default 12)"},
+};
+const OptionTable kCropOptions = kCropOptionList;
+
+Take takeCropOption(const char* command, const Argument& argument, FileCommandOptions* options) {
+  const Take trim = takeTrimOption(command, argument, &options->trim);
   if (trim != Take::No) return trim;
-  const char* arg = argv[*i];
-  bool rotate = std::strcmp(arg, "--rotate") == 0, flip = std::strcmp(arg, "--flip") == 0;
-  bool orient = std::strcmp(arg, "--orient") == 0;
-  if (!rotate && !flip && !orient) return takeTransformOption(command, argc, argv, i, options);
+  const bool rotate = argument.is("--rotate"), flip = argument.is("--flip"), orient = argument.is("--orient");
+  if (!rotate && !flip && !orient) return takeTransformOption(command, argument, options);
   if (oriented(options->spec)) {
     usageError(command, "--rotate, --flip and --orient go one at a time");
     return Take::Error;
   }
   if (orient) {
     options->spec.orient = true;
-  } else {
-    const char* value = optionValue(command, argc, argv, i);
-    if (value == nullptr) return Take::Error;
-    if (rotate ? !parseRotation(value, &options->spec.kind) : !parseFlip(value, &options->spec.kind)) {
-      usageError(command, "%s does not take '%s'", arg, value);
-      return Take::Error;
-    }
+  } else if (rotate ? !parseRotation(argument.value, &options->spec.kind)
+                    : !parseFlip(argument.value, &options->spec.kind)) {
+    usageError(command, "%s does not take '%s'", argument.name(), argument.value);
+    return Take::Error;
   }
-  *i += 1;
   return Take::Done;
 }
 

@@ -75,7 +75,15 @@ bool endsWith(const std::string& s, const char* suffix) {
   return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
 }
 
+constexpr Option kDecodeOptionList[] = {
+    {"--scale", 0, "M/N", "decode at M/N of the size (the nearest of the decoder's n/8 at or above it)"},
+    {"--accept-damaged", 0, nullptr, "write even when the input is damaged (damaged blocks grey)"},
+    {"--force", 'f', nullptr, "replace an existing OUT (never the input, never a read-only file)"},
+};
+
 } // namespace
+
+const OptionTable kDecodeOptions = kDecodeOptionList;
 
 int runDecode(int argc, char** argv) {
   unsigned num = 0;
@@ -83,16 +91,19 @@ int runDecode(int argc, char** argv) {
   bool acceptDamaged = false;
   bool force = false;
   std::vector<const char*> paths;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
-      if (std::sscanf(argv[++i], "%u/%u", &num, &denom) != 2 || num == 0 || denom == 0)
-        return usageError(kName, "--scale wants M/N with positive M and N");
-    } else if (std::strcmp(argv[i], "--accept-damaged") == 0) {
+  const CommandLine line = parseCommandLine(argc, argv, {kDecodeOptions});
+  if (!line.error.empty()) return usageError(kName, "%s", line.error.c_str());
+  for (const Argument& argument : line.arguments) {
+    if (argument.is("--scale")) {
+      char end = 0;
+      if (std::sscanf(argument.value, "%u/%u%c", &num, &denom, &end) != 2 || num == 0 || denom == 0)
+        return usageError(kName, "--scale wants M/N with positive M and N, not '%s'", argument.value);
+    } else if (argument.is("--accept-damaged")) {
       acceptDamaged = true;
-    } else if (std::strcmp(argv[i], "--force") == 0 || std::strcmp(argv[i], "-f") == 0) {
+    } else if (argument.is("--force")) {
       force = true;
     } else {
-      paths.push_back(argv[i]);
+      paths.push_back(argument.value);
     }
   }
   if (paths.size() != 2) return usageError(kName, "needs IN and OUT.bmp, OUT.ppm or OUT.pgm");

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// quiltkit-cli info FILE [--json] [--check] [--trace LEVEL]: what a JPEG
-// file holds, read through the codec up to its first scan; the scans are
-// counted and the end of the image found from the markers alone, so that a
-// file of any size or number of scans is described at once. --check reads
-// every scan's coefficients too, which reports damaged data.
+// quiltkit-cli info FILE... [--json] [--check] [--trace LEVEL]: what JPEG
+// files hold, one description after the other, or one JSON object a line
+// (JSON Lines). Each is read through the codec up to its first scan; the
+// scans are counted and the end of the image found from the markers alone,
+// so that a file of any size or number of scans is described at once.
+// --check reads every scan's coefficients too, which reports damaged data.
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,8 @@
 #include "cli/codec_errors.h"
 #include "cli/commands.h"
 #include "cli/info_describe.h"
+#include "cli/options.h"
+#include "cli/terminal_text.h"
 #include "codec/decoder/decompress_session.h"
 #include "transform/exif.h"
 #include "transform/input_file.h"
@@ -27,35 +30,46 @@
 namespace cli {
 namespace {
 
+constexpr const char* kName = "info";
+
 struct Options {
-  const char* path = nullptr; // the file
-  int traceLevel = 0;         // codec trace messages shown
-  bool json = false;          // one JSON object instead of the text
-  bool check = false;         // every scan's data read and checked
+  int traceLevel = 0; // codec trace messages shown
+  bool json = false;  // one JSON object a file (JSON Lines) instead of the text
+  bool check = false; // every scan's data read and checked
 };
 
-// 0 on success, else the exit status of a usage error.
-int parseOptions(int argc, char** argv, Options& options) {
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--trace") == 0) {
+constexpr Option kInfoOptionList[] = {
+    {"--json", 0, nullptr, "one JSON object a file, each on a line of its own (JSON Lines)"},
+    {"--check", 0, nullptr, "read every scan's data too, which reports damaged data"},
+    {"--trace", 0, "LEVEL", "show the codec's trace messages up to LEVEL (0 to 100)"},
+};
+
+// Takes the options; the files are the operands. False after a usage message.
+bool parseOptions(int argc, char** argv, Options& options, std::vector<const char*>& paths) {
+  const CommandLine line = parseCommandLine(argc, argv, {kInfoOptions});
+  if (!line.error.empty()) {
+    usageError(kName, "%s", line.error.c_str());
+    return false;
+  }
+  for (const Argument& argument : line.arguments) {
+    if (argument.is("--trace")) {
       char* end = nullptr;
-      if (i + 1 >= argc) return 2;
-      long level = std::strtol(argv[++i], &end, 10);
-      if (*argv[i] == '\0' || *end != '\0' || level < 0 || level > 100) return 2;
+      const long level = std::strtol(argument.value, &end, 10);
+      if (*argument.value == '\0' || *end != '\0' || level < 0 || level > 100) {
+        usageError(kName, "--trace wants a level from 0 to 100, not '%s'", argument.value);
+        return false;
+      }
       options.traceLevel = static_cast<int>(level);
-    } else if (std::strcmp(argv[i], "--json") == 0) {
+    } else if (argument.is("--json")) {
       options.json = true;
-    } else if (std::strcmp(argv[i], "--check") == 0) {
+    } else if (argument.is("--check")) {
       options.check = true;
-    } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
-      return 2;
-    } else if (options.path == nullptr) {
-      options.path = argv[i];
     } else {
-      return 2;
+      paths.push_back(argument.value);
     }
   }
-  return options.path == nullptr ? 2 : 0;
+  if (paths.empty()) usageError(kName, "needs FILE...");
+  return !paths.empty();
 }
 
 void printMarker(const codec::SavedMarker* m) {
@@ -87,7 +101,7 @@ void printExif(const codec::DecompressSession* s) {
 void printInfo(const char* path, codec::DecompressSession* s, int scans, uint64_t trailingBytes) {
   const int iMcuWidth = s->componentCount == 1 ? s->blockSize : s->blockSize * s->maxHSampling;
   const int iMcuHeight = s->componentCount == 1 ? s->blockSize : s->blockSize * s->maxVSampling;
-  std::printf("file:             %s\n", path);
+  std::printf("file:             %s\n", escapeControls(path).c_str());
   std::printf("image size:       %u x %u\n", s->imageWidth, s->imageHeight);
   std::printf("precision:        %d bits\n", s->dataPrecision);
   std::printf("process:          %s, %s coding, %dx%d blocks\n", processName(s),
@@ -163,18 +177,16 @@ class LaterMarkers {
   codec::SavedMarker** link_ = nullptr;     // where the first one hangs in the session's list
 };
 
-} // namespace
-
-int runInfo(int argc, char** argv) {
-  Options options;
-  if (parseOptions(argc, argv, options) != 0) {
-    std::fprintf(stderr, "usage: quiltkit-cli info FILE [--json] [--check] [--trace LEVEL]\n");
-    return 2;
+// Describes one file on standard output; 0, or 1 after an error on standard error.
+int describe(const char* path, const Options& options) {
+  if (isDirectory(path)) {
+    std::fprintf(stderr, "quiltkit-cli: %s\n", escapeControls(directoryText(path)).c_str());
+    return 1;
   }
   auto reader = std::make_unique<Reader>();
-  reader->file = transform::openInputFile(options.path);
+  reader->file = transform::openInputFile(path);
   if (reader->file == nullptr) {
-    std::fprintf(stderr, "quiltkit-cli: %s: %s\n", options.path, std::strerror(errno));
+    std::fprintf(stderr, "quiltkit-cli: %s: %s\n", escapeControls(path).c_str(), std::strerror(errno));
     return 1;
   }
   codec::DecompressSession* s = &reader->session;
@@ -197,16 +209,32 @@ int runInfo(int argc, char** argv) {
     const LaterMarkers later(s, reader->file, layout);
     const uint64_t trailing = layout.ended ? layout.trailingBytes() : 0;
     if (options.json) {
-      printInfoJson(options.path, s, scans, trailing);
+      printInfoJson(path, s, scans, trailing);
     } else {
-      printInfo(options.path, s, scans, trailing);
+      printInfo(path, s, scans, trailing);
     }
   } catch (const CodecFailure& failure) {
     std::fflush(stdout);
-    std::fprintf(stderr, "quiltkit-cli: %s: %s\n", options.path, failure.what());
+    std::fprintf(stderr, "quiltkit-cli: %s: %s\n", escapeControls(path).c_str(), failure.what());
     return 1;
   }
   return 0;
+}
+
+} // namespace
+
+const OptionTable kInfoOptions = kInfoOptionList;
+
+int runInfo(int argc, char** argv) {
+  Options options;
+  std::vector<const char*> paths;
+  if (!parseOptions(argc, argv, options, paths)) return 2;
+  int status = 0;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (i != 0 && !options.json) std::printf("\n"); // the descriptions of many files apart
+    if (describe(paths[i], options) != 0) status = 1;
+  }
+  return status;
 }
 
 } // namespace cli

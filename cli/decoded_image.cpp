@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,10 +50,23 @@ void decodeRows(codec::DecompressSession* session, Image* image) {
   }
 }
 
+// Notes the scale used when M/N is not one of the decoder's (s/B for a
+// scaled block of s from 1 to 16 samples, B the image's block size).
+void noteScaleUsed(const char* command, unsigned num, unsigned denom, const codec::DecompressSession& session) {
+  const uint64_t used = uint64_t(session.minDctHScaled), block = uint64_t(session.blockSize);
+  if (uint64_t(num) * block == uint64_t(denom) * used) return;
+  const uint64_t common = std::gcd(used, block);
+  note(command, false,
+       "--scale %u/%u is not one of the decoder's scales (n/%d, n from 1 to 16): %llu/%llu used (%u x %u)", num, denom,
+       session.blockSize, static_cast<unsigned long long>(used / common),
+       static_cast<unsigned long long>(block / common), session.outputWidth, session.outputHeight);
+}
+
 } // namespace
 
 bool decodeImage(const char* command, const char* path, const char* outPath, unsigned num, unsigned denom,
                  bool acceptDamaged, Image* image, bool* damaged) {
+  if (isDirectory(path)) return failure(command, "%s", directoryText(path).c_str()) == 0;
   std::FILE* file = transform::openInputFile(path);
   if (file == nullptr) return failure(command, "cannot open %s: %s", path, std::strerror(errno)) == 0;
   const std::string prefix = std::string(kProgram) + " " + command; // start of its warning lines
@@ -70,6 +84,7 @@ bool decodeImage(const char* command, const char* path, const char* outPath, uns
     }
     session.threads = int(threadCount());
     codec::startDecompress(&session);
+    if (num != 0) noteScaleUsed(command, num, denom, session);
     const int components = session.outputComponents, channels = components == 1 ? 1 : 3;
     if (components != 1 && components != 3 && components != kCmykComponents) {
       failure(command, "%d components per pixel cannot be written", components);

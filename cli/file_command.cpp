@@ -4,7 +4,6 @@
 #include "cli/file_command.h"
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,8 +16,10 @@
 #include "cli/batch_runner.h"
 #include "cli/destination_rules.h"
 #include "cli/ending_signals.h"
+#include "cli/terminal_text.h"
 #include "codec/common/memory_budget.h"
 #include "transform/driver_support.h"
+#include "transform/image_header.h"
 
 namespace cli {
 
@@ -61,18 +62,20 @@ size_t outPosition(const std::vector<std::string>& words) {
 // Parses the options and collects the operands; false after a usage message.
 bool parse(const FileCommand& command, int argc, char** argv, Parsed* parsed) {
   if (command.prepare != nullptr) command.prepare(&parsed->options);
-  for (int i = 0; i < argc;) {
-    Take took =
-        command.takeOption != nullptr ? command.takeOption(command.name, argc, argv, &i, &parsed->options) : Take::No;
-    if (took == Take::No) took = takeWriteOption(command.name, argc, argv, &i, &parsed->options.output);
-    if (took == Take::No) took = takeBatchOption(command.name, argc, argv, &i, &parsed->batch);
-    if (took == Take::Error) return false;
-    if (took == Take::Done) continue;
-    if (argv[i][0] == '-' && argv[i][1] != '\0') {
-      usageError(command.name, "unknown option %s", argv[i]);
-      return false;
+  const CommandLine line = parseCommandLine(argc, argv, {command.options, kWriteOptions, kBatchOptions});
+  if (!line.error.empty()) {
+    usageError(command.name, "%s", line.error.c_str());
+    return false;
+  }
+  for (const Argument& argument : line.arguments) {
+    if (argument.option == nullptr) {
+      parsed->operands.push_back(const_cast<char*>(argument.value));
+      continue;
     }
-    parsed->operands.push_back(argv[i++]);
+    Take took = command.takeOption != nullptr ? command.takeOption(command.name, argument, &parsed->options) : Take::No;
+    if (took == Take::No) took = takeWriteOption(command.name, argument, &parsed->options.output);
+    if (took == Take::No) took = takeBatchOption(command.name, argument, &parsed->batch);
+    if (took == Take::Error) return false;
   }
   const std::string conflict = batchConflict(parsed->batch);
   if (!conflict.empty()) usageError(command.name, "%s", conflict.c_str());
@@ -87,6 +90,11 @@ bool takeOwnOperands(const FileCommand& command, std::vector<char*> own, FileCom
 // `work` on one file, the times of `in` given to `out` afterwards with --keep-time.
 FileOutcome workOnFile(const FileCommand& command, const char* in, const char* out, const FileCommandOptions& options,
                        bool keepTime) {
+  if (isDirectory(in)) {
+    FileOutcome refused;
+    refused.reason = failureReason(in, "is a directory", out);
+    return refused;
+  }
   struct stat before;
   const bool timed = keepTime && stat(in, &before) == 0;
   FileOutcome outcome = command.work(command.name, in, out, options);
@@ -142,14 +150,6 @@ int runSingle(const FileCommand& command, const Parsed& parsed) {
   return outcome.result == FileResult::Failed ? 1 : 0;
 }
 
-// The width of the terminal on standard error; 0 when it is not one.
-size_t terminalWidth() {
-  constexpr size_t kAssumedWidth = 80; // a terminal that does not say its size
-  if (!isatty(STDERR_FILENO)) return 0;
-  struct winsize size {};
-  return ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col != 0 ? size.ws_col : kAssumedWidth;
-}
-
 // The files of a batch: the operands after the command's own, `-` replaced
 // by the names on standard input (read once).
 std::vector<std::string> batchFiles(const Parsed& parsed, size_t ownCount) {
@@ -190,7 +190,7 @@ int runItems(const FileCommand& command, FileCommandOptions options, const Batch
     return outcome;
   };
   StopSignals signals;
-  BatchPrinter printer(stderr, command.name, items.size(), terminalWidth());
+  BatchPrinter printer(stderr, command.name, items.size(), progressStyle(options.output.quiet));
   runBatch(items, work, jobs, printer, signals.stop());
   const BatchTally tally = printer.close();
   if (tally.failed != 0 || tally.notStarted != 0 || !options.output.quiet)
@@ -228,9 +228,9 @@ void FileOutcome::note(const char* command, bool quiet, const std::string& text)
 
 std::string outcomeText(const char* command, const FileOutcome& outcome) {
   std::string text;
-  for (const std::string& line : outcome.lines) text += line + "\n";
+  for (const std::string& line : outcome.lines) text += escapeControls(line) + "\n";
   if (outcome.result == FileResult::Failed)
-    text += std::string("quiltkit-cli ") + command + ": " + outcome.reason + "\n";
+    text += std::string("quiltkit-cli ") + command + ": " + escapeControls(outcome.reason) + "\n";
   return text;
 }
 
@@ -263,6 +263,27 @@ FileOutcome driverOutcome(const char* command, const char* destination, int resu
   if (log.warnings != 0)
     outcome.note(command, quiet, std::string(destination) + " written with the damaged blocks grey");
   return outcome;
+}
+
+namespace {
+
+constexpr std::string_view kInvalidRegion = "Invalid crop request"; // the codec's words for it
+
+} // namespace
+
+bool regionRefused(const FileOutcome& outcome) {
+  return outcome.result == FileResult::Failed && outcome.reason.find(kInvalidRegion) != std::string::npos;
+}
+
+void addRegionSizes(FileOutcome* outcome, const std::string& sizes) {
+  if (regionRefused(*outcome))
+    outcome->reason.insert(outcome->reason.find(kInvalidRegion) + kInvalidRegion.size(), " (" + sizes + ")");
+}
+
+std::string imageSizeText(const char* path) {
+  transform::ImageHeader header;
+  if (transform::readImageHeader(path, &header) == 0) return {};
+  return std::to_string(header.width) + " x " + std::to_string(header.height);
 }
 
 int runFileCommand(const FileCommand& command, int argc, char** argv) {

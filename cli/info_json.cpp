@@ -34,6 +34,9 @@ void writeMarkers(JsonWriter& json, const codec::DecompressSession* s) {
     json.key("code").number(m->marker);
     json.key("length").number(m->originalLength);
     json.key("kind").string(markerKind(m));
+    if (m->marker == codec::kCOM) // the whole comment, as the file holds it
+      json.key("comment").string(std::string_view(reinterpret_cast<const char*>(m->data), m->dataLength),
+                                 InvalidUtf8::Escaped);
     json.endObject();
   }
   json.endArray();

@@ -37,7 +37,13 @@ bool lookUpKind(const KindWord (&table)[N], const char* text, transform::Transfo
   return false;
 }
 
+constexpr Option kTransformOptionList[] = {
+    {"--perfect", 0, nullptr, "refuse where partial edge blocks would have to be trimmed"},
+};
+
 } // namespace
+
+const OptionTable kTransformOptions = kTransformOptionList;
 
 void prepareTransform(FileCommandOptions* options, transform::TransformKind kind) {
   options->output.write.coding = transform::CodingMethod::Same;
@@ -57,18 +63,15 @@ bool takeKindOperand(const char* command, const char* operand, bool (*parse)(con
   return false;
 }
 
-Take takeTransformOption(const char*, int argc, char** argv, int* i, FileCommandOptions* options) {
-  const char* arg = argv[*i];
-  if (std::strcmp(arg, "--perfect") == 0) {
+Take takeTransformOption(const char*, const Argument& argument, FileCommandOptions* options) {
+  if (argument.is("--perfect")) {
     options->output.write.perfect = true;
-  } else if (std::strcmp(arg, "--coding") == 0 && *i + 1 < argc && std::strcmp(argv[*i + 1], "same") == 0) {
+  } else if (argument.is("--coding") && std::strcmp(argument.value, "same") == 0) {
     options->output.write.coding = transform::CodingMethod::Same;
     options->output.codingGiven = true;
-    *i += 1;
   } else {
     return Take::No;
   }
-  *i += 1;
   return Take::Done;
 }
 

@@ -13,9 +13,12 @@ void prepareTransform(FileCommandOptions* options, transform::TransformKind kind
 // The defaults of rotate and flip, whose kind comes from their operand.
 void prepareTurn(FileCommandOptions* options);
 
-// Takes argv[*i] when it is --perfect or `--coding same` (other codings
-// are the common options'); advances *i past what it took.
-Take takeTransformOption(const char* command, int argc, char** argv, int* i, FileCommandOptions* options);
+// The own options of the orientation commands (--perfect).
+extern const OptionTable kTransformOptions;
+
+// Takes `argument` when it is --perfect or `--coding same` (other codings
+// are the common options').
+Take takeTransformOption(const char* command, const Argument& argument, FileCommandOptions* options);
 
 // "90", "180", "270" as the rotation kind; false for anything else.
 bool parseRotation(const char* text, transform::TransformKind* kind);

@@ -297,8 +297,9 @@ TEST(BatchCli, CtrlCStopsAfterTheFilesInProgress) {
   }
 }
 
-// Everything a child on a pseudo-terminal wrote to it, until it ended.
-std::string runOnATerminal(const std::vector<std::string>& args) {
+// Everything a child on a pseudo-terminal wrote to it, until it ended;
+// its TERM is `term`, and NO_COLOR is set when `noColor`.
+std::string runOnATerminal(const std::vector<std::string>& args, const char* term = "xterm", bool noColor = false) {
   int master = -1;
   struct winsize size {};
   size.ws_col = 100;
@@ -306,6 +307,11 @@ std::string runOnATerminal(const std::vector<std::string>& args) {
   std::fflush(nullptr);
   const pid_t child = forkpty(&master, nullptr, nullptr, &size);
   if (child == 0) {
+    setenv("TERM", term, 1);
+    if (noColor)
+      setenv("NO_COLOR", "1", 1);
+    else
+      unsetenv("NO_COLOR");
     execv(QK_CLI_PATH, cliArgv(args).data());
     _exit(127);
   }
@@ -328,6 +334,15 @@ TEST(BatchCli, ProgressLineOnlyOnATerminal) {
   EXPECT_TRUE(onTerminal.ends_with("\r\x1b[Kquiltkit-cli transcode: 6 written\r\n")) << onTerminal;
   const CliResult r = runCli(args);
   EXPECT_EQ(r.standardErr, "quiltkit-cli transcode: 6 written\n");
+  // --quiet: no progress line (and no summary when all went well).
+  EXPECT_EQ(runOnATerminal(with({"transcode", "--in-place", "--quiet"}, files)), "");
+  // A dumb terminal, or NO_COLOR: the line is drawn without escape sequences.
+  for (const auto& [term, noColor] : {std::pair{"dumb", false}, std::pair{"xterm", true}}) {
+    const std::string plain = runOnATerminal(args, term, noColor);
+    EXPECT_EQ(plain.find('\x1b'), std::string::npos) << term << " " << noColor << ": " << plain;
+    EXPECT_NE(plain.find("\r[6/6] "), std::string::npos) << plain;
+    EXPECT_NE(plain.find("quiltkit-cli transcode: 6 written\r\n"), std::string::npos) << plain;
+  }
 }
 
 } // namespace
