@@ -7,12 +7,11 @@
 #include "cli/commands.h"
 #include "cli/transform_command.h"
 #include "cli/trim_borders.h"
+#include "transform/driver_support.h"
 
 namespace cli {
 
 namespace {
-
-constexpr int kCodingNotGiven = -1; // --coding absent: the default depends on the other options
 
 bool oriented(const transform::TransformSpec& spec) { return spec.orient || spec.kind != transform::TransformNone; }
 
@@ -67,24 +66,45 @@ FileOutcome trimBorders(const char* command, const char* in, const char* out, co
     failed.reason = std::string("no borders searched in ") + in + ": " + out + " not written";
     return failed;
   }
+  const WriteOptions& write = options.write;
+  const bool none = found != transform::BorderOutcome::Found;
+  // Nothing to cut and nothing else asked: the file is kept as it is.
+  const bool keep = none && transform::asksNoRewrite(write.comment.c_str(), write.coding, write.copy, write.driver);
+  const char* whole = !keep                                     ? "the whole image is written"
+                      : transform::sameFile(in, out) ? "the file is left as it is"
+                                                                : "the file is copied as it is";
   std::string note;
   if (found == transform::BorderOutcome::NoBorder)
-    note = std::string("No uniform border found in ") + in + ": the whole image is written";
+    note = std::string("No uniform border found in ") + in + ": " + whole;
   else if (found == transform::BorderOutcome::AllBorder)
-    note = std::string("No uniform border found in ") + in + " (it is all one colour): the whole image is written";
+    note = std::string("No uniform border found in ") + in + " (it is all one colour): " + whole;
   else
     note = std::string(in) + ": borders trimmed to " + std::to_string(frame.width) + "x" +
            std::to_string(frame.height) + "+" + std::to_string(frame.x) + "+" + std::to_string(frame.y);
   FileOutcome outcome;
-  outcome.note(command, options.write.quiet, note); // the frame found comes before the crop's own lines
-  FileOutcome cropped = cropFrame(command, in, out, frame, options);
+  outcome.note(command, write.quiet, note); // the frame found comes before the crop's own lines
+  FileOutcome cropped;
+  if (keep) {
+    transform::DriverLog log;
+    transform::DriverOptions driver = write.driver;
+    driver.log = &log;
+    driver.quiet = true;
+    cropped = driverOutcome(command, out, transform::keepJpegFile(in, out, driver), log, write.quiet);
+    if (cropped.result == FileResult::Written) {
+      cropped.result = FileResult::Unchanged;
+      cropped.reason = "no uniform border";
+    }
+  } else {
+    cropped = cropFrame(command, in, out, frame, options);
+  }
   cropped.lines.insert(cropped.lines.begin(), outcome.lines.begin(), outcome.lines.end());
   return cropped;
 }
 
 } // namespace
 
-void prepareCrop(FileCommandOptions* options) { options->write.coding = kCodingNotGiven; }
+// A turn of crop (--rotate, --flip) is of the picture as shown unless --stored says otherwise.
+void prepareCrop(FileCommandOptions* options) { options->spec.asShown = true; }
 
 Take takeCropOption(const char* command, int argc, char** argv, int* i, FileCommandOptions* options) {
   const Take trim = takeTrimOption(command, argc, argv, i, &options->trim);
@@ -92,7 +112,7 @@ Take takeCropOption(const char* command, int argc, char** argv, int* i, FileComm
   const char* arg = argv[*i];
   bool rotate = std::strcmp(arg, "--rotate") == 0, flip = std::strcmp(arg, "--flip") == 0;
   bool orient = std::strcmp(arg, "--orient") == 0;
-  if (!rotate && !flip && !orient) return takeTransformOption(command, argc, argv, i, options);
+  if (!rotate && !flip && !orient) return takeTurnOption(command, argc, argv, i, options);
   if (oriented(options->spec)) {
     usageError(command, "--rotate, --flip and --orient go one at a time");
     return Take::Error;
@@ -122,12 +142,14 @@ bool takeCropOperands(const char* command, char** operands, FileCommandOptions* 
     usageError(command, "--tolerance goes with --trim-borders");
     return false;
   }
+  if (!options->spec.asShown && (options->spec.orient || options->spec.kind == transform::TransformNone)) {
+    usageError(command, "--stored goes with --rotate or --flip");
+    return false;
+  }
   if (!options->trim.trim && !parseGeometry(operands[0], &options->frame)) {
     usageError(command, "geometry '%s' is not WxH or WxH+X+Y", operands[0]);
     return false;
   }
-  if (options->write.coding == kCodingNotGiven)
-    options->write.coding = oriented(options->spec) ? transform::CodingSame : transform::CodingOptimized;
   return true;
 }
 

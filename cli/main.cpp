@@ -23,7 +23,7 @@ const Command kCommands[] = {
      "[--comment TEXT]",
      "quiltkit-cli transcode in.jpg out.jpg --coding optimized"},
     {"crop", nullptr,
-     "crop IN OUT WxH[+X+Y] [--rotate 90|180|270 | --flip h|v | --orient] [--perfect] [common options]\n"
+     "crop IN OUT WxH[+X+Y] [--rotate 90|180|270 | --flip h|v | --orient] [--stored] [--perfect] [common options]\n"
      "  crop IN OUT --trim-borders [--tolerance N] [common options]",
      "quiltkit-cli crop scan.jpg photo.jpg --trim-borders"},
     {"drop", nullptr, "drop BASE DROP OUT [--x N] [--y N] [--from-right] [--from-bottom] [common options]",
@@ -32,13 +32,13 @@ const Command kCommands[] = {
      "join OUT FRAME[@WxH+X+Y][:logo,legend=N] [--logo] [--legend N]... [--columns N] [--rows N] [--spacing H,V] "
      "[--drop-bases LOGO,L1,L2,L3] [common options]",
      "quiltkit-cli join grid.jpg a.jpg:logo b.jpg@320x240+0+0 --legend 2 --columns 2 --rows 1"},
-    {"rotate", nullptr, "rotate IN OUT 90|180|270 [--perfect] [common options]",
+    {"rotate", nullptr, "rotate IN OUT 90|180|270 [--stored] [--perfect] [common options]",
      "quiltkit-cli rotate photo.jpg upright.jpg 90"},
-    {"flip", nullptr, "flip IN OUT horizontal|vertical [--perfect] [common options]",
+    {"flip", nullptr, "flip IN OUT horizontal|vertical [--stored] [--perfect] [common options]",
      "quiltkit-cli flip photo.jpg mirror.jpg horizontal"},
-    {"transpose", nullptr, "transpose IN OUT [--perfect] [common options]",
+    {"transpose", nullptr, "transpose IN OUT [--stored] [--perfect] [common options]",
      "quiltkit-cli transpose photo.jpg transposed.jpg"},
-    {"transverse", nullptr, "transverse IN OUT [--perfect] [common options]",
+    {"transverse", nullptr, "transverse IN OUT [--stored] [--perfect] [common options]",
      "quiltkit-cli transverse photo.jpg transversed.jpg"},
     {"grayscale", nullptr, "grayscale IN OUT [common options]", "quiltkit-cli grayscale photo.jpg grey.jpg"},
     {"orient", nullptr, "orient IN OUT [--perfect] [common options]", "quiltkit-cli orient camera.jpg upright.jpg"},
@@ -52,9 +52,10 @@ void printUsage(std::FILE* out) {
   for (const Command& c : kCommands) std::fprintf(out, "  %s\n      e.g. %s\n", c.usage, c.example);
   std::fprintf(out,
                "\ncommon options of the commands that write JPEG files:\n"
-               "  --coding huffman|optimized|arithmetic   entropy coding (default optimized)\n"
-               "  --coding same                           the source's coding (arithmetic and progressive kept,\n"
-               "                                          else optimized): the default of the orientation commands\n"
+               "  --coding same                           the source's coding: progressive stays progressive,\n"
+               "                                          arithmetic stays arithmetic, else Huffman optimized (the\n"
+               "                                          default; transcode's is optimized; join keeps the first frame's)\n"
+               "  --coding huffman|optimized|arithmetic   another entropy coding\n"
                "  --copy none|comments|all                markers carried over (default all)\n"
                "  --comment TEXT                          comment written first\n"
                "  --progressive                           write a progressive file\n"
@@ -78,13 +79,23 @@ void printUsage(std::FILE* out) {
                "  frame is given as the output is seen): blocks that only partly fill the image's right or\n"
                "  bottom edge are trimmed when the transform would move them to the left or top, with a note;\n"
                "  --perfect refuses instead (exit 1). orient applies the Exif orientation tag and sets it to 1.\n"
+               "  rotate, flip, transpose, transverse (and crop --rotate/--flip) turn the picture as it is shown:\n"
+               "  on a file with an Exif orientation tag, the tag's turn and the asked one are made in one lossless\n"
+               "  pass and the tag becomes 1; --stored turns the stored samples and keeps the tag. Exif and XMP\n"
+               "  sizes, orientation and thumbnail follow every output (info shows the tag).\n"
                "\ncrop --trim-borders: the frame is what lies inside the uniform borders (rows or columns whose\n"
                "  pixels, but for max(2, 0.5%%) of them, stay within --tolerance N levels, default 12, of the\n"
                "  colour at that edge); its left and top edges go out to the block grid, so nothing inside is\n"
-               "  cut. Without a uniform border the whole image is written, with a note.\n"
+               "  cut. Without a uniform border the file is kept as it is (counted unchanged), unless other\n"
+               "  options ask for a new file.\n"
+               "\ncrop past the image's right or bottom edge: every pixel of the image is kept (its partial\n"
+               "  edge blocks whole) and only what lies beyond is grey; a note says how much grey was added.\n"
                "\njoin: a frame's :logo and :legend=N (or --logo, --legend N after it) drop the files\n"
                "  BASE_NxM.jpg named by --drop-bases (default drop/logo,drop/legend1,drop/legend2,drop/legend3)\n"
-               "  into its bottom-left and bottom-right corners; N x M is its block size / 8.\n"
+               "  into its bottom-left and bottom-right corners; N x M is its block size / 8. Each frame is\n"
+               "  placed upright (its Exif orientation applied; @WxH+X+Y is taken as it is shown); the grid\n"
+               "  gets orientation 1, its own size and a thumbnail of itself; a frame cut to the block grid\n"
+               "  is named with what it lost.\n"
                "\nexit status:\n"
                "  0  written (join: every frame placed)\n"
                "  1  failed, reason on stderr: nothing written and OUT left as it was (damaged input:\n"

@@ -26,6 +26,7 @@ constexpr Named kCodings[] = {
     {"huffman", transform::CodingHuffman},
     {"optimized", transform::CodingOptimized},
     {"arithmetic", transform::CodingArithmetic},
+    {"same", transform::CodingSame},
 };
 constexpr Named kCopyModes[] = {
     {"none", transform::CopyNone},

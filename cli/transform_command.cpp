@@ -44,7 +44,10 @@ void prepareTransform(FileCommandOptions* options, transform::TransformKind kind
   options->spec.kind = kind;
 }
 
-void prepareTurn(FileCommandOptions* options) { prepareTransform(options, transform::TransformNone); }
+void prepareTurn(FileCommandOptions* options) {
+  prepareTransform(options, transform::TransformNone);
+  options->spec.asShown = true;
+}
 
 bool parseRotation(const char* text, transform::TransformKind* kind) { return lookUpKind(kRotations, text, kind); }
 
@@ -57,16 +60,16 @@ bool takeKindOperand(const char* command, const char* operand, bool (*parse)(con
   return false;
 }
 
-Take takeTransformOption(const char*, int argc, char** argv, int* i, FileCommandOptions* options) {
-  const char* arg = argv[*i];
-  if (std::strcmp(arg, "--perfect") == 0) {
-    options->write.driver.perfect = true;
-  } else if (std::strcmp(arg, "--coding") == 0 && *i + 1 < argc && std::strcmp(argv[*i + 1], "same") == 0) {
-    options->write.coding = transform::CodingSame;
-    *i += 1;
-  } else {
-    return Take::No;
-  }
+Take takeTransformOption(const char*, int, char** argv, int* i, FileCommandOptions* options) {
+  if (std::strcmp(argv[*i], "--perfect") != 0) return Take::No;
+  options->write.driver.perfect = true;
+  *i += 1;
+  return Take::Done;
+}
+
+Take takeTurnOption(const char* command, int argc, char** argv, int* i, FileCommandOptions* options) {
+  if (std::strcmp(argv[*i], "--stored") != 0) return takeTransformOption(command, argc, argv, i, options);
+  options->spec.asShown = false;
   *i += 1;
   return Take::Done;
 }

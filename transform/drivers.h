@@ -50,6 +50,8 @@ struct DriverLog {
   DriverRegion asked{};           // the region asked for (drop: where the drop image was asked to go in the base)
   DriverRegion placed{};          // crop: the frame written; drop: the part of the base that receives the drop's blocks
   std::vector<std::string> notes; // what the call did otherwise than asked, one line each (never on stderr)
+  std::vector<std::string> regionNotes; // those of the notes that say where the region went (aligned,
+                                        //   trimmed, grey added), for callers that say it their own way
   std::string unchanged;          // why the output is a lossless copy or the file is left alone ("already upright")
   // True when the call failed only because its input is damaged (warnings, no fatal error).
   bool onlyDamaged() const;
@@ -83,6 +85,8 @@ struct TransformSpec {
   bool orient = false;                // the kind is the one the source's Exif orientation tag asks for
   bool crop = false;                  // `region`, given in the output's orientation, is cut too
   DriverRegion region{};              // the crop
+  bool asShown = false;               // an orientation kind turns the picture as shown: the source's Exif
+                                      //   orientation is applied first, and the output's becomes 1
 };
 
 // The contract of both drivers: the destination is replaced only by a
@@ -108,11 +112,22 @@ int dropJpegFile(const char* basePath, const char* dropPath, const char* destina
 // Writes the source turned, mirrored or reduced to its luminance as `spec`
 // says, cropped to its region in the same pass. Partial blocks that would
 // land on the output's left or top edge are trimmed with a note (refused
-// in perfect mode). Exif dimensions, orientation and thumbnail follow the
-// output. An orient request on a file already upright written over itself,
-// asking for nothing else (coding same, all markers, no comment, crop,
-// progressive output or verification), leaves the file as it is.
+// in perfect mode). Exif and XMP dimensions, orientation and thumbnail
+// follow the output. An orient request on a file already upright, asking
+// for nothing else (asksNoRewrite, no crop), keeps the file as it is
+// (keepJpegFile) and says why in the log's `unchanged`.
 int transformJpegFile(const char* sourcePath, const char* destinationPath, const TransformSpec& spec,
                       const char* comment, int codingMethod, int copyMode, const DriverOptions& options = {});
+
+// Whether these choices ask for nothing but the source's own coding and
+// segments (coding same, all markers, no comment, no progressive output,
+// verification or upright tag): a file with nothing to change may then be kept as it is.
+bool asksNoRewrite(const char* comment, int codingMethod, int copyMode, const DriverOptions& options);
+
+// Keeps a JPEG file as it is: nothing is written when the destination is
+// the source itself, else the destination becomes a byte-for-byte copy of it
+// (replaced only once complete). Fails, as the other drivers do, when the
+// source is no JPEG file or the destination cannot be written.
+int keepJpegFile(const char* sourcePath, const char* destinationPath, const DriverOptions& options = {});
 
 } // namespace transform

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Keeping the output's Exif segment true to the output: orientation tag,
-// pixel dimensions and thumbnail, through the Exif reader and editor.
+// pixel dimensions and thumbnail, through the Exif reader and editor; the
+// driver's entry to all of the output's metadata.
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,12 +22,6 @@ constexpr size_t kLengthSize = 2; // the length word, which counts itself
 constexpr size_t kSoiSize = 2;    // the file's first marker
 constexpr const char* kThumbnailName = "Exif thumbnail";
 
-void addNote(const DriverOptions* options, const std::string& text) {
-  if (options == nullptr || options->log == nullptr) return;
-  std::vector<std::string>& notes = options->log->notes;
-  if (std::find(notes.begin(), notes.end(), text) == notes.end()) notes.push_back(text);
-}
-
 bool isExifMarker(const codec::SavedMarker* marker) {
   return marker->marker == kApp1 && isExifPayload(marker->data, marker->dataLength);
 }
@@ -38,18 +33,47 @@ codec::SavedMarker* firstExif(const codec::DecompressSession* source) {
   return nullptr;
 }
 
-// The thumbnail given the output's transform, or a note and no change.
-void transformThumbnail(const uint8_t* payload, const ExifInfo& info, TransformKind kind, const DriverOptions* options,
-                        ExifEdit* edit) {
+// The thumbnail given the output's transform losslessly; false when that
+// would trim it (its size is not whole blocks where the transform needs them)
+// or it cannot be read, so that it is made anew from the output instead.
+bool turnThumbnail(const uint8_t* payload, const ExifInfo& info, TransformKind kind, const DriverOptions* options,
+                   ExifEdit* edit) {
   DriverLog log;
-  std::vector<uint8_t> turned = transformJpegBuffer(payload + info.thumbnailOffset, info.thumbnailLength, kind, &log);
-  if (turned.empty()) {
-    addNote(options, std::string(kThumbnailName) + " could not be transformed: copied unchanged");
-    return;
-  }
-  for (const std::string& text : log.notes) addNote(options, std::string(kThumbnailName) + ": " + text);
+  std::vector<uint8_t> turned =
+      transformJpegBuffer(payload + info.thumbnailOffset, info.thumbnailLength, kind, true, &log);
+  if (turned.empty()) return false;
+  for (const std::string& text : log.notes) addDriverNote(options, std::string(kThumbnailName) + ": " + text);
   edit->thumbnail = ExifEdit::Replace;
   edit->newThumbnail = std::move(turned);
+  return true;
+}
+
+// The first Exif segment: size, orientation, and the thumbnail turned with
+// the image or marked to be made anew.
+void rewriteExif(DriverCall& call, const TransformRequest& request) {
+  ExifPlan& plan = call.exif;
+  codec::SavedMarker* marker = firstExif(&call.base);
+  if (marker == nullptr) return;
+  int count = countExifSegments(call.base.markerList);
+  if (count > 1) addDriverNote(call.options, extraExifSegmentsNote(count));
+  ExifInfo info = readExif(marker->data, marker->dataLength);
+  for (const std::string& problem : info.problems) addDriverNote(call.options, problem);
+
+  ExifEdit edit;
+  edit.setOrientation = plan.setOrientation;
+  edit.orientation = 1;
+  edit.setDimensions = info.parsed;
+  edit.width = request.resultWidth;
+  edit.height = request.resultHeight;
+  const bool trimmed = request.trimmedWidth != 0 || request.trimmedHeight != 0;
+  if (info.parsed && info.thumbnailLength != 0 && plan.thumbnailKind != TransformNone && !plan.replaceThumbnail)
+    plan.replaceThumbnail = trimmed || !turnThumbnail(marker->data, info, plan.thumbnailKind, call.options, &edit);
+  if (!edit.setOrientation && !edit.setDimensions && edit.thumbnail == ExifEdit::Keep) return;
+  std::vector<std::string> notes;
+  call.exifPayload = editExif(marker->data, marker->dataLength, edit, notes);
+  for (const std::string& text : notes) addDriverNote(call.options, text);
+  marker->data = call.exifPayload.data();
+  marker->dataLength = static_cast<uint32_t>(call.exifPayload.size());
 }
 
 // Where the first Exif segment of a written file lies: offset of its
@@ -92,33 +116,20 @@ int sourceOrientation(const codec::DecompressSession* source, const DriverOption
   const codec::SavedMarker* marker = firstExif(source);
   if (marker == nullptr) return 0;
   ExifInfo info = readExif(marker->data, marker->dataLength);
-  for (const std::string& problem : info.problems) addNote(&options, problem);
+  for (const std::string& problem : info.problems) addDriverNote(&options, problem);
   return info.orientation;
 }
 
-void rewriteExif(DriverCall& call, const TransformRequest& request) {
-  const ExifPlan& plan = call.exif;
-  if (!plan.setOrientation && plan.thumbnailKind == TransformNone && !plan.replaceThumbnail) return;
-  codec::SavedMarker* marker = firstExif(&call.base);
-  if (marker == nullptr) return;
-  int count = countExifSegments(call.base.markerList);
-  if (count > 1) addNote(call.options, extraExifSegmentsNote(count));
-  ExifInfo info = readExif(marker->data, marker->dataLength);
-  for (const std::string& problem : info.problems) addNote(call.options, problem);
+void addDriverNote(const DriverOptions* options, const std::string& text) {
+  if (options == nullptr || options->log == nullptr) return;
+  std::vector<std::string>& notes = options->log->notes;
+  if (std::find(notes.begin(), notes.end(), text) == notes.end()) notes.push_back(text);
+}
 
-  ExifEdit edit;
-  edit.setOrientation = plan.setOrientation;
-  edit.orientation = 1;
-  edit.setDimensions = info.parsed;
-  edit.width = request.resultWidth;
-  edit.height = request.resultHeight;
-  if (info.parsed && plan.thumbnailKind != TransformNone && info.thumbnailLength != 0)
-    transformThumbnail(marker->data, info, plan.thumbnailKind, call.options, &edit);
-  std::vector<std::string> notes;
-  call.exifPayload = editExif(marker->data, marker->dataLength, edit, notes);
-  for (const std::string& text : notes) addNote(call.options, text);
-  marker->data = call.exifPayload.data();
-  marker->dataLength = static_cast<uint32_t>(call.exifPayload.size());
+void rewriteMetadata(DriverCall& call, const TransformRequest& request) {
+  rewriteExif(call, request);
+  rewriteXmp(call, request, call.exif.setOrientation);
+  if (request.kind == TransformGrayscale) keepGrayProfileOnly(call);
 }
 
 void replaceOutputThumbnail(DriverCall& call) {
@@ -134,10 +145,10 @@ void replaceOutputThumbnail(DriverCall& call) {
   ExifEdit edit;
   edit.newThumbnail = makeThumbnail(bytes.data(), bytes.size());
   edit.thumbnail = edit.newThumbnail.empty() ? ExifEdit::Remove : ExifEdit::Replace;
-  if (edit.newThumbnail.empty()) addNote(call.options, std::string(kThumbnailName) + " could not be made: left out");
+  if (edit.newThumbnail.empty()) addDriverNote(call.options, std::string(kThumbnailName) + " could not be made: left out");
   std::vector<std::string> notes;
   std::vector<uint8_t> rewritten = editExif(payload, length, edit, notes);
-  for (const std::string& text : notes) addNote(call.options, text);
+  for (const std::string& text : notes) addDriverNote(call.options, text);
 
   std::vector<uint8_t> result(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(begin));
   size_t segmentLength = rewritten.size() + kLengthSize;

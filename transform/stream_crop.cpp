@@ -119,7 +119,7 @@ void streamRows(DriverCall& call, const char* destinationPath, TransformRequest*
                 int codingMethod, const DriverOptions& options) {
   codec::CompressSession* encoder = &call.encoder;
   fitEncoder(call, nullptr, request, codingMethod, options);
-  rewriteExif(call, *request);
+  rewriteMetadata(call, *request);
   std::FILE* file = call.output.create(destinationPath);
   if (file == nullptr) codec::fatalText(encoder, kCannotWriteOutput, std::strerror(errno));
   codec::stdioDestination(encoder, file);
