@@ -150,7 +150,7 @@ void logGreyAdded(DriverLog* log, const TransformRequest& request, uint32_t widt
   if (across.padding != 0 || down.padding != 0) {
     std::string padding = across.padding != 0 ? counted(across.padding, "column") : "";
     if (down.padding != 0) padding += (padding.empty() ? "" : " and ") + counted(down.padding, "row");
-    text += "; its partial edge blocks are kept whole (" + padding + " past its edge show their padding)";
+    text += "; its partial edge blocks are kept whole: their padding shows in " + padding + " past its edge";
   }
   log->notes.push_back(text);
 }

@@ -158,8 +158,12 @@ void addDriverNote(const DriverOptions* options, const std::string& text);
 // from the output itself.
 void replaceOutputThumbnail(DriverCall& call);
 
+// What sourceOrientation gives for a tag that holds no number.
+constexpr int kUnreadableOrientation = -1;
+
 // The orientation tag (0x0112) of the source's first saved Exif segment, 0
-// when there is none; odd Exif data is named in the options' log.
+// when there is none, kUnreadableOrientation when it holds no number; odd
+// Exif data is named in the options' log.
 int sourceOrientation(const codec::DecompressSession* source, const DriverOptions& options);
 
 // The JPEG image in memory with `kind` applied (coding optimized Huffman, no

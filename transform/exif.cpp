@@ -76,6 +76,7 @@ ExifInfo readExif(const uint8_t* payload, size_t length) {
   if (!s.parsed) return info;
 
   if (const exif::Entry* entry = s.ifd0.find(exif::kTagOrientation)) {
+    info.orientationTagged = true;
     const exif::TiffReader ordered{tiff.data, tiff.length, s.bigEndian};
     uint32_t value = 0;
     if (!exif::readNumber(ordered, *entry, &value)) {

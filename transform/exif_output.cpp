@@ -117,7 +117,7 @@ int sourceOrientation(const codec::DecompressSession* source, const DriverOption
   if (marker == nullptr) return 0;
   ExifInfo info = readExif(marker->data, marker->dataLength);
   for (const std::string& problem : info.problems) addDriverNote(&options, problem);
-  return info.orientation;
+  return info.orientationTagged && info.orientation == 0 ? kUnreadableOrientation : info.orientation;
 }
 
 void addDriverNote(const DriverOptions* options, const std::string& text) {

@@ -32,14 +32,17 @@ TransformKind settleOrientation(const codec::DecompressSession* source, const Dr
                                 bool inPlace) {
   int tag = sourceOrientation(source, options);
   if (options.log != nullptr && (tag < 2 || tag > 8)) {
-    std::string why = tag == 0   ? "the image has no orientation tag"
-                      : tag == 1 ? "the orientation tag is already 1"
-                                 : "the orientation tag " + std::to_string(tag) + " is not one of 1..8";
+    std::string why = tag == 0                        ? "the image has no orientation tag"
+                      : tag == kUnreadableOrientation ? "the orientation tag cannot be read"
+                      : tag == 1                      ? "the orientation tag is already 1"
+                                                      : "the orientation tag " + std::to_string(tag) + " is not one of 1..8";
     const char* what = !kept ? ": the image is copied losslessly as it is"
                        : inPlace ? ": the file is left as it is"
                                  : ": the file is copied as it is";
     options.log->notes.push_back(why + what);
-    options.log->unchanged = tag < 2 ? "already upright" : "orientation tag outside 1..8";
+    options.log->unchanged = tag == 0 || tag == 1           ? "already upright"
+                             : tag == kUnreadableOrientation ? "orientation tag unreadable"
+                                                             : "orientation tag outside 1..8";
   }
   return orientationKind(tag);
 }
