@@ -38,7 +38,8 @@ FileOutcome dropFile(const char* command, const char* base, const char* out, con
   transform::DriverLog log;
   transform::DriverOptions driver = write.driver;
   driver.log = &log;
-  driver.quiet = true; // the messages are printed with the outcome
+  driver.quiet = true;            // the messages are printed with the outcome
+  driver.replaceThumbnail = true; // the thumbnail shows the drop too
   const int result = transform::dropJpegFile(base, drop.image.c_str(), out, drop.xMode, drop.x, drop.yMode, drop.y,
                                              write.comment.c_str(), write.coding, write.copy, driver);
   return driverOutcome(command, out, result, log, write.quiet);

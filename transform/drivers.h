@@ -65,7 +65,7 @@ struct DriverOptions {
   DriverLog* log = nullptr;      // when set, receives the call's messages, warnings and regions
   bool quiet = false;            // with a log: messages go only there, not to the standard error stream
   bool perfect = false;          // orientation: refuse rather than trim partial blocks at the edges
-  bool replaceThumbnail = false; // a crop's Exif thumbnail is replaced by one made from the output
+  bool replaceThumbnail = false; // a crop's or drop's Exif thumbnail is replaced by one made from the output
   bool uprightTag = false;       // the output's Exif orientation tag becomes 1: it is saved as it is to be shown
   bool wholeImage = false;       // a crop reads every coefficient before writing, even where it could stream
 };
@@ -123,6 +123,11 @@ int transformJpegFile(const char* sourcePath, const char* destinationPath, const
 // segments (coding same, all markers, no comment, no progressive output,
 // verification or upright tag): a file with nothing to change may then be kept as it is.
 bool asksNoRewrite(const char* comment, int codingMethod, int copyMode, const DriverOptions& options);
+
+// Makes the Exif thumbnail of a finished JPEG file anew from its image (as
+// a crop's is), replacing the file only once the new one is complete; a file
+// without an Exif thumbnail is left as it is. 1 when done, 0 on failure.
+int refreshThumbnailFile(const char* path, const DriverOptions& options = {});
 
 // Keeps a JPEG file as it is: nothing is written when the destination is
 // the source itself, else the destination becomes a byte-for-byte copy of it

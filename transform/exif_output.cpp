@@ -132,23 +132,25 @@ void rewriteMetadata(DriverCall& call, const TransformRequest& request) {
   if (request.kind == TransformGrayscale) keepGrayProfileOnly(call);
 }
 
-void replaceOutputThumbnail(DriverCall& call) {
-  std::FILE* file = call.output.file();
-  std::vector<uint8_t> bytes = readWhole(file);
+namespace {
+
+// The file with its Exif thumbnail made anew from its image; the file as it
+// is when it has no Exif thumbnail.
+std::vector<uint8_t> withNewThumbnail(const std::vector<uint8_t>& bytes, const DriverOptions* options) {
   size_t begin, end;
-  if (!findExifSegment(bytes, &begin, &end)) return;
+  if (!findExifSegment(bytes, &begin, &end)) return bytes;
   const uint8_t* payload = bytes.data() + begin + kMarkerSize + kLengthSize;
   size_t length = end - begin - kMarkerSize - kLengthSize;
   ExifInfo info = readExif(payload, length);
-  if (!info.parsed || info.thumbnailLength == 0) return;
+  if (!info.parsed || info.thumbnailLength == 0) return bytes;
 
   ExifEdit edit;
   edit.newThumbnail = makeThumbnail(bytes.data(), bytes.size());
   edit.thumbnail = edit.newThumbnail.empty() ? ExifEdit::Remove : ExifEdit::Replace;
-  if (edit.newThumbnail.empty()) addDriverNote(call.options, std::string(kThumbnailName) + " could not be made: left out");
+  if (edit.newThumbnail.empty()) addDriverNote(options, std::string(kThumbnailName) + " could not be made: left out");
   std::vector<std::string> notes;
   std::vector<uint8_t> rewritten = editExif(payload, length, edit, notes);
-  for (const std::string& text : notes) addDriverNote(call.options, text);
+  for (const std::string& text : notes) addDriverNote(options, text);
 
   std::vector<uint8_t> result(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(begin));
   size_t segmentLength = rewritten.size() + kLengthSize;
@@ -156,7 +158,34 @@ void replaceOutputThumbnail(DriverCall& call) {
                                static_cast<uint8_t>(segmentLength)});
   result.insert(result.end(), rewritten.begin(), rewritten.end());
   result.insert(result.end(), bytes.begin() + static_cast<std::ptrdiff_t>(end), bytes.end());
-  if (!rewriteWhole(file, result)) codec::fatalText(&call.encoder, kCannotWriteOutput, std::strerror(errno));
+  return result;
+}
+
+} // namespace
+
+void replaceOutputThumbnail(DriverCall& call) {
+  std::FILE* file = call.output.file();
+  const std::vector<uint8_t> bytes = readWhole(file);
+  const std::vector<uint8_t> result = withNewThumbnail(bytes, call.options);
+  if (result != bytes && !rewriteWhole(file, result))
+    codec::fatalText(&call.encoder, kCannotWriteOutput, std::strerror(errno));
+}
+
+int refreshThumbnailFile(const char* path, const DriverOptions& options) {
+  DriverCall call(path, nullptr, path, &options);
+  try {
+    openSource(call, path, CopyNone);
+    codec::readHeader(&call.base, true); // a JPEG file, or a failure naming it
+    const std::vector<uint8_t> bytes = readWhole(call.baseFile);
+    const std::vector<uint8_t> result = withNewThumbnail(bytes, &options);
+    if (result == bytes) return 1;
+    std::FILE* out = call.output.create(path);
+    if (out == nullptr || std::fwrite(result.data(), 1, result.size(), out) != result.size())
+      codec::fatalText(&call.encoder, kCannotWriteOutput, std::strerror(errno));
+    return commitOutput(call);
+  } catch (const DriverFailure&) {
+    return 0;
+  }
 }
 
 } // namespace transform

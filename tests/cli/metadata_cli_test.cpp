@@ -50,10 +50,13 @@ std::string withMetadata(const testsupport::ScratchDir& dir, const std::string& 
   return path;
 }
 
-// Runs `args` with IN and OUT put after the command word.
+// Runs `args` with IN and OUT put after the command word (drop: IN, its DROP, OUT).
 CliResult runOn(const std::vector<std::string>& args, const std::string& in, const std::string& out) {
-  std::vector<std::string> call = {args[0], in, out};
-  call.insert(call.end(), args.begin() + 1, args.end());
+  const bool drop = args[0] == "drop";
+  std::vector<std::string> call = {args[0], in};
+  if (drop) call.push_back(args[1]);
+  call.push_back(out);
+  call.insert(call.end(), args.begin() + (drop ? 2 : 1), args.end());
   return runCli(call);
 }
 
@@ -167,6 +170,8 @@ TEST(OutputMetadata, ThumbnailsAreMadeAnewWhereTurningWouldTrimThem) {
       {"rotate 90 of a trimmed image", "ff420_227x149_q31.jpg", whole, {"rotate", "90"}, true, 101, 160},
       {"rotate 180, whole-block thumbnail", "ff420_64x48_rst.jpg", whole, {"rotate", "180"}, false, 24, 16},
       {"crop", "ff420_227x149_q31.jpg", whole, {"crop", "200x100+16+16"}, true, 160, 80},
+      {"drop", "ff420_227x149_q31.jpg", whole, {"drop", testsupport::fixturePath("ff420_100x75_q2.jpg")}, true, 160,
+       105},
   };
   testsupport::ScratchDir dir;
   for (const Case& c : cases) {
