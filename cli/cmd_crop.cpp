@@ -70,9 +70,9 @@ FileOutcome trimBorders(const char* command, const char* in, const char* out, co
   const bool none = found != transform::BorderOutcome::Found;
   // Nothing to cut and nothing else asked: the file is kept as it is.
   const bool keep = none && transform::asksNoRewrite(write.comment.c_str(), write.coding, write.copy, write.driver);
-  const char* whole = !keep                                     ? "the whole image is written"
+  const char* whole = !keep                          ? "the whole image is written"
                       : transform::sameFile(in, out) ? "the file is left as it is"
-                                                                : "the file is copied as it is";
+                                                     : "the file is copied as it is";
   std::string note;
   if (found == transform::BorderOutcome::NoBorder)
     note = std::string("No uniform border found in ") + in + ": " + whole;

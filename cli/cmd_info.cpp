@@ -76,8 +76,9 @@ void printExif(const codec::DecompressSession* s) {
     else
       std::printf("orientation:      %d%s\n", exif.orientation, orientationMeaning(exif.orientation));
     if (exif.orientation >= 2 && exif.orientation <= 8)
-      std::printf("  rotate, flip, transpose and transverse turn the picture as shown and write orientation 1\n"
-                  "  (--stored turns the stored samples and keeps the tag); orient makes it upright\n");
+      std::printf(
+          "  rotate, flip, transpose and transverse turn the picture as shown and write orientation 1\n"
+          "  (--stored turns the stored samples and keeps the tag); orient makes it upright\n");
     if (exif.thumbnailLength == 0)
       std::printf("Exif thumbnail:   none\n");
     else if (exif.thumbnailWidth == 0)

@@ -12,10 +12,10 @@ namespace cli {
 // Options of every command that writes a JPEG file.
 struct WriteOptions {
   int coding = transform::CodingSame; // entropy coding of the output (the source's process kept)
-  int copy = transform::CopyAll;           // markers carried over from the source
-  std::string comment;                     // written first, when not empty
-  transform::DriverOptions driver;         // progressive output, verification, accepting damaged input
-  bool quiet = false;                      // no notes on stderr (errors still)
+  int copy = transform::CopyAll;      // markers carried over from the source
+  std::string comment;                // written first, when not empty
+  transform::DriverOptions driver;    // progressive output, verification, accepting damaged input
+  bool quiet = false;                 // no notes on stderr (errors still)
 };
 
 // A frame rectangle given as WxH or WxH+X+Y.

@@ -135,7 +135,8 @@ Margin margin(uint32_t result, uint32_t start, uint32_t extent, uint32_t unit) {
 // What a frame larger than the image adds: how many columns and rows of grey, where.
 void logGreyAdded(DriverLog* log, const TransformRequest& request, uint32_t width, uint32_t height) {
   const Margin across = margin(request.resultWidth, request.xOffsetIMCU * request.iMCUWidth, width, request.iMCUWidth);
-  const Margin down = margin(request.resultHeight, request.yOffsetIMCU * request.iMCUHeight, height, request.iMCUHeight);
+  const Margin down =
+      margin(request.resultHeight, request.yOffsetIMCU * request.iMCUHeight, height, request.iMCUHeight);
   std::string grey;
   auto add = [&grey](uint32_t count, const char* noun, const char* edge) {
     if (count != 0) grey += (grey.empty() ? "" : ", ") + counted(count, noun) + " at the " + edge;

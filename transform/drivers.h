@@ -52,7 +52,7 @@ struct DriverLog {
   std::vector<std::string> notes; // what the call did otherwise than asked, one line each (never on stderr)
   std::vector<std::string> regionNotes; // those of the notes that say where the region went (aligned,
                                         //   trimmed, grey added), for callers that say it their own way
-  std::string unchanged;          // why the output is a lossless copy or the file is left alone ("already upright")
+  std::string unchanged; // why the output is a lossless copy or the file is left alone ("already upright")
   // True when the call failed only because its input is damaged (warnings, no fatal error).
   bool onlyDamaged() const;
 };

@@ -181,7 +181,8 @@ void appendThumbnail(Rewrite& r, uint32_t linkAt, const uint8_t* thumbnail, uint
     if (tag == exif::kTagThumbnailLength) writer.put32(valueAt, length);
     if (sized && (tag == exif::kTagImageWidth || tag == exif::kTagImageLength) && entries[i].at != 0 &&
         exif::readNumber(reader, entries[i], &old))
-      exif::writeNumber(writer, Entry{entryAt, tag, entries[i].type, 1, 0}, tag == exif::kTagImageWidth ? width : height);
+      exif::writeNumber(writer, Entry{entryAt, tag, entries[i].type, 1, 0},
+                        tag == exif::kTagImageWidth ? width : height);
   }
 }
 

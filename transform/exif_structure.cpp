@@ -86,9 +86,8 @@ constexpr uint32_t kSignBit = 0x80000000;
 constexpr uint32_t kPadField = 10; // the unused half of a SHORT's value field
 
 // Names of the TIFF field types, for notes.
-constexpr const char* kTypeNames[] = {"unknown type",  "BYTE",  "ASCII",     "SHORT",    "LONG",
-                                      "RATIONAL",      "SBYTE", "UNDEFINED", "SSHORT",   "SLONG",
-                                      "SRATIONAL",     "FLOAT", "DOUBLE",    "IFD"};
+constexpr const char* kTypeNames[] = {"unknown type", "BYTE",   "ASCII", "SHORT",     "LONG",  "RATIONAL", "SBYTE",
+                                      "UNDEFINED",    "SSHORT", "SLONG", "SRATIONAL", "FLOAT", "DOUBLE",   "IFD"};
 
 bool singleNumber(const TiffReader& tiff, const Entry* entry, uint32_t* value) {
   return entry != nullptr && readNumber(tiff, *entry, value);

@@ -11,15 +11,16 @@ namespace transform {
 
 namespace {
 
-constexpr int kApp2 = codec::kAPP0 + 2;              // ICC profile segments
-constexpr char kIccSignature[] = "ICC_PROFILE";      // then a zero byte
+constexpr int kApp2 = codec::kAPP0 + 2;                   // ICC profile segments
+constexpr char kIccSignature[] = "ICC_PROFILE";           // then a zero byte
 constexpr size_t kIccHeadSize = sizeof kIccSignature + 2; // signature, sequence number, count
-constexpr size_t kColourSpaceAt = 16;                 // ICC.1 7.2.6: the data colour space in the profile header
-constexpr size_t kSignatureSize = 4;                  // four characters
+constexpr size_t kColourSpaceAt = 16;                     // ICC.1 7.2.6: the data colour space in the profile header
+constexpr size_t kSignatureSize = 4;                      // four characters
 constexpr char kGray[] = "GRAY";
 
 bool isIccMarker(const codec::SavedMarker* m) {
-  return m->marker == kApp2 && m->dataLength >= kIccHeadSize && std::memcmp(m->data, kIccSignature, sizeof kIccSignature) == 0;
+  return m->marker == kApp2 && m->dataLength >= kIccHeadSize &&
+         std::memcmp(m->data, kIccSignature, sizeof kIccSignature) == 0;
 }
 
 // The data colour space of the profile (from its first segment), blanks
@@ -54,8 +55,9 @@ void keepGrayProfileOnly(DriverCall& call) {
   forgetMarkers(source, isIccMarker);
   addDriverNote(call.options, space.empty() || shown(space).empty()
                                   ? "the ICC profile cannot be read and was left out of the grayscale output"
-                                  : "the " + shown(space) + " ICC profile was left out: it does not describe the "
-                                    "grayscale output");
+                                  : "the " + shown(space) +
+                                        " ICC profile was left out: it does not describe the "
+                                        "grayscale output");
 }
 
 } // namespace transform

@@ -150,9 +150,8 @@ AxisMapping axisMapping(TransformKind kind) {
 }
 
 TransformKind composeKinds(TransformKind first, TransformKind then) {
-  static constexpr TransformKind kKinds[] = {TransformNone,       TransformFlipH, TransformFlipV,
-                                             TransformTranspose,  TransformTransverse, TransformRot90,
-                                             TransformRot180,     TransformRot270};
+  static constexpr TransformKind kKinds[] = {TransformNone,       TransformFlipH, TransformFlipV,  TransformTranspose,
+                                             TransformTransverse, TransformRot90, TransformRot180, TransformRot270};
   const AxisMapping a = axisMapping(first), b = axisMapping(then);
   // The final x axis runs along the intermediate x (or y) axis of `first`,
   // which itself runs along a stored axis, backwards when either mirror says so.

@@ -35,12 +35,12 @@ TransformKind settleOrientation(const codec::DecompressSession* source, const Dr
     std::string why = tag == 0                        ? "the image has no orientation tag"
                       : tag == kUnreadableOrientation ? "the orientation tag cannot be read"
                       : tag == 1                      ? "the orientation tag is already 1"
-                                                      : "the orientation tag " + std::to_string(tag) + " is not one of 1..8";
-    const char* what = !kept ? ": the image is copied losslessly as it is"
+                                 : "the orientation tag " + std::to_string(tag) + " is not one of 1..8";
+    const char* what = !kept     ? ": the image is copied losslessly as it is"
                        : inPlace ? ": the file is left as it is"
                                  : ": the file is copied as it is";
     options.log->notes.push_back(why + what);
-    options.log->unchanged = tag == 0 || tag == 1           ? "already upright"
+    options.log->unchanged = tag == 0 || tag == 1            ? "already upright"
                              : tag == kUnreadableOrientation ? "orientation tag unreadable"
                                                              : "orientation tag outside 1..8";
   }

@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::string_view kStandardSignature{"http://ns.adobe.com/xap/1.0/\0", kXmpHeaderSize};
 constexpr std::string_view kExtendedSignature{"http://ns.adobe.com/xmp/extension/\0", 35};
-constexpr size_t kGuidSize = 32;                                       // MD5 of the extended packet, as hex digits
+constexpr size_t kGuidSize = 32; // MD5 of the extended packet, as hex digits
 constexpr size_t kExtendedHeadSize = kExtendedSignature.size() + kGuidSize + 8; // then full length, offset
 constexpr std::string_view kXmlns = "xmlns";
 constexpr std::string_view kTrailer = "<?xpacket end=";
@@ -249,8 +249,8 @@ class PacketReader {
     for (const Attribute& a : attributes) {
       const QName q = splitName(a.name);
       if (a.name == kXmlns || q.prefix == kXmlns)
-        bindings_.push_back({q.prefix.empty() ? std::string_view{} : q.local, text_.substr(a.begin, a.end - a.begin),
-                             depth});
+        bindings_.push_back(
+            {q.prefix.empty() ? std::string_view{} : q.local, text_.substr(a.begin, a.end - a.begin), depth});
     }
     for (const Attribute& a : attributes) {
       const QName q = splitName(a.name);
@@ -293,12 +293,12 @@ class PacketReader {
     while (!bindings_.empty() && bindings_.back().depth > depth) bindings_.pop_back();
   }
 
-  std::string_view text_;          // the packet
-  XmpName name_;                   // the property looked for
-  size_t pos_ = 0;                 // where the reading is
-  std::vector<Binding> bindings_;  // declarations in scope, innermost last
-  std::vector<OpenElement> open_;  // elements open, innermost last
-  std::string problem_;            // the first thing that could not be read
+  std::string_view text_;         // the packet
+  XmpName name_;                  // the property looked for
+  size_t pos_ = 0;                // where the reading is
+  std::vector<Binding> bindings_; // declarations in scope, innermost last
+  std::vector<OpenElement> open_; // elements open, innermost last
+  std::string problem_;           // the first thing that could not be read
 };
 
 // "tiff:Orientation", as the property is usually written.
@@ -316,18 +316,18 @@ struct Edit {
   std::string text;
 };
 
-// Takes up `grown` bytes (or gives back -grown) in the whitespace before the
-// trailer, when there is such padding and enough of it.
+// Takes up `grown` bytes (or gives back -grown) in the whitespace between
+// the last tag and the trailer, when there is such padding and enough of it.
 void keepLength(std::string& packet, std::ptrdiff_t grown) {
   const size_t trailer = packet.rfind(kTrailer);
   if (trailer == std::string::npos || grown == 0) return;
-  if (grown < 0) {
-    packet.insert(trailer, size_t(-grown), ' ');
-    return;
-  }
   size_t padding = trailer;
   while (padding > 0 && isBlank(packet[padding - 1])) padding--;
-  if (trailer - padding >= size_t(grown)) packet.erase(trailer - size_t(grown), size_t(grown));
+  if (padding == 0 || packet[padding - 1] != '>') return; // not between markup: no padding to use
+  if (grown < 0)
+    packet.insert(trailer, size_t(-grown), ' ');
+  else if (trailer - padding >= size_t(grown))
+    packet.erase(trailer - size_t(grown), size_t(grown));
 }
 
 uint32_t bigEndian32(const char* p) {

@@ -23,9 +23,9 @@ struct XmpName {
 
 constexpr std::string_view kXmpTiffNamespace = "http://ns.adobe.com/tiff/1.0/";
 constexpr std::string_view kXmpExifNamespace = "http://ns.adobe.com/exif/1.0/";
-constexpr XmpName kXmpOrientation{kXmpTiffNamespace, "Orientation"};        // tiff:Orientation
-constexpr XmpName kXmpImageWidth{kXmpTiffNamespace, "ImageWidth"};          // tiff:ImageWidth
-constexpr XmpName kXmpImageLength{kXmpTiffNamespace, "ImageLength"};        // tiff:ImageLength
+constexpr XmpName kXmpOrientation{kXmpTiffNamespace, "Orientation"};         // tiff:Orientation
+constexpr XmpName kXmpImageWidth{kXmpTiffNamespace, "ImageWidth"};           // tiff:ImageWidth
+constexpr XmpName kXmpImageLength{kXmpTiffNamespace, "ImageLength"};         // tiff:ImageLength
 constexpr XmpName kXmpPixelXDimension{kXmpExifNamespace, "PixelXDimension"}; // exif:PixelXDimension
 constexpr XmpName kXmpPixelYDimension{kXmpExifNamespace, "PixelYDimension"}; // exif:PixelYDimension
 

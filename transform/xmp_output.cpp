@@ -23,10 +23,8 @@ bool isExtendedXmpMarker(const codec::SavedMarker* m) {
 // What the packet must say of the output.
 std::vector<XmpChange> changesFor(const TransformRequest& request, bool upright) {
   const std::string width = std::to_string(request.resultWidth), height = std::to_string(request.resultHeight);
-  std::vector<XmpChange> changes = {{kXmpImageWidth, width},
-                                    {kXmpImageLength, height},
-                                    {kXmpPixelXDimension, width},
-                                    {kXmpPixelYDimension, height}};
+  std::vector<XmpChange> changes = {
+      {kXmpImageWidth, width}, {kXmpImageLength, height}, {kXmpPixelXDimension, width}, {kXmpPixelYDimension, height}};
   if (upright) changes.push_back({kXmpOrientation, kUpright});
   return changes;
 }

@@ -82,10 +82,14 @@ TEST(CodingKept, EveryCommandKeepsTheSourcesProcess) {
   testsupport::copyFixture("ff420_17x17_q5.jpg", logo);
   testsupport::PaddedPhoto padded;
   ASSERT_TRUE(testsupport::makePaddedPhoto(dir.path("padded.jpg"), padded));
-  const std::vector<std::vector<std::string>> commands = {
-      {"crop", "64x48+16+16"},      {"crop", "300x200+0+0"},    {"crop", "--trim-borders"},
-      {"drop", logo},               {"grayscale"},              {"rotate", "90"},
-      {"transcode", "--coding", "same"}, {"orient", "--coding", "same"}};
+  const std::vector<std::vector<std::string>> commands = {{"crop", "64x48+16+16"},
+                                                          {"crop", "300x200+0+0"},
+                                                          {"crop", "--trim-borders"},
+                                                          {"drop", logo},
+                                                          {"grayscale"},
+                                                          {"rotate", "90"},
+                                                          {"transcode", "--coding", "same"},
+                                                          {"orient", "--coding", "same"}};
   struct Coding {
     const char* name;
     bool progressive, arithmetic;
@@ -141,8 +145,12 @@ TEST(NothingToChange, TheFileIsKeptByteForByte) {
   const Case cases[] = {
       {"trim, no border", photo, {"crop", "--trim-borders"}, false, "the file is copied as it is", true},
       {"trim, no border, in place", photo, {"crop", "--trim-borders"}, true, "the file is left as it is", true},
-      {"trim, no border, another coding", photo, {"crop", "--trim-borders", "--coding", "huffman"}, false,
-       "the whole image is written", false},
+      {"trim, no border, another coding",
+       photo,
+       {"crop", "--trim-borders", "--coding", "huffman"},
+       false,
+       "the whole image is written",
+       false},
       {"orient, upright", upright, {"orient"}, false, "already 1: the file is copied as it is", true},
       {"orient, upright, in place", upright, {"orient"}, true, "already 1: the file is left as it is", true},
       {"orient, upright, a comment", upright, {"orient", "--comment", "x"}, false, "copied losslessly", false},

@@ -95,8 +95,18 @@ TEST(OutputMetadata, ExifAndXmpFollowEveryCommand) {
       {"transpose of an upright photo", {"transpose"}, 1, kShort, kSLong, false, kTranspose, 1, 48, 64, 16, 24},
       {"grayscale keeps the tag", {"grayscale"}, 6, kShort, kLong, false, kNone, 6, 64, 48, 24, 16},
       {"crop keeps the tag", {"crop", "32x32+16+16"}, 6, kShort, kSLong, true, kNone, 6, 32, 32, 32, 32},
-      {"crop --rotate of what is shown", {"crop", "32x48+0+0", "--rotate", "90"}, 6, kShort, kLong, false, kRot180,
-       1, 32, 48, 32, 48},
+      {"crop --rotate of what is shown",
+       {"crop", "32x48+0+0", "--rotate", "90"},
+       6,
+       kShort,
+       kLong,
+       false,
+       kRot180,
+       1,
+       32,
+       48,
+       32,
+       48},
   };
   testsupport::ScratchDir dir;
   for (const Case& c : cases) {
@@ -159,18 +169,28 @@ TEST(OutputMetadata, ThumbnailsAreMadeAnewWhereTurningWouldTrimThem) {
     const char* fixture;
     Bytes thumbnail;
     std::vector<std::string> args;
-    bool madeAnew;                  // from the output (else the old one turned)
+    bool madeAnew;                    // from the output (else the old one turned)
     uint32_t thumbWidth, thumbHeight; // what it shows
   };
   const Case cases[] = {
       {"rotate 180, odd thumbnail", "ff420_64x48_rst.jpg", odd, {"rotate", "180"}, true, 64, 48},
       {"transverse, odd thumbnail", "ff420_64x48_rst.jpg", odd, {"transverse"}, true, 48, 64},
-      {"transpose, odd thumbnail: its partial blocks stay at the far edges", "ff420_64x48_rst.jpg", odd,
-       {"transpose"}, false, 122, 196},
+      {"transpose, odd thumbnail: its partial blocks stay at the far edges",
+       "ff420_64x48_rst.jpg",
+       odd,
+       {"transpose"},
+       false,
+       122,
+       196},
       {"rotate 90 of a trimmed image", "ff420_227x149_q31.jpg", whole, {"rotate", "90"}, true, 101, 160},
       {"rotate 180, whole-block thumbnail", "ff420_64x48_rst.jpg", whole, {"rotate", "180"}, false, 24, 16},
       {"crop", "ff420_227x149_q31.jpg", whole, {"crop", "200x100+16+16"}, true, 160, 80},
-      {"drop", "ff420_227x149_q31.jpg", whole, {"drop", testsupport::fixturePath("ff420_100x75_q2.jpg")}, true, 160,
+      {"drop",
+       "ff420_227x149_q31.jpg",
+       whole,
+       {"drop", testsupport::fixturePath("ff420_100x75_q2.jpg")},
+       true,
+       160,
        105},
   };
   testsupport::ScratchDir dir;
@@ -189,11 +209,11 @@ TEST(OutputMetadata, ThumbnailsAreMadeAnewWhereTurningWouldTrimThem) {
     ASSERT_EQ(small.height, int(c.thumbHeight));
     if (!c.madeAnew) continue;
     // It shows the whole output: against the output reduced to its size.
-    const Bytes reduced = testsupport::areaReduce(image.pixels, image.width, image.height, image.channels, small.width,
-                                                  small.height);
+    const Bytes reduced =
+        testsupport::areaReduce(image.pixels, image.width, image.height, image.channels, small.width, small.height);
     const double value = testsupport::psnr(reduced, small.pixels);
-    std::printf("%s: thumbnail %dx%d of a %dx%d output, PSNR %.1f dB against the output reduced\n", c.name,
-                small.width, small.height, image.width, image.height, value);
+    std::printf("%s: thumbnail %dx%d of a %dx%d output, PSNR %.1f dB against the output reduced\n", c.name, small.width,
+                small.height, image.width, image.height, value);
     EXPECT_GT(value, 28.0);
   }
 }

@@ -87,8 +87,7 @@ std::vector<uint8_t> makeExif(const ExifSpec& spec, ExifLayout* layout) {
     ifd0.push_back({0x0101, type, 1, spec.height});
   }
   if (!spec.make.empty()) ifd0.push_back({0x010F, kAscii, static_cast<uint32_t>(spec.make.size() + 1), 0});
-  if (spec.orientation != 0)
-    ifd0.push_back({0x0112, spec.orientationType, 1, static_cast<uint32_t>(spec.orientation)});
+  if (spec.orientation != 0) ifd0.push_back({0x0112, spec.orientationType, 1, static_cast<uint32_t>(spec.orientation)});
   if (spec.dimensions) ifd0.push_back({0x8769, kLong, 1, 0});
   where.ifd0 = out.size();
   size_t ifd0Link = putIfd(out, ifd0);
@@ -137,8 +136,8 @@ std::vector<uint8_t> insertSegment(const std::vector<uint8_t>& jpeg, int marker,
     at += 2 + (jpeg[at + 2] << 8 | jpeg[at + 3]);
   std::vector<uint8_t> out(jpeg.begin(), jpeg.begin() + static_cast<long>(at));
   const size_t length = payload.size() + 2;
-  out.insert(out.end(), {0xFF, static_cast<uint8_t>(marker), static_cast<uint8_t>(length >> 8),
-                         static_cast<uint8_t>(length)});
+  out.insert(out.end(),
+             {0xFF, static_cast<uint8_t>(marker), static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
   out.insert(out.end(), payload.begin(), payload.end());
   out.insert(out.end(), jpeg.begin() + static_cast<long>(at), jpeg.end());
   return out;

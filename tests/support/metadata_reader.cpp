@@ -74,12 +74,16 @@ std::vector<uint8_t> makeXmp(const XmpSpec& spec) {
     properties.push_back({spec.exifPrefix + ":PixelXDimension", std::to_string(spec.width)});
     properties.push_back({spec.exifPrefix + ":PixelYDimension", std::to_string(spec.height)});
   }
-  std::string text = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
-                     "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
-                     " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
-                     "  <rdf:Description rdf:about=\"\"\n"
-                     "    xmlns:" + spec.tiffPrefix + "=\"http://ns.adobe.com/tiff/1.0/\"\n"
-                     "    xmlns:" + spec.exifPrefix + "=\"http://ns.adobe.com/exif/1.0/\"";
+  std::string text =
+      "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+      " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+      "  <rdf:Description rdf:about=\"\"\n"
+      "    xmlns:" +
+      spec.tiffPrefix +
+      "=\"http://ns.adobe.com/tiff/1.0/\"\n"
+      "    xmlns:" +
+      spec.exifPrefix + "=\"http://ns.adobe.com/exif/1.0/\"";
   if (!spec.elements)
     for (const auto& [name, value] : properties) text += "\n    " + name + "=\"" + value + "\"";
   text += ">\n";

@@ -20,11 +20,11 @@ struct ExifField {
 
 // The IFDs of an Exif payload, by tag.
 struct ExifFields {
-  bool valid = false;                  // the TIFF header and IFD0 were read
-  std::map<uint16_t, ExifField> ifd0;  // the primary image's
-  std::map<uint16_t, ExifField> exif;  // the Exif IFD's
-  std::map<uint16_t, ExifField> ifd1;  // the thumbnail's
-  std::vector<uint8_t> thumbnail;      // the IFD1 JPEG, empty when none
+  bool valid = false;                 // the TIFF header and IFD0 were read
+  std::map<uint16_t, ExifField> ifd0; // the primary image's
+  std::map<uint16_t, ExifField> exif; // the Exif IFD's
+  std::map<uint16_t, ExifField> ifd1; // the thumbnail's
+  std::vector<uint8_t> thumbnail;     // the IFD1 JPEG, empty when none
 
   // The number of a field, or -1 when it is absent.
   int64_t number(const std::map<uint16_t, ExifField>& ifd, uint16_t tag) const;
