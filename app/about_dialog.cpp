@@ -9,7 +9,7 @@
 #include <QPushButton>
 
 #include "app/icons.h"
-#include "platform/qt_dialog_buttons.h"
+#include "platform/widgets/qt_dialog_buttons.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "app/command_ids.h"
 #include "app/main_frame.h"
 #include "app/quiltkit_app.h"
-#include "gui/dib_doc.h"
-#include "gui/dib_view.h"
+#include "gui/widgets/dib_doc.h"
+#include "gui/widgets/dib_view.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ void trimBorders(const CommandContext& c) {
 void applyExif(const CommandContext& c) { c.app->setApplyExifOrientation(!c.app->applyExifOrientation()); }
 
 // Turns what the document shows; the active view hands its carried-over frame on.
-void turn(const CommandContext& c, gui::Orientation step) {
+void turn(const CommandContext& c, transform::Orientation step) {
   c.doc->turn(step);
   if (c.view != nullptr) c.view->activate();
 }
@@ -88,7 +88,7 @@ void rotateRight(const CommandContext& c) { turn(c, transform::TransformRot90); 
 void rotate180(const CommandContext& c) { turn(c, transform::TransformRot180); }
 void flipHorizontal(const CommandContext& c) { turn(c, transform::TransformFlipH); }
 void flipVertical(const CommandContext& c) { turn(c, transform::TransformFlipV); }
-void resetOrientation(const CommandContext& c) { turn(c, gui::inverseOrientation(c.doc->orientation())); }
+void resetOrientation(const CommandContext& c) { turn(c, transform::inverseOrientation(c.doc->orientation())); }
 
 void checkFitLargeImages(const CommandContext& c, QAction* a) { a->setChecked(c.app->fitLargeImages()); }
 void checkSnapInward(const CommandContext& c, QAction* a) { a->setChecked(c.app->snapFrameInward()); }

@@ -10,8 +10,8 @@
 #include "app/command_line.h"
 #include "app/instance_channel.h"
 #include "app/quiltkit_app.h"
-#include "platform/qt_message_box.h"
-#include "platform/qt_plugin_guard.h"
+#include "platform/widgets/qt_message_box.h"
+#include "platform/widgets/qt_plugin_guard.h"
 
 namespace {
 

@@ -25,9 +25,9 @@
 #include "app/command_ids.h"
 #include "app/icons.h"
 #include "app/quiltkit_app.h"
-#include "gui/dib_doc.h"
-#include "gui/dib_view.h"
 #include "gui/frame_ratio.h"
+#include "gui/widgets/dib_doc.h"
+#include "gui/widgets/dib_view.h"
 #include "gui/window_placement.h"
 
 namespace {

@@ -8,12 +8,12 @@
 
 #include "app/main_frame.h"
 #include "app/quiltkit_app.h"
-#include "gui/dib_doc.h"
+#include "gui/widgets/dib_doc.h"
 #include "platform/message_box.h"
-#include "platform/qt_wait_cursor.h"
-#include "project/add_frame_dialog.h"
-#include "project/frame_list_dialog.h"
-#include "project/project_save_dialog.h"
+#include "platform/widgets/qt_wait_cursor.h"
+#include "project/widgets/add_frame_dialog.h"
+#include "project/widgets/frame_list_dialog.h"
+#include "project/widgets/project_save_dialog.h"
 
 namespace {
 
@@ -36,6 +36,18 @@ QString missingFramesText(const project::FrameList& frames, const project::JoinR
   return text;
 }
 
+// The frames that lost pixels to the canvas's block grid, and how many.
+QString cutFramesText(const project::FrameList& frames, const project::JoinReport& report) {
+  QString text = report.cut.size() == 1
+                     ? QString("One frame was cut to the block grid of the project image:")
+                     : QString("%1 frames were cut to the block grid of the project image:").arg(report.cut.size());
+  for (const project::CutFrame& c : report.cut)
+    text += QString("\n%1 %2: %3")
+                .arg(c.frame + 1)
+                .arg(QString::fromStdString(frames.entry(c.frame).title), QString::fromStdString(c.what));
+  return text;
+}
+
 } // namespace
 
 void CQuiltkitApp::OnAddFrame() {
@@ -49,10 +61,13 @@ void CQuiltkitApp::OnAddFrame() {
   if (dialog.exec() != QDialog::Accepted) return;
   doc->m_bDropLogo = dialog.m_bDropLogo;
   doc->m_nDropLegend = dialog.m_nDropLegend;
-  const project::MenuUpdate update =
-      m_frameList.add({doc->filePath().toStdString(), doc->title().toStdString(), doc->m_nFrameX, doc->m_nFrameY,
-                       doc->m_nFrameWidth, doc->m_nFrameHeight, doc->gridAcross().block, doc->gridDown().block,
-                       doc->orientation(), doc->m_bDropLogo, doc->m_nDropLegend, doc->fileIdentity(), acceptDamaged});
+  const project::MenuUpdate update = m_frameList.add({.path = doc->filePath().toStdString(),
+                                                      .title = doc->title().toStdString(),
+                                                      .frame = doc->frame(),
+                                                      .dropLogo = doc->m_bDropLogo != 0,
+                                                      .dropLegend = doc->m_nDropLegend,
+                                                      .identity = doc->fileIdentity(),
+                                                      .acceptDamaged = acceptDamaged});
   QMenu* menu = m_pMainFrame->projectMenu();
   if (update.appendSeparator) menu->addSeparator();
   for (QAction* a : menu->actions())
@@ -91,7 +106,7 @@ void CQuiltkitApp::OnSaveProject() {
   {
     platform::WaitCursor wait;
     report = project::joinFrames(
-        m_frameList.joinFrames(), m_layout, output.toStdString(), OptimizeCoding, CopyOption, bases, {},
+        m_frameList.entries(), m_layout, output.toStdString(), bases, project::writeOptions(*this),
         [&progress, &processed](int done, int total) {
           processed = done;
           progress.setValue(done);
@@ -112,9 +127,12 @@ void CQuiltkitApp::OnSaveProject() {
                     .arg(text.isEmpty() ? "" : "\n\n")
                     .arg(processed)
                     .arg(count);
+      if (!report.cut.empty()) text += (text.isEmpty() ? "" : "\n\n") + cutFramesText(m_frameList, report);
   }
   if (!text.isEmpty()) {
     const QByteArray message = text.toUtf8();
-    platform::messageBox(message.constData(), "", platform::MessageIcon::Warning);
+    const bool onlyCut = report.result == project::JoinResult::Done && report.missing.empty() && !report.cancelled;
+    platform::messageBox(message.constData(), "", onlyCut ? platform::MessageIcon::Information
+                                                          : platform::MessageIcon::Warning);
   }
 }

@@ -21,12 +21,12 @@
 #include "app/about_dialog.h"
 #include "app/instance_channel.h"
 #include "app/main_frame.h"
-#include "gui/dib_doc.h"
 #include "gui/frame_file_name.h"
 #include "gui/frame_ratio.h"
+#include "gui/widgets/dib_doc.h"
+#include "gui/widgets/dib_view.h"
 #include "platform/message_box.h"
-#include "gui/dib_view.h"
-#include "project/preferences_dialog.h"
+#include "project/widgets/preferences_dialog.h"
 
 namespace {
 
@@ -131,7 +131,7 @@ void CQuiltkitApp::newWindow(CDibDoc* doc) { m_pMainFrame->addView(new CDibView(
 
 void CQuiltkitApp::saveFrameAs(CDibDoc* doc) {
   const std::string proposed = gui::proposedFramePath(
-      doc->filePath().toStdString(), doc->m_nFrameWidth, doc->m_nFrameHeight,
+      doc->filePath().toStdString(), doc->m_frame.width, doc->m_frame.height,
       [](const std::string& candidate) { return QFileInfo::exists(QString::fromStdString(candidate)); });
   const QString path = m_fileDialogs.save(m_pMainFrame.get(), kSaveFrameTitle, QString::fromStdString(proposed));
   if (!path.isEmpty()) doc->saveFrame(path);
@@ -139,8 +139,7 @@ void CQuiltkitApp::saveFrameAs(CDibDoc* doc) {
 
 gui::DocumentOptions CQuiltkitApp::documentOptions() const {
   gui::DocumentOptions options;
-  options.OptimizeCoding = OptimizeCoding;
-  options.CopyOption = CopyOption;
+  options.write = project::writeOptions(*this);
   options.DropLogo = DropLogo;
   options.DropLegend = DropLegend;
   options.m_szDropPath = m_szDropPath;

@@ -63,15 +63,15 @@ void stbDecode(const TestImage& image) {
   stbi_image_free(pixels);
 }
 
-int crop(const std::string& path, int coding, bool wholeImage) {
+int crop(const std::string& path, transform::CodingMethod coding, bool wholeImage) {
   std::string out = gDir + "/out.jpg";
-  transform::DriverOptions options;
+  transform::WriteOptions options;
+  options.coding = coding;
   options.wholeImage = wholeImage;
-  return transform::cropJpegFile(path.c_str(), out.c_str(), 0, 0, kWidth, kHeight, "", coding, transform::CopyAll,
-                                 options);
+  return transform::cropJpegFile(path.c_str(), out.c_str(), {0, 0, kWidth, kHeight}, "", options);
 }
 
-void crop(const TestImage& image, int coding, bool wholeImage = false) {
+void crop(const TestImage& image, transform::CodingMethod coding, bool wholeImage = false) {
   if (crop(image.path, coding, wholeImage) != 1) std::abort();
 }
 
@@ -80,19 +80,19 @@ void BM_StbDecode(benchmark::State& state) {
   state.SetLabel(gImages[state.range(0)].name);
 }
 void BM_CropStandardTables(benchmark::State& state) {
-  for (auto _ : state) crop(gImages[state.range(0)], transform::CodingHuffman);
+  for (auto _ : state) crop(gImages[state.range(0)], transform::CodingMethod::Huffman);
   state.SetLabel(gImages[state.range(0)].name);
 }
 void BM_CropOptimizedTables(benchmark::State& state) {
-  for (auto _ : state) crop(gImages[state.range(0)], transform::CodingOptimized);
+  for (auto _ : state) crop(gImages[state.range(0)], transform::CodingMethod::Optimized);
   state.SetLabel(gImages[state.range(0)].name);
 }
 void BM_CropArithmetic(benchmark::State& state) {
-  for (auto _ : state) crop(gImages[state.range(0)], transform::CodingArithmetic);
+  for (auto _ : state) crop(gImages[state.range(0)], transform::CodingMethod::Arithmetic);
   state.SetLabel(gImages[state.range(0)].name);
 }
 void BM_CropWholeImageStandardTables(benchmark::State& state) {
-  for (auto _ : state) crop(gImages[state.range(0)], transform::CodingHuffman, true);
+  for (auto _ : state) crop(gImages[state.range(0)], transform::CodingMethod::Huffman, true);
   state.SetLabel(gImages[state.range(0)].name);
 }
 BENCHMARK(BM_StbDecode)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -114,20 +114,20 @@ int runChild(int argc, char** argv) {
   }
   if (kind != "crop" || argc != 7) return 2;
   gDir = argv[4];
-  const int result = crop(argv[3], std::atoi(argv[5]), std::string(argv[6]) == "whole");
+  const int result = crop(argv[3], transform::CodingMethod(std::atoi(argv[5])), std::string(argv[6]) == "whole");
   benchsupport::writeOwnPeak(gDir + "/peak");
   return result == 1 ? 0 : 1;
 }
 
 struct Coding {
-  const char* name; // label
-  int method;       // transform::CodingMethod
-  double target;    // streaming crop / stb decode
+  const char* name;               // label
+  transform::CodingMethod method; // how the crop is coded
+  double target;                  // streaming crop / stb decode
 };
 
-constexpr Coding kCodings[] = {{"standard", transform::CodingHuffman, kStandardTarget},
-                               {"optimized", transform::CodingOptimized, kOptimizedTarget},
-                               {"arithmetic", transform::CodingArithmetic, kArithmeticTarget}};
+constexpr Coding kCodings[] = {{"standard", transform::CodingMethod::Huffman, kStandardTarget},
+                               {"optimized", transform::CodingMethod::Optimized, kOptimizedTarget},
+                               {"arithmetic", transform::CodingMethod::Arithmetic, kArithmeticTarget}};
 
 const std::string gSelf = "/proc/self/exe"; // this program, run again as a measured process
 
@@ -139,7 +139,7 @@ bool summary() {
               "peak", "verdict");
   for (const TestImage& image : gImages) {
     for (const Coding& coding : kCodings) {
-      const std::string method = std::to_string(coding.method);
+      const std::string method = std::to_string(int(coding.method));
       const std::vector<benchsupport::ChildUsage> runs =
           benchsupport::medianProcesses({{gSelf, kChild, "stb", image.path, gDir},
                                          {gSelf, kChild, "crop", image.path, gDir, method, "stream"},

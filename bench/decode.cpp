@@ -12,7 +12,7 @@
 
 #include "codec/common/error_manager.h"
 #include "codec/decoder/decompress_session.h"
-#include "gui/bitmap_loader.h"
+#include "pixels/bitmap_loader.h"
 
 #include <stb/stb_image.h> // stb_image, an outside decoder, built once in support/stb_image_impl.cpp
 
@@ -69,7 +69,7 @@ void BM_LoadJpegBitmap(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) {
     int blockWidth = 0, blockHeight = 0;
-    platform::GlobalHandle bitmap = gui::LoadJpegBitmap(kImage.c_str(), &blockWidth, &blockHeight);
+    platform::GlobalHandle bitmap = pixels::LoadJpegBitmap(kImage.c_str(), &blockWidth, &blockHeight);
     bytes = platform::globalSize(bitmap);
     platform::globalFree(bitmap);
   }

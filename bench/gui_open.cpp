@@ -17,9 +17,9 @@
 #include <cstdio>
 #include <string>
 
-#include "gui/dib_doc.h"
-#include "gui/dib_view.h"
-#include "platform/qt_plugin_guard.h"
+#include "gui/widgets/dib_doc.h"
+#include "gui/widgets/dib_view.h"
+#include "platform/widgets/qt_plugin_guard.h"
 #include "support/photo_bench.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "gui/dib_doc.h"
-#include "gui/dib_view.h"
-#include "platform/qt_plugin_guard.h"
+#include "gui/widgets/dib_doc.h"
+#include "gui/widgets/dib_view.h"
+#include "platform/widgets/qt_plugin_guard.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <stb/stb_image.h> // stb_image, an outside decoder, built once in support/stb_image_impl.cpp
 #pragma GCC diagnostic pop
 
-#include "gui/bitmap_loader.h"
+#include "pixels/bitmap_loader.h"
 #include "support/photo_bench.h"
 
 namespace {
@@ -66,7 +66,7 @@ void stbDecode(const TestImage& image) {
 
 size_t load(const TestImage& image) {
   int blockWidth = 0, blockHeight = 0;
-  platform::GlobalHandle bitmap = gui::LoadJpegBitmap(image.path.c_str(), &blockWidth, &blockHeight);
+  platform::GlobalHandle bitmap = pixels::LoadJpegBitmap(image.path.c_str(), &blockWidth, &blockHeight);
   if (bitmap == nullptr) std::abort();
   const size_t size = platform::globalSize(bitmap);
   platform::globalFree(bitmap);

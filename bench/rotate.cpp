@@ -40,8 +40,8 @@ void rotate(const TestImage& image) {
   std::string out = gDir + "/out.jpg";
   transform::TransformSpec spec;
   spec.kind = transform::TransformRot90;
-  if (!transform::transformJpegFile(image.path.c_str(), out.c_str(), spec, "", transform::CodingSame,
-                                    transform::CopyAll))
+  if (!transform::transformJpegFile(image.path.c_str(), out.c_str(), spec, "",
+                                    transform::WriteOptions{.coding = transform::CodingMethod::Same}))
     std::abort();
 }
 

@@ -36,40 +36,38 @@ Take takeTrimOption(const char* command, int argc, char** argv, int* i, TrimOpti
 }
 
 // The plain crop of `frame`, or the turned one.
-FileOutcome cropFrame(const char* command, const char* in, const char* out, const Geometry& frame,
+FileOutcome cropFrame(const char* command, const char* in, const char* out, const transform::FrameRect& frame,
                       const FileCommandOptions& options) {
   if (oriented(options.spec)) {
     FileCommandOptions turned = options;
     turned.spec.crop = true;
-    turned.spec.region = {frame.x, frame.y, frame.width, frame.height};
+    turned.spec.region = frame;
     return transformFile(command, in, out, turned);
   }
-  const WriteOptions& write = options.write;
+  const OutputOptions& output = options.output;
   transform::DriverLog log;
-  transform::DriverOptions driver = write.driver;
-  driver.log = &log;
-  driver.quiet = true; // the messages are printed with the outcome
-  driver.replaceThumbnail = true;
-  const int result = transform::cropJpegFile(in, out, frame.x, frame.y, frame.width, frame.height,
-                                             write.comment.c_str(), write.coding, write.copy, driver);
-  return driverOutcome(command, out, result, log, write.quiet);
+  transform::WriteOptions write = output.write;
+  write.log = &log;
+  write.quiet = true; // the messages are printed with the outcome
+  write.thumbnail = transform::ThumbnailPolicy::Remake;
+  const int result = transform::cropJpegFile(in, out, frame, output.comment.c_str(), write);
+  return driverOutcome(command, out, result, log, output.quiet);
 }
 
 // Crops IN to the frame inside its uniform borders (the whole image, with a note, when it has none).
 FileOutcome trimBorders(const char* command, const char* in, const char* out, const FileCommandOptions& options) {
   const int tolerance =
       options.trim.tolerance == kToleranceNotGiven ? transform::kBorderTolerance : options.trim.tolerance;
-  Geometry frame;
+  transform::FrameRect frame;
   transform::BorderOutcome found = transform::BorderOutcome::NoBorder;
-  if (!findBorderFrame(command, in, out, tolerance, options.write.driver.acceptDamaged, &frame, &found)) {
+  if (!findBorderFrame(command, in, out, tolerance, options.output.write.acceptDamaged, &frame, &found)) {
     FileOutcome failed;
     failed.reason = std::string("no borders searched in ") + in + ": " + out + " not written";
     return failed;
   }
-  const WriteOptions& write = options.write;
   const bool none = found != transform::BorderOutcome::Found;
   // Nothing to cut and nothing else asked: the file is kept as it is.
-  const bool keep = none && transform::asksNoRewrite(write.comment.c_str(), write.coding, write.copy, write.driver);
+  const bool keep = none && transform::asksNoRewrite(options.output.comment.c_str(), options.output.write);
   const char* whole = !keep                          ? "the whole image is written"
                       : transform::sameFile(in, out) ? "the file is left as it is"
                                                      : "the file is copied as it is";
@@ -79,17 +77,16 @@ FileOutcome trimBorders(const char* command, const char* in, const char* out, co
   else if (found == transform::BorderOutcome::AllBorder)
     note = std::string("No uniform border found in ") + in + " (it is all one colour): " + whole;
   else
-    note = std::string(in) + ": borders trimmed to " + std::to_string(frame.width) + "x" +
-           std::to_string(frame.height) + "+" + std::to_string(frame.x) + "+" + std::to_string(frame.y);
+    note = std::string(in) + ": borders trimmed to " + transform::regionText(frame);
   FileOutcome outcome;
-  outcome.note(command, write.quiet, note); // the frame found comes before the crop's own lines
+  outcome.note(command, options.output.quiet, note); // the frame found comes before the crop's own lines
   FileOutcome cropped;
   if (keep) {
     transform::DriverLog log;
-    transform::DriverOptions driver = write.driver;
-    driver.log = &log;
-    driver.quiet = true;
-    cropped = driverOutcome(command, out, transform::keepJpegFile(in, out, driver), log, write.quiet);
+    transform::WriteOptions write = options.output.write;
+    write.log = &log;
+    write.quiet = true;
+    cropped = driverOutcome(command, out, transform::keepJpegFile(in, out, write), log, options.output.quiet);
     if (cropped.result == FileResult::Written) {
       cropped.result = FileResult::Unchanged;
       cropped.reason = "no uniform border";

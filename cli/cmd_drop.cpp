@@ -33,16 +33,16 @@ bool takeDropOperands(const char*, char** operands, FileCommandOptions* options)
 }
 
 FileOutcome dropFile(const char* command, const char* base, const char* out, const FileCommandOptions& options) {
-  const WriteOptions& write = options.write;
+  const OutputOptions& output = options.output;
   const DropPlacement& drop = options.drop;
   transform::DriverLog log;
-  transform::DriverOptions driver = write.driver;
-  driver.log = &log;
-  driver.quiet = true;            // the messages are printed with the outcome
-  driver.replaceThumbnail = true; // the thumbnail shows the drop too
+  transform::WriteOptions write = output.write;
+  write.log = &log;
+  write.quiet = true;                                  // the messages are printed with the outcome
+  write.thumbnail = transform::ThumbnailPolicy::Remake; // the thumbnail shows the drop too
   const int result = transform::dropJpegFile(base, drop.image.c_str(), out, drop.xMode, drop.x, drop.yMode, drop.y,
-                                             write.comment.c_str(), write.coding, write.copy, driver);
-  return driverOutcome(command, out, result, log, write.quiet);
+                                             output.comment.c_str(), write);
+  return driverOutcome(command, out, result, log, output.quiet);
 }
 
 } // namespace cli

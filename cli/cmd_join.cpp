@@ -32,9 +32,9 @@ project::DropFileBases defaultDropBases() {
 }
 
 // Parses the per-frame extras "logo", "legend=N" separated by commas; `frame` changes only when all parse.
-bool parseExtras(const std::string& text, project::JoinFrame* result) {
-  project::JoinFrame parsed = *result;
-  project::JoinFrame* frame = &parsed;
+bool parseExtras(const std::string& text, project::FrameEntry* result) {
+  project::FrameEntry parsed = *result;
+  project::FrameEntry* frame = &parsed;
   size_t start = 0;
   while (start <= text.size()) {
     size_t comma = text.find(',', start);
@@ -44,7 +44,7 @@ bool parseExtras(const std::string& text, project::JoinFrame* result) {
       frame->dropLogo = true;
     } else if (item.rfind(kLegendKey, 0) == 0 && parseUnsigned(item.c_str() + std::strlen(kLegendKey), &legend) &&
                legend >= 1 && legend <= project::kLegendCount) {
-      frame->legend = static_cast<int>(legend);
+      frame->dropLegend = static_cast<int>(legend);
     } else {
       return false;
     }
@@ -56,33 +56,33 @@ bool parseExtras(const std::string& text, project::JoinFrame* result) {
 }
 
 // Parses FILE, FILE@WxH+X+Y, each optionally followed by :logo,legend=N; a
-// bare FILE is the whole image. The source's header gives the block size
-// that names the drop files; a frame with a rectangle whose source cannot be
-// read is left to the join, which names it among the missing frames.
-bool parseFrame(const char* argument, project::JoinFrame* frame, int* status) {
+// bare FILE is the whole image. Frames are placed upright: the source's Exif
+// orientation is applied, and the rectangle is taken as the photo is shown.
+// The source's header gives the block size that names the drop files; a
+// frame with a rectangle whose source cannot be read is left to the join,
+// which names it among the missing frames.
+bool parseFrame(const char* argument, project::FrameEntry* entry, int* status) {
   std::string text = argument;
   size_t colon = text.rfind(kExtrasSeparator);
-  if (colon != std::string::npos && parseExtras(text.substr(colon + 1), frame)) text.erase(colon);
+  if (colon != std::string::npos && parseExtras(text.substr(colon + 1), entry)) text.erase(colon);
   size_t at = text.rfind('@');
-  Geometry g;
-  bool whole = at == std::string::npos || !parseGeometry(text.c_str() + at + 1, &g);
-  frame->path = whole ? text : text.substr(0, at);
+  transform::FrameRecord& frame = entry->frame;
+  bool whole = at == std::string::npos || !parseGeometry(text.c_str() + at + 1, &frame.region);
+  entry->path = whole ? text : text.substr(0, at);
+  frame.orientation = transform::orientationKind(transform::fileOrientationTag(entry->path.c_str()));
+  const bool needed = whole || entry->dropLogo || entry->dropLegend != 0 || frame.orientation != transform::TransformNone;
   transform::ImageHeader header;
-  if (whole || frame->dropLogo || frame->legend != 0) {
-    if (transform::readImageHeader(frame->path.c_str(), &header)) {
-      frame->blockWidth = static_cast<int>(header.iMCUWidth);
-      frame->blockHeight = static_cast<int>(header.iMCUHeight);
-      g.width = whole ? header.width : g.width;
-      g.height = whole ? header.height : g.height;
-    } else if (whole) {
-      *status = 1;
-      return false;
-    }
+  if (!needed) return true; // the join reads it, and names it when it cannot
+  if (transform::readImageHeader(entry->path.c_str(), &header)) {
+    frame.imageWidth = static_cast<int>(header.width);
+    frame.imageHeight = static_cast<int>(header.height);
+    frame.blockWidth = static_cast<int>(header.iMCUWidth);
+    frame.blockHeight = static_cast<int>(header.iMCUHeight);
+    if (whole) frame.region = {0, 0, frame.image().shownWidth(), frame.image().shownHeight()};
+  } else if (whole) {
+    *status = 1;
+    return false;
   }
-  frame->x = static_cast<int>(g.x);
-  frame->y = static_cast<int>(g.y);
-  frame->width = static_cast<int>(g.width);
-  frame->height = static_cast<int>(g.height);
   return true;
 }
 
@@ -127,7 +127,7 @@ bool parseSpacing(const char* text, project::JoinLayout* layout) {
 
 // Reports frames missing from the output and the accepted damage; the exit status.
 int reportJoin(const project::JoinReport& report, const transform::DriverLog& log,
-               const std::vector<project::JoinFrame>& frames, const char* output, const WriteOptions& options) {
+               const std::vector<project::FrameEntry>& frames, const char* output, const OutputOptions& options) {
   switch (report.result) {
     case project::JoinResult::Done: break;
     case project::JoinResult::NoFrames: return usageError(kName, "no frames");
@@ -137,7 +137,7 @@ int reportJoin(const project::JoinReport& report, const transform::DriverLog& lo
       return failure(kName, "cannot write %s: %s", output, std::strerror(report.systemError));
   }
   for (const transform::DriverLogEntry& entry : log.messages) {
-    if (entry.fatal || (entry.lostData && !options.driver.acceptDamaged)) continue; // named with the missing frames
+    if (entry.fatal || (entry.lostData && !options.write.acceptDamaged)) continue; // named with the missing frames
     note(kName, options.quiet, "%s: %s: %s", entry.lostData ? "warning" : "note", entry.file.c_str(),
          entry.text.c_str());
   }
@@ -146,7 +146,7 @@ int reportJoin(const project::JoinReport& report, const transform::DriverLog& lo
     std::fprintf(stderr, "quiltkit-cli %s: frame %d (%s): %s\n", kName, m.frame + 1, frames[m.frame].path.c_str(),
                  m.reason.c_str());
   if (report.failedSteps == 0) return 0;
-  if (log.warnings != 0 && !options.driver.acceptDamaged)
+  if (log.warnings != 0 && !options.write.acceptDamaged)
     std::fprintf(stderr,
                  "quiltkit-cli %s: damaged input was left out; --accept-damaged places it with the damaged "
                  "blocks grey\n",
@@ -159,7 +159,7 @@ int reportJoin(const project::JoinReport& report, const transform::DriverLog& lo
 } // namespace
 
 int runJoin(int argc, char** argv) {
-  WriteOptions options;
+  OutputOptions options;
   project::JoinLayout layout;
   project::DropFileBases dropBases = defaultDropBases();
   std::vector<std::string> args; // OUT, then the frames (with the extras of --logo and --legend)
@@ -190,11 +190,11 @@ int runJoin(int argc, char** argv) {
         const char* value = optionValue(kName, argc, argv, &i);
         if (value == nullptr) return 2;
         extra = kLegendKey + std::string(value);
-        project::JoinFrame check;
+        project::FrameEntry check;
         if (!parseExtras(extra, &check)) return usageError(kName, "--legend needs 1, 2 or 3, not '%s'", value);
       }
       std::string& frame = args.back();
-      project::JoinFrame check;
+      project::FrameEntry check;
       size_t colon = frame.rfind(kExtrasSeparator);
       bool hasExtras = colon != std::string::npos && parseExtras(frame.substr(colon + 1), &check);
       frame += (hasExtras ? "," : ":") + extra;
@@ -208,18 +208,17 @@ int runJoin(int argc, char** argv) {
   if (args.size() < 2) return usageError(kName, "needs OUT and at least one FRAME");
   layout.comment = options.comment;
 
-  std::vector<project::JoinFrame> frames;
+  std::vector<project::FrameEntry> frames;
   for (size_t i = 1; i < args.size(); i++) {
-    project::JoinFrame frame;
+    project::FrameEntry frame;
     int status = 0;
     if (!parseFrame(args[i].c_str(), &frame, &status)) return status;
     frames.push_back(frame);
   }
   transform::DriverLog log;
-  options.driver.log = &log;
-  options.driver.quiet = true; // the report below names the frames instead of intermediate files
-  project::JoinReport report =
-      project::joinFrames(frames, layout, args[0], options.coding, options.copy, dropBases, options.driver);
+  options.write.log = &log;
+  options.write.quiet = true; // the report below names the frames instead of intermediate files
+  project::JoinReport report = project::joinFrames(frames, layout, args[0], dropBases, options.write);
   return reportJoin(report, log, frames, args[0].c_str(), options);
 }
 

@@ -56,7 +56,7 @@ std::string systemFailure(const char* what, const char* path, int error) {
 // it differs, the reasons go to the outcome and the result is false.
 bool verified(const char* path, const char* out, Sessions* s, codec::BlockArray* arrays, FileOutcome* outcome) {
   transform::DriverLog log;
-  const transform::DriverOptions logOnly{.log = &log, .quiet = true};
+  const transform::WriteOptions logOnly{.log = &log, .quiet = true};
   try {
     transform::verifyOutput(path, out, &s->encoder, &s->decoder, arrays, &logOnly);
     return true;
@@ -68,7 +68,7 @@ bool verified(const char* path, const char* out, Sessions* s, codec::BlockArray*
   }
 }
 
-FileResult transcode(const char* in, const char* out, const WriteOptions& options, FileOutcome* outcome) {
+FileResult transcode(const char* in, const char* out, const OutputOptions& options, FileOutcome* outcome) {
   if (int problem = transform::destinationProblem(out); problem != 0) {
     outcome->reason = systemFailure("cannot write", out, problem);
     return FileResult::Failed;
@@ -83,11 +83,11 @@ FileResult transcode(const char* in, const char* out, const WriteOptions& option
   codec::decompressCreate(&s->decoder, codec::kLibVersion, sizeof(codec::DecompressSession));
   codec::compressCreate(&s->encoder, codec::kLibVersion, sizeof(codec::CompressSession));
   codec::stdioSource(&s->decoder, s->source);
-  transform::copyMarkersSetup(&s->decoder, static_cast<transform::MarkerCopyMode>(options.copy));
+  transform::copyMarkersSetup(&s->decoder, options.write.copyMode);
   codec::readHeader(&s->decoder, true);
   codec::BlockArray* arrays = codec::readCoefficients(&s->decoder);
   codec::copyCriticalParameters(&s->decoder, &s->encoder);
-  transform::chooseCoding(&s->decoder, &s->encoder, options.coding, options.driver);
+  transform::chooseCoding(&s->decoder, &s->encoder, options.write);
 
   transform::PendingOutput output;
   if (output.create(out) == nullptr) {
@@ -105,11 +105,11 @@ FileResult transcode(const char* in, const char* out, const WriteOptions& option
     outcome->reason = systemFailure("cannot write", out, errno);
     return FileResult::Failed;
   }
-  if (options.driver.verify && !verified(output.temporaryPath().c_str(), out, s.get(), arrays, outcome))
+  if (options.write.verify && !verified(output.temporaryPath().c_str(), out, s.get(), arrays, outcome))
     return FileResult::Failed;
   codec::finishDecompress(&s->decoder);
   const bool damaged = s->decoderErrors.damage + s->encoderErrors.damage != 0;
-  if (damaged && !options.driver.acceptDamaged) {
+  if (damaged && !options.write.acceptDamaged) {
     outcome->reason = notWrittenReason(out, true);
     return FileResult::Failed;
   }
@@ -123,10 +123,13 @@ FileResult transcode(const char* in, const char* out, const WriteOptions& option
 
 } // namespace
 
+// Another coding is what transcode is for: optimized Huffman tables unless --coding says otherwise.
+void prepareTranscode(FileCommandOptions* options) { options->output.write.coding = transform::CodingMethod::Optimized; }
+
 FileOutcome transcodeFile(const char*, const char* in, const char* out, const FileCommandOptions& options) {
   FileOutcome outcome;
   try {
-    outcome.result = transcode(in, out, options.write, &outcome);
+    outcome.result = transcode(in, out, options.output, &outcome);
   } catch (const CodecFailure& e) {
     outcome.result = FileResult::Failed;
     if (transform::isWriteFailure(e.code))

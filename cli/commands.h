@@ -14,6 +14,7 @@ int runDecode(int argc, char** argv);
 
 // The file commands (file_command.h): their defaults, own options and
 // operands, and their work on one file; file_commands.cpp lists them.
+void prepareTranscode(FileCommandOptions* options);
 FileOutcome transcodeFile(const char* command, const char* in, const char* out, const FileCommandOptions& options);
 void prepareCrop(FileCommandOptions* options);
 Take takeCropOption(const char* command, int argc, char** argv, int* i, FileCommandOptions* options);

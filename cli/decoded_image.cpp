@@ -13,7 +13,7 @@
 #include "cli/options.h"
 #include "codec/common/memory_budget.h"
 #include "codec/decoder/decompress_session.h"
-#include "gui/bitmap_loader.h"
+#include "pixels/bitmap_loader.h"
 
 namespace cli {
 namespace {
@@ -42,7 +42,7 @@ void decodeRows(codec::DecompressSession* session, Image* image) {
     codec::SampleRow target = cmyk.empty() ? row : cmyk.data();
     if (codec::readScanlines(session, &target, 1) == 0) break;
     if (components == kCmykComponents)
-      gui::cmykRowToBgr(cmyk.data(), row, image->width);
+      pixels::cmykRowToBgr(cmyk.data(), row, image->width);
     else if (components == 3)
       swapRedBlue(row, image->width);
   }
@@ -74,11 +74,11 @@ bool decodeImage(const char* command, const char* path, const char* outPath, uns
     } else if (!fitsBudget(command, &session, session.outputWidth, session.outputHeight, channels)) {
       // refused; the message is written
     } else if (!image->adopt(
-                   gui::CreateBitmapBlock(long(session.outputWidth), long(session.outputHeight), channels * 8))) {
+                   pixels::CreateBitmapBlock(long(session.outputWidth), long(session.outputHeight), channels * 8))) {
       failure(command, "not enough memory for the image");
     } else {
       for (int i = 0; channels == 1 && i < kGreyLevels; ++i) // the grey palette
-        std::memset(image->base + gui::kBitmapHeaderSize + i * gui::kBitmapColorEntrySize, i, 3);
+        std::memset(image->base + pixels::kBitmapHeaderSize + i * pixels::kBitmapColorEntrySize, i, 3);
       decodeRows(&session, image);
       ok = session.outputScanline == session.outputHeight && codec::finishDecompress(&session);
       *damaged = errors.damage != 0;
@@ -106,8 +106,8 @@ bool Image::adopt(platform::GlobalHandle block) {
   height = get32(base + 8);
   const int bits = base[14];
   channels = bits / 8;
-  stride = gui::BitmapStride(long(width), bits);
-  pixels = base + gui::kBitmapHeaderSize + (channels == 1 ? kGreyLevels * gui::kBitmapColorEntrySize : 0);
+  stride = pixels::BitmapStride(long(width), bits);
+  pixels = base + pixels::kBitmapHeaderSize + (channels == 1 ? kGreyLevels * pixels::kBitmapColorEntrySize : 0);
   return true;
 }
 

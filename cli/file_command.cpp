@@ -59,7 +59,7 @@ bool parse(const FileCommand& command, int argc, char** argv, Parsed* parsed) {
   for (int i = 0; i < argc;) {
     Take took =
         command.takeOption != nullptr ? command.takeOption(command.name, argc, argv, &i, &parsed->options) : Take::No;
-    if (took == Take::No) took = takeWriteOption(command.name, argc, argv, &i, &parsed->options.write);
+    if (took == Take::No) took = takeWriteOption(command.name, argc, argv, &i, &parsed->options.output);
     if (took == Take::No) took = takeBatchOption(command.name, argc, argv, &i, &parsed->batch);
     if (took == Take::Error) return false;
     if (took == Take::Done) continue;
@@ -158,7 +158,7 @@ int runItems(const FileCommand& command, const FileCommandOptions& options, cons
   BatchPrinter printer(stderr, command.name, items.size(), terminalWidth());
   runBatch(items, work, jobs, printer, signals.stop());
   const BatchTally tally = printer.close();
-  if (tally.failed != 0 || tally.notStarted != 0 || !options.write.quiet)
+  if (tally.failed != 0 || tally.notStarted != 0 || !options.output.quiet)
     std::fprintf(stderr, "quiltkit-cli %s: %s\n", command.name, summaryText(tally).c_str());
   signals.endByCaughtSignal();
   return batchExitStatus(tally);

@@ -31,11 +31,11 @@ struct FileOutcome {
 
 // Where a drop image goes in each base.
 struct DropPlacement {
-  std::string image;                // the drop image's file
-  uint32_t x = 0;                   // offset across, pixels
-  uint32_t y = 0;                   // offset down, pixels
-  int xMode = transform::FromStart; // x counted from the left or the right
-  int yMode = transform::FromStart; // y counted from the top or the bottom
+  std::string image;                                  // the drop image's file
+  uint32_t x = 0;                                     // offset across, pixels
+  uint32_t y = 0;                                     // offset down, pixels
+  transform::OffsetMode xMode = transform::FromStart; // x counted from the left or the right
+  transform::OffsetMode yMode = transform::FromStart; // y counted from the top or the bottom
 };
 
 constexpr int kToleranceNotGiven = -1; // crop --tolerance absent
@@ -48,8 +48,8 @@ struct TrimOptions {
 
 // The choices of a file command, the same for every file of a batch.
 struct FileCommandOptions {
-  WriteOptions write;            // the common options of writing commands
-  Geometry frame;                // crop: the frame
+  OutputOptions output;          // the common options of writing commands
+  transform::FrameRect frame;    // crop: the frame
   TrimOptions trim;              // crop: the frame is found inside the borders instead
   DropPlacement drop;            // drop: the drop image and its place
   transform::TransformSpec spec; // orientation commands (and crop --rotate, --flip, --orient): what is done
@@ -62,7 +62,7 @@ struct FileCommand {
   const char* operands; // the single form's operands, e.g. "IN OUT GEOMETRY" (IN first; OUT anywhere)
   // The operands as the options make them (crop --trim-borders needs no GEOMETRY); null: always `operands`.
   const char* (*operandsWith)(const FileCommandOptions& options);
-  // Sets the command's defaults before the options are read; null when WriteOptions' own do.
+  // Sets the command's defaults before the options are read; null when OutputOptions' own do.
   void (*prepare)(FileCommandOptions* options);
   // Takes argv[*i] when it is an option of this command (as takeWriteOption
   // does), asked before the common options; null when it has none.

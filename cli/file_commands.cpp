@@ -10,7 +10,7 @@ namespace cli {
 namespace {
 
 const FileCommand kFileCommands[] = {
-    {"transcode", "IN OUT", nullptr, nullptr, nullptr, nullptr, transcodeFile},
+    {"transcode", "IN OUT", nullptr, prepareTranscode, nullptr, nullptr, transcodeFile},
     {"crop", "IN OUT GEOMETRY", cropOperands, prepareCrop, takeCropOption, takeCropOperands, cropFile},
     {"drop", "BASE DROP OUT", nullptr, nullptr, takeDropOption, takeDropOperands, dropFile},
     {"rotate", "IN OUT 90|180|270", nullptr, prepareTurn, takeTurnOption, takeRotation, transformFile},

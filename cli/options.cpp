@@ -17,26 +17,27 @@ namespace {
 constexpr unsigned kMaxCommentLength = 65533; // data bytes a COM segment holds
 constexpr size_t kLineLength = 4096;          // longest message line (longer ones are cut)
 
+template <typename Value>
 struct Named {
   const char* name; // word on the command line
-  int value;        // what it stands for
+  Value value;      // what it stands for
 };
 
-constexpr Named kCodings[] = {
-    {"huffman", transform::CodingHuffman},
-    {"optimized", transform::CodingOptimized},
-    {"arithmetic", transform::CodingArithmetic},
-    {"same", transform::CodingSame},
+constexpr Named<transform::CodingMethod> kCodings[] = {
+    {"huffman", transform::CodingMethod::Huffman},
+    {"optimized", transform::CodingMethod::Optimized},
+    {"arithmetic", transform::CodingMethod::Arithmetic},
+    {"same", transform::CodingMethod::Same},
 };
-constexpr Named kCopyModes[] = {
-    {"none", transform::CopyNone},
-    {"comments", transform::CopyComments},
-    {"all", transform::CopyAll},
+constexpr Named<transform::MarkerCopyMode> kCopyModes[] = {
+    {"none", transform::MarkerCopyMode::None},
+    {"comments", transform::MarkerCopyMode::Comments},
+    {"all", transform::MarkerCopyMode::All},
 };
 
-template <size_t N>
-bool lookUp(const Named (&table)[N], const char* word, int* value) {
-  for (const Named& entry : table) {
+template <typename Value, size_t N>
+bool lookUp(const Named<Value> (&table)[N], const char* word, Value* value) {
+  for (const Named<Value>& entry : table) {
     if (std::strcmp(entry.name, word) == 0) {
       *value = entry.value;
       return true;
@@ -52,15 +53,23 @@ void report(const char* command, const char* format, va_list args) {
   std::fprintf(stderr, "quiltkit-cli %s: %s\n", command, text);
 }
 
-// Parses an unsigned number at *text and moves *text past it.
-bool takeNumber(const char** text, uint32_t* value) {
+// Parses an unsigned number of at most `limit` at *text and moves *text past it.
+bool takeNumber(const char** text, uint32_t* value, unsigned long limit = UINT32_MAX) {
   if (**text < '0' || **text > '9') return false;
   errno = 0;
   char* end;
   unsigned long number = std::strtoul(*text, &end, 10);
-  if (errno != 0 || number > UINT32_MAX) return false;
+  if (errno != 0 || number > limit) return false;
   *value = static_cast<uint32_t>(number);
   *text = end;
+  return true;
+}
+
+// Parses a number of pixels of a rectangle at *text and moves *text past it.
+bool takePixels(const char** text, int* value) {
+  uint32_t number = 0;
+  if (!takeNumber(text, &number, INT32_MAX)) return false;
+  *value = static_cast<int>(number);
   return true;
 }
 
@@ -103,14 +112,14 @@ int notWritten(const char* command, const char* destination, bool damaged) {
 
 bool parseUnsigned(const char* text, uint32_t* value) { return takeNumber(&text, value) && *text == '\0'; }
 
-bool parseGeometry(const char* text, Geometry* geometry) {
-  Geometry g;
-  if (!takeNumber(&text, &g.width) || *text++ != 'x' || !takeNumber(&text, &g.height)) return false;
+bool parseGeometry(const char* text, transform::FrameRect* geometry) {
+  transform::FrameRect g;
+  if (!takePixels(&text, &g.width) || *text++ != 'x' || !takePixels(&text, &g.height)) return false;
   if (*text == '\0') {
     *geometry = g;
     return true;
   }
-  if (*text++ != '+' || !takeNumber(&text, &g.x) || *text++ != '+' || !takeNumber(&text, &g.y) || *text != '\0')
+  if (*text++ != '+' || !takePixels(&text, &g.x) || *text++ != '+' || !takePixels(&text, &g.y) || *text != '\0')
     return false;
   *geometry = g;
   return true;
@@ -125,14 +134,14 @@ const char* optionValue(const char* command, int argc, char** argv, int* i) {
   return argv[*i];
 }
 
-Take takeWriteOption(const char* command, int argc, char** argv, int* i, WriteOptions* options) {
+Take takeWriteOption(const char* command, int argc, char** argv, int* i, OutputOptions* options) {
   const char* arg = argv[*i];
   if (std::strcmp(arg, "--progressive") == 0) {
-    options->driver.progressive = true;
+    options->write.progressive = true;
   } else if (std::strcmp(arg, "--verify") == 0) {
-    options->driver.verify = true;
+    options->write.verify = true;
   } else if (std::strcmp(arg, "--accept-damaged") == 0) {
-    options->driver.acceptDamaged = true;
+    options->write.acceptDamaged = true;
   } else if (std::strcmp(arg, "--quiet") == 0) {
     options->quiet = true;
   } else if (std::strcmp(arg, "--coding") == 0 || std::strcmp(arg, "--copy") == 0 ||
@@ -145,10 +154,12 @@ Take takeWriteOption(const char* command, int argc, char** argv, int* i, WriteOp
         return Take::Error;
       }
       options->comment = value;
-    } else if (std::strcmp(arg, "--coding") == 0 ? !lookUp(kCodings, value, &options->coding)
-                                                 : !lookUp(kCopyModes, value, &options->copy)) {
+    } else if (std::strcmp(arg, "--coding") == 0 ? !lookUp(kCodings, value, &options->write.coding)
+                                                 : !lookUp(kCopyModes, value, &options->write.copyMode)) {
       usageError(command, "%s does not take '%s'", arg, value);
       return Take::Error;
+    } else {
+      options->codingGiven = options->codingGiven || std::strcmp(arg, "--coding") == 0;
     }
   } else {
     return Take::No;

@@ -9,21 +9,20 @@
 
 namespace cli {
 
-// Options of every command that writes a JPEG file.
-struct WriteOptions {
-  int coding = transform::CodingSame; // entropy coding of the output (the source's process kept)
-  int copy = transform::CopyAll;      // markers carried over from the source
-  std::string comment;                // written first, when not empty
-  transform::DriverOptions driver;    // progressive output, verification, accepting damaged input
-  bool quiet = false;                 // no notes on stderr (errors still)
-};
+// The command line's way of writing a file: the source's coding kept
+// (--coding same: progressive stays progressive, arithmetic stays arithmetic).
+inline transform::WriteOptions sourceCoding() {
+  transform::WriteOptions write;
+  write.coding = transform::CodingMethod::Same;
+  return write;
+}
 
-// A frame rectangle given as WxH or WxH+X+Y.
-struct Geometry {
-  uint32_t width = 0;
-  uint32_t height = 0;
-  uint32_t x = 0;
-  uint32_t y = 0;
+// What every command that writes a JPEG file takes from its command line.
+struct OutputOptions {
+  transform::WriteOptions write = sourceCoding(); // how the output is written: coding (same), markers (all)...
+  bool codingGiven = false;      // --coding was given (else a command may choose its own default)
+  std::string comment;           // written first, when not empty
+  bool quiet = false;            // no notes on stderr (errors still)
 };
 
 // Result of offering one argument to a parser.
@@ -35,13 +34,14 @@ enum class Take {
 
 // Takes argv[*i] (and the value after it) when it is a common write
 // option; advances *i past what it took.
-Take takeWriteOption(const char* command, int argc, char** argv, int* i, WriteOptions* options);
+Take takeWriteOption(const char* command, int argc, char** argv, int* i, OutputOptions* options);
 
 // The value of option argv[*i]: argv[*i + 1], with *i advanced; null (after a usage message) when missing.
 const char* optionValue(const char* command, int argc, char** argv, int* i);
 
 bool parseUnsigned(const char* text, uint32_t* value);
-bool parseGeometry(const char* text, Geometry* geometry);
+// A frame rectangle given as WxH or WxH+X+Y, each number at most INT32_MAX.
+bool parseGeometry(const char* text, transform::FrameRect* geometry);
 
 // Reports a usage error of a command and returns the exit status 2.
 int usageError(const char* command, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -40,7 +40,7 @@ bool lookUpKind(const KindWord (&table)[N], const char* text, transform::Transfo
 } // namespace
 
 void prepareTransform(FileCommandOptions* options, transform::TransformKind kind) {
-  options->write.coding = transform::CodingSame;
+  options->output.write.coding = transform::CodingMethod::Same;
   options->spec.kind = kind;
 }
 
@@ -62,7 +62,7 @@ bool takeKindOperand(const char* command, const char* operand, bool (*parse)(con
 
 Take takeTransformOption(const char*, int, char** argv, int* i, FileCommandOptions* options) {
   if (std::strcmp(argv[*i], "--perfect") != 0) return Take::No;
-  options->write.driver.perfect = true;
+  options->output.write.perfect = true;
   *i += 1;
   return Take::Done;
 }
@@ -76,12 +76,11 @@ Take takeTurnOption(const char* command, int argc, char** argv, int* i, FileComm
 
 FileOutcome transformFile(const char* command, const char* in, const char* out, const FileCommandOptions& options) {
   transform::DriverLog log;
-  transform::DriverOptions driver = options.write.driver;
-  driver.log = &log;
-  driver.quiet = true; // the messages are printed with the outcome
-  const int result = transform::transformJpegFile(in, out, options.spec, options.write.comment.c_str(),
-                                                  options.write.coding, options.write.copy, driver);
-  FileOutcome outcome = driverOutcome(command, out, result, log, options.write.quiet);
+  transform::WriteOptions write = options.output.write;
+  write.log = &log;
+  write.quiet = true; // the messages are printed with the outcome
+  const int result = transform::transformJpegFile(in, out, options.spec, options.output.comment.c_str(), write);
+  FileOutcome outcome = driverOutcome(command, out, result, log, options.output.quiet);
   if (outcome.result == FileResult::Written && !log.unchanged.empty()) {
     outcome.result = FileResult::Unchanged;
     outcome.reason = log.unchanged;

@@ -16,6 +16,6 @@ constexpr int kMaxBorderTolerance = 255; // largest --tolerance
 // under `command`'s name, when `in` cannot be decoded or, unless
 // `acceptDamaged`, lost data (`out` is then named as not written).
 bool findBorderFrame(const char* command, const char* in, const char* out, int tolerance, bool acceptDamaged,
-                     Geometry* frame, transform::BorderOutcome* outcome);
+                     transform::FrameRect* frame, transform::BorderOutcome* outcome);
 
 } // namespace cli

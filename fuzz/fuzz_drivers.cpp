@@ -69,7 +69,7 @@ transform::TransformSpec transformSpec(int selector, uint32_t x, uint32_t y, uin
                                            : static_cast<transform::TransformKind>(selector);
   spec.orient = selector == kSelectOrient;
   spec.crop = width != 0;
-  spec.region = {x, y, width, height};
+  spec.region = {int(x), int(y), int(width), int(height)}; // 16-bit numbers
   return spec;
 }
 
@@ -89,9 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t flags = data[0];
   const int selector = data[1] >> 4;
   const bool transforming = selector >= 1 && selector <= kSelectOrient;
-  const int coding =
-      transforming && (data[1] & 3) == kCodingSameBits ? transform::CodingSame : (data[1] & 3) % kCodings;
-  const int copy = (data[1] >> 2 & 3) % kCopyModes;
+  const auto coding = transforming && (data[1] & 3) == kCodingSameBits
+                          ? transform::CodingMethod::Same
+                          : transform::CodingMethod((data[1] & 3) % kCodings);
+  const auto copy = transform::MarkerCopyMode((data[1] >> 2 & 3) % kCopyModes);
   const uint32_t x = get16(data + 2), y = get16(data + 4), width = get16(data + 6), height = get16(data + 8);
   const uint8_t* files = data + kPrefixSize;
   const size_t length = size - kPrefixSize;
@@ -99,12 +100,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     out = gDirectory + "/" + kFiles[2];
 
   transform::DriverLog log;
-  transform::DriverOptions options;
+  transform::WriteOptions options;
+  options.coding = coding;
+  options.copyMode = copy;
   options.acceptDamaged = (flags & kAcceptDamaged) != 0;
   options.progressive = (flags & kProgressive) != 0;
   options.verify = (flags & kVerify) != 0;
   options.perfect = (flags & kPerfect) != 0;
-  options.replaceThumbnail = true;
+  options.thumbnail = transform::ThumbnailPolicy::Remake;
   options.log = &log;
   options.quiet = true;
   writeFile(out, nullptr, 0);
@@ -112,19 +115,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (transforming) {
     writeFile(base, files, length);
     result = transform::transformJpegFile(base.c_str(), out.c_str(), transformSpec(selector, x, y, width, height), "",
-                                          coding, copy, options);
+                                          options);
   } else if ((flags & kDrop) == 0) {
     writeFile(base, files, length);
-    result = transform::cropJpegFile(base.c_str(), out.c_str(), x, y, width, height, "", coding, copy, options);
+    result = transform::cropJpegFile(base.c_str(), out.c_str(), {int(x), int(y), int(width), int(height)}, "", options);
   } else {
     const size_t split = get16(data + 10) < length ? get16(data + 10) : length;
     writeFile(base, files, split);
     writeFile(drop, files + split, length - split);
     const std::string& destination = (flags & kInPlace) != 0 ? base : out;
-    result = transform::dropJpegFile(base.c_str(), drop.c_str(), destination.c_str(),
-                                     (flags & kXFromEnd) != 0 ? transform::FromEnd : transform::FromStart, x,
-                                     (flags & kYFromEnd) != 0 ? transform::FromEnd : transform::FromStart, y, "",
-                                     coding, copy, options);
+    result =
+        transform::dropJpegFile(base.c_str(), drop.c_str(), destination.c_str(),
+                                (flags & kXFromEnd) != 0 ? transform::FromEnd : transform::FromStart, x,
+                                (flags & kYFromEnd) != 0 ? transform::FromEnd : transform::FromStart, y, "", options);
   }
   if (result != 0 && result != 1) std::abort();
   if (result == 1 && log.warnings != 0 && !options.acceptDamaged) std::abort(); // damaged input written

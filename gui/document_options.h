@@ -10,14 +10,14 @@
 #include "gui/define_frame.h"
 #include "gui/frame_editor.h"
 #include "project/drop_paths.h"
+#include "transform/write_options.h"
 
 namespace gui {
 
 struct DocumentOptions {
-  int OptimizeCoding = 2; // coding method of saved frames (transform::CodingMethod)
-  int CopyOption = 2;     // markers carried into saved frames (transform::MarkerCopyMode)
-  int DropLogo = 0;       // preset of a new document's drop-logo option
-  int DropLegend = 0;     // preset of a new document's legend, 0 none, 1..3
+  transform::WriteOptions write; // how saved frames are written
+  int DropLogo = 0;              // preset of a new document's drop-logo option
+  int DropLegend = 0;            // preset of a new document's legend, 0 none, 1..3
   std::array<project::DropPath, project::kDropPathCount> m_szDropPath{}; // logo and legends 1..3
   int m_bBlockGrid = 0;                                                  // views draw the block grid
   int m_bEndpointSnap = 1;          // right and bottom edges snap to the grid while dragging

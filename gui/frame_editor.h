@@ -8,7 +8,7 @@
 #include <string>
 
 #include "gui/define_frame.h"
-#include "transform/grid_snap.h"
+#include "transform/image_geometry.h"
 
 namespace gui {
 
@@ -29,31 +29,11 @@ enum DragState : int {
   DragMoving = 101,      // moving the frame with the mouse
 };
 
-// A mouse position in image pixels (scroll and zoom already taken out).
-struct ImagePoint {
-  int x = 0; // column
-  int y = 0; // row
-  bool operator==(const ImagePoint&) const = default;
-};
-
-// A rectangle in image pixels.
-struct FrameRect {
-  int x = 0;      // left column
-  int y = 0;      // top row
-  int width = 0;  // columns
-  int height = 0; // rows
-  bool operator==(const FrameRect&) const = default;
-};
-
-// The block grid along one axis of the shown image. Lines lie at phase,
-// phase + block, ...; the pixels before the first line (a partial block of
-// the stored image, moved there by a mirror) are never in a frame.
-struct GridAxis {
-  int block = 1;          // grid step, pixels (at least 1)
-  int phase = 0;          // first grid line, pixels (0 <= phase < block)
-  bool farOnGrid = false; // the frame's far edge (right or bottom) also ends on a grid line
-  bool operator==(const GridAxis&) const = default;
-};
+// The picture's geometry, from the engine's vocabulary: mouse positions are
+// image pixels (scroll and zoom already taken out).
+using transform::FrameRect;
+using transform::GridAxis;
+using transform::ImagePoint;
 
 // Endpoint Snap along each axis: the far edge snaps to a block's last pixel.
 struct AxisSnap {

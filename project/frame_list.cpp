@@ -37,6 +37,11 @@ __attribute__((format(printf, 1, 2))) std::string format(const char* pattern, ..
   return text;
 }
 
+// "16x16": the block grid step of an entry's frame as shown (and as it is cut).
+std::string blockText(const FrameEntry& e) {
+  return format("%dx%d", e.frame.gridAcross().block, e.frame.gridDown().block);
+}
+
 } // namespace
 
 MenuUpdate FrameList::add(const FrameEntry& added) {
@@ -57,13 +62,13 @@ MenuUpdate FrameList::add(const FrameEntry& added) {
 }
 
 std::string FrameList::menuItemText(const FrameEntry& e, int index) {
-  return format("%s%d %s %s %dx%d %d %d", index < kAcceleratedItems ? "&" : "", index + 1, e.title.c_str(),
-                frameText(e).c_str(), e.blockWidth, e.blockHeight, e.dropLogo, e.dropLegend);
+  return format("%s%d %s %s %s %d %d", index < kAcceleratedItems ? "&" : "", index + 1, e.title.c_str(),
+                frameText(e).c_str(), blockText(e).c_str(), e.dropLogo ? 1 : 0, e.dropLegend);
 }
 
 std::string FrameList::frameText(const FrameEntry& e) {
-  std::string text = format("%dx%d+%d+%d", e.width, e.height, e.x, e.y);
-  if (e.orientation != transform::TransformNone) text += " " + orientationText(e.orientation);
+  std::string text = transform::regionText(e.frame.region);
+  if (e.frame.orientation != transform::TransformNone) text += " " + transform::orientationText(e.frame.orientation);
   return text;
 }
 
@@ -71,11 +76,7 @@ std::string FrameList::countText() const { return format("%d Frames in List", co
 
 std::array<std::string, kFrameListColumnCount> FrameList::rowTexts(int i) const {
   const FrameEntry& e = entry(i);
-  return {format("%2d.", i + 1),
-          e.title,
-          frameText(e),
-          format("%dx%d", e.blockWidth, e.blockHeight),
-          format("%d", e.dropLogo),
+  return {format("%2d.", i + 1),     e.title, frameText(e), blockText(e), format("%d", e.dropLogo ? 1 : 0),
           format("%d", e.dropLegend)};
 }
 
@@ -96,27 +97,6 @@ void FrameList::deleteRows(int firstRow, const std::vector<int>& selectedRows) {
   for (size_t i = 0; i < entries_.size(); i++)
     if (!marked[i]) kept.push_back(std::move(entries_[i]));
   entries_ = std::move(kept);
-}
-
-std::vector<JoinFrame> FrameList::joinFrames() const {
-  std::vector<JoinFrame> frames;
-  for (const FrameEntry& e : entries_) {
-    JoinFrame f;
-    f.path = e.path;
-    f.x = e.x;
-    f.y = e.y;
-    f.width = e.width;
-    f.height = e.height;
-    f.orientation = e.orientation;
-    f.blockWidth = e.blockWidth;
-    f.blockHeight = e.blockHeight;
-    f.dropLogo = e.dropLogo != 0;
-    f.legend = e.dropLegend;
-    f.acceptDamaged = e.acceptDamaged;
-    f.identity = e.identity;
-    frames.push_back(std::move(f));
-  }
-  return frames;
 }
 
 } // namespace project

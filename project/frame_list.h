@@ -10,8 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "project/join_layout.h"
-#include "project/orientation_text.h"
+#include "project/frame_entry.h"
 
 namespace project {
 
@@ -21,23 +20,6 @@ constexpr int kMaxTitleLength = 255;   // characters of a title kept on add
 
 constexpr const char* kNoFrameSelectedText = "No Frame selected.";
 constexpr const char* kDeleteFramesCaption = "Delete Frames";
-
-// One frame of the project.
-struct FrameEntry {
-  std::string path;  // full path of the JPEG file
-  std::string title; // the document's title (its file name)
-  int x = 0;         // frame offset in pixels, as shown (turned to `orientation`)
-  int y = 0;
-  int width = 0; // frame size in pixels
-  int height = 0;
-  int blockWidth = 8; // block grid step (iMCU size) of the file as shown
-  int blockHeight = 8;
-  transform::TransformKind orientation = transform::TransformNone; // how the frame is shown and saved
-  int dropLogo = 0;                                                // 1: drop the logo into this frame
-  int dropLegend = 0;                                              // legend 1..3 to drop into this frame, 0 for none
-  FileIdentity identity{};    // the file as it was when the frame was added (unknown: not checked at the save)
-  bool acceptDamaged = false; // the file is damaged and the user chose to add the frame anyway
-};
 
 // What the "&Project" menu must do after an add, in this order.
 struct MenuUpdate {
@@ -60,6 +42,8 @@ class FrameList {
  public:
   int count() const { return static_cast<int>(entries_.size()); }
   const FrameEntry& entry(int i) const { return entries_.at(static_cast<size_t>(i)); }
+  // The entries in the order of adding, as the project save joins them.
+  const std::vector<FrameEntry>& entries() const { return entries_; }
   bool full() const { return count() >= kMaxFrames; }
   int menuCount() const { return menuCount_; } // frame items currently in the menu
 
@@ -69,7 +53,8 @@ class FrameList {
   // made since the last add.
   MenuUpdate add(const FrameEntry& entry);
 
-  // "&3 photo.jpg 320x240+16+32 16x16 1 2": the menu item of the entry at index.
+  // "&3 photo.jpg 320x240+16+32 16x16 1 2": the menu item of the entry at index
+  // (the block size as shown, the frame's orientation after its rectangle).
   static std::string menuItemText(const FrameEntry& entry, int index);
   // "320x240+16+32", with the orientation after it unless it is "0°": "320x240+16+32 90°".
   static std::string frameText(const FrameEntry& entry);
@@ -85,9 +70,6 @@ class FrameList {
   // selected row; the rest close the gap in their order. Rows outside the
   // list are ignored.
   void deleteRows(int firstRow, const std::vector<int>& selectedRows);
-
-  // The list as the project save takes it.
-  std::vector<JoinFrame> joinFrames() const;
 
  private:
   std::vector<FrameEntry> entries_; // in the order of adding

@@ -71,14 +71,14 @@ std::string failureReason(Step step, int legend, const transform::DriverLog& log
 // Runs the driver calls of one frame with a log each, counts failed steps
 // and keeps the reason of the frame's first failure.
 struct StepRunner {
-  JoinReport& report;                      // where failures go
-  const transform::DriverOptions& options; // the caller's choices and log
-  int frame;                               // index of the frame
-  const std::string& temp;                 // its intermediate file
-  const JoinGeometry& g;                   // canvas size, for reasons
-  int legend = 0;                          // legend number of the legend step
-  bool failed = false;                     // a step of this frame failed
-  bool acceptDamaged = false;              // the frame's file is known damaged and was accepted as it is
+  JoinReport& report;                     // where failures go
+  const transform::WriteOptions& options; // the caller's choices and log
+  int frame;                              // index of the frame
+  const std::string& temp;                // its intermediate file
+  const JoinGeometry& g;                  // canvas size, for reasons
+  int legend = 0;                         // legend number of the legend step
+  bool failed = false;                    // a step of this frame failed
+  bool acceptDamaged = false;             // the frame's file is known damaged and was accepted as it is
 
   // "frame 3", "frame 3 logo", "frame 3 legend 2" (frames counted from 1).
   std::string stepName(Step step) const {
@@ -89,14 +89,14 @@ struct StepRunner {
   }
 
   // Runs one driver call; `placed` receives where its region went.
-  bool run(Step step, const DriverCall& call, transform::DriverLog* placed = nullptr) {
+  bool run(Step step, const StepCall& call, transform::DriverLog* placed = nullptr) {
     transform::DriverLog log;
-    transform::DriverOptions stepOptions = options;
+    transform::WriteOptions stepOptions = options;
     stepOptions.log = &log;
     stepOptions.quiet = options.log != nullptr && options.quiet;
     stepOptions.acceptDamaged = options.acceptDamaged || (acceptDamaged && step != Step::Place);
     stepOptions.uprightTag = true;        // frames are placed as they are shown
-    stepOptions.replaceThumbnail = false; // the grid's thumbnail is made once, at the end
+    stepOptions.thumbnail = transform::ThumbnailPolicy::Keep; // the grid's thumbnail is made once, at the end
     bool ok = call(stepOptions) != 0;
     if (options.log != nullptr) {
       options.log->messages.insert(options.log->messages.end(), log.messages.begin(), log.messages.end());
@@ -129,7 +129,7 @@ struct StepRunner {
 
 // Why a frame's source is not the file it was added from, or empty when it
 // is (or when its identity was not taken).
-std::string changedSource(const JoinFrame& f) {
+std::string changedSource(const FrameEntry& f) {
   if (!f.identity.known) return {};
   int error = 0;
   switch (checkFileIdentity(f.path, f.identity, &error)) {
@@ -138,6 +138,16 @@ std::string changedSource(const JoinFrame& f) {
     case FileState::Unreadable: return "cannot read " + f.path + ": " + std::strerror(error);
   }
   return {};
+}
+
+// The cut of a frame: its record, and the drop files named by its block grid as cut.
+FrameCut frameCut(const FrameEntry& f, const DropFileBases& dropFiles) {
+  FrameCut cut{.source = f.path, .frame = f.frame};
+  const int blockWidth = f.frame.gridAcross().block, blockHeight = f.frame.gridDown().block;
+  if (f.dropLogo) cut.logo = dropFilePath(dropFiles[0], blockWidth, blockHeight);
+  if (f.dropLegend >= 1 && f.dropLegend <= kLegendCount)
+    cut.legend = dropFilePath(dropFiles[size_t(f.dropLegend)], blockWidth, blockHeight);
+  return cut;
 }
 
 // "11 rows at the bottom", "3 columns at the right and 5 rows at the bottom".
@@ -174,20 +184,22 @@ bool wholeBlocks(StepRunner& step, const std::string& temp, uint32_t unitX, uint
           std::to_string(unitX) + "x" + std::to_string(unitY) +
           " block grid: " + lostEdges(0, 0, header.width - width, header.height - height) + " cut";
   const char* t = temp.c_str();
-  return step.run(Step::Crop, [&](const transform::DriverOptions& o) {
-    return transform::cropJpegFile(t, t, 0, 0, width, height, "", transform::CodingSame, transform::CopyAll, o);
+  return step.run(Step::Crop, [&](const transform::WriteOptions& o) {
+    transform::WriteOptions same = o;
+    same.coding = transform::CodingMethod::Same;
+    return transform::cropJpegFile(t, t, {0, 0, int(width), int(height)}, "", same);
   });
 }
 
 // What a drop into the canvas lost at the left and top, where its cell is
 // off the canvas's grid, and at the right and bottom beyond that.
 std::string dropLoss(const transform::DriverLog& log) {
-  const transform::DriverRegion& a = log.asked;
-  const transform::DriverRegion& p = log.placed;
+  const transform::FrameRect& a = log.asked;
+  const transform::FrameRect& p = log.placed;
   if (!log.aligned || p.width == 0 || p.height == 0 || p == a) return {};
-  const uint32_t left = p.x - a.x, top = p.y - a.y;
-  const uint32_t right = a.x + a.width - std::min(a.x + a.width, p.x + p.width);
-  const uint32_t bottom = a.y + a.height - std::min(a.y + a.height, p.y + p.height);
+  const int left = p.x - a.x, top = p.y - a.y;
+  const int right = a.x + a.width - std::min(a.x + a.width, p.x + p.width);
+  const int bottom = a.y + a.height - std::min(a.y + a.height, p.y + p.height);
   if (left + top + right + bottom == 0) return {};
   return sizeText(a.width, a.height) + " at " + std::to_string(a.x) + "," + std::to_string(a.y) + " placed as " +
          transform::regionText(p) + " on the canvas's " + std::to_string(log.gridWidth) + "x" +
@@ -195,9 +207,9 @@ std::string dropLoss(const transform::DriverLog& log) {
 }
 
 // The first frame's Exif thumbnail, made anew to show the grid; a failure is a note.
-void refreshThumbnail(const char* output, const transform::DriverOptions& options) {
+void refreshThumbnail(const char* output, const transform::WriteOptions& options) {
   transform::DriverLog log;
-  transform::DriverOptions o = options;
+  transform::WriteOptions o = options;
   o.log = &log;
   o.quiet = options.log != nullptr && options.quiet;
   const bool done = transform::refreshThumbnailFile(output, o) != 0;
@@ -211,11 +223,11 @@ void refreshThumbnail(const char* output, const transform::DriverOptions& option
 
 } // namespace
 
-JoinGeometry joinGeometry(const std::vector<JoinFrame>& frames, const JoinLayout& layout) {
+JoinGeometry joinGeometry(const std::vector<FrameEntry>& frames, const JoinLayout& layout) {
   int64_t widest = 0, tallest = 0;
-  for (const JoinFrame& f : frames) {
-    widest = std::max<int64_t>(widest, f.width);
-    tallest = std::max<int64_t>(tallest, f.height);
+  for (const FrameEntry& f : frames) {
+    widest = std::max<int64_t>(widest, f.frame.region.width);
+    tallest = std::max<int64_t>(tallest, f.frame.region.height);
   }
   JoinGeometry g;
   g.cellWidth = widest + layout.spacingH;
@@ -225,9 +237,9 @@ JoinGeometry joinGeometry(const std::vector<JoinFrame>& frames, const JoinLayout
   return g;
 }
 
-JoinReport joinFrames(const std::vector<JoinFrame>& frames, const JoinLayout& layout, const std::string& outputPath,
-                      int codingMethod, int copyMode, const DropFileBases& dropFiles,
-                      const transform::DriverOptions& options, const JoinProgress& progress) {
+JoinReport joinFrames(const std::vector<FrameEntry>& frames, const JoinLayout& layout, const std::string& outputPath,
+                      const DropFileBases& dropFiles, const transform::WriteOptions& options,
+                      const JoinProgress& progress) {
   JoinReport report;
   if (frames.empty()) {
     report.result = JoinResult::NoFrames;
@@ -248,7 +260,7 @@ JoinReport joinFrames(const std::vector<JoinFrame>& frames, const JoinLayout& la
   const int count = static_cast<int>(frames.size());
   uint32_t canvasUnitX = 0, canvasUnitY = 0; // the canvas's block grid, once it is made
   for (int i = 0; i < count; i++) {
-    const JoinFrame& f = frames[i];
+    const FrameEntry& f = frames[i];
     // A fresh intermediate file for every frame, so that a failing crop
     // never leaves the previous frame behind to be placed again.
     std::string temp = transform::createUniqueFile(directory, kTempPrefix, kTempSuffix);
@@ -260,25 +272,13 @@ JoinReport joinFrames(const std::vector<JoinFrame>& frames, const JoinLayout& la
     const char* t = temp.c_str();
     StepRunner step{report, options, i, temp, g};
     step.acceptDamaged = f.acceptDamaged;
-    FrameCut cut{f.path,
-                 static_cast<uint32_t>(f.x),
-                 static_cast<uint32_t>(f.y),
-                 static_cast<uint32_t>(f.width),
-                 static_cast<uint32_t>(f.height),
-                 f.orientation,
-                 "",
-                 ""};
-    if (f.dropLogo) cut.logo = dropFilePath(dropFiles[0], f.blockWidth, f.blockHeight);
-    if (f.legend >= 1 && f.legend <= kLegendCount) {
-      cut.legend = dropFilePath(dropFiles[f.legend], f.blockWidth, f.blockHeight);
-      step.legend = f.legend;
-    }
+    const FrameCut cut = frameCut(f, dropFiles);
+    step.legend = cut.legend.empty() ? 0 : f.dropLegend;
     const std::string changed = changedSource(f);
     std::string lost;
     if (!changed.empty())
       step.fail(changed); // nothing is cut from another image than the one added: its cell stays grey
-    else if (cutFrame(cut, temp, codingMethod, copyMode,
-                      [&step](CutStep s, const DriverCall& call) { return step.run(cutStep(s), call); }))
+    else if (cutFrame(cut, temp, [&step](CutStep s, const StepCall& call) { return step.run(cutStep(s), call); }))
       wholeBlocks(step, temp, i == 0 ? 0 : canvasUnitX, i == 0 ? 0 : canvasUnitY, &lost);
     bool last = i + 1 == count;
     const char* comment = last ? layout.comment.c_str() : "";
@@ -287,14 +287,12 @@ JoinReport joinFrames(const std::vector<JoinFrame>& frames, const JoinLayout& la
     transform::DriverLog placing;
     bool placed = step.run(
         Step::Place,
-        [&](const transform::DriverOptions& o) {
-          if (i == 0)
-            return transform::cropJpegFile(t, output, 0, 0, static_cast<uint32_t>(g.canvasWidth),
-                                           static_cast<uint32_t>(g.canvasHeight), comment, codingMethod, copyMode, o);
+        [&](const transform::WriteOptions& o) {
+          if (i == 0) // the canvas is valid: at most codec::kMaxDimension each way
+            return transform::cropJpegFile(t, output, {0, 0, int(g.canvasWidth), int(g.canvasHeight)}, comment, o);
           if (x > UINT32_MAX || y > UINT32_MAX) return 0; // a cell that far beyond the canvas cannot even be asked for
           return transform::dropJpegFile(output, t, output, transform::FromStart, static_cast<uint32_t>(x),
-                                         transform::FromStart, static_cast<uint32_t>(y), comment, codingMethod,
-                                         copyMode, o);
+                                         transform::FromStart, static_cast<uint32_t>(y), comment, o);
         },
         &placing);
     if (placed) {

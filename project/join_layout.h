@@ -11,26 +11,10 @@
 #include <vector>
 
 #include "project/drop_paths.h"
-#include "project/file_identity.h"
-#include "transform/drivers.h"
+#include "project/frame_entry.h"
+#include "transform/write_options.h"
 
 namespace project {
-
-// One frame of the project.
-struct JoinFrame {
-  std::string path; // source JPEG file
-  int x = 0;        // frame rectangle in pixels of the source as shown (turned to `orientation`)
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  transform::TransformKind orientation = transform::TransformNone; // the frame is cut turned so
-  int blockWidth = 8; // iMCU size of the frame as cut (turned), for the drop files' size tags
-  int blockHeight = 8;
-  bool dropLogo = false;      // drop the logo into the frame's bottom-left corner
-  int legend = 0;             // legend 1..3 to drop into the bottom-right corner, 0 for none
-  FileIdentity identity{};    // the source as it was when the frame was added; unknown: not checked
-  bool acceptDamaged = false; // the source is damaged and the user chose to use it anyway (its damaged blocks grey)
-};
 
 // The grid.
 struct JoinLayout {
@@ -89,7 +73,7 @@ struct JoinReport {
 // left it: every step writes a complete file or nothing).
 using JoinProgress = std::function<bool(int framesDone, int frameCount)>;
 
-JoinGeometry joinGeometry(const std::vector<JoinFrame>& frames, const JoinLayout& layout);
+JoinGeometry joinGeometry(const std::vector<FrameEntry>& frames, const JoinLayout& layout);
 
 // Joins the frames into outputPath (which may be a frame's own source). A
 // failing step leaves its cell grey and the loop goes on; the report names
@@ -98,12 +82,14 @@ JoinGeometry joinGeometry(const std::vector<JoinFrame>& frames, const JoinLayout
 // to whole blocks of the canvas's grid before it is placed (so that no pixel
 // from beyond its rectangle shows), and the report names every frame that
 // lost pixels so. The project comment is written in the last placing step.
-// The joined file's Exif data is the first frame's with orientation 1, the
-// canvas's size and a thumbnail made from the grid; XMP follows it. The
-// drivers' messages go where `options` sends them (its log receives every
-// step's messages, and a note for every cut frame).
-JoinReport joinFrames(const std::vector<JoinFrame>& frames, const JoinLayout& layout, const std::string& outputPath,
-                      int codingMethod, int copyMode, const DropFileBases& dropFiles,
-                      const transform::DriverOptions& options = {}, const JoinProgress& progress = {});
+// Every step writes as `options` say (coding, markers...); frames are placed
+// upright, and the joined file's Exif data is the first frame's with
+// orientation 1, the canvas's size and a thumbnail made from the grid; XMP
+// follows it. The drivers' messages go where `options` send them (their log
+// receives every step's messages, and a note for every cut frame). The drop
+// files are named by each frame's block grid as it is cut (turned).
+JoinReport joinFrames(const std::vector<FrameEntry>& frames, const JoinLayout& layout, const std::string& outputPath,
+                      const DropFileBases& dropFiles, const transform::WriteOptions& options = {},
+                      const JoinProgress& progress = {});
 
 } // namespace project

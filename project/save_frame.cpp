@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "transform/drivers.h"
 #include "transform/pending_output.h"
 
 namespace project {
@@ -15,36 +16,32 @@ constexpr const char* kTempSuffix = ".jpg";
 
 } // namespace
 
-bool cutFrame(const FrameCut& cut, const std::string& output, int codingMethod, int copyMode,
-              const CutStepRunner& run) {
+bool cutFrame(const FrameCut& cut, const std::string& output, const CutStepRunner& run) {
   const char* out = output.c_str();
-  if (!run(CutStep::Crop, [&](const transform::DriverOptions& o) {
-        if (cut.orientation == transform::TransformNone)
-          return transform::cropJpegFile(cut.source.c_str(), out, cut.x, cut.y, cut.width, cut.height, "", codingMethod,
-                                         copyMode, o);
-        const transform::TransformSpec spec{cut.orientation, false, true, {cut.x, cut.y, cut.width, cut.height}};
-        return transform::transformJpegFile(cut.source.c_str(), out, spec, "", codingMethod, copyMode, o);
+  if (!run(CutStep::Crop, [&](const transform::WriteOptions& o) {
+        if (cut.frame.orientation == transform::TransformNone)
+          return transform::cropJpegFile(cut.source.c_str(), out, cut.frame.region, "", o);
+        const transform::TransformSpec spec{.kind = cut.frame.orientation, .crop = true, .region = cut.frame.region};
+        return transform::transformJpegFile(cut.source.c_str(), out, spec, "", o);
       }))
     return false;
-  if (!cut.logo.empty() && !run(CutStep::Logo, [&](const transform::DriverOptions& o) {
+  if (!cut.logo.empty() && !run(CutStep::Logo, [&](const transform::WriteOptions& o) {
         return transform::dropJpegFile(out, cut.logo.c_str(), out, transform::FromStart, 0, transform::FromEnd, 0, "",
-                                       codingMethod, copyMode, o);
+                                       o);
       }))
     return false;
-  if (!cut.legend.empty() && !run(CutStep::Legend, [&](const transform::DriverOptions& o) {
+  if (!cut.legend.empty() && !run(CutStep::Legend, [&](const transform::WriteOptions& o) {
         return transform::dropJpegFile(out, cut.legend.c_str(), out, transform::FromEnd, 0, transform::FromEnd, 0, "",
-                                       codingMethod, copyMode, o);
+                                       o);
       }))
     return false;
   return true;
 }
 
-bool saveFrame(const FrameCut& cut, const std::string& destination, int codingMethod, int copyMode,
-               const transform::DriverOptions& options) {
+bool saveFrame(const FrameCut& cut, const std::string& destination, const transform::WriteOptions& options) {
   const std::string temp = transform::createUniqueFile(transform::directoryOf(destination), kTempPrefix, kTempSuffix);
   if (temp.empty()) return false;
-  const bool written = cutFrame(cut, temp, codingMethod, copyMode,
-                                [&options](CutStep, const DriverCall& call) { return call(options) != 0; });
+  const bool written = cutFrame(cut, temp, [&options](CutStep, const StepCall& call) { return call(options) != 0; });
   if (written) return transform::replaceFile(temp, destination.c_str());
   std::remove(temp.c_str());
   return false;

@@ -8,44 +8,39 @@
 #include <functional>
 #include <string>
 
-#include "transform/drivers.h"
+#include "transform/frame_record.h"
+#include "transform/write_options.h"
 
 namespace project {
 
 // One frame of a JPEG file with the drop files that go into it.
 struct FrameCut {
-  using Kind = transform::TransformKind;
-  std::string source;                          // the JPEG file the frame is cut from
-  uint32_t x = 0;                              // frame left edge, pixels of the image as shown (on its grid)
-  uint32_t y = 0;                              // frame top edge, pixels of the image as shown (on its grid)
-  uint32_t width = 0;                          // frame width, pixels
-  uint32_t height = 0;                         // frame height, pixels
-  Kind orientation = transform::TransformNone; // how the image is shown: the frame is cut turned so
-  std::string logo;                            // drop file for the bottom-left corner; empty for none
-  std::string legend;                          // drop file for the bottom-right corner; empty for none
+  std::string source;           // the JPEG file the frame is cut from
+  transform::FrameRecord frame; // the frame (on its grid as shown), cut turned to its orientation
+  std::string logo{};           // drop file for the bottom-left corner; empty for none
+  std::string legend{};         // drop file for the bottom-right corner; empty for none
 };
 
 // The steps of a cut, in the order they run.
 enum class CutStep { Crop, Logo, Legend };
 
-// One driver call of a step, given the options it is to run with; returns
-// the driver's result (1 written, 0 not).
-using DriverCall = std::function<int(const transform::DriverOptions&)>;
-// Runs a step's call (with options and a log of the runner's choosing);
-// returns whether the step wrote its output.
-using CutStepRunner = std::function<bool(CutStep step, const DriverCall& call)>;
+// The driver call of one step, given the options it is to write with;
+// returns the driver's result (1 written, 0 not).
+using StepCall = std::function<int(const transform::WriteOptions&)>;
+// Runs a step's call (with the write options and a log of the runner's
+// choosing); returns whether the step wrote its output.
+using CutStepRunner = std::function<bool(CutStep step, const StepCall& call)>;
 
 // Crops the frame into `output` (an existing file that it overwrites), turned
 // to its orientation in the same pass, then drops the logo and then the
-// legend into it (into the corners of the turned frame); stops at the first step that
-// fails. True when every step wrote.
-bool cutFrame(const FrameCut& cut, const std::string& output, int codingMethod, int copyMode, const CutStepRunner& run);
+// legend into it (into the corners of the turned frame); stops at the first
+// step that fails. True when every step wrote.
+bool cutFrame(const FrameCut& cut, const std::string& output, const CutStepRunner& run);
 
 // Save Frame As: the cut goes into a new file beside `destination`, which
 // replaces the destination only when every step succeeded; otherwise the
 // new file is removed and the destination stays as it was (even when it is
 // the frame's own source).
-bool saveFrame(const FrameCut& cut, const std::string& destination, int codingMethod, int copyMode,
-               const transform::DriverOptions& options = {});
+bool saveFrame(const FrameCut& cut, const std::string& destination, const transform::WriteOptions& options = {});
 
 } // namespace project

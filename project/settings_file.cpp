@@ -157,6 +157,15 @@ const std::string& legendMenu(const Preferences& prefs, int n) { return pick(pre
 const std::string& legendFileBase(const Preferences& prefs, int n) { return pick(prefs, kDropFileBases, n, 1); }
 const std::string& dropFileBase(const Preferences& prefs, int index) { return pick(prefs, kDropFileBases, index, 0); }
 
+transform::WriteOptions writeOptions(const Preferences& prefs) {
+  const Preferences defaults;
+  const auto inRange = [](int value, int fallback) { return value >= 0 && value <= 2 ? value : fallback; };
+  transform::WriteOptions options;
+  options.coding = transform::CodingMethod(inRange(prefs.OptimizeCoding, defaults.OptimizeCoding));
+  options.copyMode = transform::MarkerCopyMode(inRange(prefs.CopyOption, defaults.CopyOption));
+  return options;
+}
+
 void readSettings(std::string_view content, Preferences& prefs) {
   const std::string text = textMode(content);
   Cursor in{text};

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "transform/write_options.h"
+
 namespace project {
 
 constexpr size_t kShortTextSize = 64; // bytes of a short text field, terminating zero included
@@ -48,6 +50,11 @@ const std::string& legendMenu(const Preferences& prefs, int n);     // n 0..3: m
 const std::string& legendFileBase(const Preferences& prefs, int n); // n 1..3: drop file base
 // Drop file base by drop path index: 0 the logo, 1..3 the legends.
 const std::string& dropFileBase(const Preferences& prefs, int index);
+
+// How the program writes files by these preferences: their coding method
+// and marker copy mode (a number outside 0..2 reads as the field's initial
+// value), the rest as WriteOptions has it.
+transform::WriteOptions writeOptions(const Preferences& prefs);
 
 // Reads the file into `prefs`. A missing file, or a line that does not
 // match, leaves the fields as they were; numbers outside their range become

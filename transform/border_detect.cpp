@@ -64,9 +64,10 @@ BorderResult detectBorders(const PixelRows& rows, int tolerance) {
   const uint32_t w = rows.width, h = rows.height;
   const int channels = rows.channels;
   BorderResult result;
-  result.imageWidth = w;
-  result.imageHeight = h;
-  result.content = {0, 0, w, h};
+  if (w > INT32_MAX || h > INT32_MAX) return result;
+  result.imageWidth = static_cast<int>(w);
+  result.imageHeight = static_cast<int>(h);
+  result.content = {0, 0, result.imageWidth, result.imageHeight};
   if (w == 0 || h == 0 || channels < 1 || channels > kBorderMaxChannels || rows.first == nullptr) return result;
 
   const ptrdiff_t pixel = channels;
@@ -98,20 +99,20 @@ BorderResult detectBorders(const PixelRows& rows, int tolerance) {
     result.outcome = BorderOutcome::AllBorder;
   } else if (topRun + bottomRun + leftRun + rightRun > 0) {
     result.outcome = BorderOutcome::Found;
-    result.content = {static_cast<uint32_t>(leftRun), static_cast<uint32_t>(topRun),
-                      static_cast<uint32_t>(w - leftRun - rightRun), static_cast<uint32_t>(h - topRun - bottomRun)};
+    result.content = {static_cast<int>(leftRun), static_cast<int>(topRun), static_cast<int>(w - leftRun - rightRun),
+                      static_cast<int>(h - topRun - bottomRun)};
   }
   return result;
 }
 
-DriverRegion borderFrame(const BorderResult& result, int blockWidth, int blockHeight, GridSnap snap) {
-  const DriverRegion& c = result.content;
+FrameRect borderFrame(const BorderResult& result, int blockWidth, int blockHeight, GridSnap snap) {
+  const FrameRect& c = result.content;
   if (result.outcome != BorderOutcome::Found) return {0, 0, result.imageWidth, result.imageHeight};
   const int64_t right = int64_t{c.x} + c.width, bottom = int64_t{c.y} + c.height; // exclusive ends, kept exactly
   const int64_t left = snapFrameStart(c.x, right - 1, result.imageWidth, blockWidth, snap);
   const int64_t top = snapFrameStart(c.y, bottom - 1, result.imageHeight, blockHeight, snap);
-  return {static_cast<uint32_t>(left), static_cast<uint32_t>(top), static_cast<uint32_t>(right - left),
-          static_cast<uint32_t>(bottom - top)};
+  return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+          static_cast<int>(bottom - top)};
 }
 
 } // namespace transform

@@ -16,8 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "transform/drivers.h"
-#include "transform/grid_snap.h"
+#include "transform/image_geometry.h"
 
 namespace transform {
 
@@ -46,22 +45,23 @@ enum class BorderOutcome {
 
 struct BorderResult {
   BorderOutcome outcome = BorderOutcome::NoBorder; // what was found
-  DriverRegion content{};                          // the pixels inside the borders (the whole image unless Found)
-  uint32_t imageWidth = 0;                         // size of the image searched
-  uint32_t imageHeight = 0;
+  FrameRect content{};                             // the pixels inside the borders (the whole image unless Found)
+  int imageWidth = 0;                              // size of the image searched
+  int imageHeight = 0;
 };
 
 // Pixels of a line of `length` that may leave the border colour: max(2, 0.5%).
 uint32_t borderOutlierAllowance(uint32_t length);
 
 // Searches the four sides of `rows` with the tolerance in levels (0..255).
-// An empty image or an unknown layout finds no border.
+// An empty image, one wider or taller than INT32_MAX, or an unknown layout
+// finds no border.
 BorderResult detectBorders(const PixelRows& rows, int tolerance = kBorderTolerance);
 
 // The frame of the content on a block grid of blockWidth x blockHeight: its
 // left and top edges on the grid (outward: no content cut; inward: a partial
 // border block dropped, as long as content remains), its right and bottom
 // edges exactly the content's. The whole image unless a border was found.
-DriverRegion borderFrame(const BorderResult& result, int blockWidth, int blockHeight, GridSnap snap);
+FrameRect borderFrame(const BorderResult& result, int blockWidth, int blockHeight, GridSnap snap);
 
 } // namespace transform

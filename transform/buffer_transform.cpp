@@ -22,7 +22,9 @@ constexpr const char* kBufferName = "JPEG image in memory";
 
 std::vector<uint8_t> transformJpegBuffer(const uint8_t* jpeg, size_t length, TransformKind kind, bool perfect,
                                          DriverLog* log) {
-  DriverOptions options;
+  WriteOptions options;
+  options.coding = CodingMethod::Optimized;
+  options.copyMode = MarkerCopyMode::None;
   options.log = log;
   options.perfect = perfect;
   options.quiet = true;
@@ -44,7 +46,7 @@ std::vector<uint8_t> transformJpegBuffer(const uint8_t* jpeg, size_t length, Tra
     requestTransform(source, &request);
     logRegion(options, source, request);
     codec::BlockArray* sourceArrays = codec::readCoefficients(source);
-    codec::BlockArray* outputArrays = fitEncoder(call, sourceArrays, &request, CodingOptimized, options);
+    codec::BlockArray* outputArrays = fitEncoder(call, sourceArrays, &request, options);
     codec::memoryDestination(&call.encoder, &output.data, &output.size);
     encodeTransformed(call, outputArrays, sourceArrays, &request, nullptr);
     codec::finishDecompress(source);

@@ -5,24 +5,25 @@
 
 namespace transform {
 
-int cropJpegFile(const char* sourcePath, const char* destinationPath, uint32_t x, uint32_t y, uint32_t width,
-                 uint32_t height, const char* comment, int codingMethod, int copyMode, const DriverOptions& options) {
+int cropJpegFile(const char* sourcePath, const char* destinationPath, const FrameRect& region, const char* comment,
+                 const WriteOptions& options) {
   TransformRequest request{};
   request.kind = TransformNone;
-  request.cropX = x;
-  request.cropY = y;
-  request.cropWidth = width;
-  request.cropHeight = height;
+  // A negative offset or size reads as one far beyond any image: refused as an invalid request.
+  request.cropX = static_cast<uint32_t>(region.x);
+  request.cropY = static_cast<uint32_t>(region.y);
+  request.cropWidth = static_cast<uint32_t>(region.width);
+  request.cropHeight = static_cast<uint32_t>(region.height);
   request.cropWidthMode = request.cropHeightMode = 1;
   request.cropXMode = request.cropYMode = FromStart;
 
   DriverCall call(sourcePath, nullptr, destinationPath, &options);
-  call.exif.replaceThumbnail = options.replaceThumbnail;
+  call.exif.replaceThumbnail = options.thumbnail == ThumbnailPolicy::Remake;
   call.exif.setOrientation = options.uprightTag;
   try {
-    openSource(call, sourcePath, copyMode);
+    openSource(call, sourcePath);
     codec::readHeader(&call.base, true);
-    return transformSource(call, destinationPath, &request, comment, codingMethod, options);
+    return transformSource(call, destinationPath, &request, comment, options);
   } catch (const DriverFailure&) {
     return 0;
   }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "codec/common/memory_budget.h"
+#include "codec/common/memory_manager.h"
 #include "codec/encoder/compress_params.h"
 #include "transform/marker_copy.h"
 
@@ -97,10 +98,15 @@ void driverOutputMessage(codec::SessionCommon* session) {
   if (log != nullptr) log->messages.push_back({errors->fileName, text, code, errors->failing, lostData});
 }
 
+// A region of a checked request: each of its numbers is within an image's (or a canvas's) size.
+FrameRect requestRegion(uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
+  return {static_cast<int>(x), static_cast<int>(y), static_cast<int>(width), static_cast<int>(height)};
+}
+
 // The trimmed edges of an orientation transform, and its frame when a crop went with it.
 void logOrientation(DriverLog* log, const TransformRequest& request, const std::string& grid) {
-  log->asked = {request.cropX, request.cropY, request.cropWidth, request.cropHeight};
-  log->placed = {request.outputX, request.outputY, request.resultWidth, request.resultHeight};
+  log->asked = requestRegion(request.cropX, request.cropY, request.cropWidth, request.cropHeight);
+  log->placed = requestRegion(request.outputX, request.outputY, request.resultWidth, request.resultHeight);
   auto trim = [log](uint32_t pixels, const char* edge) {
     if (pixels != 0)
       log->notes.push_back("trimmed " + std::to_string(pixels) + " pixels at the " + edge +
@@ -167,7 +173,7 @@ bool DriverLog::onlyDamaged() const {
   return true;
 }
 
-void initDriverErrorManager(DriverErrorManager* errors, const char* fileName, const DriverOptions* options) {
+void initDriverErrorManager(DriverErrorManager* errors, const char* fileName, const WriteOptions* options) {
   codec::initErrorManager(&errors->manager);
   errors->manager.errorExit = driverErrorExit;
   errors->manager.outputMessage = driverOutputMessage;
@@ -187,7 +193,7 @@ void initDriverErrorManager(DriverErrorManager* errors, const char* fileName, co
 }
 
 DriverCall::DriverCall(const char* basePath, const char* dropPath, const char* destinationPath,
-                       const DriverOptions* options)
+                       const WriteOptions* options)
     : options(options) {
   initDriverErrorManager(&baseErrors, basePath, options);
   initDriverErrorManager(&dropErrors, dropPath != nullptr ? dropPath : "", options);
@@ -221,22 +227,21 @@ void checkDestination(codec::CompressSession* encoder, const char* destinationPa
   if (problem != 0) codec::fatalText(encoder, kCannotWriteOutput, std::strerror(problem));
 }
 
-void chooseCoding(codec::DecompressSession* source, codec::CompressSession* encoder, int codingMethod,
-                  const DriverOptions& options) {
-  bool same = codingMethod == CodingSame;
-  if (codingMethod == CodingArithmetic || (same && source->arithCode))
+void chooseCoding(codec::DecompressSession* source, codec::CompressSession* encoder, const WriteOptions& options) {
+  const bool same = options.coding == CodingMethod::Same;
+  if (options.coding == CodingMethod::Arithmetic || (same && source->arithCode))
     encoder->arithCode = true;
   else
-    encoder->optimizeCoding = codingMethod == CodingOptimized || same;
+    encoder->optimizeCoding = options.coding == CodingMethod::Optimized || same;
   if (options.progressive || (same && source->progressiveMode)) codec::simpleProgression(encoder);
 }
 
 codec::BlockArray* fitEncoder(DriverCall& call, codec::BlockArray* sourceArrays, TransformRequest* request,
-                              int codingMethod, const DriverOptions& options) {
+                              const WriteOptions& options) {
   codec::DecompressSession* source = &call.base;
   codec::copyCriticalParameters(source, &call.encoder);
   codec::BlockArray* outputArrays = adjustTransformParameters(source, &call.encoder, sourceArrays, request);
-  chooseCoding(source, &call.encoder, codingMethod, options);
+  chooseCoding(source, &call.encoder, options);
   return outputArrays;
 }
 
@@ -256,8 +261,8 @@ void encodeTransformed(DriverCall& call, codec::BlockArray* outputArrays, codec:
 }
 
 void writeTransformed(DriverCall& call, const char* destinationPath, codec::BlockArray* sourceArrays,
-                      TransformRequest* request, const char* comment, int codingMethod, const DriverOptions& options) {
-  codec::BlockArray* outputArrays = fitEncoder(call, sourceArrays, request, codingMethod, options);
+                      TransformRequest* request, const char* comment, const WriteOptions& options) {
+  codec::BlockArray* outputArrays = fitEncoder(call, sourceArrays, request, options);
   rewriteMetadata(call, *request);
   std::fclose(call.baseFile);
   call.baseFile = nullptr;
@@ -272,23 +277,31 @@ void writeTransformed(DriverCall& call, const char* destinationPath, codec::Bloc
                  &options);
 }
 
-void openSource(DriverCall& call, const char* sourcePath, int copyMode) {
+void applyMemoryBudget(DriverCall& call) {
+  const long budget = call.options != nullptr ? call.options->memoryBudget : 0;
+  if (budget <= 0) return;
+  call.base.memory->maxMemoryToUse = budget;
+  if (call.drop.memory != nullptr) call.drop.memory->maxMemoryToUse = budget;
+  call.encoder.memory->maxMemoryToUse = budget;
+}
+
+void openSource(DriverCall& call, const char* sourcePath) {
   codec::decompressCreate(&call.base, codec::kLibVersion, sizeof(codec::DecompressSession));
   codec::compressCreate(&call.encoder, codec::kLibVersion, sizeof(codec::CompressSession));
+  applyMemoryBudget(call);
   call.baseFile = openInput(&call.base, sourcePath);
   codec::stdioSource(&call.base, call.baseFile);
-  copyMarkersSetup(&call.base, static_cast<MarkerCopyMode>(copyMode));
+  copyMarkersSetup(&call.base, call.options != nullptr ? call.options->copyMode : MarkerCopyMode::All);
 }
 
 int transformSource(DriverCall& call, const char* destinationPath, TransformRequest* request, const char* comment,
-                    int codingMethod, const DriverOptions& options) {
+                    const WriteOptions& options) {
   checkDestination(&call.encoder, destinationPath); // before any work
   requestTransform(&call.base, request);
   logRegion(options, &call.base, *request);
-  if (canStreamCrop(call, *request, codingMethod, options))
-    return streamCrop(call, destinationPath, request, comment, codingMethod, options);
+  if (canStreamCrop(call, *request, options)) return streamCrop(call, destinationPath, request, comment, options);
   codec::BlockArray* sourceArrays = codec::readCoefficients(&call.base);
-  writeTransformed(call, destinationPath, sourceArrays, request, comment, codingMethod, options);
+  writeTransformed(call, destinationPath, sourceArrays, request, comment, options);
   codec::finishDecompress(&call.base);
   return commitOutput(call);
 }
@@ -303,7 +316,7 @@ int commitOutput(DriverCall& call) {
   return 1;
 }
 
-void logRegion(const DriverOptions& options, const codec::DecompressSession* source, const TransformRequest& request) {
+void logRegion(const WriteOptions& options, const codec::DecompressSession* source, const TransformRequest& request) {
   DriverLog* log = options.log;
   if (log == nullptr) return;
   const size_t notesBefore = log->notes.size();
@@ -314,25 +327,25 @@ void logRegion(const DriverOptions& options, const codec::DecompressSession* sou
   log->aligned = true;
   log->gridWidth = request.iMCUWidth;
   log->gridHeight = request.iMCUHeight;
-  log->asked = {start(request.cropX, request.cropXMode, request.cropWidth, width),
-                start(request.cropY, request.cropYMode, request.cropHeight, height), request.cropWidth,
-                request.cropHeight};
+  log->asked = requestRegion(start(request.cropX, request.cropXMode, request.cropWidth, width),
+                             start(request.cropY, request.cropYMode, request.cropHeight, height), request.cropWidth,
+                             request.cropHeight);
   const uint32_t x = request.xOffsetIMCU * request.iMCUWidth, y = request.yOffsetIMCU * request.iMCUHeight;
   const std::string grid = std::to_string(request.iMCUWidth) + "\u00d7" + std::to_string(request.iMCUHeight);
   if (isOrientation(request.kind)) {
     logOrientation(log, request, grid);
   } else if (request.kind == TransformNone || request.kind == TransformGrayscale) {
-    log->placed = {x, y, request.resultWidth, request.resultHeight};
+    log->placed = requestRegion(x, y, request.resultWidth, request.resultHeight);
     if (!(log->placed == log->asked))
       log->notes.push_back("frame aligned to the " + grid + " block grid: " + regionText(log->placed));
     logGreyAdded(log, request, width, height);
   } else if (request.dropWidthIMCU == 0 || request.dropHeightIMCU == 0) {
-    log->placed = {x, y, 0, 0}; // nothing of the drop image fits the grid there
+    log->placed = requestRegion(x, y, 0, 0); // nothing of the drop image fits the grid there
     log->notes.push_back("no whole block of the " + grid + " grid lies under " + regionText(log->asked) +
                          ": the base is unchanged");
   } else {
-    log->placed = {x, y, std::min(request.dropWidthIMCU * request.iMCUWidth, width - x),
-                   std::min(request.dropHeightIMCU * request.iMCUHeight, height - y)};
+    log->placed = requestRegion(x, y, std::min(request.dropWidthIMCU * request.iMCUWidth, width - x),
+                                std::min(request.dropHeightIMCU * request.iMCUHeight, height - y));
     if (!(log->placed == log->asked))
       log->notes.push_back("drop placed on the " + grid + " block grid: " + regionText(log->placed) + " (asked for " +
                            regionText(log->asked) + ")");
@@ -348,11 +361,6 @@ void forgetMarkers(codec::DecompressSession* source, bool (*which)(const codec::
     else
       link = &(*link)->next;
   }
-}
-
-std::string regionText(const DriverRegion& r) {
-  return std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
-         std::to_string(r.y);
 }
 
 } // namespace transform

@@ -34,7 +34,7 @@ enum DriverMessage : int {
 struct DriverErrorManager {
   codec::ErrorManager manager;               // first: the session points here
   const char* fileName;                      // file named ahead of every message
-  const DriverOptions* options;              // the call's log and quiet choice, or null
+  const WriteOptions* options;               // the call's log and quiet choice, or null
   const codec::DecompressSession* dropImage; // base of a drop: the drop image, named in size refusals
   bool failing;                              // errorExit is under way: the message is fatal
   bool deferFailure;                         // errorExit throws without writing: the caller writes it later
@@ -50,7 +50,7 @@ bool isWriteFailure(int code);
 // Thrown by a driver error manager's errorExit; the message is already written.
 struct DriverFailure {};
 
-void initDriverErrorManager(DriverErrorManager* errors, const char* fileName, const DriverOptions* options = nullptr);
+void initDriverErrorManager(DriverErrorManager* errors, const char* fileName, const WriteOptions* options = nullptr);
 
 // What happens to the output's metadata besides its size, which the first
 // Exif segment and the XMP packet always follow (all off: the crop and drop
@@ -75,13 +75,13 @@ struct DriverCall {
   std::FILE* baseFile = nullptr;    // open source or base file
   std::FILE* dropFile = nullptr;    // open drop file
   PendingOutput output;             // the output being written
-  const DriverOptions* options;     // the caller's choices, or null
+  const WriteOptions* options;      // the caller's choices, or null
   ExifPlan exif;                    // what the output's Exif segment becomes
   std::vector<uint8_t> exifPayload; // the rewritten Exif payload that the saved marker now points at
   std::vector<uint8_t> xmpPayload;  // the rewritten XMP payload that the saved marker now points at
 
   DriverCall(const char* basePath, const char* dropPath, const char* destinationPath,
-             const DriverOptions* options = nullptr);
+             const WriteOptions* options = nullptr);
   ~DriverCall();
   DriverCall(const DriverCall&) = delete;
   DriverCall& operator=(const DriverCall&) = delete;
@@ -100,14 +100,13 @@ std::FILE* openInput(codec::DecompressSession* session, const char* path);
 void checkDestination(codec::CompressSession* encoder, const char* destinationPath);
 
 // Encoder choices after the parameters are fitted: coding method and
-// progression (CodingSame follows the source).
-void chooseCoding(codec::DecompressSession* source, codec::CompressSession* encoder, int codingMethod,
-                  const DriverOptions& options);
+// progression (CodingMethod::Same follows the source).
+void chooseCoding(codec::DecompressSession* source, codec::CompressSession* encoder, const WriteOptions& options);
 
 // Fits the encoder (after copyCriticalParameters) to `request` and chooses
 // its coding; returns the arrays it must write.
 codec::BlockArray* fitEncoder(DriverCall& call, codec::BlockArray* sourceArrays, TransformRequest* request,
-                              int codingMethod, const DriverOptions& options);
+                              const WriteOptions& options);
 
 // Writes the comment and the copied markers (after writeCoefficients).
 void writeLeadingSegments(DriverCall& call, const char* comment);
@@ -122,7 +121,7 @@ void encodeTransformed(DriverCall& call, codec::BlockArray* outputArrays, codec:
 // the base file, writes the file header, the comment, the copied markers and
 // the moved blocks, and verifies the file when the options ask for it.
 void writeTransformed(DriverCall& call, const char* destinationPath, codec::BlockArray* sourceArrays,
-                      TransformRequest* request, const char* comment, int codingMethod, const DriverOptions& options);
+                      TransformRequest* request, const char* comment, const WriteOptions& options);
 
 // Whether two paths name one existing file.
 bool sameFile(const char* a, const char* b);
@@ -152,7 +151,7 @@ void keepGrayProfileOnly(DriverCall& call);
 void forgetMarkers(codec::DecompressSession* source, bool (*which)(const codec::SavedMarker* marker));
 
 // Adds a note to the log of the options (once), when there is one.
-void addDriverNote(const DriverOptions* options, const std::string& text);
+void addDriverNote(const WriteOptions* options, const std::string& text);
 
 // Replaces the thumbnail of the written output's Exif segment by one made
 // from the output itself.
@@ -164,7 +163,7 @@ constexpr int kUnreadableOrientation = -1;
 // The orientation tag (0x0112) of the source's first saved Exif segment, 0
 // when there is none, kUnreadableOrientation when it holds no number; odd
 // Exif data is named in the options' log.
-int sourceOrientation(const codec::DecompressSession* source, const DriverOptions& options);
+int sourceOrientation(const codec::DecompressSession* source, const WriteOptions& options);
 
 // The JPEG image in memory with `kind` applied (coding optimized Huffman, no
 // markers; partial edge blocks trimmed, or with `perfect` refused); empty
@@ -172,28 +171,31 @@ int sourceOrientation(const codec::DecompressSession* source, const DriverOption
 std::vector<uint8_t> transformJpegBuffer(const uint8_t* jpeg, size_t length, TransformKind kind, bool perfect,
                                          DriverLog* log);
 
+// Gives the call's sessions (created) the memory budget of its options, when they set one.
+void applyMemoryBudget(DriverCall& call);
+
 // Creates the call's base decoder and encoder and opens the source file
-// with the markers `copyMode` keeps saved; before readHeader.
-void openSource(DriverCall& call, const char* sourcePath, int copyMode);
+// with the markers the options' copy mode keeps saved; before readHeader.
+void openSource(DriverCall& call, const char* sourcePath);
 
 // The rest of a one-source call whose request is set: checks and aligns it,
 // logs it, reads the coefficients, writes the output and commits it;
 // returns commitOutput's result.
 int transformSource(DriverCall& call, const char* destinationPath, TransformRequest* request, const char* comment,
-                    int codingMethod, const DriverOptions& options);
+                    const WriteOptions& options);
 
 // Whether the call, its request checked, can stream: a plain crop (or copy)
 // of a file with one sequential scan and nothing after it but its end,
 // written sequentially (tables optimized in a pass of their own read the
 // file twice), with no verification, within the memory the whole-image
 // path would take.
-bool canStreamCrop(DriverCall& call, const TransformRequest& request, int codingMethod, const DriverOptions& options);
+bool canStreamCrop(DriverCall& call, const TransformRequest& request, const WriteOptions& options);
 
 // The streaming crop: writes the output while the source is read one iMCU
 // row at a time, without whole-image arrays; returns commitOutput's result.
 // The output is the one the whole-image path writes, byte for byte.
 int streamCrop(DriverCall& call, const char* destinationPath, TransformRequest* request, const char* comment,
-               int codingMethod, const DriverOptions& options);
+               const WriteOptions& options);
 
 // Ends a call whose output is written: puts it in place of the destination
 // when no session counted a warning or the options accept damaged input, and
@@ -203,12 +205,12 @@ int commitOutput(DriverCall& call);
 
 // Records the aligned request, and a note when it differs from what was
 // asked, in the log of the options, if any.
-void logRegion(const DriverOptions& options, const codec::DecompressSession* source, const TransformRequest& request);
+void logRegion(const WriteOptions& options, const codec::DecompressSession* source, const TransformRequest& request);
 
 // Re-reads the written output and checks that its frame, tables and every
 // block are those of `arrays` (owned by `owner`); fails through an error
 // manager naming `displayName` when they are not.
 void verifyOutput(const char* path, const char* displayName, codec::CompressSession* encoder,
-                  codec::DecompressSession* owner, codec::BlockArray* arrays, const DriverOptions* options = nullptr);
+                  codec::DecompressSession* owner, codec::BlockArray* arrays, const WriteOptions* options = nullptr);
 
 } // namespace transform

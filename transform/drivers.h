@@ -8,18 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "transform/image_geometry.h"
 #include "transform/marker_copy.h"
 #include "transform/transform_request.h"
+#include "transform/write_options.h"
 
 namespace transform {
-
-// How written files are entropy coded.
-enum CodingMethod : int {
-  CodingHuffman = 0,    // Huffman with the standard tables
-  CodingOptimized = 1,  // Huffman with tables optimized for the image
-  CodingArithmetic = 2, // arithmetic coding
-  CodingSame = 3,       // as the source: arithmetic and progressive kept, else CodingOptimized
-};
 
 // One message of a driver call.
 struct DriverLogEntry {
@@ -30,15 +24,6 @@ struct DriverLogEntry {
   bool lostData;    // a warning that image data was lost or concealed (damage, not a note)
 };
 
-// A rectangle in pixels, offsets from the top-left corner.
-struct DriverRegion {
-  uint32_t x, y, width, height;
-  bool operator==(const DriverRegion&) const = default;
-};
-
-// "WxH+X+Y".
-std::string regionText(const DriverRegion& region);
-
 // What a driver call reports besides its result, for callers that show it.
 // A call appends its messages, adds its warnings and sets the regions.
 struct DriverLog {
@@ -47,8 +32,8 @@ struct DriverLog {
   bool aligned = false;                 // the request was checked and aligned: the fields below are set
   uint32_t gridWidth = 0;               // block grid step (iMCU) of the source or base, pixels
   uint32_t gridHeight = 0;
-  DriverRegion asked{};           // the region asked for (drop: where the drop image was asked to go in the base)
-  DriverRegion placed{};          // crop: the frame written; drop: the part of the base that receives the drop's blocks
+  FrameRect asked{};              // the region asked for (drop: where the drop image was asked to go in the base)
+  FrameRect placed{};             // crop: the frame written; drop: the part of the base that receives the drop's blocks
   std::vector<std::string> notes; // what the call did otherwise than asked, one line each (never on stderr)
   std::vector<std::string> regionNotes; // those of the notes that say where the region went (aligned,
                                         //   trimmed, grey added), for callers that say it their own way
@@ -56,23 +41,6 @@ struct DriverLog {
   // True when the call failed only because its input is damaged (warnings, no fatal error).
   bool onlyDamaged() const;
 };
-
-// Choices beyond the drivers' own parameters.
-struct DriverOptions {
-  bool progressive = false;      // write a progressive file
-  bool verify = false;           // re-read the output and compare its coefficients with what was meant
-  bool acceptDamaged = false;    // write the output even when the input data is damaged (the damaged blocks grey)
-  DriverLog* log = nullptr;      // when set, receives the call's messages, warnings and regions
-  bool quiet = false;            // with a log: messages go only there, not to the standard error stream
-  bool perfect = false;          // orientation: refuse rather than trim partial blocks at the edges
-  bool replaceThumbnail = false; // a crop's or drop's Exif thumbnail is replaced by one made from the output
-  bool uprightTag = false;       // the output's Exif orientation tag becomes 1: it is saved as it is to be shown
-  bool wholeImage = false;       // a crop reads every coefficient before writing, even where it could stream
-};
-
-// The kind that shows an image with Exif orientation `tag` (TIFF 6.0,
-// 0x0112) upright; TransformNone for 1 and for values outside 1..8.
-TransformKind orientationKind(int tag);
 
 // The Exif orientation tag of a JPEG file's first Exif segment (0 when the
 // file has none, cannot be read, or the tag is absent). Reads only the
@@ -84,7 +52,7 @@ struct TransformSpec {
   TransformKind kind = TransformNone; // an orientation kind, grayscale, or none (a copy or a crop alone)
   bool orient = false;                // the kind is the one the source's Exif orientation tag asks for
   bool crop = false;                  // `region`, given in the output's orientation, is cut too
-  DriverRegion region{};              // the crop
+  FrameRect region{};                 // the crop
   bool asShown = false;               // an orientation kind turns the picture as shown: the source's Exif
                                       //   orientation is applied first, and the output's becomes 1
 };
@@ -96,18 +64,16 @@ struct TransformSpec {
 // to the standard error stream (and the options' log), one line each,
 // naming the file they concern.
 
-// Cuts x, y, width x height (pixels of the source, aligned to its iMCU grid;
-// larger than the source makes a grey canvas) into a new file.
-int cropJpegFile(const char* sourcePath, const char* destinationPath, uint32_t x, uint32_t y, uint32_t width,
-                 uint32_t height, const char* comment, int codingMethod, int copyMode,
-                 const DriverOptions& options = {});
+// Cuts `region` (pixels of the source, aligned to its iMCU grid; larger
+// than the source makes a grey canvas) into a new file.
+int cropJpegFile(const char* sourcePath, const char* destinationPath, const FrameRect& region, const char* comment,
+                 const WriteOptions& options = {});
 
 // Writes a copy of the base in which the region at (x, y), counted as the
 // modes say, holds the drop image's blocks. The destination may be the base
 // itself.
-int dropJpegFile(const char* basePath, const char* dropPath, const char* destinationPath, int xMode, uint32_t x,
-                 int yMode, uint32_t y, const char* comment, int codingMethod, int copyMode,
-                 const DriverOptions& options = {});
+int dropJpegFile(const char* basePath, const char* dropPath, const char* destinationPath, OffsetMode xMode, uint32_t x,
+                 OffsetMode yMode, uint32_t y, const char* comment, const WriteOptions& options = {});
 
 // Writes the source turned, mirrored or reduced to its luminance as `spec`
 // says, cropped to its region in the same pass. Partial blocks that would
@@ -117,22 +83,22 @@ int dropJpegFile(const char* basePath, const char* dropPath, const char* destina
 // for nothing else (asksNoRewrite, no crop), keeps the file as it is
 // (keepJpegFile) and says why in the log's `unchanged`.
 int transformJpegFile(const char* sourcePath, const char* destinationPath, const TransformSpec& spec,
-                      const char* comment, int codingMethod, int copyMode, const DriverOptions& options = {});
+                      const char* comment, const WriteOptions& options = {});
 
 // Whether these choices ask for nothing but the source's own coding and
 // segments (coding same, all markers, no comment, no progressive output,
 // verification or upright tag): a file with nothing to change may then be kept as it is.
-bool asksNoRewrite(const char* comment, int codingMethod, int copyMode, const DriverOptions& options);
+bool asksNoRewrite(const char* comment, const WriteOptions& options);
 
 // Makes the Exif thumbnail of a finished JPEG file anew from its image (as
 // a crop's is), replacing the file only once the new one is complete; a file
 // without an Exif thumbnail is left as it is. 1 when done, 0 on failure.
-int refreshThumbnailFile(const char* path, const DriverOptions& options = {});
+int refreshThumbnailFile(const char* path, const WriteOptions& options = {});
 
 // Keeps a JPEG file as it is: nothing is written when the destination is
 // the source itself, else the destination becomes a byte-for-byte copy of it
 // (replaced only once complete). Fails, as the other drivers do, when the
 // source is no JPEG file or the destination cannot be written.
-int keepJpegFile(const char* sourcePath, const char* destinationPath, const DriverOptions& options = {});
+int keepJpegFile(const char* sourcePath, const char* destinationPath, const WriteOptions& options = {});
 
 } // namespace transform

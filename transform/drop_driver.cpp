@@ -5,30 +5,30 @@
 
 namespace transform {
 
-int dropJpegFile(const char* basePath, const char* dropPath, const char* destinationPath, int xMode, uint32_t x,
-                 int yMode, uint32_t y, const char* comment, int codingMethod, int copyMode,
-                 const DriverOptions& options) {
+int dropJpegFile(const char* basePath, const char* dropPath, const char* destinationPath, OffsetMode xMode, uint32_t x,
+                 OffsetMode yMode, uint32_t y, const char* comment, const WriteOptions& options) {
   TransformRequest request{};
   request.kind = TransformDrop;
-  request.cropXMode = static_cast<OffsetMode>(xMode);
+  request.cropXMode = xMode;
   request.cropX = x;
-  request.cropYMode = static_cast<OffsetMode>(yMode);
+  request.cropYMode = yMode;
   request.cropY = y;
 
   DriverCall call(basePath, dropPath, destinationPath, &options);
-  call.exif.replaceThumbnail = options.replaceThumbnail;
+  call.exif.replaceThumbnail = options.thumbnail == ThumbnailPolicy::Remake;
   try {
     codec::DecompressSession* base = &call.base;
     codec::DecompressSession* drop = &call.drop;
     codec::decompressCreate(base, codec::kLibVersion, sizeof(codec::DecompressSession));
     codec::decompressCreate(drop, codec::kLibVersion, sizeof(codec::DecompressSession));
     codec::compressCreate(&call.encoder, codec::kLibVersion, sizeof(codec::CompressSession));
+    applyMemoryBudget(call);
     checkDestination(&call.encoder, destinationPath);
     call.baseFile = openInput(base, basePath);
     call.dropFile = openInput(drop, dropPath);
     codec::stdioSource(base, call.baseFile);
     codec::stdioSource(drop, call.dropFile);
-    copyMarkersSetup(base, static_cast<MarkerCopyMode>(copyMode));
+    copyMarkersSetup(base, options.copyMode);
     codec::readHeader(base, true);
     codec::readHeader(drop, true);
 
@@ -40,7 +40,7 @@ int dropJpegFile(const char* basePath, const char* dropPath, const char* destina
     logRegion(options, base, request);
     codec::BlockArray* baseArrays = codec::readCoefficients(base);
     request.dropArrays = codec::readCoefficients(drop);
-    writeTransformed(call, destinationPath, baseArrays, &request, comment, codingMethod, options);
+    writeTransformed(call, destinationPath, baseArrays, &request, comment, options);
     codec::finishDecompress(drop);
     codec::finishDecompress(base);
     return commitOutput(call);

@@ -36,7 +36,7 @@ codec::SavedMarker* firstExif(const codec::DecompressSession* source) {
 // The thumbnail given the output's transform losslessly; false when that
 // would trim it (its size is not whole blocks where the transform needs them)
 // or it cannot be read, so that it is made anew from the output instead.
-bool turnThumbnail(const uint8_t* payload, const ExifInfo& info, TransformKind kind, const DriverOptions* options,
+bool turnThumbnail(const uint8_t* payload, const ExifInfo& info, TransformKind kind, const WriteOptions* options,
                    ExifEdit* edit) {
   DriverLog log;
   std::vector<uint8_t> turned =
@@ -112,7 +112,7 @@ bool rewriteWhole(std::FILE* file, const std::vector<uint8_t>& bytes) {
 
 } // namespace
 
-int sourceOrientation(const codec::DecompressSession* source, const DriverOptions& options) {
+int sourceOrientation(const codec::DecompressSession* source, const WriteOptions& options) {
   const codec::SavedMarker* marker = firstExif(source);
   if (marker == nullptr) return 0;
   ExifInfo info = readExif(marker->data, marker->dataLength);
@@ -120,7 +120,7 @@ int sourceOrientation(const codec::DecompressSession* source, const DriverOption
   return info.orientationTagged && info.orientation == 0 ? kUnreadableOrientation : info.orientation;
 }
 
-void addDriverNote(const DriverOptions* options, const std::string& text) {
+void addDriverNote(const WriteOptions* options, const std::string& text) {
   if (options == nullptr || options->log == nullptr) return;
   std::vector<std::string>& notes = options->log->notes;
   if (std::find(notes.begin(), notes.end(), text) == notes.end()) notes.push_back(text);
@@ -136,7 +136,7 @@ namespace {
 
 // The file with its Exif thumbnail made anew from its image; the file as it
 // is when it has no Exif thumbnail.
-std::vector<uint8_t> withNewThumbnail(const std::vector<uint8_t>& bytes, const DriverOptions* options) {
+std::vector<uint8_t> withNewThumbnail(const std::vector<uint8_t>& bytes, const WriteOptions* options) {
   size_t begin, end;
   if (!findExifSegment(bytes, &begin, &end)) return bytes;
   const uint8_t* payload = bytes.data() + begin + kMarkerSize + kLengthSize;
@@ -171,10 +171,10 @@ void replaceOutputThumbnail(DriverCall& call) {
     codec::fatalText(&call.encoder, kCannotWriteOutput, std::strerror(errno));
 }
 
-int refreshThumbnailFile(const char* path, const DriverOptions& options) {
+int refreshThumbnailFile(const char* path, const WriteOptions& options) {
   DriverCall call(path, nullptr, path, &options);
   try {
-    openSource(call, path, CopyNone);
+    openSource(call, path);
     codec::readHeader(&call.base, true); // a JPEG file, or a failure naming it
     const std::vector<uint8_t> bytes = readWhole(call.baseFile);
     const std::vector<uint8_t> result = withNewThumbnail(bytes, &options);

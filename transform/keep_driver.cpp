@@ -38,10 +38,10 @@ int copyUnchanged(DriverCall& call, const char* sourcePath, const char* destinat
   return commitOutput(call);
 }
 
-int keepJpegFile(const char* sourcePath, const char* destinationPath, const DriverOptions& options) {
+int keepJpegFile(const char* sourcePath, const char* destinationPath, const WriteOptions& options) {
   DriverCall call(sourcePath, nullptr, destinationPath, &options);
   try {
-    openSource(call, sourcePath, CopyNone);
+    openSource(call, sourcePath);
     codec::readHeader(&call.base, true);
     return copyUnchanged(call, sourcePath, destinationPath);
   } catch (const DriverFailure&) {

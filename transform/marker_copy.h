@@ -4,15 +4,9 @@
 
 #include "codec/decoder/decompress_session.h"
 #include "codec/encoder/compress_session.h"
+#include "transform/write_options.h"
 
 namespace transform {
-
-// Which of the source's segments are carried over.
-enum MarkerCopyMode : int {
-  CopyNone = 0,     // none
-  CopyComments = 1, // COM
-  CopyAll = 2,      // COM and APP0..APP15
-};
 
 // Asks the decoder to keep the segments; after the source is set, before readHeader.
 void copyMarkersSetup(codec::DecompressSession* source, MarkerCopyMode mode);

@@ -149,21 +149,6 @@ AxisMapping axisMapping(TransformKind kind) {
   }
 }
 
-TransformKind composeKinds(TransformKind first, TransformKind then) {
-  static constexpr TransformKind kKinds[] = {TransformNone,       TransformFlipH, TransformFlipV,  TransformTranspose,
-                                             TransformTransverse, TransformRot90, TransformRot180, TransformRot270};
-  const AxisMapping a = axisMapping(first), b = axisMapping(then);
-  // The final x axis runs along the intermediate x (or y) axis of `first`,
-  // which itself runs along a stored axis, backwards when either mirror says so.
-  const AxisMapping m{a.transposed != b.transposed, b.mirrorX != (b.transposed ? a.mirrorY : a.mirrorX),
-                      b.mirrorY != (b.transposed ? a.mirrorX : a.mirrorY)};
-  for (TransformKind kind : kKinds) {
-    const AxisMapping k = axisMapping(kind);
-    if (k.transposed == m.transposed && k.mirrorX == m.mirrorX && k.mirrorY == m.mirrorY) return kind;
-  }
-  return TransformNone;
-}
-
 bool requestTransform(DecompressSession* source, TransformRequest* request) {
   bool gray = request->kind == TransformGrayscale;
   if (gray) checkLuminance(source);

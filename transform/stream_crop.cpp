@@ -70,11 +70,6 @@ uint64_t wholeImageBytes(const codec::DecompressSession* source, const Transform
   return blocks * kBlockBytes;
 }
 
-// Sequential output: any coding but a progressive one.
-bool sequentialCoding(int codingMethod, const DriverOptions& options) {
-  return !options.progressive && codingMethod >= CodingHuffman && codingMethod <= CodingSame;
-}
-
 // One source iMCU row as the encoder takes it: each component's block rows
 // from the crop's first column on.
 struct ShiftedRows {
@@ -116,9 +111,9 @@ void readAgain(DriverCall& call) {
 
 // Writes the output while the source is read; fails as the call does.
 void streamRows(DriverCall& call, const char* destinationPath, TransformRequest* request, const char* comment,
-                int codingMethod, const DriverOptions& options) {
+                const WriteOptions& options) {
   codec::CompressSession* encoder = &call.encoder;
-  fitEncoder(call, nullptr, request, codingMethod, options);
+  fitEncoder(call, nullptr, request, options);
   rewriteMetadata(call, *request);
   std::FILE* file = call.output.create(destinationPath);
   if (file == nullptr) codec::fatalText(encoder, kCannotWriteOutput, std::strerror(errno));
@@ -141,9 +136,9 @@ void drainSource(codec::DecompressSession* source) {
 
 } // namespace
 
-bool canStreamCrop(DriverCall& call, const TransformRequest& request, int codingMethod, const DriverOptions& options) {
+bool canStreamCrop(DriverCall& call, const TransformRequest& request, const WriteOptions& options) {
   codec::DecompressSession* source = &call.base;
-  if (options.wholeImage || options.verify || !sequentialCoding(codingMethod, options)) return false;
+  if (options.wholeImage || options.verify || options.progressive) return false; // sequential output only
   if (request.kind != TransformNone || request.resultWidth > source->outputWidth ||
       request.resultHeight > source->outputHeight)
     return false; // a grey canvas or a transform of the blocks
@@ -157,13 +152,13 @@ bool canStreamCrop(DriverCall& call, const TransformRequest& request, int coding
 }
 
 int streamCrop(DriverCall& call, const char* destinationPath, TransformRequest* request, const char* comment,
-               int codingMethod, const DriverOptions& options) {
+               const WriteOptions& options) {
   // The whole-image path writes only once the source is read: a failure of
   // the output waits until the source has said all it has to say.
   DriverErrorManager& encoderErrors = call.encoderErrors;
   encoderErrors.deferFailure = true;
   try {
-    streamRows(call, destinationPath, request, comment, codingMethod, options);
+    streamRows(call, destinationPath, request, comment, options);
   } catch (const DriverFailure&) {
     if (!encoderErrors.failureDeferred) throw;
     encoderErrors.deferFailure = false;

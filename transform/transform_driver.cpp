@@ -2,21 +2,23 @@
 // The orientation driver: a JPEG file turned, mirrored or reduced to its
 // luminance, cropped in the same pass, written losslessly as a new file.
 #include "transform/driver_support.h"
+#include "transform/orientation.h"
 
 namespace transform {
 
 namespace {
 
 // The request of a spec whose kind is settled.
-TransformRequest makeRequest(TransformKind kind, const TransformSpec& spec, const DriverOptions& options) {
+TransformRequest makeRequest(TransformKind kind, const TransformSpec& spec, const WriteOptions& options) {
   TransformRequest request{};
   request.kind = kind;
   request.perfect = options.perfect;
   request.cropGiven = spec.crop;
-  request.cropX = spec.region.x;
-  request.cropY = spec.region.y;
-  request.cropWidth = spec.region.width;
-  request.cropHeight = spec.region.height;
+  // A negative offset or size reads as one far beyond any image: refused as an invalid request.
+  request.cropX = static_cast<uint32_t>(spec.region.x);
+  request.cropY = static_cast<uint32_t>(spec.region.y);
+  request.cropWidth = static_cast<uint32_t>(spec.region.width);
+  request.cropHeight = static_cast<uint32_t>(spec.region.height);
   request.cropWidthMode = request.cropHeightMode = 1;
   request.cropXMode = request.cropYMode = FromStart;
   return request;
@@ -28,7 +30,7 @@ constexpr uint32_t kWholeSegment = 0xFFFF;
 // Settles the kind of an orient request from the source's tag, with a note
 // when nothing is to be turned (the file then `kept` as it is, else copied
 // losslessly into a new file as the other choices ask).
-TransformKind settleOrientation(const codec::DecompressSession* source, const DriverOptions& options, bool kept,
+TransformKind settleOrientation(const codec::DecompressSession* source, const WriteOptions& options, bool kept,
                                 bool inPlace) {
   int tag = sourceOrientation(source, options);
   if (options.log != nullptr && (tag < 2 || tag > 8)) {
@@ -50,7 +52,7 @@ TransformKind settleOrientation(const codec::DecompressSession* source, const Dr
 // A turn of the picture as shown: the source's Exif orientation first, then
 // the asked kind, so that the output (tagged 1) shows what the viewer saw,
 // turned. `*applied` tells whether the tag took part.
-TransformKind turnAsShown(const codec::DecompressSession* source, TransformKind asked, const DriverOptions& options,
+TransformKind turnAsShown(const codec::DecompressSession* source, TransformKind asked, const WriteOptions& options,
                           bool* applied) {
   const int tag = sourceOrientation(source, options);
   const TransformKind shown = orientationKind(tag);
@@ -59,7 +61,7 @@ TransformKind turnAsShown(const codec::DecompressSession* source, TransformKind 
   addDriverNote(&options, "the Exif orientation " + std::to_string(tag) +
                               " was applied with the turn: the output is the picture as it was shown, turned, "
                               "and its orientation is 1");
-  return composeKinds(shown, asked);
+  return composeOrientation(shown, asked);
 }
 
 // A crop alone, or a copy: the whole image when no region is given.
@@ -71,28 +73,22 @@ void fillWholeImage(const codec::DecompressSession* source, TransformRequest* re
 
 } // namespace
 
-TransformKind orientationKind(int tag) {
-  static constexpr TransformKind kKinds[] = {TransformNone,      TransformFlipH, TransformRot180,     TransformFlipV,
-                                             TransformTranspose, TransformRot90, TransformTransverse, TransformRot270};
-  return tag >= 1 && tag <= 8 ? kKinds[tag - 1] : TransformNone;
-}
-
-bool asksNoRewrite(const char* comment, int codingMethod, int copyMode, const DriverOptions& options) {
-  return (comment == nullptr || *comment == '\0') && codingMethod == CodingSame && copyMode == CopyAll &&
-         !options.progressive && !options.verify && !options.uprightTag;
+bool asksNoRewrite(const char* comment, const WriteOptions& options) {
+  return (comment == nullptr || *comment == '\0') && options.coding == CodingMethod::Same &&
+         options.copyMode == MarkerCopyMode::All && !options.progressive && !options.verify && !options.uprightTag;
 }
 
 int transformJpegFile(const char* sourcePath, const char* destinationPath, const TransformSpec& spec,
-                      const char* comment, int codingMethod, int copyMode, const DriverOptions& options) {
+                      const char* comment, const WriteOptions& options) {
   DriverCall call(sourcePath, nullptr, destinationPath, &options);
   try {
     codec::DecompressSession* source = &call.base;
-    openSource(call, sourcePath, copyMode);
+    openSource(call, sourcePath);
     const bool asShown = spec.asShown && isOrientation(spec.kind);
-    bool peekExif = (spec.orient || asShown) && copyMode != CopyAll; // read the tag without copying the segment
+    bool peekExif = (spec.orient || asShown) && options.copyMode != MarkerCopyMode::All; // read the tag without copying the segment
     if (peekExif) codec::saveMarkers(source, kApp1, kWholeSegment);
     codec::readHeader(source, true);
-    const bool keep = spec.orient && !spec.crop && asksNoRewrite(comment, codingMethod, copyMode, options);
+    const bool keep = spec.orient && !spec.crop && asksNoRewrite(comment, options);
     bool tagApplied = false;
     TransformKind kind = spec.kind;
     if (spec.orient)
@@ -106,7 +102,7 @@ int transformJpegFile(const char* sourcePath, const char* destinationPath, const
     call.exif.replaceThumbnail = spec.crop;
     TransformRequest request = makeRequest(kind, spec, options);
     if (!isOrientation(request.kind)) fillWholeImage(source, &request);
-    return transformSource(call, destinationPath, &request, comment, codingMethod, options);
+    return transformSource(call, destinationPath, &request, comment, options);
   } catch (const DriverFailure&) {
     return 0;
   }

@@ -39,9 +39,6 @@ AxisMapping axisMapping(TransformKind kind);
 // Kinds that move blocks to new places (the flips, transposes and rotations).
 bool isOrientation(TransformKind kind);
 
-// The orientation kind (or TransformNone) that applies `first` and then `then`.
-TransformKind composeKinds(TransformKind first, TransformKind then);
-
 // How an offset counts.
 enum OffsetMode : int {
   FromStart = 1, // from the left or top edge

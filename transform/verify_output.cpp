@@ -16,7 +16,7 @@ struct VerifyReader {
   codec::DecompressSession session{};
   std::FILE* file = nullptr;
 
-  VerifyReader(const char* displayName, const DriverOptions* options) {
+  VerifyReader(const char* displayName, const WriteOptions* options) {
     initDriverErrorManager(&errors, displayName, options);
     session.errorManager = &errors.manager;
   }
@@ -33,7 +33,7 @@ codec::BlockRow blockRow(codec::DecompressSession* session, codec::BlockArray ar
 } // namespace
 
 void verifyOutput(const char* path, const char* displayName, codec::CompressSession* encoder,
-                  codec::DecompressSession* owner, codec::BlockArray* arrays, const DriverOptions* options) {
+                  codec::DecompressSession* owner, codec::BlockArray* arrays, const WriteOptions* options) {
   VerifyReader reader(displayName, options);
   codec::DecompressSession* session = &reader.session;
   codec::decompressCreate(session, codec::kLibVersion, sizeof(codec::DecompressSession));

@@ -28,8 +28,8 @@
 #include "app/command_ids.h"
 #include "app/main_frame.h"
 #include "app/quiltkit_app.h"
-#include "gui/dib_doc.h"
-#include "gui/dib_view.h"
+#include "gui/widgets/dib_doc.h"
+#include "gui/widgets/dib_view.h"
 #include "qt_support/gui_harness.h"
 #include "qt_support/gui_judges.h"
 #include "transform/drivers.h"
@@ -42,8 +42,9 @@ using testsupport::AppHarness;
 std::string canvas(AppHarness& h, const std::string& name, int width, int height) {
   testsupport::copyFixture("ff420_100x75_q2.jpg", h.path("small.jpg"));
   const std::string path = h.path(name);
-  EXPECT_EQ(transform::cropJpegFile(h.path("small.jpg").c_str(), path.c_str(), 0, 0, uint32_t(width), uint32_t(height),
-                                    "", transform::CodingHuffman, 0),
+  EXPECT_EQ(transform::cropJpegFile(h.path("small.jpg").c_str(), path.c_str(), {0, 0, width, height}, "",
+                                    transform::WriteOptions{.coding = transform::CodingMethod::Huffman,
+                                                            .copyMode = transform::MarkerCopyMode::None}),
             1);
   return path;
 }

@@ -17,8 +17,8 @@
 #include "app/command_ids.h"
 #include "app/main_frame.h"
 #include "app/quiltkit_app.h"
-#include "gui/dib_doc.h"
-#include "gui/dib_view.h"
+#include "gui/widgets/dib_doc.h"
+#include "gui/widgets/dib_view.h"
 #include "qt_support/gui_harness.h"
 #include "qt_support/gui_judges.h"
 #include "support/jpeg_judges.h"
@@ -37,7 +37,8 @@ CDibView* openPath(AppHarness& h, const std::string& path) {
 QString framePane(AppHarness& h) { return h.frame().statusBar()->findChild<QLabel*>("framePane")->text(); }
 
 // Saves the active view's frame and checks it against the region of the source.
-void expectSavedRegion(AppHarness& h, const std::string& source, const gui::FrameRect& f, const std::string& name) {
+void expectSavedRegion(AppHarness& h, const std::string& source, const transform::FrameRect& f,
+                       const std::string& name) {
   h.saveAnswers.push_back(QString::fromStdString(h.path(name)));
   h.frame().runCommand(ID_FILE_SAVE_COPY_AS);
   const testsupport::ImagePlanes out = testsupport::judgeWritten(h.path(name));
@@ -58,7 +59,7 @@ TEST(FrameTools, ASixteenToNineDragIsSavedAsDrawn) {
   if (h.app().m_bEndpointSnap) h.frame().runCommand(ID_ENDPOINT_SNAP); // free edges: the ratio can be exact
   EXPECT_EQ(h.frame().findChild<QToolButton*>("frameRatioButton")->text(), "16:9");
   testsupport::dragInView(view, QPoint(20, 20), QPoint(250, 100)); // 231 x 81 asked: the width leads
-  const gui::FrameRect f = view->editor().frame();
+  const transform::FrameRect f = view->editor().frame();
   EXPECT_EQ(f.x, 16);
   EXPECT_EQ(f.y, 16);
   EXPECT_EQ(f.width * 9, f.height * 16) << f.width << "x" << f.height; // exact: the free edges allow it
@@ -83,7 +84,7 @@ TEST(FrameTools, TrimBordersFramesThePictureInsideThePad) {
   for (const Case& c : {Case{false, "outward.jpg"}, Case{true, "inward.jpg"}}) {
     h.app().setSnapFrameInward(c.inward);
     h.frame().runCommand(ID_TRIM_BORDERS);
-    const gui::FrameRect f = view->editor().frame();
+    const transform::FrameRect f = view->editor().frame();
     // Left and top on the grid, outward (nothing of the picture cut) or
     // inward (the partial border block dropped); right and bottom at the
     // picture's edge, give or take the encoder's bleed of a pixel.
@@ -104,7 +105,7 @@ TEST(FrameTools, APhotoToItsEdgeHasNoBorderToTrim) {
   CDibView* view = h.activeView();
   testsupport::defineFrameThroughDialog(view, 320, 240, 64, 64);
   h.frame().runCommand(ID_TRIM_BORDERS);
-  EXPECT_EQ(view->editor().frame(), (gui::FrameRect{0, 0, 1920, 1080})); // the whole image
+  EXPECT_EQ(view->editor().frame(), (transform::FrameRect{0, 0, 1920, 1080})); // the whole image
   EXPECT_EQ(h.frame().statusBar()->currentMessage(), "No uniform border found");
 }
 

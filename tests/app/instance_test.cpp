@@ -12,8 +12,8 @@
 
 #include "app/instance_channel.h"
 #include "app/main_frame.h"
-#include "gui/dib_doc.h"
-#include "gui/dib_view.h"
+#include "gui/widgets/dib_doc.h"
+#include "gui/widgets/dib_view.h"
 #include "qt_support/gui_harness.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "app/command_ids.h"
 #include "app/main_frame.h"
 #include "app/quiltkit_app.h"
-#include "gui/dib_doc.h"
+#include "gui/widgets/dib_doc.h"
 #include "qt_support/gui_harness.h"
 
 namespace {

@@ -19,9 +19,8 @@
 #include "app/command_ids.h"
 #include "app/main_frame.h"
 #include "app/quiltkit_app.h"
-#include "gui/dib_doc.h"
-#include "gui/dib_view.h"
-#include "gui/orientation.h"
+#include "gui/widgets/dib_doc.h"
+#include "gui/widgets/dib_view.h"
 #include "qt_support/gui_harness.h"
 #include "qt_support/gui_judges.h"
 #include "support/exif_writer.h"
@@ -30,6 +29,7 @@
 #include "support/jpeg_writer.h"
 #include "support/synthetic_jpeg.h"
 #include "transform/exif.h"
+#include "transform/orientation.h"
 
 namespace {
 
@@ -68,15 +68,15 @@ std::vector<uint8_t> turnedPhoto() {
 }
 
 // The level a shown pixel of the photo has in orientation `o`.
-int shownLevel(gui::Orientation o, int x, int y) {
-  const gui::ImagePoint s = gui::OrientedImage{o, kWidth, kHeight}.storedPixel({x, y});
+int shownLevel(transform::Orientation o, int x, int y) {
+  const transform::ImagePoint s = transform::OrientedImage{o, kWidth, kHeight}.storedPixel({x, y});
   return blockLevel(s.x / 8, s.y / 8);
 }
 
 // Every luma sample of the w x h region at (ox, oy) of `out` is the shown
 // pixel of the photo at frame (fx, fy) + the same offset.
-::testing::AssertionResult showsUpright(const ImagePlanes& out, int ox, int oy, gui::Orientation o,
-                                        const gui::FrameRect& f) {
+::testing::AssertionResult showsUpright(const ImagePlanes& out, int ox, int oy, transform::Orientation o,
+                                        const transform::FrameRect& f) {
   if (out.planes.empty()) return ::testing::AssertionFailure() << "no planes";
   for (int v = 0; v < f.height; ++v)
     for (int u = 0; u < f.width; ++u)
@@ -153,8 +153,8 @@ TEST(Orientation, RotateRightThenSaveFrameAsWritesTheUprightRegion) {
   EXPECT_EQ(orientationPane(h), "180°");
   // Both axes mirrored: the grid starts 5 pixels in, and the far edges end on it.
   testsupport::dragInView(view, QPoint(12, 10), QPoint(40, 30));
-  const gui::FrameRect f = view->editor().frame();
-  EXPECT_EQ(f, (gui::FrameRect{5, 5, 40, 32}));
+  const transform::FrameRect f = view->editor().frame();
+  EXPECT_EQ(f, (transform::FrameRect{5, 5, 40, 32}));
   h.saveAnswers.push_back(QString::fromStdString(h.path("frame.jpg")));
   h.frame().runCommand(ID_FILE_SAVE_COPY_AS);
   const ImagePlanes out = testsupport::judgeWritten(h.path("frame.jpg"));
@@ -183,8 +183,8 @@ TEST(Orientation, AProjectOfFramesInThreeOrientationsJoinsThemUpright) {
   CDibView* view = openPhoto(h);
   ASSERT_NE(view, nullptr);
   struct Added {
-    gui::Orientation orientation;
-    gui::FrameRect frame;
+    transform::Orientation orientation;
+    transform::FrameRect frame;
   };
   std::vector<Added> added;
   // 90° (the tag's), then 180°, then 180° mirrored left to right: each with a 24 x 16 frame.

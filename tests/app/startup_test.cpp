@@ -14,7 +14,7 @@
 
 #include "app/command_ids.h"
 #include "gui/document_options.h"
-#include "gui/dib_doc.h"
+#include "gui/widgets/dib_doc.h"
 
 #include "app/main_frame.h"
 #include "app/quiltkit_app.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/bitmap_loader.h"
+#include "pixels/bitmap_loader.h"
 #include "support/cli_runner.h"
 #include "support/test_files.h"
 
@@ -18,10 +18,10 @@ using testsupport::runCli;
 // The loader's pixels of a file, top row first, R G B.
 std::vector<uint8_t> loaderPixels(const std::string& path) {
   int bw = 0, bh = 0;
-  platform::GlobalHandle bitmap = gui::LoadJpegBitmap(path.c_str(), &bw, &bh);
+  platform::GlobalHandle bitmap = pixels::LoadJpegBitmap(path.c_str(), &bw, &bh);
   const auto* base = static_cast<const uint8_t*>(platform::globalLock(bitmap));
   const uint32_t w = base[4] | base[5] << 8, h = base[8] | base[9] << 8;
-  const long stride = gui::BitmapStride(long(w), 24);
+  const long stride = pixels::BitmapStride(long(w), 24);
   std::vector<uint8_t> rgb;
   for (uint32_t y = 0; y < h; ++y) {
     const uint8_t* row = base + 40 + stride * long(h - 1 - y);

@@ -18,8 +18,8 @@ using gui::DragState;
 using gui::EditOutcome;
 using gui::FrameCursor;
 using gui::FrameEditor;
-using gui::FrameRect;
-using gui::ImagePoint;
+using transform::FrameRect;
+using transform::ImagePoint;
 
 constexpr bool kSnap = true;
 constexpr bool kNoSnap = false;

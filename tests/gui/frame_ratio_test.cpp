@@ -13,9 +13,9 @@
 namespace {
 
 using gui::FrameRatio;
-using gui::FrameRect;
 using gui::MovingEdges;
 using gui::RatioFit;
+using transform::FrameRect;
 
 // "WxH+X+Y", for comparing frames with readable failures.
 std::string text(const FrameRect& r) {

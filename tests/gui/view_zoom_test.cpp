@@ -32,17 +32,17 @@ TEST(ViewZoom, LevelsFitAndText) {
 TEST(ViewZoom, TheTransformMapsScreenAndImagePixels) {
   const struct {
     gui::ViewTransform t;
-    double sx, sy;         // a viewport position
-    gui::ImagePoint image; // the image pixel under it
-    int first, last;       // viewport columns of image column image.x
-    int tolerance;         // hover reach in image pixels
+    double sx, sy;               // a viewport position
+    transform::ImagePoint image; // the image pixel under it
+    int first, last;             // viewport columns of image column image.x
+    int tolerance;               // hover reach in image pixels
   } cases[] = {
       {{1.0, 0, 0}, 37.5, 21.2, {37, 21}, 37, 37, 1}, {{1.0, 20, 10}, 17, 11, {37, 21}, 17, 17, 1},
       {{0.5, 0, 0}, 18.9, 10, {37, 20}, 18, 18, 2},   {{0.25, 40, 8}, 1, 1, {164, 36}, 1, 1, 4},
       {{2.0, 30, 0}, 0, 0, {15, 0}, 0, 1, 1},         {{std::sqrt(2.0), 0, 0}, 10, 10, {7, 7}, 9, 11, 1},
   };
   for (const auto& c : cases) {
-    const gui::ImagePoint p = c.t.imagePoint(c.sx, c.sy);
+    const transform::ImagePoint p = c.t.imagePoint(c.sx, c.sy);
     EXPECT_EQ(p, c.image) << c.t.zoom << " " << c.sx;
     EXPECT_EQ(c.t.firstScreenX(p.x), c.first) << c.t.zoom;
     EXPECT_EQ(c.t.lastScreenX(p.x), c.last) << c.t.zoom;
@@ -52,7 +52,7 @@ TEST(ViewZoom, TheTransformMapsScreenAndImagePixels) {
   t.keepUnder(400.25, 300, 100, 50); // image (400.25, 300) under viewport (100, 50)
   EXPECT_EQ(t.scrollX, 100);
   EXPECT_EQ(t.scrollY, 100);
-  EXPECT_EQ(t.imagePoint(100, 50), (gui::ImagePoint{400, 300}));
+  EXPECT_EQ(t.imagePoint(100, 50), (transform::ImagePoint{400, 300}));
 }
 
 } // namespace

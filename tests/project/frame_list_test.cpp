@@ -20,13 +20,8 @@ FrameEntry entryNamed(const std::string& title, int x = 16) {
   FrameEntry e;
   e.path = "/images/" + title;
   e.title = title;
-  e.x = x;
-  e.y = 32;
-  e.width = 320;
-  e.height = 240;
-  e.blockWidth = 16;
-  e.blockHeight = 16;
-  e.dropLogo = 1;
+  e.frame = {.region = {x, 32, 320, 240}, .imageWidth = 640, .imageHeight = 480, .blockWidth = 16, .blockHeight = 16};
+  e.dropLogo = true;
   e.dropLegend = 2;
   return e;
 }
@@ -158,28 +153,26 @@ TEST(FrameList, DeletingSelectedOrFocusedRows) {
   }
 }
 
-TEST(FrameList, JoinFramesCarryEveryField) {
+// The project save takes the entries as they were added; a turned frame
+// names its orientation and the block grid it is cut with.
+TEST(FrameList, EntriesKeepTheirFrameRecord) {
   FrameList list;
   FrameEntry e = entryNamed("a.jpg", 48);
   list.add(e);
-  e.dropLogo = 0;
+  e.dropLogo = false;
   e.dropLegend = 0;
-  e.blockWidth = 8;
+  e.frame.orientation = transform::TransformRot90;
+  e.frame.blockWidth = 16;
+  e.frame.blockHeight = 8;
   list.add(e);
-  std::vector<project::JoinFrame> frames = list.joinFrames();
-  ASSERT_EQ(frames.size(), 2u);
-  EXPECT_EQ(frames[0].path, "/images/a.jpg");
-  EXPECT_EQ(frames[0].x, 48);
-  EXPECT_EQ(frames[0].y, 32);
-  EXPECT_EQ(frames[0].width, 320);
-  EXPECT_EQ(frames[0].height, 240);
-  EXPECT_EQ(frames[0].blockWidth, 16);
-  EXPECT_EQ(frames[0].blockHeight, 16);
-  EXPECT_TRUE(frames[0].dropLogo);
-  EXPECT_EQ(frames[0].legend, 2);
-  EXPECT_FALSE(frames[1].dropLogo);
-  EXPECT_EQ(frames[1].legend, 0);
-  EXPECT_EQ(frames[1].blockWidth, 8);
+  ASSERT_EQ(list.entries().size(), 2u);
+  EXPECT_EQ(list.entries()[0].path, "/images/a.jpg");
+  EXPECT_EQ(list.entries()[0].frame, entryNamed("a.jpg", 48).frame);
+  EXPECT_TRUE(list.entries()[0].dropLogo);
+  EXPECT_EQ(list.entries()[1].frame, e.frame);
+  EXPECT_EQ(list.rowTexts(1)[2], "320x240+48+32 90°");
+  EXPECT_EQ(list.rowTexts(1)[3], "8x16"); // the stored 16 x 8 grid, turned
+  EXPECT_EQ(FrameList::menuItemText(list.entry(1), 1), "&2 a.jpg 320x240+48+32 90° 8x16 0 0");
 }
 
 } // namespace

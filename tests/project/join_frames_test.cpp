@@ -17,6 +17,7 @@
 #include "support/metadata_reader.h"
 #include "support/pixel_measures.h"
 #include "support/test_files.h"
+#include "transform/drivers.h"
 
 namespace {
 
@@ -26,13 +27,10 @@ using testsupport::ImagePlanes;
 constexpr int kMidGrey = 128;
 constexpr int kCom = 0xFE;
 
-project::JoinFrame frame(const std::string& path, int x, int y, int w, int h) {
-  project::JoinFrame f;
+project::FrameEntry frame(const std::string& path, int x, int y, int w, int h) {
+  project::FrameEntry f;
   f.path = path;
-  f.x = x;
-  f.y = y;
-  f.width = w;
-  f.height = h;
+  f.frame.region = {x, y, w, h};
   return f;
 }
 
@@ -49,7 +47,8 @@ TEST(JoinFrames, OneFrameMakesTheCanvasWithTheComment) {
   project::JoinLayout layout; // 5 columns, 2 rows, spacing 16
   layout.comment = "project note";
   project::JoinReport report =
-      project::joinFrames({frame(fixturePath("ff420_227x149_q31.jpg"), 16, 16, 100, 80)}, layout, out, 1, 0, {});
+      project::joinFrames({frame(fixturePath("ff420_227x149_q31.jpg"), 16, 16, 100, 80)}, layout, out, {},
+                          transform::WriteOptions{.copyMode = transform::MarkerCopyMode::None});
   EXPECT_EQ(report.result, project::JoinResult::Done);
   EXPECT_EQ(report.failedSteps, 0);
   ImagePlanes joined = testsupport::judgePlanes(out);
@@ -72,7 +71,7 @@ TEST(JoinFrames, ThreeFramesOnTheSixteenPixelGrid) {
   layout.columns = 2;
   layout.comment = "three";
   project::JoinReport report = project::joinFrames(
-      {frame(a, 0, 0, 96, 64), frame(b, 16, 16, 64, 48), frame(a, 112, 64, 96, 64)}, layout, out, 1, 2, {});
+      {frame(a, 0, 0, 96, 64), frame(b, 16, 16, 64, 48), frame(a, 112, 64, 96, 64)}, layout, out, {});
   EXPECT_EQ(report.failedSteps, 0);
   ImagePlanes joined = testsupport::judgePlanes(out);
   ImagePlanes pa = testsupport::judgePlanes(a), pb = testsupport::judgePlanes(b);
@@ -99,7 +98,8 @@ TEST(JoinFrames, SpacingOffTheGridMovesTheFrameToTheNextGridLine) {
   layout.rows = 1;
   layout.spacingH = layout.spacingV = 4;
   project::JoinReport report =
-      project::joinFrames({frame(source, 0, 0, 96, 64), frame(source, 0, 8, 96, 64)}, layout, out, 0, 2, {});
+      project::joinFrames({frame(source, 0, 0, 96, 64), frame(source, 0, 8, 96, 64)}, layout, out, {},
+                          transform::WriteOptions{.coding = transform::CodingMethod::Huffman});
   EXPECT_EQ(report.failedSteps, 0);
   ImagePlanes joined = testsupport::judgePlanes(out), planes = testsupport::judgePlanes(source);
   EXPECT_EQ(joined.width, 196);
@@ -112,9 +112,9 @@ TEST(JoinFrames, ElevenFramesInTenCellsLoseTheLast) {
   testsupport::ScratchDir dir;
   std::string out = dir.path("joined.jpg");
   std::string source = fixturePath("gray_100x75.jpg");
-  std::vector<project::JoinFrame> frames;
+  std::vector<project::FrameEntry> frames;
   for (int i = 0; i < 11; i++) frames.push_back(frame(source, 8 * (i % 8), 8 * (i % 5), 32, 32));
-  project::JoinReport report = project::joinFrames(frames, project::JoinLayout{}, out, 1, 2, {});
+  project::JoinReport report = project::joinFrames(frames, project::JoinLayout{}, out, {});
   EXPECT_EQ(report.result, project::JoinResult::Done);
   EXPECT_EQ(report.failedSteps, 1);
   EXPECT_EQ(report.framesPlaced, 10);
@@ -137,7 +137,7 @@ TEST(JoinFrames, OutputMayBeTheFirstFramesSource) {
   project::JoinLayout layout;
   layout.columns = 1;
   layout.rows = 1;
-  project::JoinReport report = project::joinFrames({frame(path, 32, 32, 64, 64)}, layout, path, 1, 2, {});
+  project::JoinReport report = project::joinFrames({frame(path, 32, 32, 64, 64)}, layout, path, {});
   EXPECT_EQ(report.failedSteps, 0);
   ImagePlanes after = testsupport::judgePlanes(path);
   EXPECT_EQ(after.width, 64);
@@ -150,18 +150,20 @@ TEST(JoinFrames, LogoAndLegendGoIntoTheFrameCorners) {
   std::string source = fixturePath("ff420_227x149_q31.jpg");
   // Drop files for 16 x 16 blocks: logo_2x2.jpg and legend2_2x2.jpg.
   std::string logo = dir.path("logo_2x2.jpg"), legend = dir.path("legend2_2x2.jpg");
-  ASSERT_EQ(transform::cropJpegFile(fixturePath("ff420_100x75_q2.jpg").c_str(), logo.c_str(), 0, 0, 32, 16, "", 1, 0),
+  ASSERT_EQ(transform::cropJpegFile(fixturePath("ff420_100x75_q2.jpg").c_str(), logo.c_str(), {0, 0, 32, 16}, "",
+                                    transform::WriteOptions{.copyMode = transform::MarkerCopyMode::None}),
             1);
-  ASSERT_EQ(
-      transform::cropJpegFile(fixturePath("ff420_100x75_q2.jpg").c_str(), legend.c_str(), 48, 32, 48, 32, "", 1, 0), 1);
-  project::JoinFrame f = frame(source, 0, 0, 128, 96);
-  f.blockWidth = f.blockHeight = 16;
+  ASSERT_EQ(transform::cropJpegFile(fixturePath("ff420_100x75_q2.jpg").c_str(), legend.c_str(), {48, 32, 48, 32}, "",
+                                    transform::WriteOptions{.copyMode = transform::MarkerCopyMode::None}),
+            1);
+  project::FrameEntry f = frame(source, 0, 0, 128, 96);
+  f.frame.blockWidth = f.frame.blockHeight = 16;
   f.dropLogo = true;
-  f.legend = 2;
+  f.dropLegend = 2;
   project::JoinLayout layout;
   layout.columns = layout.rows = 1;
   project::DropFileBases bases = {dir.path("logo"), dir.path("legend1"), dir.path("legend2"), dir.path("legend3")};
-  project::JoinReport report = project::joinFrames({f}, layout, out, 1, 2, bases);
+  project::JoinReport report = project::joinFrames({f}, layout, out, bases);
   EXPECT_EQ(report.failedSteps, 0);
   ImagePlanes joined = testsupport::judgePlanes(out), logoPlanes = testsupport::judgePlanes(logo),
               legendPlanes = testsupport::judgePlanes(legend), sourcePlanes = testsupport::judgePlanes(source);
@@ -177,20 +179,20 @@ TEST(JoinFrames, MissingFramesAreNamedWithTheirReason) {
   std::string out = dir.path("joined.jpg"), png = dir.path("photo.jpg");
   testsupport::writeFileBytes(png, {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A});
   std::string a = fixturePath("ff420_227x149_q31.jpg");
-  project::JoinFrame withLogo = frame(a, 0, 0, 64, 48);
+  project::FrameEntry withLogo = frame(a, 0, 0, 64, 48);
   withLogo.dropLogo = true;
-  withLogo.blockWidth = withLogo.blockHeight = 16;
+  withLogo.frame.blockWidth = withLogo.frame.blockHeight = 16;
   project::DropFileBases bases = {dir.path("logo"), dir.path("legend1"), dir.path("legend2"), dir.path("legend3")};
   project::JoinLayout layout;
   layout.columns = 4;
   layout.rows = 1;
   transform::DriverLog log;
-  transform::DriverOptions options;
+  transform::WriteOptions options;
   options.log = &log;
   options.quiet = true;
   project::JoinReport report = project::joinFrames({frame(a, 0, 0, 64, 48), frame(png, 0, 0, 64, 48),
                                                     frame(fixturePath("ff444_100x75_q10.jpg"), 0, 0, 64, 48), withLogo},
-                                                   layout, out, 1, 2, bases, options);
+                                                   layout, out, bases, options);
   ASSERT_EQ(report.missing.size(), 3u);
   EXPECT_EQ(report.missing[0].frame, 1);
   EXPECT_EQ(report.missing[0].reason, "cannot read " + png + ": Not a JPEG file: starts with 0x89 0x50");
@@ -215,9 +217,9 @@ TEST(JoinFrames, ProgressAndCancellation) {
   layout.columns = 3;
   layout.rows = 1;
   layout.comment = "never written";
-  std::vector<project::JoinFrame> frames(3, frame(source, 0, 0, 32, 32));
+  std::vector<project::FrameEntry> frames(3, frame(source, 0, 0, 32, 32));
   std::vector<std::pair<int, int>> calls;
-  project::JoinReport report = project::joinFrames(frames, layout, out, 1, 2, {}, {}, [&](int done, int count) {
+  project::JoinReport report = project::joinFrames(frames, layout, out, {}, {}, [&](int done, int count) {
     calls.emplace_back(done, count);
     return done < 2;
   });
@@ -244,15 +246,15 @@ TEST(JoinFrames, FramesWhoseFileChangedSinceTheyWereAddedAreMissing) {
   const std::string out = dir.path("joined.jpg"), kept = dir.path("kept.jpg"), replaced = dir.path("replaced.jpg"),
                     deleted = dir.path("deleted.jpg");
   for (const std::string& path : {kept, replaced, deleted}) testsupport::copyFixture("ff420_227x149_q31.jpg", path);
-  std::vector<project::JoinFrame> frames = {frame(kept, 0, 0, 64, 48), frame(replaced, 0, 0, 64, 48),
-                                            frame(deleted, 0, 0, 64, 48)};
-  for (project::JoinFrame& f : frames) f.identity = project::readFileIdentity(f.path);
+  std::vector<project::FrameEntry> frames = {frame(kept, 0, 0, 64, 48), frame(replaced, 0, 0, 64, 48),
+                                             frame(deleted, 0, 0, 64, 48)};
+  for (project::FrameEntry& f : frames) f.identity = project::readFileIdentity(f.path);
   testsupport::copyFixture("ff420_100x75_q2.jpg", replaced); // another image behind the same name
   std::remove(deleted.c_str());
   project::JoinLayout layout;
   layout.columns = 3;
   layout.rows = 1;
-  const project::JoinReport report = project::joinFrames(frames, layout, out, 1, 2, {});
+  const project::JoinReport report = project::joinFrames(frames, layout, out, {});
   ASSERT_EQ(report.missing.size(), 2u);
   EXPECT_EQ(report.missing[0].frame, 1);
   EXPECT_EQ(report.missing[0].reason, "its file has changed on disk since the frame was added");
@@ -267,9 +269,8 @@ TEST(JoinFrames, FramesWhoseFileChangedSinceTheyWereAddedAreMissing) {
 // An output that cannot be written is known before any frame is cut.
 TEST(JoinFrames, UnwritableOutputIsRefusedFirst) {
   testsupport::ScratchDir dir;
-  const project::JoinReport report =
-      project::joinFrames({frame(fixturePath("ff420_227x149_q31.jpg"), 0, 0, 64, 48)}, project::JoinLayout{},
-                          dir.path("missing/joined.jpg"), 1, 2, {});
+  const project::JoinReport report = project::joinFrames({frame(fixturePath("ff420_227x149_q31.jpg"), 0, 0, 64, 48)},
+                                                         project::JoinLayout{}, dir.path("missing/joined.jpg"), {});
   EXPECT_EQ(report.result, project::JoinResult::NoTempFile);
   EXPECT_EQ(report.systemError, ENOENT);
   EXPECT_TRUE(dir.entries().empty());
@@ -294,13 +295,17 @@ TEST(JoinFrames, TheGridSaysWhatItIs) {
       first, testsupport::insertApp1(testsupport::insertSegment(testsupport::readFixture("ff420_227x149_q31.jpg"), 0xE1,
                                                                 testsupport::makeXmp(xmp)),
                                      testsupport::makeExif(exif)));
-  project::JoinFrame upright = frame(first, 0, 0, 149, 227); // the whole photo as shown
-  upright.orientation = transform::TransformRot90;
+  project::FrameEntry upright = frame(first, 0, 0, 149, 227); // the whole photo as shown
+  upright.frame.orientation = transform::TransformRot90;
+  upright.frame.imageWidth = 227;
+  upright.frame.imageHeight = 149;
+  upright.frame.blockWidth = upright.frame.blockHeight = 16;
   project::JoinLayout layout;
   layout.columns = 2;
   layout.rows = 1;
-  project::JoinReport report = project::joinFrames({upright, frame(fixturePath("ff420_100x75_q2.jpg"), 0, 0, 100, 75)},
-                                                   layout, out, transform::CodingSame, transform::CopyAll, {});
+  project::JoinReport report =
+      project::joinFrames({upright, frame(fixturePath("ff420_100x75_q2.jpg"), 0, 0, 100, 75)}, layout, out, {},
+                          transform::WriteOptions{.coding = transform::CodingMethod::Same});
   EXPECT_EQ(report.failedSteps, 0);
   ASSERT_EQ(report.cut.size(), 2u);
   // The turn trims the 5 rows of the stored bottom edge (the shown left edge); the canvas holds whole blocks.

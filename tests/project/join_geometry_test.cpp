@@ -8,11 +8,10 @@
 
 namespace {
 
-project::JoinFrame frame(int width, int height) {
-  project::JoinFrame f;
+project::FrameEntry frame(int width, int height) {
+  project::FrameEntry f;
   f.path = "/nonexistent/frame.jpg";
-  f.width = width;
-  f.height = height;
+  f.frame.region = {0, 0, width, height};
   return f;
 }
 
@@ -27,7 +26,7 @@ project::JoinLayout layoutOf(int columns, int rows, int spacingH, int spacingV) 
 
 TEST(JoinGeometry, CellsTakeTheWidestAndTallestFrame) {
   struct Case {
-    std::vector<project::JoinFrame> frames;
+    std::vector<project::FrameEntry> frames;
     int columns, rows, spacingH, spacingV;
     int64_t cellW, cellH, canvasW, canvasH;
   };
@@ -61,12 +60,12 @@ TEST(JoinGeometry, RefusesLayoutsWithoutACanvasBeforeWritingAnything) {
   const testsupport::ScratchDir dir;
   const std::string out = dir.path("out.jpg");
   for (const Case& c : cases) {
-    project::JoinReport report = project::joinFrames(
-        {frame(100, 80), frame(100, 80)}, layoutOf(c.columns, c.rows, c.spacingH, c.spacingV), out, 1, 2, {});
+    project::JoinReport report = project::joinFrames({frame(100, 80), frame(100, 80)},
+                                                     layoutOf(c.columns, c.rows, c.spacingH, c.spacingV), out, {});
     EXPECT_EQ(report.result, project::JoinResult::InvalidLayout) << c.name;
     EXPECT_TRUE(dir.entries().empty()) << c.name;
   }
-  EXPECT_EQ(project::joinFrames({}, project::JoinLayout{}, out, 1, 2, {}).result, project::JoinResult::NoFrames);
+  EXPECT_EQ(project::joinFrames({}, project::JoinLayout{}, out, {}).result, project::JoinResult::NoFrames);
   EXPECT_TRUE(dir.entries().empty()) << "nothing may be left behind";
 }
 

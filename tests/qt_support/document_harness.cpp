@@ -11,8 +11,8 @@
 #include <climits>
 #include <fstream>
 
-#include "gui/dib_doc.h"
-#include "gui/dib_view.h"
+#include "gui/widgets/dib_doc.h"
+#include "gui/widgets/dib_view.h"
 #include "project/drop_paths.h"
 #include "project/settings_file.h"
 
@@ -27,8 +27,7 @@ DocumentHarness::DocumentHarness(const std::string& settings) : area_(std::make_
     std::ofstream(dir_.path("quiltkit.inf"), std::ios::binary) << settings;
     project::ReadSettingsFile(dir_.path("quiltkit.inf"), prefs);
   }
-  options.OptimizeCoding = prefs.OptimizeCoding;
-  options.CopyOption = prefs.CopyOption;
+  options.write = project::writeOptions(prefs);
   options.DropLogo = prefs.DropLogo;
   options.DropLegend = prefs.DropLegend;
   options.DefineFrame = prefs.DefineFrame;

@@ -17,7 +17,7 @@
 
 #include "app/main_frame.h"
 #include "app/quiltkit_app.h"
-#include "gui/dib_doc.h"
+#include "gui/widgets/dib_doc.h"
 
 namespace testsupport {
 

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "gui/dib_view.h"
+#include "gui/widgets/dib_view.h"
 #include "qt_support/gui_harness.h"
 #include "support/test_files.h"
 #include "transform/drivers.h"
@@ -30,8 +30,9 @@ ImagePlanes judgeWritten(const std::string& path) {
   transform::ImageHeader header{};
   EXPECT_EQ(transform::readImageHeader(path.c_str(), &header), 1) << path;
   const std::string copy = tempPath("-huffman.jpg");
-  EXPECT_EQ(transform::cropJpegFile(path.c_str(), copy.c_str(), 0, 0, header.width, header.height, "",
-                                    transform::CodingHuffman, 0),
+  EXPECT_EQ(transform::cropJpegFile(path.c_str(), copy.c_str(), {0, 0, int(header.width), int(header.height)}, "",
+                                    transform::WriteOptions{.coding = transform::CodingMethod::Huffman,
+                                                            .copyMode = transform::MarkerCopyMode::None}),
             1);
   return judgePlanes(copy);
 }

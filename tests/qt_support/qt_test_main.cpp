@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QStandardPaths>
 
-#include "platform/qt_plugin_guard.h"
+#include "platform/widgets/qt_plugin_guard.h"
 
 int main(int argc, char** argv) {
   platform::guardPluginLoading(); // as the program does

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Printing driver regions in test failures.
+// Printing rectangles in test failures.
 #include "support/region_print.h"
 
 namespace transform {
-void PrintTo(const DriverRegion& region, std::ostream* os) { *os << regionText(region); }
+void PrintTo(const FrameRect& region, std::ostream* os) { *os << regionText(region); }
 } // namespace transform

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-// Test failures name driver regions as "WxH+X+Y" (found by gtest through the
+// Test failures name rectangles as "WxH+X+Y" (found by gtest through the
 // region's namespace).
 #pragma once
 
 #include <ostream>
 
-#include "transform/drivers.h"
+#include "transform/image_geometry.h"
 
 namespace transform {
-void PrintTo(const DriverRegion& region, std::ostream* os);
+void PrintTo(const FrameRect& region, std::ostream* os);
 } // namespace transform

@@ -12,7 +12,7 @@
 namespace {
 
 using transform::BorderOutcome;
-using transform::DriverRegion;
+using transform::FrameRect;
 using transform::GridSnap;
 
 // A hand-made image of interleaved 8-bit samples, top row first.
@@ -30,9 +30,9 @@ struct Picture {
     for (int i = 0; i < channels; ++i) p[i] = v[i];
   }
   // A busy photo-like pattern in the rectangle: no two neighbours alike.
-  void paintContent(const DriverRegion& r) {
-    for (uint32_t y = r.y; y < r.y + r.height; ++y)
-      for (uint32_t x = r.x; x < r.x + r.width; ++x)
+  void paintContent(const FrameRect& r) {
+    for (uint32_t y = uint32_t(r.y); y < uint32_t(r.y + r.height); ++y)
+      for (uint32_t x = uint32_t(r.x); x < uint32_t(r.x + r.width); ++x)
         set(x, y, uint8_t((x * 37 + y * 11) % 200 + 20), uint8_t((x * 13 + y * 71) % 180 + 40), uint8_t((x ^ y) * 5));
   }
   transform::PixelRows rows() const { return {samples.data(), ptrdiff_t(width) * channels, width, height, channels}; }
@@ -52,10 +52,10 @@ TEST(BorderDetect, FindsTheContentInsideUniformBorders) {
     uint32_t width, height;
     int channels;
     uint8_t border;        // level of the border
-    DriverRegion content;  // where the content is painted
+    FrameRect content;     // where the content is painted
     int specks;            // noise: pixels of the border set far off, per border row and column at most 2
     BorderOutcome outcome; // expected
-    DriverRegion found;    // expected content
+    FrameRect found;       // expected content
   };
   const Case cases[] = {
       {"white scanner border with noise", 120, 90, 3, 250, {13, 9, 90, 70}, 2, BorderOutcome::Found, {13, 9, 90, 70}},
@@ -91,12 +91,14 @@ TEST(BorderDetect, FindsTheContentInsideUniformBorders) {
     // Specks: `specks` far-off pixels in every border row (over the content's columns) and
     // in every border column (over the content's rows), so no line holds more.
     const uint8_t far = c.border < 128 ? 255 : 0;
-    const DriverRegion& in = c.content;
+    const FrameRect& in = c.content;
     for (int k = 0; k < c.specks; ++k) {
-      for (uint32_t y = 0; y < c.height; ++y)
-        if (y < in.y || y >= in.y + in.height) p.set(in.x + (y * 7 + k * 13) % in.width, y, far, far, far);
-      for (uint32_t x = 0; x < c.width; ++x)
-        if (x < in.x || x >= in.x + in.width) p.set(x, in.y + (x * 5 + k * 11) % in.height, far, far, far);
+      for (int y = 0; y < int(c.height); ++y)
+        if (y < in.y || y >= in.y + in.height)
+          p.set(uint32_t(in.x + (y * 7 + k * 13) % in.width), uint32_t(y), far, far, far);
+      for (int x = 0; x < int(c.width); ++x)
+        if (x < in.x || x >= in.x + in.width)
+          p.set(uint32_t(x), uint32_t(in.y + (x * 5 + k * 11) % in.height), far, far, far);
     }
     const transform::BorderResult r = transform::detectBorders(p.rows());
     EXPECT_EQ(r.outcome, c.outcome);
@@ -109,10 +111,10 @@ TEST(BorderDetect, NoiseBeyondTheAllowanceEndsTheBorder) {
   p.paintContent({0, 10, 100, 50});
   for (uint32_t x = 0; x < 3; ++x) p.set(x * 30, 3, 0, 0, 0); // three specks in row 3: more than 2 of 100
   transform::BorderResult r = transform::detectBorders(p.rows());
-  EXPECT_EQ(r.content, (DriverRegion{0, 3, 100, 57}));
+  EXPECT_EQ(r.content, (FrameRect{0, 3, 100, 57}));
   p.set(0, 3, 255, 255, 255); // two specks are allowed
   r = transform::detectBorders(p.rows());
-  EXPECT_EQ(r.content, (DriverRegion{0, 10, 100, 50}));
+  EXPECT_EQ(r.content, (FrameRect{0, 10, 100, 50}));
 }
 
 TEST(BorderDetect, ToleranceCountsOnEveryComponent) {
@@ -121,8 +123,8 @@ TEST(BorderDetect, ToleranceCountsOnEveryComponent) {
     for (uint32_t x = 0; x < 40; ++x) p.set(x, y, 100, 100, 113); // only blue differs, by 13
   p.paintContent({0, 0, 40, 10});
   // The bottom edge's colour is its last row's: the grey rows above leave it by 13 on blue only.
-  EXPECT_EQ(transform::detectBorders(p.rows()).content, (DriverRegion{0, 0, 40, 30}));
-  EXPECT_EQ(transform::detectBorders(p.rows(), 13).content, (DriverRegion{0, 0, 40, 10}));
+  EXPECT_EQ(transform::detectBorders(p.rows()).content, (FrameRect{0, 0, 40, 30}));
+  EXPECT_EQ(transform::detectBorders(p.rows(), 13).content, (FrameRect{0, 0, 40, 10}));
 }
 
 TEST(BorderDetect, ReadsBottomUpRows) {
@@ -138,7 +140,7 @@ TEST(BorderDetect, ReadsBottomUpRows) {
   const transform::PixelRows bottomUp{flipped.data() + (p.height - 1) * rowBytes, -ptrdiff_t(rowBytes), p.width,
                                       p.height, 3};
   EXPECT_EQ(transform::detectBorders(bottomUp).content, transform::detectBorders(topDown).content);
-  EXPECT_EQ(transform::detectBorders(bottomUp).content, (DriverRegion{4, 0, 26, 15}));
+  EXPECT_EQ(transform::detectBorders(bottomUp).content, (FrameRect{4, 0, 26, 15}));
 }
 
 TEST(BorderDetect, UnreadableLayoutsFindNoBorder) {
@@ -150,17 +152,17 @@ TEST(BorderDetect, UnreadableLayoutsFindNoBorder) {
   rows.height = 0;
   const transform::BorderResult empty = transform::detectBorders(rows);
   EXPECT_EQ(empty.outcome, BorderOutcome::NoBorder);
-  EXPECT_EQ(transform::borderFrame(empty, 8, 8, GridSnap::Outward), (DriverRegion{0, 0, 10, 0}));
+  EXPECT_EQ(transform::borderFrame(empty, 8, 8, GridSnap::Outward), (FrameRect{0, 0, 10, 0}));
 }
 
 // Left and top on the grid, right and bottom exactly the content's.
 TEST(BorderDetect, FrameSnapsLeftAndTopOnly) {
   struct Case {
     const char* name;
-    DriverRegion content;
+    FrameRect content;
     int block;
     GridSnap snap;
-    DriverRegion frame;
+    FrameRect frame;
   };
   const Case cases[] = {
       {"outward keeps all content", {13, 9, 90, 70}, 16, GridSnap::Outward, {0, 0, 103, 79}},
@@ -176,9 +178,9 @@ TEST(BorderDetect, FrameSnapsLeftAndTopOnly) {
     EXPECT_EQ(transform::borderFrame(found, c.block, c.block, c.snap), c.frame);
   }
   const transform::BorderResult none{BorderOutcome::NoBorder, {0, 0, 120, 90}, 120, 90};
-  EXPECT_EQ(transform::borderFrame(none, 16, 16, GridSnap::Inward), (DriverRegion{0, 0, 120, 90}));
+  EXPECT_EQ(transform::borderFrame(none, 16, 16, GridSnap::Inward), (FrameRect{0, 0, 120, 90}));
   const transform::BorderResult flat{BorderOutcome::AllBorder, {0, 0, 120, 90}, 120, 90};
-  EXPECT_EQ(transform::borderFrame(flat, 16, 16, GridSnap::Outward), (DriverRegion{0, 0, 120, 90}));
+  EXPECT_EQ(transform::borderFrame(flat, 16, 16, GridSnap::Outward), (FrameRect{0, 0, 120, 90}));
 }
 
 } // namespace

@@ -19,7 +19,7 @@ constexpr int kMidGrey = 128;
 struct CropCase {
   const char* fixture;
   int iMCUWidth, iMCUHeight; // block grid of the fixture
-  uint32_t x, y, width, height;
+  int x, y, width, height;
 };
 
 class CropInside : public ::testing::TestWithParam<CropCase> {};
@@ -30,9 +30,9 @@ TEST_P(CropInside, OutputIsTheSourceRegionFromTheGridLine) {
   const CropCase& c = GetParam();
   testsupport::ScratchDir dir;
   std::string out = dir.path("out.jpg");
-  for (int coding : {transform::CodingHuffman, transform::CodingOptimized}) {
-    ASSERT_EQ(transform::cropJpegFile(fixturePath(c.fixture).c_str(), out.c_str(), c.x, c.y, c.width, c.height, "",
-                                      coding, transform::CopyAll),
+  for (transform::CodingMethod coding : {transform::CodingMethod::Huffman, transform::CodingMethod::Optimized}) {
+    ASSERT_EQ(transform::cropJpegFile(fixturePath(c.fixture).c_str(), out.c_str(), {c.x, c.y, c.width, c.height}, "",
+                                      transform::WriteOptions{.coding = coding}),
               1);
     ImagePlanes source = testsupport::judgePlanes(fixturePath(c.fixture));
     ImagePlanes output = testsupport::judgePlanes(out);
@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct ExtendCase {
   const char* name;
   const char* fixture;
-  uint32_t x, y, width, height;
+  int x, y, width, height;
   int placedX, placedY; // where the source lands in the output
   int greyX, greyY;     // where the grey starts past it: its partial last iMCU column and row are kept whole
 };
@@ -79,8 +79,7 @@ TEST(CropExtend, SourceSitsWholeInAnExactlyMidGreyCanvas) {
     SCOPED_TRACE(c.name);
     testsupport::ScratchDir dir;
     std::string out = dir.path("out.jpg");
-    ASSERT_EQ(transform::cropJpegFile(fixturePath(c.fixture).c_str(), out.c_str(), c.x, c.y, c.width, c.height, "",
-                                      transform::CodingOptimized, transform::CopyAll),
+    ASSERT_EQ(transform::cropJpegFile(fixturePath(c.fixture).c_str(), out.c_str(), {c.x, c.y, c.width, c.height}, ""),
               1);
     ImagePlanes source = testsupport::judgePlanes(fixturePath(c.fixture));
     ImagePlanes output = testsupport::judgePlanes(out);

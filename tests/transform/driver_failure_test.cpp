@@ -41,8 +41,9 @@ TEST(DriverFailure, FatalErrorsLeaveTheDestinationAsItWas) {
     Bytes previous = testsupport::readFileBytes(out);
     testsupport::writeFileBytes(textFile, Bytes(100, 'x'));
     std::string input = std::string(c.input) == "ff444_100x75_q10.jpg" ? fixturePath(c.input) : dir.path(c.input);
-    int result = c.drop ? transform::dropJpegFile(out.c_str(), input.c_str(), out.c_str(), 1, 0, 1, 0, "", 1, 2)
-                        : transform::cropJpegFile(input.c_str(), out.c_str(), 0, 0, 16, 16, "", 1, 2);
+    int result = c.drop ? transform::dropJpegFile(out.c_str(), input.c_str(), out.c_str(), transform::FromStart, 0,
+                                                  transform::FromStart, 0, "")
+                        : transform::cropJpegFile(input.c_str(), out.c_str(), {0, 0, 16, 16}, "");
     EXPECT_EQ(result, 0);
     EXPECT_EQ(testsupport::readFileBytes(out), previous);
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"out.jpg", "text.jpg"}));
@@ -55,8 +56,8 @@ TEST(DriverFailure, InvalidDropRegionLeavesAnInPlaceBaseUnchanged) {
   testsupport::copyFixture("ff420_100x75_q2.jpg", base);
   Bytes before = testsupport::readFileBytes(base);
   // The drop image (227 wide) does not fit into the base (100 wide).
-  EXPECT_EQ(transform::dropJpegFile(base.c_str(), fixturePath("ff420_227x149_q31.jpg").c_str(), base.c_str(), 1, 0, 1,
-                                    0, "", 1, 2),
+  EXPECT_EQ(transform::dropJpegFile(base.c_str(), fixturePath("ff420_227x149_q31.jpg").c_str(), base.c_str(),
+                                    transform::FromStart, 0, transform::FromStart, 0, ""),
             0);
   EXPECT_EQ(testsupport::readFileBytes(base), before);
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"base.jpg"});
@@ -65,8 +66,7 @@ TEST(DriverFailure, InvalidDropRegionLeavesAnInPlaceBaseUnchanged) {
 TEST(DriverFailure, UnwritableDestination) {
   testsupport::ScratchDir dir;
   std::string out = dir.path("no/such/directory/out.jpg");
-  EXPECT_EQ(transform::cropJpegFile(fixturePath("ff420_100x75_q2.jpg").c_str(), out.c_str(), 0, 0, 32, 32, "", 1, 2),
-            0);
+  EXPECT_EQ(transform::cropJpegFile(fixturePath("ff420_100x75_q2.jpg").c_str(), out.c_str(), {0, 0, 32, 32}, ""), 0);
   EXPECT_TRUE(dir.entries().empty());
 }
 
@@ -83,11 +83,11 @@ TEST(DriverFailure, DamagedInputReplacesTheDestinationOnlyWhenAccepted) {
     testsupport::writeFileBytes(in, data);
     testsupport::writeFileBytes(out, kPrevious);
     transform::DriverLog log;
-    transform::DriverOptions options;
+    transform::WriteOptions options;
     options.acceptDamaged = accept;
     options.log = &log;
     options.quiet = true;
-    EXPECT_EQ(transform::cropJpegFile(in.c_str(), out.c_str(), 0, 0, 227, 149, "", 1, 2, options), accept ? 1 : 0);
+    EXPECT_EQ(transform::cropJpegFile(in.c_str(), out.c_str(), {0, 0, 227, 149}, "", options), accept ? 1 : 0);
     EXPECT_GT(log.warnings, 0);
     EXPECT_EQ(log.onlyDamaged(), true);
     ASSERT_FALSE(log.messages.empty());
@@ -110,14 +110,14 @@ TEST(DriverFailure, LogNamesTheFailureAndTheAlignedRegion) {
   testsupport::ScratchDir dir;
   std::string out = dir.path("out.jpg"), source = fixturePath("ff420_227x149_q31.jpg");
   transform::DriverLog log;
-  transform::DriverOptions options;
+  transform::WriteOptions options;
   options.log = &log;
   options.quiet = true;
-  ASSERT_EQ(transform::cropJpegFile(source.c_str(), out.c_str(), 3, 5, 100, 100, "", 1, 2, options), 1);
+  ASSERT_EQ(transform::cropJpegFile(source.c_str(), out.c_str(), {3, 5, 100, 100}, "", options), 1);
   EXPECT_TRUE(log.aligned);
   EXPECT_EQ(log.gridWidth, 16u);
-  EXPECT_EQ(log.asked, (transform::DriverRegion{3, 5, 100, 100}));
-  EXPECT_EQ(log.placed, (transform::DriverRegion{0, 0, 103, 105}));
+  EXPECT_EQ(log.asked, (transform::FrameRect{3, 5, 100, 100}));
+  EXPECT_EQ(log.placed, (transform::FrameRect{0, 0, 103, 105}));
   EXPECT_TRUE(log.messages.empty());
   EXPECT_EQ(log.notes, std::vector<std::string>{"frame aligned to the 16\u00d716 block grid: 103x105+0+0"});
 
@@ -125,14 +125,16 @@ TEST(DriverFailure, LogNamesTheFailureAndTheAlignedRegion) {
   transform::DriverLog dropLog;
   options.log = &dropLog;
   std::string drop = fixturePath("ff420_100x75_q2.jpg");
-  ASSERT_EQ(transform::dropJpegFile(out.c_str(), drop.c_str(), out.c_str(), 2, 3, 2, 0, "", 1, 2, options), 1);
-  EXPECT_EQ(dropLog.asked, (transform::DriverRegion{0, 30, 100, 75}));
-  EXPECT_EQ(dropLog.placed, (transform::DriverRegion{0, 32, 96, 73})); // whole iMCUs, the last row to the edge
+  ASSERT_EQ(transform::dropJpegFile(out.c_str(), drop.c_str(), out.c_str(), transform::FromEnd, 3, transform::FromEnd,
+                                    0, "", options),
+            1);
+  EXPECT_EQ(dropLog.asked, (transform::FrameRect{0, 30, 100, 75}));
+  EXPECT_EQ(dropLog.placed, (transform::FrameRect{0, 32, 96, 73})); // whole iMCUs, the last row to the edge
 
   transform::DriverLog failed;
   options.log = &failed;
-  EXPECT_EQ(transform::dropJpegFile(out.c_str(), fixturePath("ff444_100x75_q10.jpg").c_str(), out.c_str(), 1, 0, 1, 0,
-                                    "", 1, 2, options),
+  EXPECT_EQ(transform::dropJpegFile(out.c_str(), fixturePath("ff444_100x75_q10.jpg").c_str(), out.c_str(),
+                                    transform::FromStart, 0, transform::FromStart, 0, "", options),
             0);
   ASSERT_EQ(failed.messages.size(), 1u);
   EXPECT_EQ(failed.messages[0].code, 8); // mismatching sampling ratio
@@ -149,7 +151,8 @@ int dropWithFileSizeLimit(const std::string& base, const std::string& drop, rlim
     signal(SIGXFSZ, SIG_IGN);
     rlimit small{limit, limit};
     setrlimit(RLIMIT_FSIZE, &small);
-    _exit(transform::dropJpegFile(base.c_str(), drop.c_str(), base.c_str(), 2, 0, 2, 0, "", 1, 2));
+    _exit(transform::dropJpegFile(base.c_str(), drop.c_str(), base.c_str(), transform::FromEnd, 0, transform::FromEnd,
+                                  0, ""));
   }
   int status = 0;
   waitpid(child, &status, 0);
@@ -160,8 +163,7 @@ TEST(DriverFailure, WriteErrorAfterTheOutputWasStartedKeepsTheBase) {
   testsupport::ScratchDir dir;
   std::string base = dir.path("base.jpg"), drop = dir.path("drop.jpg");
   testsupport::copyFixture("ff420_227x149_q31.jpg", base);
-  ASSERT_EQ(transform::cropJpegFile(fixturePath("ff420_100x75_q2.jpg").c_str(), drop.c_str(), 0, 0, 32, 32, "", 1, 2),
-            1);
+  ASSERT_EQ(transform::cropJpegFile(fixturePath("ff420_100x75_q2.jpg").c_str(), drop.c_str(), {0, 0, 32, 32}, ""), 1);
   Bytes before = testsupport::readFileBytes(base);
   EXPECT_EQ(dropWithFileSizeLimit(base, drop, 1000), 0);
   EXPECT_EQ(testsupport::readFileBytes(base), before) << "the base must be byte-identical";
@@ -176,7 +178,7 @@ TEST(DriverFailure, ReplacedFileKeepsItsPermissions) {
   std::string out = dir.path("out.jpg");
   testsupport::writeFileBytes(out, kPrevious);
   ASSERT_EQ(chmod(out.c_str(), 0640), 0);
-  ASSERT_EQ(transform::cropJpegFile(fixturePath("gray_17x17.jpg").c_str(), out.c_str(), 0, 0, 8, 8, "", 1, 2), 1);
+  ASSERT_EQ(transform::cropJpegFile(fixturePath("gray_17x17.jpg").c_str(), out.c_str(), {0, 0, 8, 8}, ""), 1);
   struct stat info;
   ASSERT_EQ(stat(out.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -185,16 +187,19 @@ TEST(DriverFailure, ReplacedFileKeepsItsPermissions) {
 TEST(DriverFailure, VerifiedOutputsPass) {
   testsupport::ScratchDir dir;
   std::string out = dir.path("out.jpg"), drop = dir.path("drop.jpg");
-  transform::DriverOptions verify;
+  transform::WriteOptions verify;
   verify.verify = true;
-  for (int coding : {0, 1}) {
-    EXPECT_EQ(transform::cropJpegFile(fixturePath("ff420_227x149_q31.jpg").c_str(), out.c_str(), 20, 20, 300, 100, "c",
-                                      coding, 2, verify),
+  for (transform::CodingMethod coding : {transform::CodingMethod::Huffman, transform::CodingMethod::Optimized}) {
+    verify.coding = coding;
+    EXPECT_EQ(transform::cropJpegFile(fixturePath("ff420_227x149_q31.jpg").c_str(), out.c_str(), {20, 20, 300, 100},
+                                      "c", verify),
               1);
-    EXPECT_EQ(transform::cropJpegFile(fixturePath("ff420_100x75_q2.jpg").c_str(), drop.c_str(), 0, 0, 40, 40, "",
-                                      coding, 2, verify),
+    EXPECT_EQ(
+        transform::cropJpegFile(fixturePath("ff420_100x75_q2.jpg").c_str(), drop.c_str(), {0, 0, 40, 40}, "", verify),
+        1);
+    EXPECT_EQ(transform::dropJpegFile(out.c_str(), drop.c_str(), out.c_str(), transform::FromEnd, 0, transform::FromEnd,
+                                      0, "", verify),
               1);
-    EXPECT_EQ(transform::dropJpegFile(out.c_str(), drop.c_str(), out.c_str(), 2, 0, 2, 0, "", coding, 2, verify), 1);
   }
 }
 

@@ -20,7 +20,7 @@ struct DropCase {
   const char* base;     // fixture
   const char* dropFrom; // fixture the drop image is cut from (its top-left part)
   uint32_t dropWidth, dropHeight;
-  int xMode;
+  int xMode; // transform::OffsetMode, as yMode
   uint32_t x;
   int yMode;
   uint32_t y;
@@ -49,11 +49,11 @@ TEST(DropDriver, DroppedAreaIsTheDropImageAndTheRestTheBase) {
     SCOPED_TRACE(c.name);
     testsupport::ScratchDir dir;
     std::string drop = dir.path("drop.jpg"), out = dir.path("out.jpg");
-    ASSERT_EQ(transform::cropJpegFile(fixturePath(c.dropFrom).c_str(), drop.c_str(), 0, 0, c.dropWidth, c.dropHeight,
-                                      "", transform::CodingOptimized, transform::CopyAll),
+    ASSERT_EQ(transform::cropJpegFile(fixturePath(c.dropFrom).c_str(), drop.c_str(),
+                                      {0, 0, int(c.dropWidth), int(c.dropHeight)}, ""),
               1);
-    ASSERT_EQ(transform::dropJpegFile(fixturePath(c.base).c_str(), drop.c_str(), out.c_str(), c.xMode, c.x, c.yMode,
-                                      c.y, "", transform::CodingOptimized, transform::CopyAll),
+    ASSERT_EQ(transform::dropJpegFile(fixturePath(c.base).c_str(), drop.c_str(), out.c_str(),
+                                      transform::OffsetMode(c.xMode), c.x, transform::OffsetMode(c.yMode), c.y, ""),
               1);
     ImagePlanes base = testsupport::judgePlanes(fixturePath(c.base));
     ImagePlanes dropped = testsupport::judgePlanes(drop);
@@ -91,11 +91,9 @@ TEST(DropDriver, NothingDroppedLeavesTheBaseUnchanged) {
   // sampling ratios (4:4:4 into 4:2:0): nothing is copied and nothing checked.
   testsupport::ScratchDir dir;
   std::string drop = dir.path("drop.jpg"), out = dir.path("out.jpg");
-  ASSERT_EQ(transform::cropJpegFile(fixturePath("ff444_100x75_q10.jpg").c_str(), drop.c_str(), 0, 0, 10, 40, "",
-                                    transform::CodingOptimized, transform::CopyAll),
-            1);
-  ASSERT_EQ(transform::dropJpegFile(fixturePath("ff420_227x149_q31.jpg").c_str(), drop.c_str(), out.c_str(), 1, 1, 1, 0,
-                                    "", transform::CodingOptimized, transform::CopyAll),
+  ASSERT_EQ(transform::cropJpegFile(fixturePath("ff444_100x75_q10.jpg").c_str(), drop.c_str(), {0, 0, 10, 40}, ""), 1);
+  ASSERT_EQ(transform::dropJpegFile(fixturePath("ff420_227x149_q31.jpg").c_str(), drop.c_str(), out.c_str(),
+                                    transform::FromStart, 1, transform::FromStart, 0, ""),
             1);
   ImagePlanes base = testsupport::judgePlanes(fixturePath("ff420_227x149_q31.jpg"));
   ImagePlanes output = testsupport::judgePlanes(out);
@@ -106,11 +104,11 @@ TEST(DropDriver, InPlaceRewritesTheBase) {
   testsupport::ScratchDir dir;
   std::string base = dir.path("base.jpg"), drop = dir.path("drop.jpg");
   testsupport::copyFixture("ff420_227x149_q31.jpg", base);
-  ASSERT_EQ(transform::cropJpegFile(fixturePath("ff420_100x75_q2.jpg").c_str(), drop.c_str(), 0, 0, 36, 27, "",
-                                    transform::CodingHuffman, transform::CopyAll),
+  ASSERT_EQ(transform::cropJpegFile(fixturePath("ff420_100x75_q2.jpg").c_str(), drop.c_str(), {0, 0, 36, 27}, "",
+                                    transform::WriteOptions{.coding = transform::CodingMethod::Huffman}),
             1);
-  ASSERT_EQ(transform::dropJpegFile(base.c_str(), drop.c_str(), base.c_str(), 2, 0, 2, 0, "",
-                                    transform::CodingOptimized, transform::CopyAll),
+  ASSERT_EQ(transform::dropJpegFile(base.c_str(), drop.c_str(), base.c_str(), transform::FromEnd, 0, transform::FromEnd,
+                                    0, ""),
             1);
   ImagePlanes output = testsupport::judgePlanes(base);
   ImagePlanes dropped = testsupport::judgePlanes(drop);

@@ -2,7 +2,7 @@
 // The left and top edges of a frame on the block grid, rounded outward or inward.
 #include <gtest/gtest.h>
 
-#include "transform/grid_snap.h"
+#include "transform/image_geometry.h"
 
 namespace {
 

@@ -130,25 +130,25 @@ TEST(MarkerCopy, CopyModesAndTheDriversComment) {
   // A JFIF source: its APP0 is never copied next to the encoder's own.
   Bytes source = sourceWith({}, {segment(kCom, text("source note")), segment(kApp2, text("ICC_PROFILE"))});
   struct Case {
-    int mode;
+    transform::MarkerCopyMode mode;
     const char* comment;
     const char* expected;
   };
   const Case cases[] = {
-      {transform::CopyNone, "", "E0 "},
-      {transform::CopyNone, "driver", "E0 FE'driver' "},
-      {transform::CopyComments, "", "E0 FE'source note' "},
-      {transform::CopyAll, "", "E0 FE'source note' E2 "},
-      {transform::CopyAll, "driver", "E0 FE'driver' FE'source note' E2 "},
+      {transform::MarkerCopyMode::None, "", "E0 "},
+      {transform::MarkerCopyMode::None, "driver", "E0 FE'driver' "},
+      {transform::MarkerCopyMode::Comments, "", "E0 FE'source note' "},
+      {transform::MarkerCopyMode::All, "", "E0 FE'source note' E2 "},
+      {transform::MarkerCopyMode::All, "driver", "E0 FE'driver' FE'source note' E2 "},
   };
   testsupport::ScratchDir dir;
   std::string in = dir.path("in.jpg"), out = dir.path("out.jpg");
   testsupport::writeFileBytes(in, source);
   for (const Case& c : cases) {
-    ASSERT_EQ(
-        transform::cropJpegFile(in.c_str(), out.c_str(), 0, 0, 100, 75, c.comment, transform::CodingOptimized, c.mode),
-        1);
-    EXPECT_EQ(describe(headerSegments(out)), c.expected) << "mode " << c.mode << " comment '" << c.comment << "'";
+    ASSERT_EQ(transform::cropJpegFile(in.c_str(), out.c_str(), {0, 0, 100, 75}, c.comment,
+                                      transform::WriteOptions{.copyMode = c.mode}),
+              1);
+    EXPECT_EQ(describe(headerSegments(out)), c.expected) << "mode " << int(c.mode) << " comment '" << c.comment << "'";
   }
 }
 
@@ -158,9 +158,7 @@ TEST(MarkerCopy, ExifFirstKeepsTheSourcesJfifAndGetsTheNewSize) {
   std::string in = dir.path("in.jpg"), out = dir.path("out.jpg");
   testsupport::writeFileBytes(in, source);
 
-  ASSERT_EQ(transform::cropJpegFile(in.c_str(), out.c_str(), 16, 16, 40, 30, "", transform::CodingOptimized,
-                                    transform::CopyAll),
-            1);
+  ASSERT_EQ(transform::cropJpegFile(in.c_str(), out.c_str(), {16, 16, 40, 30}, ""), 1);
   std::vector<testsupport::Segment> head = headerSegments(out);
   ASSERT_EQ(head.size(), 3u) << describe(head);
   EXPECT_EQ(head[0].marker, kApp1) << "no JFIF marker of the encoder's ahead of the Exif segment";
@@ -175,8 +173,8 @@ TEST(MarkerCopy, ExifFirstKeepsTheSourcesJfifAndGetsTheNewSize) {
   EXPECT_EQ(head[0].data, expected);
 
   // Comments only: the Exif segment is not kept, and the encoder writes its JFIF marker.
-  ASSERT_EQ(transform::cropJpegFile(in.c_str(), out.c_str(), 16, 16, 40, 30, "", transform::CodingOptimized,
-                                    transform::CopyComments),
+  ASSERT_EQ(transform::cropJpegFile(in.c_str(), out.c_str(), {16, 16, 40, 30}, "",
+                                    transform::WriteOptions{.copyMode = transform::MarkerCopyMode::Comments}),
             1);
   EXPECT_EQ(describe(headerSegments(out)), "E0 FE'note' ");
 }

@@ -12,11 +12,11 @@
 #include <map>
 #include <string>
 
+#include "codec/encoder/compress_params.h"
 #include "support/image_planes.h"
 #include "support/jpeg_coefficients.h"
 #include "support/jpeg_writer.h"
 #include "support/test_files.h"
-#include "codec/encoder/compress_params.h"
 #include "transform/drivers.h"
 
 namespace {
@@ -102,7 +102,8 @@ TEST(OrientationDriver, EveryKindTurnsThePlanesAsFfmpegSeesThem) {
       SCOPED_TRACE(std::string(s.fixture) + " " + s.coding + ": " + k.name);
       std::string out = dir.path("out.jpg");
       transform::DriverLog log;
-      transform::DriverOptions options;
+      transform::WriteOptions options;
+      options.coding = transform::CodingMethod::Same;
       options.log = &log;
       options.quiet = true;
       transform::TransformSpec spec;
@@ -111,8 +112,7 @@ TEST(OrientationDriver, EveryKindTurnsThePlanesAsFfmpegSeesThem) {
       bool mirrorsSourceX = m.transposed ? m.mirrorY : m.mirrorX, mirrorsSourceY = m.transposed ? m.mirrorX : m.mirrorY;
       uint32_t trimX = mirrorsSourceX ? sourceCoefficients.width % gridOf(sourceCoefficients, true) : 0;
       uint32_t trimY = mirrorsSourceY ? sourceCoefficients.height % gridOf(sourceCoefficients, false) : 0;
-      int result = transform::transformJpegFile(in.c_str(), out.c_str(), spec, "", transform::CodingSame,
-                                                transform::CopyAll, options);
+      int result = transform::transformJpegFile(in.c_str(), out.c_str(), spec, "", options);
       if (trimX == sourceCoefficients.width || trimY == sourceCoefficients.height) {
         // Smaller than one block along a mirrored axis: nothing could be kept.
         EXPECT_EQ(result, 0);
@@ -155,8 +155,9 @@ TEST(OrientationDriver, GrayscaleKeepsTheLuminanceSamples) {
     std::string in = sourceFile(s, dir), out = dir.path("grey.jpg");
     transform::TransformSpec spec;
     spec.kind = transform::TransformGrayscale;
-    ASSERT_EQ(
-        transform::transformJpegFile(in.c_str(), out.c_str(), spec, "", transform::CodingSame, transform::CopyAll), 1);
+    ASSERT_EQ(transform::transformJpegFile(in.c_str(), out.c_str(), spec, "",
+                                           transform::WriteOptions{.coding = transform::CodingMethod::Same}),
+              1);
     ImagePlanes source = judge(in), output = judge(out);
     ASSERT_EQ(output.planes.size(), 1u);
     ASSERT_EQ(output.width, source.width);
@@ -170,8 +171,8 @@ TEST(OrientationDriver, CropIsTakenInTheOutputsOrientation) {
   struct Case {
     const char* name;
     TransformKind kind;
-    transform::DriverRegion asked;  // in the output's orientation
-    transform::DriverRegion placed; // what is written, in the untrimmed output's coordinates
+    transform::FrameRect asked;  // in the output's orientation
+    transform::FrameRect placed; // what is written, in the untrimmed output's coordinates
     std::vector<std::string> notes;
   };
   // ff420_227x149: rotated, 149 x 227 with 5 partial pixels at the output's left.
@@ -201,17 +202,13 @@ TEST(OrientationDriver, CropIsTakenInTheOutputsOrientation) {
     spec.kind = c.kind;
     std::string whole = dir.path("whole.jpg"), part = dir.path("part.jpg");
     transform::DriverLog wholeLog, partLog;
-    transform::DriverOptions options;
+    transform::WriteOptions options;
     options.log = &wholeLog;
-    ASSERT_EQ(transform::transformJpegFile(in.c_str(), whole.c_str(), spec, "", transform::CodingSame,
-                                           transform::CopyAll, options),
-              1);
+    ASSERT_EQ(transform::transformJpegFile(in.c_str(), whole.c_str(), spec, "", options), 1);
     spec.crop = true;
     spec.region = c.asked;
     options.log = &partLog;
-    ASSERT_EQ(transform::transformJpegFile(in.c_str(), part.c_str(), spec, "", transform::CodingSame,
-                                           transform::CopyAll, options),
-              1);
+    ASSERT_EQ(transform::transformJpegFile(in.c_str(), part.c_str(), spec, "", options), 1);
     EXPECT_EQ(partLog.placed, c.placed);
     EXPECT_EQ(partLog.notes, c.notes);
     ImagePlanes wholeImage = judge(whole), partImage = judge(part);
@@ -226,14 +223,13 @@ TEST(OrientationDriver, PerfectModeRefusesToTrim) {
   testsupport::ScratchDir dir;
   std::string out = dir.path("out.jpg");
   transform::DriverLog log;
-  transform::DriverOptions options;
+  transform::WriteOptions options;
   options.log = &log;
   options.quiet = true;
   options.perfect = true;
   transform::TransformSpec spec;
   spec.kind = transform::TransformRot90;
-  EXPECT_EQ(transform::transformJpegFile(fixturePath("ff420_227x149_q31.jpg").c_str(), out.c_str(), spec, "",
-                                         transform::CodingSame, transform::CopyAll, options),
+  EXPECT_EQ(transform::transformJpegFile(fixturePath("ff420_227x149_q31.jpg").c_str(), out.c_str(), spec, "", options),
             0);
   EXPECT_TRUE(dir.entries().empty());
   ASSERT_EQ(log.messages.size(), 1u);
@@ -241,12 +237,10 @@ TEST(OrientationDriver, PerfectModeRefusesToTrim) {
             "Cannot transform perfectly: the 5 pixels at the bottom edge fill only part of a 16-pixel block");
   // Transpose moves no partial block to the left or top; a whole-block image needs no trim.
   spec.kind = transform::TransformTranspose;
-  EXPECT_EQ(transform::transformJpegFile(fixturePath("ff420_227x149_q31.jpg").c_str(), out.c_str(), spec, "",
-                                         transform::CodingSame, transform::CopyAll, options),
+  EXPECT_EQ(transform::transformJpegFile(fixturePath("ff420_227x149_q31.jpg").c_str(), out.c_str(), spec, "", options),
             1);
   spec.kind = transform::TransformRot270;
-  EXPECT_EQ(transform::transformJpegFile(fixturePath("ff420_64x48_rst.jpg").c_str(), out.c_str(), spec, "",
-                                         transform::CodingSame, transform::CopyAll, options),
+  EXPECT_EQ(transform::transformJpegFile(fixturePath("ff420_64x48_rst.jpg").c_str(), out.c_str(), spec, "", options),
             1);
 }
 
@@ -258,14 +252,12 @@ TEST(OrientationDriver, GrayscaleRefusesImagesWithoutLuminance) {
   testsupport::writeFileBytes(rgb,
                               testsupport::transcodeInMemory(testsupport::readFixture("ff444_17x17_q2.jpg"), settings));
   transform::DriverLog log;
-  transform::DriverOptions options;
+  transform::WriteOptions options;
   options.log = &log;
   options.quiet = true;
   transform::TransformSpec spec;
   spec.kind = transform::TransformGrayscale;
-  EXPECT_EQ(transform::transformJpegFile(rgb.c_str(), out.c_str(), spec, "", transform::CodingSame, transform::CopyAll,
-                                         options),
-            0);
+  EXPECT_EQ(transform::transformJpegFile(rgb.c_str(), out.c_str(), spec, "", options), 0);
   ASSERT_EQ(log.messages.size(), 1u);
   EXPECT_EQ(log.messages[0].text, "Cannot make a grayscale image: its colour space has no luminance component");
 }
@@ -275,8 +267,7 @@ TEST(OrientationDriver, GrayscaleRefusesImagesWithoutLuminance) {
 TEST(OrientationDriver, DoubleApplicationsAreIdentities) {
   testsupport::ScratchDir dir;
   std::string cropped422 = dir.path("ff422_96x64.jpg");
-  ASSERT_EQ(transform::cropJpegFile(fixturePath("ff422_100x75_q8.jpg").c_str(), cropped422.c_str(), 0, 0, 96, 64, "",
-                                    transform::CodingOptimized, transform::CopyAll),
+  ASSERT_EQ(transform::cropJpegFile(fixturePath("ff422_100x75_q8.jpg").c_str(), cropped422.c_str(), {0, 0, 96, 64}, ""),
             1);
   // Smaller DCT blocks (T.81 allows only 8; scaled files use 1..16): 4 x 4 in colour, 2 x 2 grey.
   std::string blocks4 = dir.path("blocks4.jpg"), blocks2 = dir.path("blocks2.jpg");
@@ -311,8 +302,8 @@ TEST(OrientationDriver, DoubleApplicationsAreIdentities) {
         std::string next = dir.path("step" + std::to_string(i) + ".jpg");
         transform::TransformSpec spec;
         spec.kind = sequence[i];
-        ASSERT_EQ(transform::transformJpegFile(current.c_str(), next.c_str(), spec, "", transform::CodingSame,
-                                               transform::CopyAll),
+        ASSERT_EQ(transform::transformJpegFile(current.c_str(), next.c_str(), spec, "",
+                                               transform::WriteOptions{.coding = transform::CodingMethod::Same}),
                   1);
         current = next;
       }

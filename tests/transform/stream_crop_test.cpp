@@ -20,7 +20,7 @@ namespace {
 
 using testsupport::fixturePath;
 using transform::DriverLog;
-using transform::DriverOptions;
+using transform::WriteOptions;
 using Bytes = std::vector<uint8_t>;
 
 constexpr size_t kDriverPrefix = 12; // parameter bytes ahead of a drivers corpus file's JPEG data
@@ -54,8 +54,8 @@ std::vector<std::string> sourceFiles(const testsupport::ScratchDir& dir) {
 struct CropCall {
   const char* name;
   uint32_t x, y, width, height; // width or height kWhole: the image's own
-  int coding;
-  int copyMode;
+  transform::CodingMethod coding;
+  transform::MarkerCopyMode copyMode;
   const char* comment;
   bool acceptDamaged;
 };
@@ -71,13 +71,14 @@ struct Outcome {
 
 // The image's size from its header, 1x1 when it cannot be read (both paths then fail alike).
 std::pair<uint32_t, uint32_t> imageSize(const std::string& source) {
-  DriverOptions quiet;
+  WriteOptions quiet;
   DriverLog log;
+  quiet.copyMode = transform::MarkerCopyMode::None;
   quiet.log = &log;
   quiet.quiet = true;
   transform::DriverCall call(source.c_str(), nullptr, "", &quiet);
   try {
-    transform::openSource(call, source.c_str(), transform::CopyNone);
+    transform::openSource(call, source.c_str());
     codec::readHeader(&call.base, true);
     return {call.base.imageWidth, call.base.imageHeight};
   } catch (const transform::DriverFailure&) {
@@ -88,17 +89,19 @@ std::pair<uint32_t, uint32_t> imageSize(const std::string& source) {
 Outcome crop(const std::string& source, const std::string& out, const CropCall& c, bool wholeImage) {
   testsupport::writeFileBytes(out, {});
   DriverLog log;
-  DriverOptions options;
+  WriteOptions options;
   options.log = &log;
   options.quiet = true;
   options.acceptDamaged = c.acceptDamaged;
   options.wholeImage = wholeImage;
+  options.coding = c.coding;
+  options.copyMode = c.copyMode;
   const auto [imageWidth, imageHeight] = imageSize(source);
   const uint32_t width = c.width == kWhole ? imageWidth : c.width;
   const uint32_t height = c.height == kWhole ? imageHeight : c.height;
   Outcome outcome;
-  outcome.result = transform::cropJpegFile(source.c_str(), out.c_str(), c.x, c.y, width, height, c.comment, c.coding,
-                                           c.copyMode, options);
+  outcome.result = transform::cropJpegFile(source.c_str(), out.c_str(), {int(c.x), int(c.y), int(width), int(height)},
+                                           c.comment, options);
   outcome.output = testsupport::readFileBytes(out);
   for (const transform::DriverLogEntry& entry : log.messages) outcome.messages.push_back(entry.text);
   outcome.notes = log.notes;
@@ -107,14 +110,16 @@ Outcome crop(const std::string& source, const std::string& out, const CropCall& 
 }
 
 // Whether the call would take the streaming path (the drivers' own test).
-bool streams(const std::string& source, const CropCall& c, const DriverOptions& options) {
+bool streams(const std::string& source, const CropCall& c, const WriteOptions& options) {
   DriverLog log;
-  DriverOptions quiet = options;
+  WriteOptions quiet = options;
+  quiet.coding = c.coding;
+  quiet.copyMode = c.copyMode;
   quiet.log = &log;
   quiet.quiet = true;
   transform::DriverCall call(source.c_str(), nullptr, "", &quiet);
   try {
-    transform::openSource(call, source.c_str(), c.copyMode);
+    transform::openSource(call, source.c_str());
     codec::readHeader(&call.base, true);
     transform::TransformRequest request{};
     request.kind = transform::TransformNone;
@@ -125,21 +130,29 @@ bool streams(const std::string& source, const CropCall& c, const DriverOptions& 
     request.cropWidthMode = request.cropHeightMode = 1;
     request.cropXMode = request.cropYMode = transform::FromStart;
     transform::requestTransform(&call.base, &request);
-    return transform::canStreamCrop(call, request, c.coding, quiet);
+    return transform::canStreamCrop(call, request, quiet);
   } catch (const transform::DriverFailure&) {
     return false;
   }
 }
 
 const CropCall kCalls[] = {
-    {"whole, standard tables", 0, 0, kWhole, kWhole, transform::CodingHuffman, transform::CopyAll, "", false},
-    {"whole, arithmetic", 0, 0, kWhole, kWhole, transform::CodingArithmetic, transform::CopyAll, "", false},
-    {"whole, optimized tables", 0, 0, kWhole, kWhole, transform::CodingOptimized, transform::CopyAll, "", false},
-    {"whole, as the source", 0, 0, kWhole, kWhole, transform::CodingSame, transform::CopyAll, "", false},
-    {"inner frame, comments", 17, 9, 40, 30, transform::CodingHuffman, transform::CopyComments, "frame", false},
-    {"lower right, arithmetic", 33, 17, 60, 50, transform::CodingArithmetic, transform::CopyNone, "", false},
-    {"inner frame, optimized", 16, 8, 50, 40, transform::CodingOptimized, transform::CopyAll, "", true},
-    {"whole, damage accepted", 0, 0, kWhole, kWhole, transform::CodingHuffman, transform::CopyAll, "", true},
+    {"whole, standard tables", 0, 0, kWhole, kWhole, transform::CodingMethod::Huffman, transform::MarkerCopyMode::All,
+     "", false},
+    {"whole, arithmetic", 0, 0, kWhole, kWhole, transform::CodingMethod::Arithmetic, transform::MarkerCopyMode::All, "",
+     false},
+    {"whole, optimized tables", 0, 0, kWhole, kWhole, transform::CodingMethod::Optimized,
+     transform::MarkerCopyMode::All, "", false},
+    {"whole, as the source", 0, 0, kWhole, kWhole, transform::CodingMethod::Same, transform::MarkerCopyMode::All, "",
+     false},
+    {"inner frame, comments", 17, 9, 40, 30, transform::CodingMethod::Huffman, transform::MarkerCopyMode::Comments,
+     "frame", false},
+    {"lower right, arithmetic", 33, 17, 60, 50, transform::CodingMethod::Arithmetic, transform::MarkerCopyMode::None,
+     "", false},
+    {"inner frame, optimized", 16, 8, 50, 40, transform::CodingMethod::Optimized, transform::MarkerCopyMode::All, "",
+     true},
+    {"whole, damage accepted", 0, 0, kWhole, kWhole, transform::CodingMethod::Huffman, transform::MarkerCopyMode::All,
+     "", true},
 };
 
 TEST(StreamingCrop, WritesTheWholeImagePathsBytesOnEveryFixtureAndCorpusFile) {
@@ -151,7 +164,7 @@ TEST(StreamingCrop, WritesTheWholeImagePathsBytesOnEveryFixtureAndCorpusFile) {
   for (const std::string& file : files) {
     for (const CropCall& c : kCalls) {
       SCOPED_TRACE(file + ": " + c.name);
-      if (streams(file, c, DriverOptions{})) ++streamingCalls;
+      if (streams(file, c, WriteOptions{})) ++streamingCalls;
       const Outcome a = crop(file, streamed, c, false);
       const Outcome b = crop(file, whole, c, true);
       EXPECT_EQ(a.result, b.result);
@@ -188,53 +201,52 @@ TEST(StreamingCrop, StreamsOnlyOnePassCropsOfOneScanFiles) {
   testsupport::ScratchDir dir;
   const std::string baseline = fixturePath("ff420_100x75_q2.jpg");
   const std::string progressive = dir.path("progressive.jpg");
-  DriverOptions makeProgressive;
+  WriteOptions makeProgressive;
+  makeProgressive.coding = transform::CodingMethod::Huffman;
   makeProgressive.progressive = true;
-  ASSERT_EQ(transform::cropJpegFile(baseline.c_str(), progressive.c_str(), 0, 0, 100, 75, "", transform::CodingHuffman,
-                                    transform::CopyAll, makeProgressive),
-            1);
+  ASSERT_EQ(transform::cropJpegFile(baseline.c_str(), progressive.c_str(), {0, 0, 100, 75}, "", makeProgressive), 1);
   const std::string arithmetic = dir.path("arithmetic.jpg");
-  ASSERT_EQ(transform::cropJpegFile(baseline.c_str(), arithmetic.c_str(), 0, 0, 100, 75, "",
-                                    transform::CodingArithmetic, transform::CopyAll),
+  ASSERT_EQ(transform::cropJpegFile(baseline.c_str(), arithmetic.c_str(), {0, 0, 100, 75}, "",
+                                    transform::WriteOptions{.coding = transform::CodingMethod::Arithmetic}),
             1);
   const Bytes comment = {0xFF, 0xFE, 0x00, 0x05, 'l', 'a', 't'};
   const Bytes table = {0xFF, 0xC4, 0x00, 0x02};
-  DriverOptions plain, verify, progressiveOut, wholeImage;
+  WriteOptions plain, verify, progressiveOut, wholeImage;
   verify.verify = true;
   progressiveOut.progressive = true;
   wholeImage.wholeImage = true;
-  const auto call = [](int coding, uint32_t width = kWhole, uint32_t height = kWhole) {
-    return CropCall{"", 0, 0, width, height, coding, transform::CopyAll, "", false};
+  const auto call = [](transform::CodingMethod coding, uint32_t width = kWhole, uint32_t height = kWhole) {
+    return CropCall{"", 0, 0, width, height, coding, transform::MarkerCopyMode::All, "", false};
   };
   const struct {
     const char* name;
     std::string source;
     CropCall crop;
-    const DriverOptions* options;
+    const WriteOptions* options;
     bool streams;
   } cases[] = {
-      {"standard tables", baseline, call(transform::CodingHuffman), &plain, true},
-      {"arithmetic coding", baseline, call(transform::CodingArithmetic), &plain, true},
-      {"optimized tables: read twice", baseline, call(transform::CodingOptimized), &plain, true},
-      {"as a Huffman source: optimized", baseline, call(transform::CodingSame), &plain, true},
-      {"as an arithmetic source", arithmetic, call(transform::CodingSame), &plain, true},
+      {"standard tables", baseline, call(transform::CodingMethod::Huffman), &plain, true},
+      {"arithmetic coding", baseline, call(transform::CodingMethod::Arithmetic), &plain, true},
+      {"optimized tables: read twice", baseline, call(transform::CodingMethod::Optimized), &plain, true},
+      {"as a Huffman source: optimized", baseline, call(transform::CodingMethod::Same), &plain, true},
+      {"as an arithmetic source", arithmetic, call(transform::CodingMethod::Same), &plain, true},
       {"an inner frame",
        baseline,
-       {"", 20, 20, 50, 40, transform::CodingHuffman, transform::CopyAll, "", false},
+       {"", 20, 20, 50, 40, transform::CodingMethod::Huffman, transform::MarkerCopyMode::All, "", false},
        &plain,
        true},
-      {"a grey canvas", baseline, call(transform::CodingHuffman, 200, 100), &plain, false},
-      {"verified", baseline, call(transform::CodingHuffman), &verify, false},
-      {"progressive output", baseline, call(transform::CodingHuffman), &progressiveOut, false},
-      {"whole image asked for", baseline, call(transform::CodingHuffman), &wholeImage, false},
-      {"progressive source", progressive, call(transform::CodingArithmetic), &plain, false},
-      {"grey source", fixturePath("gray_100x75.jpg"), call(transform::CodingHuffman), &plain, true},
-      {"restart markers", fixturePath("h420_48x40_rst5.jpg"), call(transform::CodingHuffman), &plain, true},
-      {"data cut short", truncated(dir, "ff422_100x75_q8.jpg"), call(transform::CodingHuffman), &plain, true},
-      {"a comment after the scan", withBeforeEoi(dir, "ff444_100x75_q10.jpg", comment), call(transform::CodingHuffman),
-       &plain, false},
-      {"a table after the scan", withBeforeEoi(dir, "ff420_17x17_q5.jpg", table), call(transform::CodingHuffman),
-       &plain, false},
+      {"a grey canvas", baseline, call(transform::CodingMethod::Huffman, 200, 100), &plain, false},
+      {"verified", baseline, call(transform::CodingMethod::Huffman), &verify, false},
+      {"progressive output", baseline, call(transform::CodingMethod::Huffman), &progressiveOut, false},
+      {"whole image asked for", baseline, call(transform::CodingMethod::Huffman), &wholeImage, false},
+      {"progressive source", progressive, call(transform::CodingMethod::Arithmetic), &plain, false},
+      {"grey source", fixturePath("gray_100x75.jpg"), call(transform::CodingMethod::Huffman), &plain, true},
+      {"restart markers", fixturePath("h420_48x40_rst5.jpg"), call(transform::CodingMethod::Huffman), &plain, true},
+      {"data cut short", truncated(dir, "ff422_100x75_q8.jpg"), call(transform::CodingMethod::Huffman), &plain, true},
+      {"a comment after the scan", withBeforeEoi(dir, "ff444_100x75_q10.jpg", comment),
+       call(transform::CodingMethod::Huffman), &plain, false},
+      {"a table after the scan", withBeforeEoi(dir, "ff420_17x17_q5.jpg", table),
+       call(transform::CodingMethod::Huffman), &plain, false},
   };
   for (const auto& c : cases) EXPECT_EQ(streams(c.source, c.crop, *c.options), c.streams) << c.name;
 }

@@ -7,9 +7,9 @@
 #include <QApplication>
 #include <QImage>
 
-#include "gui/dib_doc.h"
-#include "gui/dib_view.h"
-#include "gui/qt_bitmap.h"
+#include "gui/widgets/dib_doc.h"
+#include "gui/widgets/dib_view.h"
+#include "gui/widgets/qt_bitmap.h"
 #include "qt_support/document_harness.h"
 
 namespace {

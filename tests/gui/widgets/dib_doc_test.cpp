@@ -11,10 +11,10 @@
 
 #include <cstring>
 
-#include "gui/bitmap_loader.h"
-#include "gui/dib_doc.h"
-#include "gui/dib_view.h"
-#include "gui/packed_bitmap.h"
+#include "gui/widgets/dib_doc.h"
+#include "gui/widgets/dib_view.h"
+#include "pixels/bitmap_loader.h"
+#include "pixels/packed_bitmap.h"
 #include "qt_support/document_harness.h"
 #include "qt_support/gui_judges.h"
 #include "support/synthetic_jpeg.h"
@@ -46,7 +46,7 @@ TEST(ImageDocument, OpeningGivesTheBlockGridAndTheDropSizeTags) {
     EXPECT_EQ(doc->filePath().toStdString(), h.path(c.fixture));
     EXPECT_EQ(doc->m_nBlockWidth, c.blockWidth) << c.fixture;
     EXPECT_EQ(doc->m_nBlockHeight, c.blockHeight) << c.fixture;
-    EXPECT_EQ(gui::BitmapBitCount(doc->packedBitmap()), c.bits) << c.fixture;
+    EXPECT_EQ(pixels::BitmapBitCount(doc->packedBitmap()), c.bits) << c.fixture;
     EXPECT_EQ(doc->title().toStdString(), c.fixture);
     EXPECT_TRUE(endsWith(gui::dropFileFor(doc->options(), 0, doc->m_nBlockWidth, doc->m_nBlockHeight), c.tag))
         << c.fixture;
@@ -60,7 +60,7 @@ TEST(ImageDocument, CmykOpensAsColour) {
                               testsupport::flatComponentsJpeg({'C', 'M', 'Y', 'K'}, {255, 128, 0, 255}));
   CDibDoc* doc = h.openFile(h.path("cmyk.jpg"));
   ASSERT_NE(doc, nullptr);
-  EXPECT_EQ(gui::BitmapBitCount(doc->packedBitmap()), 24);
+  EXPECT_EQ(pixels::BitmapBitCount(doc->packedBitmap()), 24);
   EXPECT_EQ(doc->storedRows().pixel(0, 0), qRgb(255, 128, 0));
 }
 
@@ -94,7 +94,7 @@ TEST(ImageDocument, ATopDownBitmapIsTooLarge) {
   doc->makeEmpty();
   EXPECT_EQ(doc->title(), "JPG1");
   EXPECT_FALSE(doc->hasBitmap());
-  platform::GlobalHandle bitmap = gui::CreateBitmapBlock(4, 4, 24);
+  platform::GlobalHandle bitmap = pixels::CreateBitmapBlock(4, 4, 24);
   auto* header = static_cast<uint8_t*>(platform::globalLock(bitmap));
   const int32_t topDown = -4;
   std::memcpy(header + 8, &topDown, sizeof topDown); // the height field, little-endian
@@ -115,18 +115,19 @@ CDibView* openWithFrame(DocumentHarness& h, const std::string& fixture, int w, i
 }
 
 TEST(SaveFrameAs, TheWholeImageIsLosslessWithEveryCodingMethod) {
-  for (int coding : {transform::CodingHuffman, transform::CodingOptimized, transform::CodingArithmetic}) {
+  for (transform::CodingMethod coding :
+       {transform::CodingMethod::Huffman, transform::CodingMethod::Optimized, transform::CodingMethod::Arithmetic}) {
     DocumentHarness h;
-    h.options.OptimizeCoding = coding;
+    h.options.write.coding = coding;
     CDibView* view = openWithFrame(h, "ff420_100x75_q2.jpg", 0, 0, 0, 0);
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->document()->saveFrame(QString::fromStdString(h.path("whole.jpg"))));
-    EXPECT_TRUE(h.messages.texts().empty()) << coding;
+    EXPECT_TRUE(h.messages.texts().empty()) << int(coding);
     const testsupport::ImagePlanes source = testsupport::judgePlanes(h.path("ff420_100x75_q2.jpg"));
     const testsupport::ImagePlanes saved = testsupport::judgeWritten(h.path("whole.jpg"));
     ASSERT_EQ(saved.width, 100);
     ASSERT_EQ(saved.height, 75);
-    EXPECT_TRUE(testsupport::sameRegion(saved, 0, 0, source, 0, 0, 100, 75)) << coding;
+    EXPECT_TRUE(testsupport::sameRegion(saved, 0, 0, source, 0, 0, 100, 75)) << int(coding);
   }
 }
 
@@ -135,12 +136,16 @@ TEST(SaveFrameAs, AFrameWithLogoAndLegendInItsCorners) {
   // Drop files for 16x16 blocks, cut from another 4:2:0 image (other tables).
   ASSERT_EQ(mkdir(h.path("drop").c_str(), 0700), 0);
   testsupport::copyFixture("stb420_100x75_q50.jpg", h.path("other.jpg"));
-  ASSERT_EQ(transform::cropJpegFile(h.path("other.jpg").c_str(), h.path("drop/logo_2x2.jpg").c_str(), 0, 0, 32, 16, "",
-                                    transform::CodingHuffman, 0),
-            1);
-  ASSERT_EQ(transform::cropJpegFile(h.path("other.jpg").c_str(), h.path("drop/legend2_2x2.jpg").c_str(), 48, 32, 16, 16,
-                                    "", transform::CodingHuffman, 0),
-            1);
+  ASSERT_EQ(
+      transform::cropJpegFile(h.path("other.jpg").c_str(), h.path("drop/logo_2x2.jpg").c_str(), {0, 0, 32, 16}, "",
+                              transform::WriteOptions{.coding = transform::CodingMethod::Huffman,
+                                                      .copyMode = transform::MarkerCopyMode::None}),
+      1);
+  ASSERT_EQ(
+      transform::cropJpegFile(h.path("other.jpg").c_str(), h.path("drop/legend2_2x2.jpg").c_str(), {48, 32, 16, 16}, "",
+                              transform::WriteOptions{.coding = transform::CodingMethod::Huffman,
+                                                      .copyMode = transform::MarkerCopyMode::None}),
+      1);
   CDibView* view = openWithFrame(h, "ff420_100x75_q2.jpg", 64, 48, 16, 16);
   ASSERT_NE(view, nullptr);
   view->document()->toggleDropLogo();

@@ -15,8 +15,8 @@
 #include "app/command_ids.h"
 #include "app/main_frame.h"
 #include "app/quiltkit_app.h"
-#include "gui/dib_doc.h"
-#include "gui/dib_view.h"
+#include "gui/widgets/dib_doc.h"
+#include "gui/widgets/dib_view.h"
 #include "qt_support/gui_harness.h"
 #include "qt_support/gui_judges.h"
 #include "transform/drivers.h"
@@ -43,8 +43,9 @@ CDibView* openSized(AppHarness& h, const std::string& fixture, QSize size) {
 std::string canvas(AppHarness& h, int width, int height) {
   testsupport::copyFixture("ff420_100x75_q2.jpg", h.path("small.jpg"));
   const std::string path = h.path("canvas.jpg");
-  EXPECT_EQ(transform::cropJpegFile(h.path("small.jpg").c_str(), path.c_str(), 0, 0, uint32_t(width), uint32_t(height),
-                                    "", transform::CodingHuffman, 0),
+  EXPECT_EQ(transform::cropJpegFile(h.path("small.jpg").c_str(), path.c_str(), {0, 0, width, height}, "",
+                                    transform::WriteOptions{.coding = transform::CodingMethod::Huffman,
+                                                            .copyMode = transform::MarkerCopyMode::None}),
             1);
   return path;
 }
@@ -100,8 +101,8 @@ TEST(ImageView, TheFrameOutlineLiesOnTheFramesOutermostPixels) {
   EXPECT_EQ(shown.pixel(17, 17), stored.pixel(17, 47 - 17)); // inside untouched
   EXPECT_EQ(shown.pixel(48, 20), stored.pixel(48, 47 - 20)); // outside untouched
   EXPECT_EQ(h.frame().framePaneText(), " 32x17+16+16");
-  EXPECT_EQ(view->document()->m_nFrameWidth, 32);
-  EXPECT_EQ(view->document()->m_nFrameY, 16);
+  EXPECT_EQ(view->document()->m_frame.width, 32);
+  EXPECT_EQ(view->document()->m_frame.y, 16);
 }
 
 TEST(ImageView, TheDefineFramePresetIsResolvedAgainstTheImage) {
@@ -109,7 +110,7 @@ TEST(ImageView, TheDefineFramePresetIsResolvedAgainstTheImage) {
   const std::string tall = canvas(h, 100, 300);
   ASSERT_NE(h.app().openFile(QString::fromStdString(tall)), nullptr);
   EXPECT_EQ(h.frame().framePaneText(), " 100x208+0+0");
-  EXPECT_EQ(h.activeView()->document()->m_nFrameHeight, 208);
+  EXPECT_EQ(h.activeView()->document()->m_frame.height, 208);
 }
 
 TEST(ImageView, NewWindowHasItsOwnFrameAndTheLastCloseClosesTheDocument) {

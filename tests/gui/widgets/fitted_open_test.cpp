@@ -17,8 +17,8 @@
 
 #include "app/main_frame.h"
 #include "app/quiltkit_app.h"
-#include "gui/dib_doc.h"
-#include "gui/dib_view.h"
+#include "gui/widgets/dib_doc.h"
+#include "gui/widgets/dib_view.h"
 #include "qt_support/document_harness.h"
 #include "qt_support/gui_harness.h"
 #include "qt_support/gui_judges.h"
@@ -171,7 +171,7 @@ TEST_F(FittedOpen, SaveFrameAsDoesNotWaitForTheBitmap) {
   CDibDoc* doc = open();
   ASSERT_NE(doc, nullptr);
   ASSERT_TRUE(doc->isLoading());
-  doc->setFrame(800, 320, 640, 480);
+  doc->setFrame({800, 320, 640, 480});
   ASSERT_TRUE(doc->saveFrame(QString::fromStdString(h.path("frame.jpg"))));
   EXPECT_TRUE(doc->isLoading()); // written from the file, the load still running
   const testsupport::ImagePlanes written = testsupport::judgeWritten(h.path("frame.jpg"));

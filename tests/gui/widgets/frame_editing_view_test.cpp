@@ -15,8 +15,8 @@
 #include "app/command_ids.h"
 #include "app/main_frame.h"
 #include "app/quiltkit_app.h"
-#include "gui/dib_doc.h"
-#include "gui/dib_view.h"
+#include "gui/widgets/dib_doc.h"
+#include "gui/widgets/dib_view.h"
 #include "qt_support/gui_harness.h"
 #include "qt_support/gui_judges.h"
 #include "transform/drivers.h"
@@ -32,8 +32,10 @@ CDibView* openScrolled(AppHarness& h, const std::string& fixture, QSize canvas, 
   std::string path = h.path("source.jpg");
   if (!canvas.isEmpty()) {
     path = h.path("canvas.jpg");
-    if (transform::cropJpegFile(h.path("source.jpg").c_str(), path.c_str(), 0, 0, uint32_t(canvas.width()),
-                                uint32_t(canvas.height()), "", transform::CodingHuffman, 0) != 1)
+    if (transform::cropJpegFile(h.path("source.jpg").c_str(), path.c_str(),
+                                {0, 0, int(canvas.width()), int(canvas.height())}, "",
+                                transform::WriteOptions{.coding = transform::CodingMethod::Huffman,
+                                                        .copyMode = transform::MarkerCopyMode::None}) != 1)
       return nullptr;
   }
   if (h.app().openFile(QString::fromStdString(path)) == nullptr) return nullptr;
@@ -60,8 +62,8 @@ void drag(CDibView* view, QPoint from, QPoint to) {
 
 std::string documentFrame(CDibView* view) {
   const CDibDoc* d = view->document();
-  return std::to_string(d->m_nFrameWidth) + "x" + std::to_string(d->m_nFrameHeight) + "+" +
-         std::to_string(d->m_nFrameX) + "+" + std::to_string(d->m_nFrameY);
+  return std::to_string(d->m_frame.width) + "x" + std::to_string(d->m_frame.height) + "+" +
+         std::to_string(d->m_frame.x) + "+" + std::to_string(d->m_frame.y);
 }
 
 TEST(FrameEditingView, NewFrameDragsWithAndWithoutEndpointSnap) {
@@ -151,7 +153,7 @@ TEST(FrameEditingView, MoveFrameFromTheContextMenu) {
 
 TEST(FrameEditingView, ADraggedFrameSavesTheSourceRegion) {
   AppHarness h;
-  h.app().OptimizeCoding = transform::CodingOptimized;
+  h.app().OptimizeCoding = int(transform::CodingMethod::Optimized);
   CDibView* view = openScrolled(h, "ff420_100x75_q2.jpg", QSize(), QPoint(0, 0));
   ASSERT_NE(view, nullptr);
   drag(view, {37, 21}, {70, 40});

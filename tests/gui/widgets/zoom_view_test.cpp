@@ -14,8 +14,8 @@
 #include "app/command_ids.h"
 #include "app/main_frame.h"
 #include "app/quiltkit_app.h"
-#include "gui/dib_doc.h"
-#include "gui/dib_view.h"
+#include "gui/widgets/dib_doc.h"
+#include "gui/widgets/dib_view.h"
 #include "qt_support/gui_harness.h"
 #include "qt_support/gui_judges.h"
 #include "transform/drivers.h"
@@ -28,8 +28,10 @@ using testsupport::AppHarness;
 CDibView* openCanvas(AppHarness& h, QSize canvas) {
   testsupport::copyFixture("ff420_100x75_q2.jpg", h.path("source.jpg"));
   const std::string path = h.path("canvas.jpg");
-  if (transform::cropJpegFile(h.path("source.jpg").c_str(), path.c_str(), 0, 0, uint32_t(canvas.width()),
-                              uint32_t(canvas.height()), "", transform::CodingHuffman, 0) != 1 ||
+  if (transform::cropJpegFile(h.path("source.jpg").c_str(), path.c_str(),
+                              {0, 0, int(canvas.width()), int(canvas.height())}, "",
+                              transform::WriteOptions{.coding = transform::CodingMethod::Huffman,
+                                                      .copyMode = transform::MarkerCopyMode::None}) != 1 ||
       h.app().openFile(QString::fromStdString(path)) == nullptr)
     return nullptr;
   CDibView* view = h.activeView();
@@ -79,7 +81,7 @@ TEST(ZoomedView, DragsGiveTheFramesTheMappedDragsGiveAtActualSize) {
       const QPoint from(41, 29), to(213, 151);
       const QPoint a = zoomed->imagePoint(from), b = zoomed->imagePoint(to);
       testsupport::dragInView(zoomed, from, to);
-      const gui::FrameRect frame = zoomed->editor().frame();
+      const transform::FrameRect frame = zoomed->editor().frame();
       const QString text = h.frame().framePaneText();
       closeView(zoomed);
 
@@ -164,13 +166,13 @@ TEST(ZoomedView, AFrameMadeAtAFittedZoomSavesTheSourceRegion) {
   ASSERT_LT(view->zoom(), 0.6);
   testsupport::dragInView(view, QPoint(10, 10), QPoint(60, 40)); // image (19, 19) to (114, 76)
   const CDibDoc* doc = view->document();
-  ASSERT_EQ(doc->m_nFrameX, 16);
-  ASSERT_EQ(doc->m_nFrameY, 16);
+  ASSERT_EQ(doc->m_frame.x, 16);
+  ASSERT_EQ(doc->m_frame.y, 16);
   h.saveAnswers.push_back(QString::fromStdString(h.path("fitted.jpg")));
   h.frame().runCommand(ID_FILE_SAVE_COPY_AS);
   const testsupport::ImagePlanes saved = testsupport::judgeWritten(h.path("fitted.jpg"));
-  ASSERT_EQ(saved.width, doc->m_nFrameWidth);
-  ASSERT_EQ(saved.height, doc->m_nFrameHeight);
+  ASSERT_EQ(saved.width, doc->m_frame.width);
+  ASSERT_EQ(saved.height, doc->m_frame.height);
   EXPECT_TRUE(testsupport::sameRegion(saved, 0, 0, testsupport::judgePlanes(h.path("ff420_227x149_q31.jpg")), 16, 16,
                                       saved.width, saved.height));
 }

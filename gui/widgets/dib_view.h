@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: MIT
+// The scrolling view of an image document: the bitmap with the grey
+// background, the block grid and the dotted frame, at 1:1 or zoomed; frame
+// editing with the mouse and keys; clipboard and printing.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QRect>
+
+#include "gui/frame_editor.h"
+#include "gui/view_zoom.h"
+
+class QPainter;
+class QPaintDevice;
+class QPrinter;
+class CDibDoc;
+
+class CDibView : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  explicit CDibView(CDibDoc* document);
+  ~CDibView() override;
+
+  CDibDoc* document() const { return m_pDocument; }
+  // The frame geometry and mouse state of this view.
+  const gui::FrameEditor& editor() const { return m_editor; }
+
+  // The view became the active one: resolve a pending preset and tell the
+  // frame and the zoom.
+  void activate();
+  // Tells the frame text (frameTextChanged) for the status bar's frame pane.
+  void ShowFrameText();
+  // Places the frame over `frame` (image pixels as shown) as the grid allows:
+  // a frame carried over from another orientation.
+  void placeFrame(const transform::FrameRect& frame);
+
+  // Commands.
+  void copy();
+  void paste();
+  void print(QPrinter* printer);
+  void printPreview(QPrinter* printer);
+  void moveFrame();
+  void defineFrame();
+  // "Trim Borders": the frame becomes the content inside the image's uniform
+  // borders (left and top on the grid, outward unless Snap Frame Inward is
+  // on; right and bottom exact), or the whole image when there is none
+  // (false: then the program says "No uniform border found").
+  bool trimBorders();
+  void zoomIn();
+  void zoomOut();
+  void zoomActual();
+  void zoomToFit();
+  // Whether the clipboard holds an image that paste can take.
+  static bool canPaste();
+
+  // The zoom (device pixels per image pixel: at 1.0 one image pixel is one
+  // pixel of the screen, whatever the screen's pixel ratio) and its change,
+  // keeping the image point under viewport position `anchor` where it is.
+  double zoom() const { return m_zoom; }
+  // The zoom at which the whole image fits a viewport of room (logical pixels).
+  double fitZoomFor(QSize room) const;
+  void setZoom(double zoom, QPointF anchor);
+  // Whether the whole image fits the viewport at 1:1.
+  bool imageFits() const;
+  // The image's size in pixels (0 x 0 without a bitmap), and at the view's zoom.
+  int imageWidth() const;
+  int imageHeight() const;
+  QSize contentSize() const;
+
+  // Draws the bitmap for printing: scaled to the device's width, no grid, no frame.
+  void printBitmap(QPainter& painter, const QPaintDevice& device) const;
+  // Where printing puts a width x height image on a device: its whole width,
+  // the height in proportion, both in the device's pixels.
+  static QRect printRect(int width, int height, const QPaintDevice& device);
+
+  // The transform between viewport (logical) and image pixels as the view stands.
+  gui::ViewTransform transform() const;
+  // Image pixel under a viewport position.
+  QPoint imagePoint(QPointF viewportPosition) const;
+  // Viewport rectangle covering an image rectangle.
+  QRect viewportRect(const QRect& imageRect) const;
+
+ signals:
+  // The frame text (" WxH+X+Y") to show in the status bar.
+  void frameTextChanged(const QString& text);
+  // The zoom changed; `text` is what the zoom pane shows ("71%").
+  void zoomChanged(const QString& text);
+  // The document's orientation changed, or the view became active: `text` is the short name ("90°").
+  void orientationChanged(const QString& text);
+  // The right button was pressed at `globalPosition`: the program shows its context menu.
+  void contextMenuRequested(const QPoint& globalPosition);
+  // Define Frame was confirmed with new values, which later views start from.
+  void defineValuesChanged(const gui::DefineFrameValues& values);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void updateScrollSizes();
+  // Gives the editor the document's image size and block grid (or none).
+  void syncEditor();
+  // Applies what the editor asks for after an event.
+  void apply(const gui::EditOutcome& outcome);
+  void setDragRectangle(const QRect& imageRect);
+  void showZoomText();
+  void showOrientationText();
+  // Hands the editor's frame to the document, which saves and adds that frame.
+  void handFrameToDocument();
+  void paintBitmap(QPainter& painter, const gui::ViewTransform& t) const;
+  void paintGrid(QPainter& painter, const gui::ViewTransform& t) const;
+  // Hatches the partial blocks before the first grid lines: never in a frame.
+  void paintUnframable(QPainter& painter) const;
+  void paintOutline(QPainter& painter, const QRect& imageRect) const;
+  // The whole image at the current zoom, when it is below 1:1.
+  const QImage& scaledImage() const;
+
+  CDibDoc* m_pDocument;            // the document shown
+  gui::FrameEditor m_editor;       // margins, drag state and press point of this view
+  QRect m_dragRect;                // drag rectangle in image pixels; empty when none is shown
+  double m_zoom = 1.0;             // screen pixels per image pixel
+  mutable QImage m_scaled;         // the image at m_scaledZoom, top-down (zooms below 1:1)
+  mutable double m_scaledZoom = 0; // the zoom m_scaled was made for; 0 when there is none
+};

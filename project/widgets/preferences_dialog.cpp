@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: MIT
+// The Preferences dialog.
+#include "project/widgets/preferences_dialog.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/message_box.h"
+#include "platform/widgets/qt_dialog_buttons.h"
+
+namespace {
+
+constexpr const char* kCodingTexts[] = {"Huffman default", "Huffman optimized", "Arithmetic"};
+constexpr const char* kCopyTexts[] = {"None", "Comments", "All"};
+constexpr int kArithmeticChoice = 2; // the coding choice whose files few programs read
+constexpr const char* kArithmeticHint =
+    "Arithmetic coding gives the smallest files, but many image viewers and web browsers cannot open them.";
+constexpr const char* kLegendTexts[] = {"No Legend", "Drop Legend 1", "Drop Legend 2", "Drop Legend 3"};
+
+// Radio buttons with ids 0.. in order, in a group box titled `title` (or
+// straight into `into` without a title); the button group is returned.
+template <size_t N>
+QButtonGroup* radioGroup(QWidget* owner, QBoxLayout* into, const char* title, const char* name,
+                         const char* const (&texts)[N]) {
+  QBoxLayout* layout = into;
+  if (title != nullptr) {
+    auto* box = new QGroupBox(title);
+    layout = new QVBoxLayout(box);
+    into->addWidget(box);
+  }
+  auto* group = new QButtonGroup(owner);
+  for (size_t i = 0; i < N; ++i) {
+    auto* radio = new QRadioButton(texts[i]);
+    radio->setObjectName(QString("%1%2").arg(name).arg(i));
+    group->addButton(radio, int(i));
+    layout->addWidget(radio);
+  }
+  return group;
+}
+
+// Checks button `value` of a group, or its last one for any other value.
+void checkRadio(QButtonGroup* group, int value) {
+  const int count = int(group->buttons().size());
+  group->button(value >= 0 && value < count ? value : count - 1)->setChecked(true);
+}
+
+// The checked button of a group, counted as the dialog does: the last when none.
+int checkedRadio(const QButtonGroup* group) {
+  const int count = int(group->buttons().size());
+  for (int i = 0; i < count - 1; ++i)
+    if (group->button(i)->isChecked()) return i;
+  return count - 1;
+}
+
+void replaceCaption(QAbstractButton* button, const std::string& text) {
+  if (!text.empty()) button->setText(QString::fromStdString(text));
+}
+
+} // namespace
+
+CPreferencesDlg::CPreferencesDlg(project::Preferences& prefs, std::string settingsPath, QWidget* parent)
+    : QDialog(parent),
+      m_bDropLogo(prefs.DropLogo),
+      m_bDefineFrame(prefs.DefineFrame),
+      m_nCoding(prefs.OptimizeCoding),
+      m_nCopyOption(prefs.CopyOption),
+      m_nDropLegend(prefs.DropLegend),
+      m_prefs(prefs),
+      m_settingsPath(std::move(settingsPath)) {
+  setWindowTitle("Preferences");
+  auto* columns = new QHBoxLayout;
+  auto* left = new QVBoxLayout;
+  m_pCoding = radioGroup(this, left, " Entropy Coding Method ", "coding", kCodingTexts);
+  m_pCoding->button(kArithmeticChoice)->setToolTip(kArithmeticHint);
+  m_pCopy = radioGroup(this, left, " Marker Copy Option ", "copy", kCopyTexts);
+  auto* presets = new QVBoxLayout;
+  m_pDropLogo = new QCheckBox("Drop Logo");
+  m_pDropLogo->setObjectName("dropLogo");
+  auto* presetBox = new QGroupBox(" Options Preset ");
+  auto* presetLayout = new QVBoxLayout(presetBox);
+  presetLayout->addWidget(m_pDropLogo);
+  m_pLegend = radioGroup(this, presetLayout, nullptr, "legend", kLegendTexts);
+  m_pDefineFrame = new QCheckBox("Define Frame");
+  m_pDefineFrame->setObjectName("defineFrame");
+  presetLayout->addWidget(m_pDefineFrame);
+  presets->addWidget(presetBox);
+  columns->addLayout(left);
+  columns->addLayout(presets);
+
+  QDialogButtonBox* buttons = platform::dialogButtons(this, "&OK", "&Cancel");
+  buttons->setOrientation(Qt::Vertical);
+  QPushButton* save = buttons->addButton("&Save", QDialogButtonBox::ActionRole);
+  QPushButton* load = buttons->addButton("&Load", QDialogButtonBox::ActionRole);
+  save->setObjectName("save");
+  load->setObjectName("load");
+  connect(save, &QPushButton::clicked, this, &CPreferencesDlg::OnSaveSettings);
+  connect(load, &QPushButton::clicked, this, &CPreferencesDlg::OnLoadSettings);
+  columns->addWidget(buttons);
+  setLayout(columns);
+
+  replaceCaption(m_pDropLogo, prefs.LogoText);
+  for (int legend = 0; legend < int(std::size(kLegendTexts)); ++legend)
+    replaceCaption(m_pLegend->button(legend), project::legendText(prefs, legend));
+  showValues();
+}
+
+void CPreferencesDlg::showValues() {
+  checkRadio(m_pCoding, m_nCoding);
+  checkRadio(m_pCopy, m_nCopyOption);
+  checkRadio(m_pLegend, m_nDropLegend);
+  m_pDropLogo->setChecked(m_bDropLogo != 0);
+  m_pDefineFrame->setChecked(m_bDefineFrame != 0);
+}
+
+void CPreferencesDlg::readRadios() {
+  m_prefs.OptimizeCoding = checkedRadio(m_pCoding);
+  m_prefs.CopyOption = checkedRadio(m_pCopy);
+  m_prefs.DropLegend = checkedRadio(m_pLegend);
+}
+
+void CPreferencesDlg::accept() {
+  m_bDropLogo = m_pDropLogo->isChecked() ? 1 : 0;
+  m_bDefineFrame = m_pDefineFrame->isChecked() ? 1 : 0;
+  QDialog::accept();
+  readRadios();
+}
+
+void CPreferencesDlg::OnSaveSettings() {
+  readRadios();
+  m_bDropLogo = m_pDropLogo->isChecked() ? 1 : 0;
+  m_bDefineFrame = m_pDefineFrame->isChecked() ? 1 : 0;
+  m_prefs.DropLogo = m_bDropLogo;
+  m_prefs.DefineFrame = m_bDefineFrame;
+  if (project::WriteSettingsFile(m_settingsPath, m_prefs) == 0)
+    platform::messageBox(project::settingsNotSavedText(m_settingsPath, errno).c_str(), "",
+                         platform::MessageIcon::Warning);
+}
+
+void CPreferencesDlg::OnLoadSettings() {
+  project::ReadSettingsFile(m_settingsPath, m_prefs);
+  m_bDropLogo = m_prefs.DropLogo;
+  m_bDefineFrame = m_prefs.DefineFrame;
+  m_nCoding = m_prefs.OptimizeCoding;
+  m_nCopyOption = m_prefs.CopyOption;
+  m_nDropLegend = m_prefs.DropLegend;
+  showValues();
+}
