@@ -117,4 +117,8 @@ bool frameSize(const uint8_t* jpeg, uint32_t length, uint32_t* width, uint32_t* 
 // "the orientation tag is stored as 2 RATIONALs": why an entry is no number.
 std::string notANumber(const std::string& what, const Entry& entry);
 
+// "type T and count N": the shape of an entry that is not what its tag needs,
+// for the problems reported.
+std::string typeAndCount(const Entry& entry);
+
 } // namespace transform::exif
