@@ -89,7 +89,8 @@ TEST(CodingKept, EveryCommandKeepsTheSourcesProcess) {
                                                           {"grayscale"},
                                                           {"rotate", "90"},
                                                           {"transcode", "--coding", "same"},
-                                                          {"orient", "--coding", "same"}};
+                                                          {"orient", "--coding", "same"},
+                                                          {"join", "--columns", "2"}}; // the first frame's coding
   struct Coding {
     const char* name;
     bool progressive, arithmetic;
@@ -104,6 +105,7 @@ TEST(CodingKept, EveryCommandKeepsTheSourcesProcess) {
       std::vector<std::string> call = {command[0], in};
       if (command[0] == "drop") call.push_back(command[1]);
       call.push_back(out);
+      if (command[0] == "join") call = {"join", out, in, logo}; // OUT FRAME...: a baseline frame second
       call.insert(call.end(), command.begin() + (command[0] == "drop" ? 2 : 1), command.end());
       CliResult r = runCli(call);
       ASSERT_EQ(r.exitCode, 0) << r.standardErr;
