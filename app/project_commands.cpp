@@ -132,7 +132,7 @@ void CQuiltkitApp::OnSaveProject() {
   if (!text.isEmpty()) {
     const QByteArray message = text.toUtf8();
     const bool onlyCut = report.result == project::JoinResult::Done && report.missing.empty() && !report.cancelled;
-    platform::messageBox(message.constData(), "", onlyCut ? platform::MessageIcon::Information
-                                                          : platform::MessageIcon::Warning);
+    platform::messageBox(message.constData(), "",
+                         onlyCut ? platform::MessageIcon::Information : platform::MessageIcon::Warning);
   }
 }

@@ -70,7 +70,8 @@ bool parseFrame(const char* argument, project::FrameEntry* entry, int* status) {
   bool whole = at == std::string::npos || !parseGeometry(text.c_str() + at + 1, &frame.region);
   entry->path = whole ? text : text.substr(0, at);
   frame.orientation = transform::orientationKind(transform::fileOrientationTag(entry->path.c_str()));
-  const bool needed = whole || entry->dropLogo || entry->dropLegend != 0 || frame.orientation != transform::TransformNone;
+  const bool needed =
+      whole || entry->dropLogo || entry->dropLegend != 0 || frame.orientation != transform::TransformNone;
   transform::ImageHeader header;
   if (!needed) return true; // the join reads it, and names it when it cannot
   if (transform::readImageHeader(entry->path.c_str(), &header)) {

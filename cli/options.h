@@ -20,9 +20,9 @@ inline transform::WriteOptions sourceCoding() {
 // What every command that writes a JPEG file takes from its command line.
 struct OutputOptions {
   transform::WriteOptions write = sourceCoding(); // how the output is written: coding (same), markers (all)...
-  bool codingGiven = false;      // --coding was given (else a command may choose its own default)
-  std::string comment;           // written first, when not empty
-  bool quiet = false;            // no notes on stderr (errors still)
+  bool codingGiven = false;                       // --coding was given (else a command may choose its own default)
+  std::string comment;                            // written first, when not empty
+  bool quiet = false;                             // no notes on stderr (errors still)
 };
 
 // Result of offering one argument to a parser.

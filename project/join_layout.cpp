@@ -95,7 +95,7 @@ struct StepRunner {
     stepOptions.log = &log;
     stepOptions.quiet = options.log != nullptr && options.quiet;
     stepOptions.acceptDamaged = options.acceptDamaged || (acceptDamaged && step != Step::Place);
-    stepOptions.uprightTag = true;        // frames are placed as they are shown
+    stepOptions.uprightTag = true;                            // frames are placed as they are shown
     stepOptions.thumbnail = transform::ThumbnailPolicy::Keep; // the grid's thumbnail is made once, at the end
     bool ok = call(stepOptions) != 0;
     if (options.log != nullptr) {
