@@ -480,6 +480,10 @@ void CMainFrame::arrangeIcons() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (m_mayClose && !m_mayClose()) {
+    event->ignore();
+    return;
+  }
   m_pMdiArea->closeAllSubWindows();
   if (!m_pMdiArea->subWindowList().isEmpty()) {
     event->ignore(); // a document asked to stay open

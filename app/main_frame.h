@@ -4,6 +4,8 @@
 // frame pane, the recent-file list, and files dropped from the desktop.
 #pragma once
 
+#include <functional>
+
 #include <QMainWindow>
 
 #include <map>
@@ -81,6 +83,10 @@ class CMainFrame : public QMainWindow {
   // Places the minimized child windows in a row along the bottom.
   void arrangeIcons();
 
+  // Asked first when the window is about to close (Exit, or closing it):
+  // false keeps it open, before any document is asked about.
+  void setCloseGuard(std::function<bool()> mayClose) { m_mayClose = std::move(mayClose); }
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -121,4 +127,5 @@ class CMainFrame : public QMainWindow {
   QMenu* m_pRatioMenu = nullptr;         // "Frame Ratio": the ratio choices (Image menu and toolbar)
   QToolButton* m_pRatioButton = nullptr; // the toolbar's drop-down of the ratio choices
   bool m_bDocumentMenus = false;         // which set the menu bar shows
+  std::function<bool()> m_mayClose;      // the close guard, or empty
 };

@@ -3,22 +3,29 @@
 // Project As.
 #include <QAction>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMenu>
 #include <QProgressDialog>
+#include <QSettings>
 
 #include "app/main_frame.h"
 #include "app/quiltkit_app.h"
+#include "gui/frame_file_name.h"
 #include "gui/widgets/dib_doc.h"
 #include "platform/message_box.h"
 #include "platform/widgets/qt_wait_cursor.h"
+#include "project/project_destination.h"
 #include "project/widgets/add_frame_dialog.h"
 #include "project/widgets/frame_list_dialog.h"
 #include "project/widgets/project_save_dialog.h"
+#include "transform/pending_output.h"
 
 namespace {
 
-constexpr const char* kSaveTitle = "Save As";            // the file dialog's title for saving
-constexpr const char* kCannotSave = "Cannot save image"; // no intermediate file could be made
+constexpr const char* kSaveTitle = "Save As";                        // the file dialog's title for saving
+constexpr const char* kCannotSave = "Cannot save the project image"; // the output or an intermediate file failed
+constexpr const char* kProjectFolderKey = "projectFolder";           // the folder of the last project saved
+constexpr const char* kProjectName = "project";                      // project_WxH.jpg
 constexpr const char* kSavingProject = "Saving the project...";
 constexpr const char* kBadLayout =
     "The project cannot be saved with this layout: columns and rows must be at least 1, and the canvas at "
@@ -46,6 +53,30 @@ QString cutFramesText(const project::FrameList& frames, const project::JoinRepor
                 .arg(c.frame + 1)
                 .arg(QString::fromStdString(frames.entry(c.frame).title), QString::fromStdString(c.what));
   return text;
+}
+
+// The files a project image must not replace: the frames' sources and the open documents' files.
+std::vector<project::KeptFile> keptFiles(const project::FrameList& frames, const std::vector<CDibDoc*>& documents) {
+  std::vector<project::KeptFile> kept;
+  for (int i = 0; i < frames.count(); ++i)
+    kept.push_back({frames.entry(i).path, "the source of frame " + std::to_string(i + 1) + " of the project"});
+  for (const CDibDoc* doc : documents)
+    if (!doc->filePath().isEmpty()) kept.push_back({doc->filePath().toStdString(), "open in a window"});
+  return kept;
+}
+
+// project_WxH.jpg (the canvas's size) in the folder of the last project
+// saved, else of the first frame; -2, -3... when taken, so never a file that
+// exists, let alone a source or an open file.
+QString proposedProjectPath(const project::FrameList& frames, const project::JoinLayout& layout) {
+  QString folder = QSettings().value(kProjectFolderKey).toString();
+  if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    folder = QFileInfo(QString::fromStdString(frames.entry(0).path)).absolutePath();
+  const project::JoinGeometry g = project::joinGeometry(frames.entries(), layout);
+  const std::string path = gui::proposedFramePath(
+      (folder + "/" + kProjectName).toStdString(), int(g.canvasWidth), int(g.canvasHeight),
+      [](const std::string& candidate) { return QFileInfo::exists(QString::fromStdString(candidate)); });
+  return QString::fromStdString(path);
 }
 
 } // namespace
@@ -90,9 +121,14 @@ void CQuiltkitApp::OnShowFrameList() {
 void CQuiltkitApp::OnSaveProject() {
   CProjectSaveDlg dialog(m_layout, FileComment, m_pMainFrame.get());
   if (dialog.exec() != QDialog::Accepted || m_frameList.count() == 0) return;
-  const QString output =
-      m_fileDialogs.save(m_pMainFrame.get(), kSaveTitle, QString::fromStdString(m_frameList.entry(0).path));
+  const QString output = m_fileDialogs.save(m_pMainFrame.get(), kSaveTitle, proposedProjectPath(m_frameList, m_layout));
   if (output.isEmpty()) return;
+  const std::string refusal =
+      project::projectDestinationRefusal(output.toStdString(), keptFiles(m_frameList, m_documents));
+  if (!refusal.empty()) {
+    platform::messageBox(refusal.c_str(), "", platform::MessageIcon::Warning);
+    return;
+  }
 
   project::DropFileBases bases;
   for (size_t i = 0; i < bases.size(); ++i) bases[i] = project::dropPathBase(m_szDropPath[i]);
@@ -117,9 +153,14 @@ void CQuiltkitApp::OnSaveProject() {
   }
   progress.close();
   QString text;
+  platform::MessageIcon icon = platform::MessageIcon::Warning;
   switch (report.result) {
     case project::JoinResult::InvalidLayout: text = kBadLayout; break;
-    case project::JoinResult::NoTempFile: text = kCannotSave; break;
+    case project::JoinResult::NoTempFile:
+      text = QString("%1 %2:\n%3")
+                 .arg(kCannotSave, output, QString::fromStdString(transform::outputErrorText(report.systemError)));
+      icon = platform::MessageIcon::Error;
+      break;
     default:
       if (!report.missing.empty()) text = missingFramesText(m_frameList, report);
       if (report.cancelled)
@@ -129,10 +170,13 @@ void CQuiltkitApp::OnSaveProject() {
                     .arg(count);
       if (!report.cut.empty()) text += (text.isEmpty() ? "" : "\n\n") + cutFramesText(m_frameList, report);
   }
+  if (report.result == project::JoinResult::Done && report.framesPlaced > 0)
+    QSettings().setValue(kProjectFolderKey, QFileInfo(output).absolutePath());
+  if (report.result == project::JoinResult::Done && !report.cancelled && report.framesPlaced == count)
+    m_frameList.markSaved();
   if (!text.isEmpty()) {
     const QByteArray message = text.toUtf8();
     const bool onlyCut = report.result == project::JoinResult::Done && report.missing.empty() && !report.cancelled;
-    platform::messageBox(message.constData(), "",
-                         onlyCut ? platform::MessageIcon::Information : platform::MessageIcon::Warning);
+    platform::messageBox(message.constData(), "", onlyCut ? platform::MessageIcon::Information : icon);
   }
 }

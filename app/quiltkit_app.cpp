@@ -79,6 +79,7 @@ CQuiltkitApp* CQuiltkitApp::instance() { return theApp; }
 
 bool CQuiltkitApp::start(const QStringList& files) {
   m_pMainFrame = std::make_unique<CMainFrame>();
+  m_pMainFrame->setCloseGuard([this] { return mayDiscardFrameList(); });
   m_pMainFrame->show();
   m_szStartDirectory = project::startDirectory(currentDirectory());
   m_szSettingsPath = project::settingsFilePath(m_szStartDirectory);
@@ -90,6 +91,13 @@ bool CQuiltkitApp::start(const QStringList& files) {
   for (const QString& file : files)
     if (openFile(file) == nullptr) return false;
   return true;
+}
+
+bool CQuiltkitApp::mayDiscardFrameList() {
+  if (!m_frameList.unsaved()) return true;
+  const std::string question = m_frameList.discardQuestion();
+  return platform::messageBoxAsk(question.c_str(), "", platform::MessageIcon::Warning,
+                                 platform::MessageButtons::YesNo) == platform::MessageAnswer::Yes;
 }
 
 void CQuiltkitApp::openRequestedFiles(const QStringList& files) {

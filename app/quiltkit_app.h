@@ -112,6 +112,8 @@ class CQuiltkitApp : public QObject, public project::Preferences {
 
  private:
   void openRequestedFiles(const QStringList& files);
+  // Whether frames no project image holds may go (asked when there are some).
+  bool mayDiscardFrameList();
   // Takes a new document into the list of open ones; it leaves the list when it closes.
   void registerDocument(CDibDoc* doc);
 

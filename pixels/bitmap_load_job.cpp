@@ -8,8 +8,10 @@
 
 namespace pixels {
 
-BitmapLoadJob::BitmapLoadJob(std::string path, std::function<void()> done)
-    : m_thread([this, path = std::move(path), done = std::move(done)] { run(path, done); }) {}
+BitmapLoadJob::BitmapLoadJob(std::string path, std::function<void()> done, int roomWidth, int roomHeight)
+    : m_thread([this, path = std::move(path), done = std::move(done), roomWidth, roomHeight] {
+        run(path, done, roomWidth, roomHeight);
+      }) {}
 
 BitmapLoadJob::~BitmapLoadJob() {
   m_cancel.store(true);
@@ -17,8 +19,10 @@ BitmapLoadJob::~BitmapLoadJob() {
   platform::globalFree(m_result.bitmap);
 }
 
-void BitmapLoadJob::run(const std::string& path, const std::function<void()>& done) {
+void BitmapLoadJob::run(const std::string& path, const std::function<void()>& done, int roomWidth, int roomHeight) {
   BitmapLoadRequest request;
+  request.roomWidth = roomWidth;
+  request.roomHeight = roomHeight;
   request.cancel = &m_cancel;
   m_result = LoadBitmap(path.c_str(), request);
   m_finished.store(true);

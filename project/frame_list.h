@@ -71,9 +71,18 @@ class FrameList {
   // list are ignored.
   void deleteRows(int firstRow, const std::vector<int>& selectedRows);
 
+  // Whether the list holds frames that no project image holds yet: set by
+  // every add and deletion that leaves frames, cleared by markSaved.
+  bool unsaved() const { return unsaved_ && !entries_.empty(); }
+  // The list as it stands went into a project image.
+  void markSaved() { unsaved_ = false; }
+  // The question before the list is discarded (Exit, closing the main window).
+  std::string discardQuestion() const;
+
  private:
   std::vector<FrameEntry> entries_; // in the order of adding
   int menuCount_ = 0;               // frame items in the "&Project" menu
+  bool unsaved_ = false;            // changed since the last project save
 };
 
 } // namespace project

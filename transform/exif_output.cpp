@@ -42,7 +42,7 @@ bool turnThumbnail(const uint8_t* payload, const ExifInfo& info, TransformKind k
   std::vector<uint8_t> turned =
       transformJpegBuffer(payload + info.thumbnailOffset, info.thumbnailLength, kind, true, &log);
   if (turned.empty()) return false;
-  for (const std::string& text : log.notes) addDriverNote(options, std::string(kThumbnailName) + ": " + text);
+  for (const std::string& text : log.notes) logNote(options, std::string(kThumbnailName) + ": " + text);
   edit->thumbnail = ExifEdit::Replace;
   edit->newThumbnail = std::move(turned);
   return true;
@@ -55,9 +55,9 @@ void rewriteExif(DriverCall& call, const TransformRequest& request) {
   codec::SavedMarker* marker = firstExif(&call.base);
   if (marker == nullptr) return;
   int count = countExifSegments(call.base.markerList);
-  if (count > 1) addDriverNote(call.options, extraExifSegmentsNote(count));
+  if (count > 1) logNote(call.options, extraExifSegmentsNote(count));
   ExifInfo info = readExif(marker->data, marker->dataLength);
-  for (const std::string& problem : info.problems) addDriverNote(call.options, problem);
+  for (const std::string& problem : info.problems) logNote(call.options, problem);
 
   ExifEdit edit;
   edit.setOrientation = plan.setOrientation;
@@ -66,12 +66,17 @@ void rewriteExif(DriverCall& call, const TransformRequest& request) {
   edit.width = request.resultWidth;
   edit.height = request.resultHeight;
   const bool trimmed = request.trimmedWidth != 0 || request.trimmedHeight != 0;
-  if (info.parsed && info.thumbnailLength != 0 && plan.thumbnailKind != TransformNone && !plan.replaceThumbnail)
+  if (info.parsed && plan.thumbnailKind != TransformNone && info.thumbnailOversized) {
+    edit.thumbnail = ExifEdit::Remove; // never decoded: the size it declares would be allocated first
+    logNote(call.options, std::string(kThumbnailName) + " left out");
+  } else if (info.parsed && info.thumbnailLength != 0 && plan.thumbnailKind != TransformNone &&
+             !plan.replaceThumbnail) {
     plan.replaceThumbnail = trimmed || !turnThumbnail(marker->data, info, plan.thumbnailKind, call.options, &edit);
+  }
   if (!edit.setOrientation && !edit.setDimensions && edit.thumbnail == ExifEdit::Keep) return;
   std::vector<std::string> notes;
   call.exifPayload = editExif(marker->data, marker->dataLength, edit, notes);
-  for (const std::string& text : notes) addDriverNote(call.options, text);
+  for (const std::string& text : notes) logNote(call.options, text);
   marker->data = call.exifPayload.data();
   marker->dataLength = static_cast<uint32_t>(call.exifPayload.size());
 }
@@ -116,14 +121,8 @@ int sourceOrientation(const codec::DecompressSession* source, const WriteOptions
   const codec::SavedMarker* marker = firstExif(source);
   if (marker == nullptr) return 0;
   ExifInfo info = readExif(marker->data, marker->dataLength);
-  for (const std::string& problem : info.problems) addDriverNote(&options, problem);
+  for (const std::string& problem : info.problems) logNote(&options, problem);
   return info.orientationTagged && info.orientation == 0 ? kUnreadableOrientation : info.orientation;
-}
-
-void addDriverNote(const WriteOptions* options, const std::string& text) {
-  if (options == nullptr || options->log == nullptr) return;
-  std::vector<std::string>& notes = options->log->notes;
-  if (std::find(notes.begin(), notes.end(), text) == notes.end()) notes.push_back(text);
 }
 
 void rewriteMetadata(DriverCall& call, const TransformRequest& request) {
@@ -147,10 +146,10 @@ std::vector<uint8_t> withNewThumbnail(const std::vector<uint8_t>& bytes, const W
   ExifEdit edit;
   edit.newThumbnail = makeThumbnail(bytes.data(), bytes.size());
   edit.thumbnail = edit.newThumbnail.empty() ? ExifEdit::Remove : ExifEdit::Replace;
-  if (edit.newThumbnail.empty()) addDriverNote(options, std::string(kThumbnailName) + " could not be made: left out");
+  if (edit.newThumbnail.empty()) logNote(options, std::string(kThumbnailName) + " could not be made: left out");
   std::vector<std::string> notes;
   std::vector<uint8_t> rewritten = editExif(payload, length, edit, notes);
-  for (const std::string& text : notes) addDriverNote(options, text);
+  for (const std::string& text : notes) logNote(options, text);
 
   std::vector<uint8_t> result(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(begin));
   size_t segmentLength = rewritten.size() + kLengthSize;

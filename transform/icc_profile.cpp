@@ -53,11 +53,11 @@ void keepGrayProfileOnly(DriverCall& call) {
   const std::string space = colourSpace(source);
   if (space == kGray) return;
   forgetMarkers(source, isIccMarker);
-  addDriverNote(call.options, space.empty() || shown(space).empty()
-                                  ? "the ICC profile cannot be read and was left out of the grayscale output"
-                                  : "the " + shown(space) +
-                                        " ICC profile was left out: it does not describe the "
-                                        "grayscale output");
+  logNote(call.options, space.empty() || shown(space).empty()
+                            ? "the ICC profile cannot be read and was left out of the grayscale output"
+                            : "the " + shown(space) +
+                                  " ICC profile was left out: it does not describe the "
+                                  "grayscale output");
 }
 
 } // namespace transform

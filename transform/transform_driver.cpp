@@ -58,9 +58,9 @@ TransformKind turnAsShown(const codec::DecompressSession* source, TransformKind 
   const TransformKind shown = orientationKind(tag);
   *applied = shown != TransformNone;
   if (!*applied) return asked;
-  addDriverNote(&options, "the Exif orientation " + std::to_string(tag) +
-                              " was applied with the turn: the output is the picture as it was shown, turned, "
-                              "and its orientation is 1");
+  logNote(&options, "the Exif orientation " + std::to_string(tag) +
+                        " was applied with the turn: the output is the picture as it was shown, turned, "
+                        "and its orientation is 1");
   return composeOrientation(shown, asked);
 }
 
@@ -101,6 +101,7 @@ int transformJpegFile(const char* sourcePath, const char* destinationPath, const
     call.exif.setOrientation = (spec.orient && kind != TransformNone) || tagApplied || options.uprightTag;
     call.exif.thumbnailKind = spec.crop ? TransformNone : kind;
     call.exif.replaceThumbnail = spec.crop;
+    call.keepTrailing = !spec.crop; // the whole picture, turned or grey: what follows it still belongs to it
     TransformRequest request = makeRequest(kind, spec, options);
     if (!isOrientation(request.kind)) fillWholeImage(source, &request);
     return transformSource(call, destinationPath, &request, comment, options);

@@ -39,14 +39,14 @@ void checkExtendedXmp(const DriverCall& call, const std::vector<XmpChange>& chan
   bool complete = false;
   const std::string packet = assembleExtendedXmp(parts, &complete);
   if (!complete) {
-    addDriverNote(call.options, "the extended XMP cannot be put together; copied unchanged");
+    logNote(call.options, "the extended XMP cannot be put together; copied unchanged");
     return;
   }
   for (const XmpChange& change : changes) {
     for (const XmpValue& value : findXmpProperty(packet, change.name).found) {
       if (value.text == change.value) continue;
-      addDriverNote(call.options, "the extended XMP says " + std::string(change.name.local) + " " + value.text +
-                                      " and is copied unchanged (the output's is " + change.value + ")");
+      logNote(call.options, "the extended XMP says " + std::string(change.name.local) + " " + value.text +
+                                " and is copied unchanged (the output's is " + change.value + ")");
     }
   }
 }
@@ -62,7 +62,7 @@ void rewriteXmp(DriverCall& call, const TransformRequest& request, bool upright)
   std::vector<std::string> notes;
   int replaced = 0;
   std::vector<uint8_t> payload = editXmpPayload(marker->data, marker->dataLength, changes, &replaced, notes);
-  for (const std::string& text : notes) addDriverNote(call.options, text);
+  for (const std::string& text : notes) logNote(call.options, text);
   if (replaced == 0) return;
   call.xmpPayload = std::move(payload);
   marker->data = call.xmpPayload.data();

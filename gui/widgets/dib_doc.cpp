@@ -2,7 +2,9 @@
 // The image document: loading, the bitmap, Save Frame As and the drop options.
 #include "gui/widgets/dib_doc.h"
 
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QMdiSubWindow>
 
 #include <climits>
@@ -24,6 +26,9 @@ namespace {
 constexpr const char* kTooLarge = "Image is too large";  // a bitmap no image has
 constexpr const char* kCannotLoad = "Cannot load image"; // the file gave no bitmap
 constexpr const char* kCannotSave = "Cannot save image"; // a step of Save Frame As failed
+constexpr const char* kOpening = "Opening %1...";        // the progress dialog of a long decode
+constexpr const char* kOpeningTitle = "Open";
+constexpr int kOpeningDialogDelayMs = 500; // a decode shorter than this shows no dialog
 constexpr const char* kPastedImage =
     "This image was pasted from the clipboard and has no JPEG file on disk. Quiltkit saves frames of JPEG "
     "files only; the file on disk was left as it is.";
@@ -71,7 +76,9 @@ bool CDibDoc::openFile(const QString& path, QSize fitRoom) {
     platform::WaitCursor wait;
     const QByteArray file = path.toLocal8Bit();
     m_fileIdentity = project::readFileIdentity(file.constData()); // before the decoder reads it
-    loaded = pixels::LoadBitmap(file.constData(), {fitRoom.width(), fitRoom.height()});
+    bool cancelled = false;
+    loaded = loadOffTheInterfaceThread(path, fitRoom, &cancelled);
+    if (cancelled) return false;
     pixels::showLoadFailure(loaded);
     if (loaded.imageWidth > 0) { // the decoder started
       m_nBlockWidth = loaded.blockWidth;
@@ -96,6 +103,26 @@ bool CDibDoc::openFile(const QString& path, QSize fitRoom) {
   setModified(false);
   if (m_nBitmapScale > 1) startFullLoad();
   return true;
+}
+
+pixels::BitmapLoadResult CDibDoc::loadOffTheInterfaceThread(const QString& path, QSize fitRoom, bool* cancelled) {
+  // The decode runs on a worker while this thread goes on painting; a load
+  // that takes long shows a modal progress dialog whose Cancel stops it.
+  QEventLoop loop;
+  pixels::BitmapLoadJob job(
+      path.toLocal8Bit().toStdString(),
+      [&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); }, fitRoom.width(),
+      fitRoom.height());
+  QProgressDialog progress(QString(kOpening).arg(QFileInfo(path).fileName()), "Cancel", 0, 0);
+  progress.setWindowTitle(kOpeningTitle);
+  progress.setWindowModality(Qt::ApplicationModal);
+  progress.setMinimumDuration(kOpeningDialogDelayMs);
+  connect(&progress, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+  progress.setValue(0);
+  loop.exec();
+  *cancelled = !job.finished() && progress.wasCanceled();
+  if (*cancelled) return {}; // the job's destructor stops the decode
+  return job.take();
 }
 
 void CDibDoc::startFullLoad() {
@@ -226,6 +253,7 @@ bool CDibDoc::saveFrame(const QString& path) {
     }
   }
   bool ok;
+  std::string reason;
   {
     platform::WaitCursor wait;
     project::FrameCut cut{.source = m_strPathName.toStdString(), .frame = frame()};
@@ -236,10 +264,13 @@ bool CDibDoc::saveFrame(const QString& path) {
     // What is saved is what was shown: upright, with a thumbnail of the frame.
     writeOptions.uprightTag = true;
     writeOptions.thumbnail = transform::ThumbnailPolicy::Remake;
-    ok = project::saveFrame(cut, path.toStdString(), writeOptions);
+    ok = project::saveFrame(cut, path.toStdString(), writeOptions, &reason);
   }
   setModified(false);
-  if (!ok) platform::messageBox(kCannotSave, "", platform::MessageIcon::Information);
+  if (!ok) {
+    const QByteArray text = QString("%1:\n%2").arg(kCannotSave, QString::fromStdString(reason)).toUtf8();
+    platform::messageBox(text.constData(), "", platform::MessageIcon::Error);
+  }
   return ok;
 }
 

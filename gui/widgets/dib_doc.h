@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "pixels/bitmap_loader.h"
 #include "gui/document_options.h"
 #include "platform/global_memory.h"
 #include "project/file_identity.h"
@@ -163,6 +164,10 @@ class CDibDoc : public QObject {
   platform::GlobalHandle turnedToShown(platform::GlobalHandle stored) const;
   // Starts decoding the full bitmap of the file on a worker thread.
   void startFullLoad();
+  // Decodes the file's first bitmap on a worker thread while this one goes
+  // on painting (a modal progress dialog, with Cancel, for a long decode);
+  // an empty result, `cancelled` set, when the user cancelled it.
+  pixels::BitmapLoadResult loadOffTheInterfaceThread(const QString& path, QSize fitRoom, bool* cancelled);
   // Takes the worker's result: the full bitmap, or its failure shown.
   void takeFullBitmap();
   // Stops a running load (its thread ended when this returns).

@@ -13,7 +13,10 @@ namespace {
 constexpr const char* kApplicationTitle = "Quiltkit Application"; // caption of boxes without one
 
 MessageAnswer showQtMessageBox(const MessageRequest& request) {
-  QMessageBox box(request.icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::Information,
+  const QMessageBox::Icon icon = request.icon == MessageIcon::Error     ? QMessageBox::Critical
+                                 : request.icon == MessageIcon::Warning ? QMessageBox::Warning
+                                                                        : QMessageBox::Information;
+  QMessageBox box(icon,
                   request.caption != nullptr && *request.caption != '\0' ? QString::fromUtf8(request.caption)
                                                                          : QString(kApplicationTitle),
                   QString::fromUtf8(request.text));

@@ -86,7 +86,10 @@ AppHarness::AppHarness(const std::string& settings, const QStringList& files) {
   realSaveDialog = app_->m_fileDialogs.save;
   realOpenDialog = app_->m_fileDialogs.open;
   app_->m_fileDialogs.open = [this](QWidget*) { return take(openAnswers); };
-  app_->m_fileDialogs.save = [this](QWidget*, const QString&, const QString&) { return take(saveAnswers); };
+  app_->m_fileDialogs.save = [this](QWidget*, const QString&, const QString& proposed) {
+    proposedSavePaths.push_back(proposed);
+    return take(saveAnswers);
+  };
   started_ = app_->start(files);
 }
 
