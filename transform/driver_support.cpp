@@ -179,6 +179,10 @@ void carryTrailingData(DriverCall& call) {
       layout.trailingBytes() == 0)
     return;
   const std::string what = trailingText(layout.trailingBytes(), call.baseErrors.fileName);
+  if (call.copiedWhole) {
+    logNote(call.options, "kept " + what + " (the file is copied whole)");
+    return;
+  }
   if (!call.keepTrailing) {
     logNote(call.options, "left out " + what + ": the output is a new picture");
     return;

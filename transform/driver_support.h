@@ -82,6 +82,7 @@ struct DriverCall {
   const char* destination;          // the destination's path, as given
   ExifPlan exif;                    // what the output's Exif segment becomes
   bool keepTrailing = false;        // the output is the whole picture: bytes after the source's EOI follow its EOI
+  bool copiedWhole = false;         // the output is the source file copied byte for byte, trailing bytes too
   std::vector<uint8_t> exifPayload; // the rewritten Exif payload that the saved marker now points at
   std::vector<uint8_t> xmpPayload;  // the rewritten XMP payload that the saved marker now points at
 

@@ -35,6 +35,7 @@ int copyUnchanged(DriverCall& call, const char* sourcePath, const char* destinat
     if (std::fwrite(chunk.data(), 1, count, out) != count)
       codec::fatalText(&call.encoder, kCannotWriteOutput, std::strerror(errno));
   if (std::ferror(call.baseFile)) codec::fatalText(&call.base, kCannotOpenInput, std::strerror(errno));
+  call.copiedWhole = true;
   return commitOutput(call);
 }
 

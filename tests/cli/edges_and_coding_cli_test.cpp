@@ -55,7 +55,7 @@ TEST(CropPastTheEdge, EveryPixelOfTheImageIsKept) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.fixture) + " " + c.geometry);
     const std::string in = testsupport::fixturePath(c.fixture), out = dir.path("out.jpg");
-    CliResult r = runCli({"crop", in, out, c.geometry});
+    CliResult r = runCli({"crop", in, out, c.geometry, "--force"}); // out is written again
     ASSERT_EQ(r.exitCode, 0) << r.standardErr;
     EXPECT_EQ(r.standardErr, c.note.empty() ? "" : "quiltkit-cli crop: " + c.note + "\n");
     const testsupport::ImagePlanes source = testsupport::judgePlanes(in), output = testsupport::judgePlanes(out);
@@ -107,6 +107,7 @@ TEST(CodingKept, EveryCommandKeepsTheSourcesProcess) {
       call.push_back(out);
       if (command[0] == "join") call = {"join", out, in, logo}; // OUT FRAME...: a baseline frame second
       call.insert(call.end(), command.begin() + (command[0] == "drop" ? 2 : 1), command.end());
+      call.push_back("--force"); // out is written again by every command
       CliResult r = runCli(call);
       ASSERT_EQ(r.exitCode, 0) << r.standardErr;
       const testsupport::JpegCoefficients written = testsupport::readCoefficientsOf(testsupport::readFileBytes(out));

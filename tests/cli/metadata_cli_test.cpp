@@ -57,6 +57,7 @@ CliResult runOn(const std::vector<std::string>& args, const std::string& in, con
   if (drop) call.push_back(args[1]);
   call.push_back(out);
   call.insert(call.end(), args.begin() + (drop ? 2 : 1), args.end());
+  call.push_back("--force"); // OUT may be written again
   return runCli(call);
 }
 
@@ -235,7 +236,7 @@ TEST(OutputMetadata, GrayscaleLeavesOutAColourProfile) {
     const std::string in = withMetadata(dir, "ff420_64x48_rst.jpg", nullptr, nullptr,
                                         {{0xE2, testsupport::iccProfile(c.space)}}),
                       out = dir.path("out.jpg");
-    CliResult r = runCli({"grayscale", in, out});
+    CliResult r = runCli({"grayscale", in, out, "--force"});
     ASSERT_EQ(r.exitCode, 0) << r.standardErr;
     const Bytes written = testsupport::readFileBytes(out);
     const bool hasProfile = testsupport::leadingMarkers(written).find("E2") != std::string::npos;
@@ -243,7 +244,7 @@ TEST(OutputMetadata, GrayscaleLeavesOutAColourProfile) {
     EXPECT_EQ(r.standardErr.empty(), std::string(c.note).empty()) << r.standardErr;
     EXPECT_NE(r.standardErr.find(c.note), std::string::npos) << r.standardErr;
     // A colour output keeps any profile.
-    ASSERT_EQ(runCli({"rotate", in, out, "180"}).exitCode, 0);
+    ASSERT_EQ(runCli({"rotate", in, out, "180", "--force"}).exitCode, 0);
     EXPECT_NE(testsupport::leadingMarkers(testsupport::readFileBytes(out)).find("E2"), std::string::npos);
   }
 }
