@@ -43,6 +43,18 @@ QString missingFramesText(const project::FrameList& frames, const project::JoinR
   return text;
 }
 
+// The frames that lost pixels to the canvas's block grid, and how many.
+QString cutFramesText(const project::FrameList& frames, const project::JoinReport& report) {
+  QString text = report.cut.size() == 1
+                     ? QString("One frame was cut to the block grid of the project image:")
+                     : QString("%1 frames were cut to the block grid of the project image:").arg(report.cut.size());
+  for (const project::CutFrame& c : report.cut)
+    text += QString("\n%1 %2: %3")
+                .arg(c.frame + 1)
+                .arg(QString::fromStdString(frames.entry(c.frame).title), QString::fromStdString(c.what));
+  return text;
+}
+
 // The files a project image must not replace: the frames' sources and the open documents' files.
 std::vector<project::KeptFile> keptFiles(const project::FrameList& frames, const std::vector<CDibDoc*>& documents) {
   std::vector<project::KeptFile> kept;
@@ -156,6 +168,7 @@ void CQuiltkitApp::OnSaveProject() {
                     .arg(text.isEmpty() ? "" : "\n\n")
                     .arg(processed)
                     .arg(count);
+      if (!report.cut.empty()) text += (text.isEmpty() ? "" : "\n\n") + cutFramesText(m_frameList, report);
   }
   if (report.result == project::JoinResult::Done && report.framesPlaced > 0)
     QSettings().setValue(kProjectFolderKey, QFileInfo(output).absolutePath());
@@ -163,6 +176,7 @@ void CQuiltkitApp::OnSaveProject() {
     m_frameList.markSaved();
   if (!text.isEmpty()) {
     const QByteArray message = text.toUtf8();
-    platform::messageBox(message.constData(), "", icon);
+    const bool onlyCut = report.result == project::JoinResult::Done && report.missing.empty() && !report.cancelled;
+    platform::messageBox(message.constData(), "", onlyCut ? platform::MessageIcon::Information : icon);
   }
 }

@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/transform_command.h"
 #include "cli/trim_borders.h"
+#include "transform/driver_support.h"
 
 namespace cli {
 
@@ -70,16 +71,35 @@ FileOutcome trimBorders(const char* command, const char* in, const char* out, co
     failed.reason = std::string("no borders searched in ") + in + ": " + out + " not written";
     return failed;
   }
+  const bool none = found != transform::BorderOutcome::Found;
+  // Nothing to cut and nothing else asked: the file is kept as it is.
+  const bool keep = none && transform::asksNoRewrite(options.output.comment.c_str(), options.output.write);
+  const char* whole = !keep                          ? "the whole image is written"
+                      : transform::sameFile(in, out) ? "the file is left as it is"
+                                                     : "the file is copied as it is";
   std::string note;
   if (found == transform::BorderOutcome::NoBorder)
-    note = std::string("No uniform border found in ") + in + ": the whole image is written";
+    note = std::string("No uniform border found in ") + in + ": " + whole;
   else if (found == transform::BorderOutcome::AllBorder)
-    note = std::string("No uniform border found in ") + in + " (it is all one colour): the whole image is written";
+    note = std::string("No uniform border found in ") + in + " (it is all one colour): " + whole;
   else
     note = std::string(in) + ": borders trimmed to " + transform::regionText(frame);
   FileOutcome outcome;
   outcome.note(command, options.output.quiet, note); // the frame found comes before the crop's own lines
-  FileOutcome cropped = cropFrame(command, in, out, frame, options);
+  FileOutcome cropped;
+  if (keep) {
+    transform::DriverLog log;
+    transform::WriteOptions write = options.output.write;
+    write.log = &log;
+    write.quiet = true;
+    cropped = driverOutcome(command, out, transform::keepJpegFile(in, out, write), log, options.output.quiet);
+    if (cropped.result == FileResult::Written) {
+      cropped.result = FileResult::Unchanged;
+      cropped.reason = "no uniform border";
+    }
+  } else {
+    cropped = cropFrame(command, in, out, frame, options);
+  }
   cropped.lines.insert(cropped.lines.begin(), outcome.lines.begin(), outcome.lines.end());
   return cropped;
 }
@@ -90,17 +110,21 @@ constexpr Option kCropOptionList[] = {
     {"--rotate", 0, "90|180|270", "turn the frame clockwise in the same pass"},
     {"--flip", 0, "h|v", "mirror the frame (horizontal or vertical) in the same pass"},
     {"--orient", 0, nullptr, "turn the frame upright as the Exif orientation says"},
+    {"--stored", 0, nullptr, "--rotate and --flip turn the stored samples (default: the picture as shown)"},
     {"--perfect", 0, nullptr, "refuse where partial edge blocks would have to be trimmed"},
     {"--trim-borders", 0, nullptr, "the frame is what lies inside the uniform borders (no GEOMETRY)"},
     {"--tolerance", 0, "N", "levels a border may vary with --trim-borders (default 12)"},
 };
 const OptionTable kCropOptions = kCropOptionList;
 
+// A turn of crop (--rotate, --flip) is of the picture as shown unless --stored says otherwise.
+void prepareCrop(FileCommandOptions* options) { options->spec.asShown = true; }
+
 Take takeCropOption(const char* command, const Argument& argument, FileCommandOptions* options) {
   const Take trim = takeTrimOption(command, argument, &options->trim);
   if (trim != Take::No) return trim;
   const bool rotate = argument.is("--rotate"), flip = argument.is("--flip"), orient = argument.is("--orient");
-  if (!rotate && !flip && !orient) return takeTransformOption(command, argument, options);
+  if (!rotate && !flip && !orient) return takeTurnOption(command, argument, options);
   if (oriented(options->spec)) {
     usageError(command, "--rotate, --flip and --orient go one at a time");
     return Take::Error;
@@ -126,13 +150,14 @@ bool takeCropOperands(const char* command, char** operands, FileCommandOptions* 
     usageError(command, "--tolerance goes with --trim-borders");
     return false;
   }
+  if (!options->spec.asShown && (options->spec.orient || options->spec.kind == transform::TransformNone)) {
+    usageError(command, "--stored goes with --rotate or --flip");
+    return false;
+  }
   if (!options->trim.trim && !parseGeometry(operands[0], &options->frame)) {
     usageError(command, "geometry '%s' is not WxH or WxH+X+Y", operands[0]);
     return false;
   }
-  if (!options->output.codingGiven) // as the source when turned, else optimized
-    options->output.write.coding =
-        oriented(options->spec) ? transform::CodingMethod::Same : transform::CodingMethod::Optimized;
   return true;
 }
 

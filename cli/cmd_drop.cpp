@@ -48,7 +48,8 @@ FileOutcome dropFile(const char* command, const char* base, const char* out, con
   transform::DriverLog log;
   transform::WriteOptions write = output.write;
   write.log = &log;
-  write.quiet = true; // the messages are printed with the outcome
+  write.quiet = true;                                   // the messages are printed with the outcome
+  write.thumbnail = transform::ThumbnailPolicy::Remake; // the thumbnail shows the drop too
   const int result = transform::dropJpegFile(base, drop.image.c_str(), out, drop.xMode, drop.x, drop.yMode, drop.y,
                                              output.comment.c_str(), write);
   FileOutcome outcome = driverOutcome(command, out, result, log, output.quiet);

@@ -72,6 +72,21 @@ bool parseOptions(int argc, char** argv, Options& options, std::vector<const cha
   return !paths.empty();
 }
 
+// How a viewer shows the stored samples for an Exif orientation (TIFF 6.0, 0x0112).
+const char* orientationMeaning(int tag) {
+  static const char* const kMeanings[] = {
+      " (upright)",
+      " (shown mirrored left to right)",
+      " (shown turned 180 degrees)",
+      " (shown mirrored top to bottom)",
+      " (shown mirrored across the top-left to bottom-right diagonal)",
+      " (shown turned 90 degrees clockwise)",
+      " (shown mirrored across the top-right to bottom-left diagonal)",
+      " (shown turned 90 degrees counter-clockwise)",
+  };
+  return tag >= 1 && tag <= 8 ? kMeanings[tag - 1] : " (not a value 1..8)";
+}
+
 void printMarker(const codec::SavedMarker* m) {
   std::printf("  %-5s (0xFF%02X)  length %u  %s\n", markerName(m).c_str(), m->marker, m->originalLength,
               markerKind(m).c_str());
@@ -85,7 +100,11 @@ void printExif(const codec::DecompressSession* s) {
     if (exif.orientation == 0)
       std::printf("orientation:      none\n");
     else
-      std::printf("orientation:      %d\n", exif.orientation);
+      std::printf("orientation:      %d%s\n", exif.orientation, orientationMeaning(exif.orientation));
+    if (exif.orientation >= 2 && exif.orientation <= 8)
+      std::printf(
+          "  rotate, flip, transpose and transverse turn the picture as shown and write orientation 1\n"
+          "  (--stored turns the stored samples and keeps the tag); orient makes it upright\n");
     if (exif.thumbnailLength == 0)
       std::printf("Exif thumbnail:   none\n");
     else if (exif.thumbnailWidth == 0)

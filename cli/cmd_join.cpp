@@ -60,9 +60,11 @@ bool parseExtras(const std::string& text, project::FrameEntry* result) {
 }
 
 // Parses FILE, FILE@WxH+X+Y, each optionally followed by :logo,legend=N; a
-// bare FILE is the whole image. The source's header gives the block size
-// that names the drop files; a frame with a rectangle whose source cannot be
-// read is left to the join, which names it among the missing frames.
+// bare FILE is the whole image. Frames are placed upright: the source's Exif
+// orientation is applied, and the rectangle is taken as the photo is shown.
+// The source's header gives the block size that names the drop files; a
+// frame with a rectangle whose source cannot be read is left to the join,
+// which names it among the missing frames.
 bool parseFrame(const char* argument, project::FrameEntry* entry, int* status) {
   std::string text = argument;
   size_t colon = text.rfind(kExtrasSeparator);
@@ -75,18 +77,20 @@ bool parseFrame(const char* argument, project::FrameEntry* entry, int* status) {
     *status = failure(kName, "%s", directoryText(entry->path.c_str()).c_str());
     return false;
   }
+  frame.orientation = transform::orientationKind(transform::fileOrientationTag(entry->path.c_str()));
+  const bool needed =
+      whole || entry->dropLogo || entry->dropLegend != 0 || frame.orientation != transform::TransformNone;
   transform::ImageHeader header;
-  if (whole || entry->dropLogo || entry->dropLegend != 0) {
-    if (transform::readImageHeader(entry->path.c_str(), &header)) {
-      frame.imageWidth = static_cast<int>(header.width);
-      frame.imageHeight = static_cast<int>(header.height);
-      frame.blockWidth = static_cast<int>(header.iMCUWidth);
-      frame.blockHeight = static_cast<int>(header.iMCUHeight);
-      if (whole) frame.region = {0, 0, frame.imageWidth, frame.imageHeight};
-    } else if (whole) {
-      *status = 1;
-      return false;
-    }
+  if (!needed) return true; // the join reads it, and names it when it cannot
+  if (transform::readImageHeader(entry->path.c_str(), &header)) {
+    frame.imageWidth = static_cast<int>(header.width);
+    frame.imageHeight = static_cast<int>(header.height);
+    frame.blockWidth = static_cast<int>(header.iMCUWidth);
+    frame.blockHeight = static_cast<int>(header.iMCUHeight);
+    if (whole) frame.region = {0, 0, frame.image().shownWidth(), frame.image().shownHeight()};
+  } else if (whole) {
+    *status = 1;
+    return false;
   }
   return true;
 }

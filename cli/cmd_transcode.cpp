@@ -142,6 +142,11 @@ FileResult transcode(const char* in, const char* out, const OutputOptions& optio
 
 } // namespace
 
+// Another coding is what transcode is for: optimized Huffman tables unless --coding says otherwise.
+void prepareTranscode(FileCommandOptions* options) {
+  options->output.write.coding = transform::CodingMethod::Optimized;
+}
+
 FileOutcome transcodeFile(const char*, const char* in, const char* out, const FileCommandOptions& options) {
   FileOutcome outcome;
   try {

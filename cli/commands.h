@@ -18,7 +18,9 @@ extern const OptionTable kDecodeOptions;
 
 // The file commands (file_command.h): their defaults, own options and
 // operands, and their work on one file; file_commands.cpp lists them.
+void prepareTranscode(FileCommandOptions* options);
 FileOutcome transcodeFile(const char* command, const char* in, const char* out, const FileCommandOptions& options);
+void prepareCrop(FileCommandOptions* options);
 extern const OptionTable kCropOptions;
 Take takeCropOption(const char* command, const Argument& argument, FileCommandOptions* options);
 const char* cropOperands(const FileCommandOptions& options);

@@ -41,7 +41,7 @@ const Command kCommands[] = {
      "[--comment TEXT]",
      "quiltkit-cli transcode in.jpg out.jpg --coding optimized", &kNoOptions, kWriteAndBatch},
     {"crop", nullptr,
-     "crop IN OUT WxH[+X+Y] [--rotate 90|180|270 | --flip h|v | --orient] [--perfect] [common options]\n"
+     "crop IN OUT WxH[+X+Y] [--rotate 90|180|270 | --flip h|v | --orient] [--stored] [--perfect] [common options]\n"
      "  crop IN OUT --trim-borders [--tolerance N] [common options]",
      "quiltkit-cli crop scan.jpg photo.jpg --trim-borders", &cli::kCropOptions, kWriteAndBatch},
     {"drop", nullptr, "drop BASE DROP OUT [--x N] [--y N] [--from-right] [--from-bottom] [common options]",
@@ -51,14 +51,14 @@ const Command kCommands[] = {
      "[--drop-bases LOGO,L1,L2,L3] [common options]",
      "quiltkit-cli join grid.jpg a.jpg:logo b.jpg@320x240+0+0 --legend 2 --columns 2 --rows 1", &cli::kJoinOptions,
      kWrite},
-    {"rotate", nullptr, "rotate IN OUT 90|180|270 [--perfect] [common options]",
-     "quiltkit-cli rotate photo.jpg upright.jpg 90", &cli::kTransformOptions, kWriteAndBatch},
-    {"flip", nullptr, "flip IN OUT horizontal|vertical [--perfect] [common options]",
-     "quiltkit-cli flip photo.jpg mirror.jpg horizontal", &cli::kTransformOptions, kWriteAndBatch},
-    {"transpose", nullptr, "transpose IN OUT [--perfect] [common options]",
-     "quiltkit-cli transpose photo.jpg transposed.jpg", &cli::kTransformOptions, kWriteAndBatch},
-    {"transverse", nullptr, "transverse IN OUT [--perfect] [common options]",
-     "quiltkit-cli transverse photo.jpg transversed.jpg", &cli::kTransformOptions, kWriteAndBatch},
+    {"rotate", nullptr, "rotate IN OUT 90|180|270 [--stored] [--perfect] [common options]",
+     "quiltkit-cli rotate photo.jpg upright.jpg 90", &cli::kTurnOptions, kWriteAndBatch},
+    {"flip", nullptr, "flip IN OUT horizontal|vertical [--stored] [--perfect] [common options]",
+     "quiltkit-cli flip photo.jpg mirror.jpg horizontal", &cli::kTurnOptions, kWriteAndBatch},
+    {"transpose", nullptr, "transpose IN OUT [--stored] [--perfect] [common options]",
+     "quiltkit-cli transpose photo.jpg transposed.jpg", &cli::kTurnOptions, kWriteAndBatch},
+    {"transverse", nullptr, "transverse IN OUT [--stored] [--perfect] [common options]",
+     "quiltkit-cli transverse photo.jpg transversed.jpg", &cli::kTurnOptions, kWriteAndBatch},
     {"grayscale", nullptr, "grayscale IN OUT [common options]", "quiltkit-cli grayscale photo.jpg grey.jpg",
      &kNoOptions, kWriteAndBatch},
     {"orient", nullptr, "orient IN OUT [--perfect] [common options]", "quiltkit-cli orient camera.jpg upright.jpg",
@@ -146,67 +146,79 @@ void printUsage(std::FILE* out) {
                "usage: quiltkit-cli COMMAND ARGS...   (or -h, --help; -V, --version)\n"
                "       quiltkit-cli COMMAND --help    (one command's usage and options)\n\ncommands:\n");
   for (const Command& c : kCommands) std::fprintf(out, "  %s\n      e.g. %s\n", c.usage, c.example);
-  std::fprintf(out,
-               "\ncommon options of the commands that write JPEG files:\n"
-               "  --coding huffman|optimized|arithmetic   entropy coding (default optimized)\n"
-               "  --coding same                           the source's coding (arithmetic and progressive kept,\n"
-               "                                          else optimized): the default of the orientation commands\n"
-               "  --copy none|comments|all                markers carried over (default all)\n"
-               "  --comment TEXT                          comment written first\n"
-               "  --progressive                           write a progressive file\n"
-               "  --verify                                re-read the output and check its coefficients\n"
-               "  --accept-damaged                        write even when the input is damaged (damaged blocks grey)\n"
-               "  --quiet, -q                             no notes (errors are still shown)\n"
-               "  --force, -f                             replace an existing OUT (never an input, never a\n"
-               "                                          read-only file); without it an existing OUT is refused\n"
-               "\n--threads N (any command): processor threads one file may use (default: one per processor;\n"
-               "  a batch of several jobs gives each job one)\n"
-               "\nfiles: IN may be - (standard input); OUT may be - (standard output), a FIFO or a character\n"
-               "  device, written as a stream. Data after the end of the image (a Motion Photo's video) is\n"
-               "  kept by the commands that keep the whole picture (transcode, rotate, flip, transpose,\n"
-               "  transverse, grayscale, orient) and left out, with a note, by crop, drop and join.\n"
-               "  info reads the headers; info --check reads and checks every scan's data too.\n"
-               "\nmany files at once (every command above but info, join and decode): the command's own\n"
-               "  operands first (crop's geometry, drop's DROP, rotate's angle, flip's direction), then the files\n"
-               "  --in-place FILE...        each file replaced by its result (atomically; owner, mode and extended\n"
-               "                            attributes kept; a file changed meanwhile is left alone; a file with\n"
-               "                            other hard links only with --force, which replaces this name only)\n"
-               "  --out-dir DIR FILE...     results under DIR with the same names (-o DIR; an existing one:\n"
-               "                            --force)\n"
-               "  --suffix S                S before each result's extension (beside the input, or in DIR)\n"
-               "  -                         the names come from standard input, one a line (-0, --null:\n"
-               "                            NUL-separated)\n"
-               "  --jobs N                  files worked on at once (default: one per processor; -j N)\n"
-               "  --keep-time               each result keeps its input's access and modification times (also\n"
-               "                            for one file IN OUT)\n"
-               "  e.g. find . -name '*.jpg' -print0 | quiltkit-cli orient --in-place -0 -\n"
-               "       quiltkit-cli crop --out-dir frames 640x480+16+32 *.jpg\n"
-               "  One bad file never stops the batch; a summary ends it (\"37 written, 1 unchanged (already upright),\n"
-               "  2 failed\"). Ctrl+C (or another ending signal) stops after the files in progress; a second\n"
-               "  one stops at once. No temporary file is ever left behind.\n"
-               "\norientation (rotate, flip, transpose, transverse, orient; crop --rotate/--flip/--orient, whose\n"
-               "  frame is given as the output is seen): blocks that only partly fill the image's right or\n"
-               "  bottom edge are trimmed when the transform would move them to the left or top, with a note;\n"
-               "  --perfect refuses instead (exit 1). orient applies the Exif orientation tag and sets it to 1.\n"
-               "\ncrop --trim-borders: the frame is what lies inside the uniform borders (rows or columns whose\n"
-               "  pixels, but for max(2, 0.5%%) of them, stay within --tolerance N levels, default 12, of the\n"
-               "  colour at that edge); its left and top edges go out to the block grid, so nothing inside is\n"
-               "  cut. Without a uniform border the whole image is written, with a note.\n"
-               "\njoin: a frame's :logo and :legend=N (or --logo, --legend N after it) drop the files\n"
-               "  BASE_NxM.jpg named by --drop-bases (default drop/logo,drop/legend1,drop/legend2,drop/legend3)\n"
-               "  into its bottom-left and bottom-right corners; N x M is its block size / 8.\n"
-               "\nexit status:\n"
-               "  0  written (join: every frame placed)\n"
-               "  1  failed, reason on stderr: nothing written and OUT left as it was (damaged input:\n"
-               "     see --accept-damaged; join: the frames that could be placed are written, the\n"
-               "     others are named with the reason; a batch: some file failed, the others are done)\n"
-               "  2  usage error (nothing done)\n"
-               "  a batch stopped by Ctrl+C prints its summary, then ends by the signal (130 in a shell)\n"
-               "\nlimits: a file with more than 1000 scans is refused (encoders write a few dozen); an Exif\n"
-               "  thumbnail declaring more pixels than its bytes can hold is never decoded.\n"
-               "\nJPEGMEM (thousands of bytes, or millions with m) sets the memory an image may take (a\n"
-               "streamed crop takes one row of blocks); without it the budget is one eighth of the machine's\n"
-               "memory; JPEGMEM=0 lifts it.\n");
+  std::fprintf(
+      out,
+      "\ncommon options of the commands that write JPEG files:\n"
+      "  --coding same                           the source's coding: progressive stays progressive,\n"
+      "                                          arithmetic stays arithmetic, else Huffman optimized (the\n"
+      "                                          default; transcode's is optimized; join keeps the first frame's)\n"
+      "  --coding huffman|optimized|arithmetic   another entropy coding\n"
+      "  --copy none|comments|all                markers carried over (default all)\n"
+      "  --comment TEXT                          comment written first\n"
+      "  --progressive                           write a progressive file\n"
+      "  --verify                                re-read the output and check its coefficients\n"
+      "  --accept-damaged                        write even when the input is damaged (damaged blocks grey)\n"
+      "  --quiet, -q                             no notes (errors are still shown)\n"
+      "  --force, -f                             replace an existing OUT (never an input, never a\n"
+      "                                          read-only file); without it an existing OUT is refused\n"
+      "\n--threads N (any command): processor threads one file may use (default: one per processor;\n"
+      "  a batch of several jobs gives each job one)\n"
+      "\nfiles: IN may be - (standard input); OUT may be - (standard output), a FIFO or a character\n"
+      "  device, written as a stream. Data after the end of the image (a Motion Photo's video) is\n"
+      "  kept by the commands that keep the whole picture (transcode, rotate, flip, transpose,\n"
+      "  transverse, grayscale, orient) and left out, with a note, by crop, drop and join.\n"
+      "  info reads the headers; info --check reads and checks every scan's data too.\n"
+      "\nmany files at once (every command above but info, join and decode): the command's own\n"
+      "  operands first (crop's geometry, drop's DROP, rotate's angle, flip's direction), then the files\n"
+      "  --in-place FILE...        each file replaced by its result (atomically; owner, mode and extended\n"
+      "                            attributes kept; a file changed meanwhile is left alone; a file with\n"
+      "                            other hard links only with --force, which replaces this name only)\n"
+      "  --out-dir DIR FILE...     results under DIR with the same names (-o DIR; an existing one:\n"
+      "                            --force)\n"
+      "  --suffix S                S before each result's extension (beside the input, or in DIR)\n"
+      "  -                         the names come from standard input, one a line (-0, --null:\n"
+      "                            NUL-separated)\n"
+      "  --jobs N                  files worked on at once (default: one per processor; -j N)\n"
+      "  --keep-time               each result keeps its input's access and modification times (also\n"
+      "                            for one file IN OUT)\n"
+      "  e.g. find . -name '*.jpg' -print0 | quiltkit-cli orient --in-place -0 -\n"
+      "       quiltkit-cli crop --out-dir frames 640x480+16+32 *.jpg\n"
+      "  One bad file never stops the batch; a summary ends it (\"37 written, 1 unchanged (already upright),\n"
+      "  2 failed\"). Ctrl+C (or another ending signal) stops after the files in progress; a second\n"
+      "  one stops at once. No temporary file is ever left behind.\n"
+      "\norientation (rotate, flip, transpose, transverse, orient; crop --rotate/--flip/--orient, whose\n"
+      "  frame is given as the output is seen): blocks that only partly fill the image's right or\n"
+      "  bottom edge are trimmed when the transform would move them to the left or top, with a note;\n"
+      "  --perfect refuses instead (exit 1). orient applies the Exif orientation tag and sets it to 1.\n"
+      "  rotate, flip, transpose, transverse (and crop --rotate/--flip) turn the picture as it is shown:\n"
+      "  on a file with an Exif orientation tag, the tag's turn and the asked one are made in one lossless\n"
+      "  pass and the tag becomes 1; --stored turns the stored samples and keeps the tag. Exif and XMP\n"
+      "  sizes, orientation and thumbnail follow every output (info shows the tag).\n"
+      "\ncrop --trim-borders: the frame is what lies inside the uniform borders (rows or columns whose\n"
+      "  pixels, but for max(2, 0.5%%) of them, stay within --tolerance N levels, default 12, of the\n"
+      "  colour at that edge); its left and top edges go out to the block grid, so nothing inside is\n"
+      "  cut. Without a uniform border the file is kept as it is (counted unchanged), unless other\n"
+      "  options ask for a new file.\n"
+      "\ncrop past the image's right or bottom edge: every pixel of the image is kept (its partial\n"
+      "  edge blocks whole) and only what lies beyond is grey; a note says how much grey was added.\n"
+      "\njoin: a frame's :logo and :legend=N (or --logo, --legend N after it) drop the files\n"
+      "  BASE_NxM.jpg named by --drop-bases (default drop/logo,drop/legend1,drop/legend2,drop/legend3)\n"
+      "  into its bottom-left and bottom-right corners; N x M is its block size / 8. Each frame is\n"
+      "  placed upright (its Exif orientation applied; @WxH+X+Y is taken as it is shown); the grid\n"
+      "  gets orientation 1, its own size and a thumbnail of itself; a frame cut to the block grid\n"
+      "  is named with what it lost.\n"
+      "\nexit status:\n"
+      "  0  written (join: every frame placed)\n"
+      "  1  failed, reason on stderr: nothing written and OUT left as it was (damaged input:\n"
+      "     see --accept-damaged; join: the frames that could be placed are written, the\n"
+      "     others are named with the reason; a batch: some file failed, the others are done)\n"
+      "  2  usage error (nothing done)\n"
+      "  a batch stopped by Ctrl+C prints its summary, then ends by the signal (130 in a shell)\n"
+      "\nlimits: a file with more than 1000 scans is refused (encoders write a few dozen); an Exif\n"
+      "  thumbnail declaring more pixels than its bytes can hold is never decoded.\n"
+      "\nJPEGMEM (thousands of bytes, or millions with m) sets the memory an image may take (a\n"
+      "streamed crop takes one row of blocks); without it the budget is one eighth of the machine's\n"
+      "memory; JPEGMEM=0 lifts it.\n");
 }
 
 } // namespace

@@ -31,6 +31,7 @@ constexpr Named<transform::CodingMethod> kCodings[] = {
     {"huffman", transform::CodingMethod::Huffman},
     {"optimized", transform::CodingMethod::Optimized},
     {"arithmetic", transform::CodingMethod::Arithmetic},
+    {"same", transform::CodingMethod::Same},
 };
 constexpr Named<transform::MarkerCopyMode> kCopyModes[] = {
     {"none", transform::MarkerCopyMode::None},
@@ -77,7 +78,8 @@ bool takePixels(const char** text, int* value) {
 }
 
 constexpr Option kWriteOptionList[] = {
-    {"--coding", 0, "huffman|optimized|arithmetic", "entropy coding (default optimized)"},
+    {"--coding", 0, "same|huffman|optimized|arithmetic",
+     "entropy coding (default same, the source's; transcode's optimized)"},
     {"--copy", 0, "none|comments|all", "markers carried over (default all)"},
     {"--comment", 0, "TEXT", "comment written first"},
     {"--progressive", 0, nullptr, "write a progressive file"},

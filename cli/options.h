@@ -10,13 +10,21 @@
 
 namespace cli {
 
+// The command line's way of writing a file: the source's coding kept
+// (--coding same: progressive stays progressive, arithmetic stays arithmetic).
+inline transform::WriteOptions sourceCoding() {
+  transform::WriteOptions write;
+  write.coding = transform::CodingMethod::Same;
+  return write;
+}
+
 // What every command that writes a JPEG file takes from its command line.
 struct OutputOptions {
-  transform::WriteOptions write; // how the output is written: coding (optimized), markers (all), progressive...
-  bool codingGiven = false;      // --coding was given (else a command may choose its own default)
-  std::string comment;           // written first, when not empty
-  bool quiet = false;            // no notes on stderr (errors still)
-  bool force = false;            // --force, -f: an existing destination may be replaced
+  transform::WriteOptions write = sourceCoding(); // how the output is written: coding (same), markers (all)...
+  bool codingGiven = false;                       // --coding was given (else a command may choose its own default)
+  std::string comment;                            // written first, when not empty
+  bool quiet = false;                             // no notes on stderr (errors still)
+  bool force = false;                             // --force, -f: an existing destination may be replaced
 };
 
 // Result of offering one argument to a parser.

@@ -40,17 +40,25 @@ bool lookUpKind(const KindWord (&table)[N], const char* text, transform::Transfo
 constexpr Option kTransformOptionList[] = {
     {"--perfect", 0, nullptr, "refuse where partial edge blocks would have to be trimmed"},
 };
+constexpr Option kTurnOptionList[] = {
+    {"--stored", 0, nullptr, "turn the stored samples and keep the Exif orientation (default: as shown)"},
+    {"--perfect", 0, nullptr, "refuse where partial edge blocks would have to be trimmed"},
+};
 
 } // namespace
 
 const OptionTable kTransformOptions = kTransformOptionList;
+const OptionTable kTurnOptions = kTurnOptionList;
 
 void prepareTransform(FileCommandOptions* options, transform::TransformKind kind) {
   options->output.write.coding = transform::CodingMethod::Same;
   options->spec.kind = kind;
 }
 
-void prepareTurn(FileCommandOptions* options) { prepareTransform(options, transform::TransformNone); }
+void prepareTurn(FileCommandOptions* options) {
+  prepareTransform(options, transform::TransformNone);
+  options->spec.asShown = true;
+}
 
 bool parseRotation(const char* text, transform::TransformKind* kind) { return lookUpKind(kRotations, text, kind); }
 
@@ -64,14 +72,14 @@ bool takeKindOperand(const char* command, const char* operand, bool (*parse)(con
 }
 
 Take takeTransformOption(const char*, const Argument& argument, FileCommandOptions* options) {
-  if (argument.is("--perfect")) {
-    options->output.write.perfect = true;
-  } else if (argument.is("--coding") && std::strcmp(argument.value, "same") == 0) {
-    options->output.write.coding = transform::CodingMethod::Same;
-    options->output.codingGiven = true;
-  } else {
-    return Take::No;
-  }
+  if (!argument.is("--perfect")) return Take::No;
+  options->output.write.perfect = true;
+  return Take::Done;
+}
+
+Take takeTurnOption(const char* command, const Argument& argument, FileCommandOptions* options) {
+  if (!argument.is("--stored")) return takeTransformOption(command, argument, options);
+  options->spec.asShown = false;
   return Take::Done;
 }
 

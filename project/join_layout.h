@@ -52,10 +52,18 @@ struct MissingFrame {
   std::string reason; // one line a user understands, e.g. "its cell lies outside the 208x144 canvas"
 };
 
+// A frame placed with fewer pixels than its rectangle: the canvas holds whole
+// blocks only.
+struct CutFrame {
+  int frame;        // 0-based index in the list
+  std::string what; // e.g. "1600x907 placed as 1600x896 on the 16x16 block grid: 11 rows at the bottom cut"
+};
+
 struct JoinReport {
   JoinResult result = JoinResult::Done; // outcome of the whole save
   int failedSteps = 0;                  // driver calls that returned 0 (failure, or damaged input not accepted)
   std::vector<MissingFrame> missing;    // frames with a failed step (crop, logo, legend or placing), in list order
+  std::vector<CutFrame> cut;            // frames placed smaller than asked, and by how much, in list order
   bool cancelled = false;               // the progress callback stopped the save
   int framesPlaced = 0;                 // frames whose placing step wrote the output
   int systemError = 0;                  // errno value of NoTempFile
@@ -77,11 +85,16 @@ JoinGeometry joinGeometry(const std::vector<FrameEntry>& frames, const JoinLayou
 // files and removed on every way out. A failing step leaves its cell grey
 // and the loop goes on; the report names the frames concerned and why (a
 // frame whose source is no longer the file its identity describes is
-// missing, with that reason). The project comment is written in the last
-// placing step. Every step writes as `options` say (coding, markers...);
-// the drivers' messages go where they send them (their log receives every
-// step's messages). The drop files are named by each frame's block grid as
-// it is cut (turned).
+// missing, with that reason). Each frame is cut to whole blocks of the
+// canvas's grid before it is placed (so that no pixel from beyond its
+// rectangle shows), and the report names every frame that lost pixels so.
+// The project comment is written in the last placing step. Every step
+// writes as `options` say (coding, markers...); frames are placed upright,
+// and the joined file's Exif data is the first frame's with orientation 1,
+// the canvas's size and a thumbnail made from the grid; XMP follows it. The
+// drivers' messages go where `options` send them (their log receives every
+// step's messages, and a note for every cut frame). The drop files are
+// named by each frame's block grid as it is cut (turned).
 JoinReport joinFrames(const std::vector<FrameEntry>& frames, const JoinLayout& layout, const std::string& outputPath,
                       const DropFileBases& dropFiles, const transform::WriteOptions& options = {},
                       const JoinProgress& progress = {});

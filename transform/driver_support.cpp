@@ -124,6 +124,50 @@ void logOrientation(DriverLog* log, const TransformRequest& request, const std::
     log->notes.push_back("frame aligned to the " + grid + " block grid: " + regionText(log->placed));
 }
 
+// A count and its noun, "1 row" or "6 rows".
+std::string counted(uint32_t count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+// Along one axis of a frame larger than the image: grey before the image,
+// the padding of its partial last block (kept whole), grey after it.
+struct Margin {
+  uint32_t before = 0;  // grey ahead of the image
+  uint32_t padding = 0; // past the image's edge inside its last block
+  uint32_t after = 0;   // grey past its last block
+};
+
+Margin margin(uint32_t result, uint32_t start, uint32_t extent, uint32_t unit) {
+  if (result <= extent) return {};
+  const uint32_t covered = (extent + unit - 1) / unit * unit;
+  const uint32_t shown = std::min(covered, result - start); // of the image's blocks
+  return {start, shown - extent, result - start - shown};
+}
+
+// What a frame larger than the image adds: how many columns and rows of grey, where.
+void logGreyAdded(DriverLog* log, const TransformRequest& request, uint32_t width, uint32_t height) {
+  const Margin across = margin(request.resultWidth, request.xOffsetIMCU * request.iMCUWidth, width, request.iMCUWidth);
+  const Margin down =
+      margin(request.resultHeight, request.yOffsetIMCU * request.iMCUHeight, height, request.iMCUHeight);
+  std::string grey;
+  auto add = [&grey](uint32_t count, const char* noun, const char* edge) {
+    if (count != 0) grey += (grey.empty() ? "" : ", ") + counted(count, noun) + " at the " + edge;
+  };
+  add(across.before, "column", "left");
+  add(across.after, "column", "right");
+  add(down.before, "row", "top");
+  add(down.after, "row", "bottom");
+  if (grey.empty() && across.padding == 0 && down.padding == 0) return;
+  std::string text = "the frame reaches past the " + std::to_string(width) + "x" + std::to_string(height) +
+                     " image: " + (grey.empty() ? "no grey added" : "grey added: " + grey);
+  if (across.padding != 0 || down.padding != 0) {
+    std::string padding = across.padding != 0 ? counted(across.padding, "column") : "";
+    if (down.padding != 0) padding += (padding.empty() ? "" : " and ") + counted(down.padding, "row");
+    text += "; its partial edge blocks are kept whole: their padding shows in " + padding + " past its edge";
+  }
+  log->notes.push_back(text);
+}
+
 // "the 1234 bytes after the end of the image in PATH".
 std::string trailingText(uint64_t count, const char* path) {
   return "the " + std::to_string(count) + (count == 1 ? " byte" : " bytes") + " after the end of the image in " + path;
@@ -139,6 +183,10 @@ void carryTrailingData(DriverCall& call) {
       layout.trailingBytes() == 0)
     return;
   const std::string what = trailingText(layout.trailingBytes(), call.baseErrors.fileName);
+  if (call.copiedWhole) {
+    logNote(call.options, "kept " + what + " (the file is copied whole)");
+    return;
+  }
   if (!call.keepTrailing) {
     logNote(call.options, "left out " + what + ": the output is a new picture");
     return;
@@ -268,7 +316,7 @@ void encodeTransformed(DriverCall& call, codec::BlockArray* outputArrays, codec:
 void writeTransformed(DriverCall& call, const char* destinationPath, codec::BlockArray* sourceArrays,
                       TransformRequest* request, const char* comment, const WriteOptions& options) {
   codec::BlockArray* outputArrays = fitEncoder(call, sourceArrays, request, options);
-  rewriteExif(call, *request);
+  rewriteMetadata(call, *request);
 
   std::FILE* file = call.output.create(destinationPath);
   if (file == nullptr) codec::fatalText(&call.encoder, kCannotWriteOutput, outputErrorText(errno).c_str());
@@ -333,6 +381,7 @@ int commitOutput(DriverCall& call) {
 void logRegion(const WriteOptions& options, const codec::DecompressSession* source, const TransformRequest& request) {
   DriverLog* log = options.log;
   if (log == nullptr) return;
+  const size_t notesBefore = log->notes.size();
   const uint32_t width = source->outputWidth, height = source->outputHeight;
   auto start = [](uint32_t offset, OffsetMode mode, uint32_t size, uint32_t extent) {
     return mode == FromEnd ? extent - offset - size : offset;
@@ -351,6 +400,7 @@ void logRegion(const WriteOptions& options, const codec::DecompressSession* sour
     log->placed = requestRegion(x, y, request.resultWidth, request.resultHeight);
     if (!(log->placed == log->asked))
       log->notes.push_back("frame aligned to the " + grid + " block grid: " + regionText(log->placed));
+    logGreyAdded(log, request, width, height);
   } else if (request.dropWidthIMCU == 0 || request.dropHeightIMCU == 0) {
     log->placed = requestRegion(x, y, 0, 0); // nothing of the drop image fits the grid there
     log->notes.push_back("no whole block of the " + grid + " grid lies under " + regionText(log->asked) +
@@ -361,6 +411,17 @@ void logRegion(const WriteOptions& options, const codec::DecompressSession* sour
     if (!(log->placed == log->asked))
       log->notes.push_back("drop placed on the " + grid + " block grid: " + regionText(log->placed) + " (asked for " +
                            regionText(log->asked) + ")");
+  }
+  log->regionNotes.assign(log->notes.begin() + std::ptrdiff_t(notesBefore), log->notes.end());
+}
+
+void forgetMarkers(codec::DecompressSession* source, bool (*which)(const codec::SavedMarker* marker)) {
+  codec::SavedMarker** link = &source->markerList;
+  while (*link != nullptr) {
+    if (which(*link))
+      *link = (*link)->next;
+    else
+      link = &(*link)->next;
   }
 }
 

@@ -15,6 +15,7 @@ int dropJpegFile(const char* basePath, const char* dropPath, const char* destina
   request.cropY = y;
 
   DriverCall call(basePath, dropPath, destinationPath, &options);
+  call.exif.replaceThumbnail = options.thumbnail == ThumbnailPolicy::Remake;
   try {
     codec::DecompressSession* base = &call.base;
     codec::DecompressSession* drop = &call.drop;

@@ -116,7 +116,7 @@ bool streamRows(DriverCall& call, const char* destinationPath, TransformRequest*
                 const WriteOptions& options) {
   codec::CompressSession* encoder = &call.encoder;
   fitEncoder(call, nullptr, request, options);
-  rewriteExif(call, *request);
+  rewriteMetadata(call, *request);
   std::FILE* file = call.output.create(destinationPath);
   if (file == nullptr) codec::fatalText(encoder, kCannotWriteOutput, outputErrorText(errno).c_str());
   codec::stdioDestination(encoder, file);

@@ -90,7 +90,7 @@ void requestOrientation(codec::DecompressSession* source, TransformRequest* requ
 
 // Fits the encoder (after copyCriticalParameters) to the result: size,
 // sampling of one-component images, merged quantization tables of a drop,
-// Exif dimensions. Returns the arrays the encoder must write.
+// the JFIF segment left out ahead of Exif. Returns the arrays the encoder must write.
 codec::BlockArray* adjustTransformParameters(codec::DecompressSession* source, codec::CompressSession* destination,
                                              codec::BlockArray* sourceArrays, TransformRequest* request);
 
@@ -109,10 +109,6 @@ void orientBlocks(codec::DecompressSession* source, codec::CompressSession* dest
 // rows ahead of the encoder.
 void writeOrientedRows(codec::DecompressSession* source, codec::CompressSession* destination,
                        codec::BlockArray* sourceArrays, const TransformRequest* request, int threads);
-
-// Rewrites PixelXDimension and PixelYDimension of the TIFF structure that
-// follows an Exif header ("Exif\0\0"); leaves data it does not understand alone.
-void updateExifDimensions(uint8_t* data, uint32_t length, uint32_t width, uint32_t height);
 
 // Largest common divisor of two quantizer steps (Euclid); a step paired with 0 gives itself.
 uint16_t commonStep(uint16_t a, uint16_t b);

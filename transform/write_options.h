@@ -24,8 +24,9 @@ enum class MarkerCopyMode : int {
   All = 2,      // COM and APP0..APP15
 };
 
-// What becomes of the source's Exif thumbnail in a plain crop (a turned
-// crop always gets a new one).
+// What becomes of the source's Exif thumbnail in a plain crop or a drop (a
+// turned crop, and a turn that trims the image or would trim the thumbnail,
+// always get a new one).
 enum class ThumbnailPolicy {
   Keep,   // kept as the source has it: it still shows the whole image
   Remake, // made anew from the written output
@@ -34,7 +35,7 @@ enum class ThumbnailPolicy {
 struct WriteOptions {
   CodingMethod coding = CodingMethod::Optimized;     // entropy coding of the output
   MarkerCopyMode copyMode = MarkerCopyMode::All;     // the source's segments carried over
-  ThumbnailPolicy thumbnail = ThumbnailPolicy::Keep; // a plain crop's Exif thumbnail
+  ThumbnailPolicy thumbnail = ThumbnailPolicy::Keep; // a plain crop's or drop's Exif thumbnail
   bool progressive = false;                          // write a progressive file
   bool verify = false;        // re-read the output and compare its coefficients with what was meant
   bool acceptDamaged = false; // write the output even when the input data is damaged (the damaged blocks grey)

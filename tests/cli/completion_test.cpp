@@ -94,9 +94,9 @@ TEST_F(Completion, OptionValuesFilesAndPrefixes) {
       {{"quiltkit-cli", "crop", "a.jpg", "--rotate", ""}, {"180", "270", "90"}},
       {{"quiltkit-cli", "--h"}, {"--help"}},
       {{"quiltkit-cli", "crop", "a.jpg", "--co"}, {"--coding", "--comment", "--copy"}},
-      // --coding same only where it is taken: not by transcode, drop or join.
-      {{"quiltkit-cli", "join", "o.jpg", "--coding", ""}, {"arithmetic", "huffman", "optimized"}},
-      {{"quiltkit-cli", "transcode", "--coding", ""}, {"arithmetic", "huffman", "optimized"}},
+      // --coding same is taken by every command that writes JPEG.
+      {{"quiltkit-cli", "join", "o.jpg", "--coding", ""}, {"arithmetic", "huffman", "optimized", "same"}},
+      {{"quiltkit-cli", "transcode", "--coding", ""}, {"arithmetic", "huffman", "optimized", "same"}},
       {{"quiltkit-cli", "rotate", "--coding", ""}, {"arithmetic", "huffman", "optimized", "same"}},
       {{"quiltkit-cli", "crop", "--coding", "=", "s"}, {"same"}}, // --coding=s, split at the "="
       // Each operand's words: files only where files go.

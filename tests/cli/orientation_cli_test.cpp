@@ -243,16 +243,18 @@ TEST(OrientationCommands, OddExifIsCopiedAndNamed) {
     const char* name;
     testsupport::ExifSpec spec;
     std::vector<std::string> args; // the command and its words after IN OUT
-    bool upright;                  // the image is rotated 90 degrees (else copied as it was)
+    testsupport::Turn turn;        // stored samples to output
   };
   testsupport::ExifSpec badTag, badThumbnail;
   badTag.orientation = 9;
   badThumbnail.orientation = 6;
   badThumbnail.thumbnail = notJpeg;
+  const testsupport::Turn kept{}, rot90{true, true, false}, rot180{false, true, true};
   const Case cases[] = {
-      {"tag 9", badTag, {"orient"}, false},
-      {"thumbnail not a JPEG", badThumbnail, {"orient"}, true},
-      {"thumbnail not a JPEG, rotate", badThumbnail, {"rotate", "90"}, true},
+      {"tag 9", badTag, {"orient"}, kept},
+      {"thumbnail not a JPEG", badThumbnail, {"orient"}, rot90},
+      {"thumbnail not a JPEG, rotate of what is shown", badThumbnail, {"rotate", "90"}, rot180},
+      {"thumbnail not a JPEG, rotate of the stored samples", badThumbnail, {"rotate", "90", "--stored"}, rot90},
   };
   testsupport::ImagePlanes stored = testsupport::judgePlanes(fixturePath("ff420_64x48_rst.jpg"));
   for (const Case& c : cases) {
@@ -264,8 +266,9 @@ TEST(OrientationCommands, OddExifIsCopiedAndNamed) {
     CliResult r = runCli(call);
     ASSERT_EQ(r.exitCode, 0) << r.standardErr;
     EXPECT_FALSE(r.standardErr.empty()); // the odd part is named
-    testsupport::Turn turn = c.upright ? testsupport::Turn{true, true, false} : testsupport::Turn{};
-    EXPECT_LE(testsupport::largestTurnedDifference(testsupport::judgePlanes(out), stored, turn, 64, 48), 1);
+    const int difference = testsupport::largestTurnedDifference(testsupport::judgePlanes(out), stored, c.turn, 64, 48);
+    EXPECT_GE(difference, 0);
+    EXPECT_LE(difference, 1);
     if (!c.spec.thumbnail.empty()) { // copied as it was
       std::vector<std::vector<uint8_t>> payloads = testsupport::exifPayloads(testsupport::readFileBytes(out));
       ASSERT_EQ(payloads.size(), 1u);
@@ -297,7 +300,10 @@ TEST(OrientationCommands, InfoShowsOrientationAndThumbnail) {
   std::string in = withExif(dir, "in.jpg", "ff420_64x48_rst.jpg", spec);
   CliResult r = runCli({"info", in});
   ASSERT_EQ(r.exitCode, 0) << r.standardErr;
-  EXPECT_NE(r.standardOut.find("orientation:      6\n"), std::string::npos) << r.standardOut;
+  EXPECT_NE(r.standardOut.find("orientation:      6 (shown turned 90 degrees clockwise)\n"
+                               "  rotate, flip, transpose and transverse turn the picture as shown"),
+            std::string::npos)
+      << r.standardOut;
   EXPECT_NE(r.standardOut.find("Exif thumbnail:   24 x 16, " + std::to_string(spec.thumbnail.size()) + " bytes\n"),
             std::string::npos)
       << r.standardOut;

@@ -218,7 +218,12 @@ TEST(TransformCommands, NotesTellWhatWasAlignedUnlessQuiet) {
             "quiltkit-cli drop: drop placed on the 16\u00d716 block grid: 87x64+16+0 (asked for 100x75+3+0)\n");
   r = runCli({"join", out, source + "@32x32+3+5", "--columns", "1", "--rows", "1", "--force"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.standardErr, "quiltkit-cli join: frame 1: frame aligned to the 16\u00d716 block grid: 35x37+0+0\n");
+  EXPECT_EQ(r.standardErr,
+            "quiltkit-cli join: frame 1: frame aligned to the 16\u00d716 block grid: 35x37+0+0\n"
+            "quiltkit-cli join: frame 1 (" +
+                source +
+                "): 35x37 placed as 32x32 on the 16x16 block grid: 3 columns at the right, 5 "
+                "rows at the bottom cut\n");
   r = runCli({"crop", source, out, "100x100+3+5", "--quiet", "--force"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.standardErr, "");

@@ -165,9 +165,9 @@ TEST(MarkerCopy, ExifFirstKeepsTheSourcesJfifAndGetsTheNewSize) {
   EXPECT_EQ(head[1].marker, kApp0);
   EXPECT_EQ(head[2].marker, kCom);
   Bytes expected = exifBody(0, 0);
-  // PixelXDimension 40, PixelYDimension 30, both now LONG (type 4, count 1).
-  const uint8_t x[] = {0xA0, 0x02, 0, 4, 0, 0, 0, 1, 0, 0, 0, 40};
-  const uint8_t y[] = {0xA0, 0x03, 0, 4, 0, 0, 0, 1, 0, 0, 0, 30};
+  // PixelXDimension 40, PixelYDimension 30, still SHORTs (type 3, count 1).
+  const uint8_t x[] = {0xA0, 0x02, 0, 3, 0, 0, 0, 1, 0, 40, 0, 0};
+  const uint8_t y[] = {0xA0, 0x03, 0, 3, 0, 0, 0, 1, 0, 30, 0, 0};
   std::copy(std::begin(x), std::end(x), expected.begin() + 6 + 28);
   std::copy(std::begin(y), std::end(y), expected.begin() + 6 + 40);
   EXPECT_EQ(head[0].data, expected);
