@@ -9,7 +9,9 @@
 #include "app/main_frame.h"
 #include "app/quiltkit_app.h"
 #include "gui/widgets/dib_doc.h"
-#include "platform/message_box.h"
+#include "gui/widgets/document_prompts.h"
+#include "platform/widgets/qt_file_names.h"
+#include "platform/widgets/qt_message_box.h"
 #include "platform/widgets/qt_wait_cursor.h"
 #include "project/widgets/add_frame_dialog.h"
 #include "project/widgets/frame_list_dialog.h"
@@ -40,23 +42,24 @@ QString missingFramesText(const project::FrameList& frames, const project::JoinR
 
 void CQuiltkitApp::OnAddFrame() {
   if (m_frameList.full()) return;
-  CDibDoc* doc = m_pMainFrame->activeDocument();
+  CDibDoc* doc = m_mainFrame->activeDocument();
   if (doc == nullptr || doc->isModified()) return; // a pasted image has no file to cut the frame from
-  if (!doc->fileStillShown()) return;              // nothing is recorded of another image than the one shown
+  // Nothing is recorded of another image than the one shown.
+  if (!gui::confirmFileStillShown(m_mainFrame.get(), doc)) return;
   const bool acceptDamaged = doc->isDamaged();
-  if (acceptDamaged && !doc->writeDespiteDamage()) return;
-  CAddFrameDlg dialog(*this, doc->m_bDropLogo, doc->m_nDropLegend, m_pMainFrame.get());
+  if (acceptDamaged && !gui::confirmDespiteDamage(m_mainFrame.get(), doc)) return;
+  CAddFrameDlg dialog(*this, doc->m_bDropLogo, doc->m_nDropLegend, m_mainFrame.get());
   if (dialog.exec() != QDialog::Accepted) return;
   doc->m_bDropLogo = dialog.m_bDropLogo;
   doc->m_nDropLegend = dialog.m_nDropLegend;
-  const project::MenuUpdate update = m_frameList.add({.path = doc->filePath().toStdString(),
+  const project::MenuUpdate update = m_frameList.add({.path = doc->path(),
                                                       .title = doc->title().toStdString(),
                                                       .frame = doc->frame(),
                                                       .dropLogo = doc->m_bDropLogo != 0,
                                                       .dropLegend = doc->m_nDropLegend,
                                                       .identity = doc->fileIdentity(),
                                                       .acceptDamaged = acceptDamaged});
-  QMenu* menu = m_pMainFrame->projectMenu();
+  QMenu* menu = m_mainFrame->projectMenu();
   if (update.appendSeparator) menu->addSeparator();
   for (QAction* a : menu->actions())
     if (std::find(update.removeIds.begin(), update.removeIds.end(), a->data().toInt()) != update.removeIds.end() &&
@@ -71,21 +74,21 @@ void CQuiltkitApp::OnAddFrame() {
 }
 
 void CQuiltkitApp::OnShowFrameList() {
-  CFrameListDlg dialog(m_frameList, m_pMainFrame.get());
+  CFrameListDlg dialog(m_frameList, m_mainFrame.get());
   dialog.exec();
 }
 
 void CQuiltkitApp::OnSaveProject() {
-  CProjectSaveDlg dialog(m_layout, FileComment, m_pMainFrame.get());
+  CProjectSaveDlg dialog(m_layout, FileComment, m_mainFrame.get());
   if (dialog.exec() != QDialog::Accepted || m_frameList.count() == 0) return;
   const QString output =
-      m_fileDialogs.save(m_pMainFrame.get(), kSaveTitle, QString::fromStdString(m_frameList.entry(0).path));
+      m_fileDialogs.save(m_mainFrame.get(), kSaveTitle, platform::decodeFileName(m_frameList.entry(0).path));
   if (output.isEmpty()) return;
 
   project::DropFileBases bases;
   for (size_t i = 0; i < bases.size(); ++i) bases[i] = project::dropPathBase(m_szDropPath[i]);
   const int count = m_frameList.count();
-  QProgressDialog progress(kSavingProject, "Cancel", 0, count, m_pMainFrame.get());
+  QProgressDialog progress(kSavingProject, "Cancel", 0, count, m_mainFrame.get());
   progress.setWindowTitle("Project - Save");
   progress.setWindowModality(Qt::WindowModal);
   progress.setMinimumDuration(0);
@@ -94,7 +97,7 @@ void CQuiltkitApp::OnSaveProject() {
   {
     platform::WaitCursor wait;
     report = project::joinFrames(
-        m_frameList.entries(), m_layout, output.toStdString(), bases, project::writeOptions(*this),
+        m_frameList.entries(), m_layout, platform::encodeFileName(output), bases, writeOptions(),
         [&progress, &processed](int done, int total) {
           processed = done;
           progress.setValue(done);
@@ -116,8 +119,5 @@ void CQuiltkitApp::OnSaveProject() {
                     .arg(processed)
                     .arg(count);
   }
-  if (!text.isEmpty()) {
-    const QByteArray message = text.toUtf8();
-    platform::messageBox(message.constData(), "", platform::MessageIcon::Warning);
-  }
+  if (!text.isEmpty()) platform::showMessage(m_mainFrame.get(), {text.toStdString(), "", platform::MessageIcon::Warning});
 }

@@ -132,7 +132,7 @@ int runInfo(int argc, char** argv) {
     s->errorManager = &reader->errors;
     codec::decompressCreate(s, codec::kLibVersion, sizeof *s);
     codec::stdioSource(s, reader->file);
-    transform::copyMarkersSetup(s, transform::MarkerCopyMode::All); // keeps every COM and APPn segment whole
+    transform::copyMarkersSetup(s, transform::MarkerCopyMode::CopyAll); // keeps every COM and APPn segment whole
     codec::readHeader(s, true);
     // Reading every scan counts them and reports damaged data as warnings.
     codec::readCoefficients(s);

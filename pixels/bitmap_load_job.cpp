@@ -9,25 +9,25 @@
 namespace pixels {
 
 BitmapLoadJob::BitmapLoadJob(std::string path, std::function<void()> done)
-    : m_thread([this, path = std::move(path), done = std::move(done)] { run(path, done); }) {}
+    : thread_([this, path = std::move(path), done = std::move(done)] { run(path, done); }) {}
 
 BitmapLoadJob::~BitmapLoadJob() {
-  m_cancel.store(true);
-  if (m_thread.joinable()) m_thread.join();
-  platform::globalFree(m_result.bitmap);
+  cancel_.store(true);
+  if (thread_.joinable()) thread_.join();
+  platform::globalFree(result_.bitmap);
 }
 
 void BitmapLoadJob::run(const std::string& path, const std::function<void()>& done) {
   BitmapLoadRequest request;
-  request.cancel = &m_cancel;
-  m_result = LoadBitmap(path.c_str(), request);
-  m_finished.store(true);
-  if (!m_cancel.load() && done) done();
+  request.cancel = &cancel_;
+  result_ = loadBitmap(path.c_str(), request);
+  finished_.store(true);
+  if (!cancel_.load() && done) done();
 }
 
 BitmapLoadResult BitmapLoadJob::take() {
-  if (m_thread.joinable()) m_thread.join();
-  return std::exchange(m_result, BitmapLoadResult{});
+  if (thread_.joinable()) thread_.join();
+  return std::exchange(result_, BitmapLoadResult{});
 }
 
 } // namespace pixels

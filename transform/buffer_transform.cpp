@@ -23,7 +23,7 @@ constexpr const char* kBufferName = "JPEG image in memory";
 std::vector<uint8_t> transformJpegBuffer(const uint8_t* jpeg, size_t length, TransformKind kind, DriverLog* log) {
   WriteOptions options;
   options.coding = CodingMethod::Optimized;
-  options.copyMode = MarkerCopyMode::None;
+  options.copyMode = MarkerCopyMode::CopyNone;
   options.log = log;
   options.quiet = true;
   DriverCall call(kBufferName, nullptr, kBufferName, &options);

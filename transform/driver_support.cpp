@@ -247,7 +247,7 @@ void openSource(DriverCall& call, const char* sourcePath) {
   applyMemoryBudget(call);
   call.baseFile = openInput(&call.base, sourcePath);
   codec::stdioSource(&call.base, call.baseFile);
-  copyMarkersSetup(&call.base, call.options != nullptr ? call.options->copyMode : MarkerCopyMode::All);
+  copyMarkersSetup(&call.base, call.options != nullptr ? call.options->copyMode : MarkerCopyMode::CopyAll);
 }
 
 int transformSource(DriverCall& call, const char* destinationPath, TransformRequest* request, const char* comment,

@@ -42,7 +42,7 @@ bool sameFile(const char* a, const char* b) {
 bool mayLeaveAlone(const TransformSpec& spec, const char* sourcePath, const char* destinationPath, const char* comment,
                    const WriteOptions& options) {
   return spec.orient && !spec.crop && (comment == nullptr || *comment == '\0') &&
-         options.coding == CodingMethod::Same && options.copyMode == MarkerCopyMode::All && !options.progressive &&
+         options.coding == CodingMethod::Same && options.copyMode == MarkerCopyMode::CopyAll && !options.progressive &&
          !options.verify && !options.uprightTag && sameFile(sourcePath, destinationPath);
 }
 
@@ -87,7 +87,7 @@ int transformJpegFile(const char* sourcePath, const char* destinationPath, const
   try {
     codec::DecompressSession* source = &call.base;
     openSource(call, sourcePath);
-    bool peekExif = spec.orient && options.copyMode != MarkerCopyMode::All; // read the tag without copying the segment
+    bool peekExif = spec.orient && options.copyMode != MarkerCopyMode::CopyAll; // read the tag without copying the segment
     if (peekExif) codec::saveMarkers(source, kApp1, kWholeSegment);
     codec::readHeader(source, true);
     const bool leftAlone = mayLeaveAlone(spec, sourcePath, destinationPath, comment, options);

@@ -59,7 +59,7 @@ Loaded unpack(platform::GlobalHandle handle) {
   r.bits = get16(base + 14);
   r.compression = get32(base + 16);
   r.imageSize = get32(base + 20);
-  r.stride = uint32_t(pixels::BitmapStride(long(r.width), r.bits));
+  r.stride = uint32_t(pixels::bitmapStride(long(r.width), r.bits));
   const uint8_t* pixels = base + 40;
   if (r.bits == 8) {
     r.palette.assign(pixels, pixels + 1024);
@@ -243,10 +243,10 @@ TEST(BitmapLoader, CreateBitmapBlockRoundsDepth) {
     int bits, depth, entries;
   };
   for (const Case c : {Case{1, 1, 2}, Case{3, 4, 16}, Case{8, 8, 256}, Case{16, 24, 0}, Case{24, 24, 0}}) {
-    platform::GlobalHandle h = pixels::CreateBitmapBlock(10, 3, c.bits);
+    platform::GlobalHandle h = pixels::createBitmapBlock(10, 3, c.bits);
     ASSERT_NE(h, nullptr);
     const auto* p = static_cast<const uint8_t*>(platform::globalLock(h));
-    const long stride = pixels::BitmapStride(10, c.depth);
+    const long stride = pixels::bitmapStride(10, c.depth);
     EXPECT_EQ(get16(p + 14), c.depth);
     EXPECT_EQ(get32(p + 20), uint32_t(stride * 3));
     EXPECT_EQ(platform::globalSize(h), size_t(40 + c.entries * 4 + stride * 3));
@@ -372,7 +372,7 @@ TEST(BitmapLoader, ScaledFirstBitmapsShowTheWholeImage) {
   } cases[] = {{960, 540, 2}, {480, 270, 4}, {240, 135, 8}, {1000, 1000, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scale);
-    const pixels::BitmapLoadResult result = pixels::LoadBitmap(path.c_str(), {c.roomWidth, c.roomHeight});
+    const pixels::BitmapLoadResult result = pixels::loadBitmap(path.c_str(), {c.roomWidth, c.roomHeight});
     EXPECT_EQ(result.scale, c.scale);
     EXPECT_EQ(result.imageWidth, 1920);
     EXPECT_EQ(result.imageHeight, 1080);
@@ -395,7 +395,7 @@ TEST(BitmapLoader, ACancelledLoadGivesNothingAndSaysNothing) {
   request.cancel = &cancelled;
   for (const char* name : {"ff420_1920x1080_photo.jpg", "gray_100x75.jpg"}) {
     testing::internal::CaptureStderr();
-    const pixels::BitmapLoadResult result = pixels::LoadBitmap(testsupport::fixturePath(name).c_str(), request);
+    const pixels::BitmapLoadResult result = pixels::loadBitmap(testsupport::fixturePath(name).c_str(), request);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << name;
     EXPECT_EQ(result.bitmap, nullptr) << name;
     EXPECT_TRUE(result.failure.empty()) << name;
