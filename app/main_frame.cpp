@@ -16,6 +16,7 @@
 #include <QActionGroup>
 #include <QToolButton>
 #include <QMimeData>
+#include <QPointer>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -339,8 +340,13 @@ QMdiSubWindow* CMainFrame::addView(CDibView* view, bool fitLarge) {
   connect(view, &CDibView::contextMenuRequested, this, &CMainFrame::showViewMenu);
   connect(view, &CDibView::defineValuesChanged, this, &CMainFrame::defineValuesChanged);
   // The windows left are captioned again once this one is gone.
-  connect(view, &QObject::destroyed, this, [this, doc] {
-    QMetaObject::invokeMethod(this, [this, doc] { titleViewsOf(doc); }, Qt::QueuedConnection);
+  connect(view, &QObject::destroyed, this, [this, doc = QPointer<CDibDoc>(doc)] {
+    QMetaObject::invokeMethod(
+        this,
+        [this, doc] {
+          if (doc != nullptr) titleViewsOf(doc);
+        },
+        Qt::QueuedConnection);
   });
   const QList<QMdiSubWindow*> before = m_mdiArea->subWindowList(QMdiArea::CreationOrder);
   QMdiSubWindow* sub = m_mdiArea->addSubWindow(view);

@@ -254,7 +254,7 @@ void CQuiltkitApp::fileNew() {
 
 void CQuiltkitApp::fileOpen() {
   const QString path = m_fileDialogs.open(m_mainFrame.get());
-  if (!path.isEmpty()) openFile(path);
+  if (!path.isEmpty()) openFile(platform::encodeFileName(path));
 }
 
 void CQuiltkitApp::printSetup() {

@@ -235,6 +235,7 @@ TEST(FirstHour, WindowsOfOneDocumentAreNumbered) {
   // One window left: its plain name again.
   area->subWindowList(QMdiArea::CreationOrder)[1]->close();
   testsupport::flushDeletes();
+  QApplication::processEvents(); // the captions follow once the window is gone
   EXPECT_EQ(area->subWindowList()[0]->windowTitle(), "gray_17x17.jpg");
 }
 

@@ -287,12 +287,13 @@ TEST(BitmapLoader, ImagesOverTheMemoryBudgetAreRefused) {
     SCOPED_TRACE(path);
     setenv("JPEGMEM", "2m", 1); // the 1920x1080 bitmap alone takes 6.2 MB
     int w = 0, h = 0;
+    std::string failure;
     testing::internal::CaptureStderr();
-    platform::GlobalHandle refused = pixels::LoadJpegBitmap(path.c_str(), &w, &h);
+    platform::GlobalHandle refused = pixels::LoadJpegBitmap(path.c_str(), &w, &h, nullptr, &failure);
     const std::string said = testing::internal::GetCapturedStderr();
     unsetenv("JPEGMEM");
     EXPECT_EQ(refused, nullptr);
-    EXPECT_NE(said.find("JPEG Error (warning): Image is too large\n"), std::string::npos) << said;
+    EXPECT_EQ(failure, "Image is too large");
     EXPECT_NE(said.find("1920x1080 pixels need"), std::string::npos) << said;
     EXPECT_TRUE(load(path).ok) << "the default budget admits it";
   }

@@ -4,6 +4,7 @@
 // engine then cuts exactly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "support/region_print.h"
@@ -28,8 +29,16 @@ FrameRecord recordOf(const FrameRect& region) {
 
 // Whether `outer` holds every pixel of `inner`.
 bool holds(const FrameRect& outer, const FrameRect& inner) {
+  if (inner.width == 0 || inner.height == 0) return true;
   return outer.x <= inner.x && outer.y <= inner.y && outer.x + outer.width >= inner.x + inner.width &&
          outer.y + outer.height >= inner.y + inner.height;
+}
+
+// The pixels `a` and `b` share.
+FrameRect intersection(const FrameRect& a, const FrameRect& b) {
+  const int x = std::max(a.x, b.x), y = std::max(a.y, b.y);
+  return {x, y, std::max(std::min(a.x + a.width, b.x + b.width) - x, 0),
+          std::max(std::min(a.y + a.height, b.y + b.height) - y, 0)};
 }
 
 TEST(FrameRecord, TheGridAsShownFollowsTheOrientation) {
@@ -51,10 +60,16 @@ TEST(FrameRecord, ATurnedFrameKeepsItsPartOfThePictureOnTheTurnedGrid) {
         const std::string what = regionText(stored) + " from " + std::to_string(from) + " by " + std::to_string(step);
         EXPECT_EQ(turned.orientation, composeOrientation(start.orientation, step)) << what;
         const FrameRect shown = turned.region, kept = turned.image().storedRect(shown);
-        EXPECT_TRUE(holds(kept, start.image().storedRect(start.region))) << what << ": " << regionText(kept);
+        // A partial edge block that the turn brings first cannot be cut
+        // (T.81 turns whole blocks only): everything else of the part stays.
+        const GridAxis across = turned.gridAcross(), down = turned.gridDown();
+        const FrameRect cuttable = turned.image().storedRect(
+            {across.phase, down.phase, turned.image().shownWidth() - across.phase,
+             turned.image().shownHeight() - down.phase});
+        EXPECT_TRUE(holds(kept, intersection(start.image().storedRect(start.region), cuttable)))
+            << what << ": " << regionText(kept);
         EXPECT_EQ(kept.x % kBlock, 0) << what;
         EXPECT_EQ(kept.y % kBlock, 0) << what;
-        const GridAxis across = turned.gridAcross(), down = turned.gridDown();
         EXPECT_EQ((shown.x - across.phase) % kBlock, 0) << what;
         EXPECT_EQ((shown.y - down.phase) % kBlock, 0) << what;
         EXPECT_GE(shown.x, across.phase) << what;
