@@ -78,7 +78,7 @@ CQuiltkitApp::~CQuiltkitApp() {
 void CQuiltkitApp::start() {
   m_mainFrame = std::make_unique<CMainFrame>();
   CMainFrame* frame = m_mainFrame.get();
-  connect(frame, &CMainFrame::openRequested, this, &CQuiltkitApp::openRequested);
+  connect(frame, &CMainFrame::openRequested, this, &CQuiltkitApp::openWindowFile);
   connect(frame, &CMainFrame::frameRatioChosen, this, &CQuiltkitApp::setFrameRatio);
   connect(frame, &CMainFrame::customFrameRatioRequested, this, &CQuiltkitApp::chooseCustomFrameRatio);
   connect(frame, &CMainFrame::defineValuesChanged, this, &CQuiltkitApp::setDefineValues);
@@ -106,7 +106,7 @@ void CQuiltkitApp::openRequestedFiles(const QStringList& files) {
   m_mainFrame->activateWindow();
 }
 
-void CQuiltkitApp::openRequested(const QString& path) {
+void CQuiltkitApp::openWindowFile(const QString& path) {
   if (openFile(platform::encodeFileName(path)) == nullptr) removeRecentFile(path); // it no longer opens
 }
 

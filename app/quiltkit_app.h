@@ -122,7 +122,7 @@ class CQuiltkitApp : public QObject, public project::Preferences {
  private:
   void openRequestedFiles(const QStringList& files);
   // A file the main window asks for (a recent file, a dropped one); a file that no longer opens leaves the recent list.
-  void openRequested(const QString& path);
+  void openWindowFile(const QString& path);
   // Takes a new document into the list of open ones; it leaves the list when it is deleted.
   void registerDocument(CDibDoc* doc);
 
