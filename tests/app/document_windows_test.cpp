@@ -6,7 +6,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QMdiSubWindow>
 #include <QMimeData>
@@ -31,14 +30,6 @@ using testsupport::AppHarness;
 
 constexpr int kLoadWaitMs = 20000; // a worker's full decode, on a loaded machine
 
-QByteArray pngOf(const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
-
 // The last window of a pasted document asks whether to save it; the save
 // is refused (there is no JPEG file to cut), and the photo stays as it was.
 TEST(DocumentWindows, ClosingAPastedDocumentAsksAndRefusesToCropTheOldFile) {
@@ -49,7 +40,7 @@ TEST(DocumentWindows, ClosingAPastedDocumentAsksAndRefusesToCropTheOldFile) {
   auto* data = new QMimeData;
   QImage grey(8, 8, QImage::Format_Grayscale8);
   grey.fill(77);
-  data->setData("image/png", pngOf(grey));
+  data->setData("image/png", testsupport::pngOf(grey));
   QApplication::clipboard()->setMimeData(data);
   view->paste();
   ASSERT_TRUE(view->document()->isModified());
@@ -67,7 +58,6 @@ TEST(DocumentWindows, ClosingAPastedDocumentAsksAndRefusesToCropTheOldFile) {
   h.messages.answers().push_back(platform::MessageAnswer::No);
   EXPECT_TRUE(window->close());
 }
-
 
 TEST(DocumentWindows, FitLargeImagesOpensThemFitted) {
   AppHarness h;
@@ -90,7 +80,6 @@ TEST(DocumentWindows, FitLargeImagesOpensThemFitted) {
   ASSERT_NE(h.open("gray_17x17.jpg"), nullptr);
   EXPECT_DOUBLE_EQ(h.activeView()->zoom(), 1.0); // small images stay 1:1
 }
-
 
 TEST(DocumentWindows, TheStatusBarTellsALoadThatIsStillRunning) {
   if (!testsupport::haveFfmpeg()) GTEST_SKIP() << "ffmpeg is needed to make the photo";

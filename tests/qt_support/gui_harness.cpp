@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QTest>
 #include <QTimer>
 
@@ -16,7 +17,6 @@ namespace {
 MessageRecorder* recorder = nullptr; // the recorder in charge
 constexpr int kModalPollMs = 20;     // how often whenModal looks for the dialog
 constexpr int kModalPolls = 250;     // how many times before it gives up
-
 
 void pollModal(std::function<void(QWidget*)> act, int pollsLeft) {
   if (QWidget* dialog = QApplication::activeModalWidget()) {
@@ -38,7 +38,7 @@ MessageRecorder::~MessageRecorder() {
 }
 
 platform::MessageAnswer MessageRecorder::record(QWidget* owner, const platform::Message& message,
-                                               platform::MessageButtons buttons) {
+                                                platform::MessageButtons buttons) {
   recorder->shown_.push_back({message.text, message.caption, message.icon, buttons, owner});
   if (buttons == platform::MessageButtons::Ok) return platform::MessageAnswer::Ok;
   if (recorder->answers_.empty()) return platform::MessageAnswer::Cancel;
@@ -69,6 +69,14 @@ void flushDeletes() {
 }
 
 QImage grab(QWidget* widget) { return widget->grab().toImage(); }
+
+QByteArray pngOf(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
 
 ::testing::AssertionResult noJpegLibraryMapped() {
   std::ifstream maps("/proc/self/maps");

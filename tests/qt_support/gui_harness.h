@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -65,6 +66,9 @@ void flushDeletes();
 
 // Grabs a widget's look into an image.
 QImage grab(QWidget* widget);
+
+// `image` as the bytes of a PNG file (what a paste of a picture offers).
+QByteArray pngOf(const QImage& image);
 
 // Whether any JPEG library is mapped into this process.
 ::testing::AssertionResult noJpegLibraryMapped();

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -135,14 +134,6 @@ TEST(ImageView, NewWindowHasItsOwnFrameAndTheLastCloseClosesTheDocument) {
   EXPECT_TRUE(doc.isNull());
 }
 
-QByteArray pngOf(const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
-
 TEST(ImageView, CopyOffersTheBitmapAndPasteReplacesIt) {
   DocumentHarness h;
   CDibView* view = openSized(h, "ff420_64x48_rst.jpg", QSize(100, 80));
@@ -159,7 +150,7 @@ TEST(ImageView, CopyOffersTheBitmapAndPasteReplacesIt) {
   QImage pasted(30, 20, QImage::Format_RGB32);
   pasted.fill(qRgb(10, 200, 30));
   auto* data = new QMimeData;
-  data->setData("image/png", pngOf(pasted));
+  data->setData("image/png", testsupport::pngOf(pasted));
   QApplication::clipboard()->setMimeData(data);
   EXPECT_TRUE(CDibView::canPaste());
   view->paste();
