@@ -216,4 +216,3 @@ void connectCommands(CQuiltkitApp& app) {
   QObject::connect(frame, &CMainFrame::commandsStale, frame, [&app] { updateCommands(contextOf(app)); });
   updateCommands(contextOf(app));
 }
-

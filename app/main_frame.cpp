@@ -252,7 +252,7 @@ void CMainFrame::createStatusBar() {
   m_orientationPane = new QLabel(this);
   m_orientationPane->setObjectName("orientationPane");
   m_orientationPane->setMinimumWidth(m_orientationPane->fontMetrics().horizontalAdvance(kOrientationPaneSizer) +
-                                      kFramePanePadding);
+                                     kFramePanePadding);
   statusBar()->addPermanentWidget(m_orientationPane);
   statusBar()->addPermanentWidget(m_zoomPane);
   statusBar()->addPermanentWidget(m_framePane);
@@ -492,6 +492,12 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (!m_discardQuestion.empty() &&
+      platform::showMessage(this, {m_discardQuestion, "", platform::MessageIcon::Warning},
+                            platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes) {
+    event->ignore();
+    return;
+  }
   m_mdiArea->closeAllSubWindows();
   if (!m_mdiArea->subWindowList().isEmpty()) {
     event->ignore(); // a document asked to stay open

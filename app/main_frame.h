@@ -8,6 +8,8 @@
 // through its signals (a command, a file to open, a ratio).
 #pragma once
 
+#include <functional>
+
 #include <QMainWindow>
 #include <QStringList>
 
@@ -91,6 +93,10 @@ class CMainFrame : public QMainWindow {
   // Places the minimized child windows in a row along the bottom.
   void arrangeIcons();
 
+  // The question asked before the window closes (Exit, or closing it) and
+  // before any document is asked about: No keeps it open. Empty: nothing to lose.
+  void setDiscardQuestion(const std::string& question) { m_discardQuestion = question; }
+
  signals:
   // A command was chosen (menu, toolbar, shortcut).
   void commandTriggered(int id);
@@ -133,22 +139,23 @@ class CMainFrame : public QMainWindow {
   // The context menu of an image view.
   void showViewMenu(const QPoint& globalPosition);
 
-  QMdiArea* m_mdiArea;                  // the child windows
-  QToolBar* m_toolBar = nullptr;        // the toolbar
-  QLabel* m_framePane = nullptr;        // status bar pane with the frame text
-  QLabel* m_zoomPane = nullptr;         // status bar pane with the active view's zoom
-  QLabel* m_orientationPane = nullptr;  // status bar pane with the active document's orientation ("90°")
-  std::map<int, QAction*> m_actions;    // one action per command id
+  QMdiArea* m_mdiArea;                   // the child windows
+  QToolBar* m_toolBar = nullptr;         // the toolbar
+  QLabel* m_framePane = nullptr;         // status bar pane with the frame text
+  QLabel* m_zoomPane = nullptr;          // status bar pane with the active view's zoom
+  QLabel* m_orientationPane = nullptr;   // status bar pane with the active document's orientation ("90°")
+  std::map<int, QAction*> m_actions;     // one action per command id
   std::vector<QAction*> m_recentActions; // the recent-file entries
-  QAction* m_noRecentAction = nullptr;  // "Recent File", shown disabled while the list is empty
-  QStringList m_recentFiles;            // the recent-file list, newest first
-  std::vector<QMenu*> m_emptyMenus;     // menus while no document is active
-  std::vector<QMenu*> m_documentMenus;  // menus while a document is active
-  QMenu* m_projectMenu = nullptr;       // the document state's Project menu (with the frame records)
-  QMenu* m_windowMenu = nullptr;        // the document state's Window menu (with the open windows)
-  QMenu* m_ratioMenu = nullptr;         // "Frame Ratio": the ratio choices (Image menu and toolbar)
-  QToolButton* m_ratioButton = nullptr; // the toolbar's drop-down of the ratio choices
-  std::string m_ratioKey = "free";      // the ratio choice kept
-  gui::FrameRatio m_customRatio{1, 1};  // the ratio "Custom..." keeps
-  bool m_documentMenusShown = false;    // which set the menu bar shows
+  QAction* m_noRecentAction = nullptr;   // "Recent File", shown disabled while the list is empty
+  QStringList m_recentFiles;             // the recent-file list, newest first
+  std::vector<QMenu*> m_emptyMenus;      // menus while no document is active
+  std::vector<QMenu*> m_documentMenus;   // menus while a document is active
+  QMenu* m_projectMenu = nullptr;        // the document state's Project menu (with the frame records)
+  QMenu* m_windowMenu = nullptr;         // the document state's Window menu (with the open windows)
+  QMenu* m_ratioMenu = nullptr;          // "Frame Ratio": the ratio choices (Image menu and toolbar)
+  QToolButton* m_ratioButton = nullptr;  // the toolbar's drop-down of the ratio choices
+  std::string m_ratioKey = "free";       // the ratio choice kept
+  gui::FrameRatio m_customRatio{1, 1};   // the ratio "Custom..." keeps
+  bool m_documentMenusShown = false;     // which set the menu bar shows
+  std::string m_discardQuestion;         // asked before closing; empty: nothing to ask
 };

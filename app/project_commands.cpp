@@ -3,24 +3,34 @@
 // Project As.
 #include <QAction>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMenu>
 #include <QProgressDialog>
+#include <QSettings>
+
+#include <filesystem>
+#include <system_error>
 
 #include "app/main_frame.h"
 #include "app/quiltkit_app.h"
+#include "gui/frame_file_name.h"
 #include "gui/widgets/dib_doc.h"
 #include "gui/widgets/document_prompts.h"
 #include "platform/widgets/qt_file_names.h"
 #include "platform/widgets/qt_message_box.h"
 #include "platform/widgets/qt_wait_cursor.h"
+#include "project/project_destination.h"
 #include "project/widgets/add_frame_dialog.h"
 #include "project/widgets/frame_list_dialog.h"
 #include "project/widgets/project_save_dialog.h"
+#include "transform/pending_output.h"
 
 namespace {
 
-constexpr const char* kSaveTitle = "Save As";            // the file dialog's title for saving
-constexpr const char* kCannotSave = "Cannot save image"; // no intermediate file could be made
+constexpr const char* kSaveTitle = "Save As";                        // the file dialog's title for saving
+constexpr const char* kCannotSave = "Cannot save the project image"; // the output or an intermediate file failed
+constexpr const char* kProjectFolderKey = "projectFolder";           // the folder of the last project saved
+constexpr const char* kProjectName = "project";                      // project_WxH.jpg
 constexpr const char* kSavingProject = "Saving the project...";
 constexpr const char* kBadLayout =
     "The project cannot be saved with this layout: columns and rows must be at least 1, and the canvas at "
@@ -36,6 +46,33 @@ QString missingFramesText(const project::FrameList& frames, const project::JoinR
                 .arg(m.frame + 1)
                 .arg(QString::fromStdString(frames.entry(m.frame).title), QString::fromStdString(m.reason));
   return text;
+}
+
+// The files a project image must not replace: the frames' sources and the open documents' files.
+std::vector<project::KeptFile> keptFiles(const project::FrameList& frames, const std::vector<CDibDoc*>& documents) {
+  std::vector<project::KeptFile> kept;
+  for (int i = 0; i < frames.count(); ++i)
+    kept.push_back({frames.entry(i).path, "the source of frame " + std::to_string(i + 1) + " of the project"});
+  for (const CDibDoc* doc : documents)
+    if (!doc->path().empty()) kept.push_back({doc->path(), "open in a window"});
+  return kept;
+}
+
+// project_WxH.jpg (the canvas's size) in the folder of the last project
+// saved, else of the first frame; -2, -3... when taken, so never a file that
+// exists, let alone a source or an open file.
+QString proposedProjectPath(const project::FrameList& frames, const project::JoinLayout& layout) {
+  QString folder = QSettings().value(kProjectFolderKey).toString();
+  if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    folder = QFileInfo(platform::decodeFileName(frames.entry(0).path)).absolutePath();
+  const project::JoinGeometry g = project::joinGeometry(frames.entries(), layout);
+  const std::string path = gui::proposedFramePath(
+      platform::encodeFileName(folder + "/" + kProjectName), int(g.canvasWidth), int(g.canvasHeight),
+      [](const std::string& candidate) {
+        std::error_code error;
+        return std::filesystem::symlink_status(candidate, error).type() != std::filesystem::file_type::not_found;
+      });
+  return platform::decodeFileName(path);
 }
 
 } // namespace
@@ -71,19 +108,26 @@ void CQuiltkitApp::OnAddFrame() {
     a->setProperty("frameEntry", true);
     a->setEnabled(false); // a record of the list: nothing handles it
   }
+  frameListChanged();
 }
 
 void CQuiltkitApp::OnShowFrameList() {
   CFrameListDlg dialog(m_frameList, m_mainFrame.get());
   dialog.exec();
+  frameListChanged(); // frames deleted or turned
 }
 
 void CQuiltkitApp::OnSaveProject() {
   CProjectSaveDlg dialog(m_layout, FileComment, m_mainFrame.get());
   if (dialog.exec() != QDialog::Accepted || m_frameList.count() == 0) return;
-  const QString output =
-      m_fileDialogs.save(m_mainFrame.get(), kSaveTitle, platform::decodeFileName(m_frameList.entry(0).path));
+  const QString output = m_fileDialogs.save(m_mainFrame.get(), kSaveTitle, proposedProjectPath(m_frameList, m_layout));
   if (output.isEmpty()) return;
+  const std::string refusal =
+      project::projectDestinationRefusal(platform::encodeFileName(output), keptFiles(m_frameList, m_documents));
+  if (!refusal.empty()) {
+    platform::showMessage(m_mainFrame.get(), {refusal, "", platform::MessageIcon::Warning});
+    return;
+  }
 
   project::DropFileBases bases;
   for (size_t i = 0; i < bases.size(); ++i) bases[i] = project::dropPathBase(m_szDropPath[i]);
@@ -108,9 +152,14 @@ void CQuiltkitApp::OnSaveProject() {
   }
   progress.close();
   QString text;
+  platform::MessageIcon icon = platform::MessageIcon::Warning;
   switch (report.result) {
     case project::JoinResult::InvalidLayout: text = kBadLayout; break;
-    case project::JoinResult::NoTempFile: text = kCannotSave; break;
+    case project::JoinResult::NoTempFile:
+      text = QString("%1 %2:\n%3")
+                 .arg(kCannotSave, output, QString::fromStdString(transform::outputErrorText(report.systemError)));
+      icon = platform::MessageIcon::Error;
+      break;
     default:
       if (!report.missing.empty()) text = missingFramesText(m_frameList, report);
       if (report.cancelled)
@@ -119,5 +168,11 @@ void CQuiltkitApp::OnSaveProject() {
                     .arg(processed)
                     .arg(count);
   }
-  if (!text.isEmpty()) platform::showMessage(m_mainFrame.get(), {text.toStdString(), "", platform::MessageIcon::Warning});
+  if (report.result == project::JoinResult::Done && report.framesPlaced > 0)
+    QSettings().setValue(kProjectFolderKey, QFileInfo(output).absolutePath());
+  if (report.result == project::JoinResult::Done && !report.cancelled && report.framesPlaced == count) {
+    m_frameList.markSaved();
+    frameListChanged();
+  }
+  if (!text.isEmpty()) platform::showMessage(m_mainFrame.get(), {text.toStdString(), "", icon});
 }

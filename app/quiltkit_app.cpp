@@ -42,8 +42,8 @@ constexpr const char* kSnapInwardKey = "snapFrameInward";                // QSet
 constexpr const char* kCustomRatioTitle = "Frame Ratio";
 constexpr const char* kCustomRatioPrompt = "Width to height of the frame (W:H):";
 constexpr const char* kNotARatio = "\"%1\" is not a ratio W:H of two whole numbers from 1 to 100000.";
-constexpr const char* kAllFilter = "All Files (*)";     // offered after it, as the open dialog does
-constexpr const char* kSaveFrameTitle = "Save Copy As"; // title of the Save Frame As dialog
+constexpr const char* kAllFilter = "All Files (*)";       // offered after it, as the open dialog does
+constexpr const char* kSaveFrameTitle = "Save Copy As";   // title of the Save Frame As dialog
 constexpr const char* kRecentFilesKey = "recentFileList"; // QSettings key of the recent-file list
 
 QString openFileName(QWidget* parent) {
@@ -71,7 +71,7 @@ std::string currentDirectory() {
 CQuiltkitApp::CQuiltkitApp() : m_fileDialogs{openFileName, saveFileName} {}
 
 CQuiltkitApp::~CQuiltkitApp() {
-  m_mainFrame.reset();                           // takes the views, and with the last of each its document
+  m_mainFrame.reset(); // takes the views, and with the last of each its document
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the documents they left
 }
 
@@ -98,6 +98,10 @@ bool CQuiltkitApp::openFiles(const std::vector<std::string>& files) {
   for (const std::string& file : files)
     if (openFile(file) == nullptr) return false;
   return true;
+}
+
+void CQuiltkitApp::frameListChanged() {
+  m_mainFrame->setDiscardQuestion(m_frameList.unsaved() ? m_frameList.discardQuestion() : std::string());
 }
 
 void CQuiltkitApp::openRequestedFiles(const QStringList& files) {

@@ -123,6 +123,8 @@ class CQuiltkitApp : public QObject, public project::Preferences {
   void openRequestedFiles(const QStringList& files);
   // A file the main window asks for (a recent file, a dropped one); a file that no longer opens leaves the recent list.
   void openWindowFile(const QString& path);
+  // The frame list was changed or saved: the main window learns what to ask before it closes.
+  void frameListChanged();
   // Takes a new document into the list of open ones; it leaves the list when it is deleted.
   void registerDocument(CDibDoc* doc);
 

@@ -15,6 +15,8 @@
 
 #include "cli/commands.h"
 #include "cli/decoded_image.h"
+#include "cli/destination_rules.h"
+#include "cli/ending_signals.h"
 #include "cli/options.h"
 #include "transform/pending_output.h"
 
@@ -79,6 +81,7 @@ int runDecode(int argc, char** argv) {
   unsigned num = 0;
   unsigned denom = 0;
   bool acceptDamaged = false;
+  bool force = false;
   std::vector<const char*> paths;
   for (int i = 0; i < argc; ++i) {
     if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
@@ -86,6 +89,8 @@ int runDecode(int argc, char** argv) {
         return usageError(kName, "--scale wants M/N with positive M and N");
     } else if (std::strcmp(argv[i], "--accept-damaged") == 0) {
       acceptDamaged = true;
+    } else if (std::strcmp(argv[i], "--force") == 0 || std::strcmp(argv[i], "-f") == 0) {
+      force = true;
     } else {
       paths.push_back(argv[i]);
     }
@@ -97,16 +102,20 @@ int runDecode(int argc, char** argv) {
   const bool ppm = endsWith(outPath, ".ppm");
   const bool pgm = endsWith(outPath, ".pgm");
   if (!bmp && !ppm && !pgm) return usageError(kName, "the output must end in .bmp, .ppm or .pgm");
+  if (const DestinationCheck check = checkDestination(outPath, {paths[0]}, force); check.refusal != Refusal::None)
+    return failure(kName, "%s", check.text.c_str());
   if (int problem = transform::destinationProblem(out); problem != 0)
-    return failure(kName, "cannot write %s: %s", out, std::strerror(problem));
+    return failure(kName, "cannot write %s: %s", out, transform::outputErrorText(problem).c_str());
 
+  CleanupOnSignals cleanup;
   Image image;
   bool damaged = false;
   if (!decodeImage(kName, paths[0], out, num, denom, acceptDamaged, &image, &damaged)) return 1;
   transform::PendingOutput output;
   std::FILE* file = output.create(out);
   bool ok = file != nullptr && (bmp ? writeBmp(file, image) : writePnm(file, image, pgm)) && output.commit();
-  if (!ok) return failure(kName, "cannot write %s: %s", out, std::strerror(errno != 0 ? errno : EIO));
+  if (!ok)
+    return failure(kName, "cannot write %s: %s", out, transform::outputErrorText(errno != 0 ? errno : EIO).c_str());
   if (damaged) note(kName, false, "%s written with the damaged blocks grey", out);
   return 0;
 }

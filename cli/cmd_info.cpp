@@ -1,18 +1,27 @@
 // SPDX-License-Identifier: MIT
-// quiltkit-cli info FILE [--json] [--trace LEVEL]: what a JPEG file holds,
-// read through the codec (header, then every scan's coefficients).
+// quiltkit-cli info FILE [--json] [--check] [--trace LEVEL]: what a JPEG
+// file holds, read through the codec up to its first scan; the scans are
+// counted and the end of the image found from the markers alone, so that a
+// file of any size or number of scans is described at once. --check reads
+// every scan's coefficients too, which reports damaged data.
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/codec_errors.h"
 #include "cli/commands.h"
 #include "cli/info_describe.h"
 #include "codec/decoder/decompress_session.h"
 #include "transform/exif.h"
+#include "transform/input_file.h"
+#include "transform/jpeg_layout.h"
 #include "transform/marker_copy.h"
 
 namespace cli {
@@ -22,6 +31,7 @@ struct Options {
   const char* path = nullptr; // the file
   int traceLevel = 0;         // codec trace messages shown
   bool json = false;          // one JSON object instead of the text
+  bool check = false;         // every scan's data read and checked
 };
 
 // 0 on success, else the exit status of a usage error.
@@ -35,6 +45,8 @@ int parseOptions(int argc, char** argv, Options& options) {
       options.traceLevel = static_cast<int>(level);
     } else if (std::strcmp(argv[i], "--json") == 0) {
       options.json = true;
+    } else if (std::strcmp(argv[i], "--check") == 0) {
+      options.check = true;
     } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
       return 2;
     } else if (options.path == nullptr) {
@@ -72,7 +84,7 @@ void printExif(const codec::DecompressSession* s) {
   }
 }
 
-void printInfo(const char* path, codec::DecompressSession* s, int scans) {
+void printInfo(const char* path, codec::DecompressSession* s, int scans, uint64_t trailingBytes) {
   const int iMcuWidth = s->componentCount == 1 ? s->blockSize : s->blockSize * s->maxHSampling;
   const int iMcuHeight = s->componentCount == 1 ? s->blockSize : s->blockSize * s->maxVSampling;
   std::printf("file:             %s\n", path);
@@ -94,6 +106,9 @@ void printInfo(const char* path, codec::DecompressSession* s, int scans) {
     std::printf("restart interval: %u MCUs\n", s->restartInterval);
   }
   std::printf("scans:            %d\n", scans);
+  if (trailingBytes != 0)
+    std::printf("trailing data:    %llu bytes after the end of the image\n",
+                static_cast<unsigned long long>(trailingBytes));
   int count = 0;
   for (const codec::SavedMarker* m = s->markerList; m != nullptr; m = m->next) ++count;
   std::printf("markers:          %d\n", count);
@@ -112,16 +127,52 @@ struct Reader {
   }
 };
 
+// APPn and COM segments after the first scan, read from the file without
+// decoding (their leading bytes tell their kind), linked after the
+// session's own markers, which end at the first scan, while they are shown.
+class LaterMarkers {
+ public:
+  static constexpr uint32_t kBytesKept = 4096; // of each segment: enough to tell its kind
+
+  LaterMarkers(codec::DecompressSession* session, std::FILE* file, const transform::JpegLayout& layout) {
+    markers_.resize(layout.laterSegments.size());
+    data_.resize(layout.laterSegments.size());
+    for (size_t i = 0; i < markers_.size(); ++i) {
+      const transform::SegmentSpan& span = layout.laterSegments[i];
+      data_[i].resize(std::min(span.length, kBytesKept));
+      const ssize_t got = pread(fileno(file), data_[i].data(), data_[i].size(), off_t(span.offset));
+      data_[i].resize(got > 0 ? size_t(got) : 0);
+      markers_[i] = {i + 1 < markers_.size() ? &markers_[i + 1] : nullptr, span.marker, span.length,
+                     uint32_t(data_[i].size()), data_[i].data()};
+    }
+    if (markers_.empty()) return;
+    codec::SavedMarker** link = &session->markerList;
+    while (*link != nullptr) link = &(*link)->next;
+    *link = &markers_[0];
+    link_ = link;
+  }
+  ~LaterMarkers() {
+    if (link_ != nullptr) *link_ = nullptr;
+  }
+  LaterMarkers(const LaterMarkers&) = delete;
+  LaterMarkers& operator=(const LaterMarkers&) = delete;
+
+ private:
+  std::vector<codec::SavedMarker> markers_; // linked in file order
+  std::vector<std::vector<uint8_t>> data_;  // their leading bytes
+  codec::SavedMarker** link_ = nullptr;     // where the first one hangs in the session's list
+};
+
 } // namespace
 
 int runInfo(int argc, char** argv) {
   Options options;
   if (parseOptions(argc, argv, options) != 0) {
-    std::fprintf(stderr, "usage: quiltkit-cli info FILE [--json] [--trace LEVEL]\n");
+    std::fprintf(stderr, "usage: quiltkit-cli info FILE [--json] [--check] [--trace LEVEL]\n");
     return 2;
   }
   auto reader = std::make_unique<Reader>();
-  reader->file = std::fopen(options.path, "rb");
+  reader->file = transform::openInputFile(options.path);
   if (reader->file == nullptr) {
     std::fprintf(stderr, "quiltkit-cli: %s: %s\n", options.path, std::strerror(errno));
     return 1;
@@ -134,13 +185,21 @@ int runInfo(int argc, char** argv) {
     codec::stdioSource(s, reader->file);
     transform::copyMarkersSetup(s, transform::MarkerCopyMode::CopyAll); // keeps every COM and APPn segment whole
     codec::readHeader(s, true);
-    // Reading every scan counts them and reports damaged data as warnings.
-    codec::readCoefficients(s);
-    const int scans = s->inputScanNumber;
+    transform::JpegLayout layout;
+    transform::readJpegLayout(fileno(reader->file), &layout);
+    int scans = layout.scans;
+    if (options.check) {
+      // Reading every scan checks its data: damage is reported as warnings.
+      codec::readCoefficients(s);
+      scans = s->inputScanNumber;
+      layout.laterSegments.clear(); // the session saved them itself
+    }
+    const LaterMarkers later(s, reader->file, layout);
+    const uint64_t trailing = layout.ended ? layout.trailingBytes() : 0;
     if (options.json) {
-      printInfoJson(options.path, s, scans);
+      printInfoJson(options.path, s, scans, trailing);
     } else {
-      printInfo(options.path, s, scans);
+      printInfo(options.path, s, scans, trailing);
     }
   } catch (const CodecFailure& failure) {
     std::fflush(stdout);

@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/destination_rules.h"
+#include "cli/ending_signals.h"
 #include "cli/options.h"
 #include "project/drop_paths.h"
 #include "project/join_layout.h"
 #include "project/settings_file.h"
 #include "transform/image_header.h"
+#include "transform/pending_output.h"
 
 namespace cli {
 
@@ -131,7 +134,7 @@ int reportJoin(const project::JoinReport& report, const transform::DriverLog& lo
     case project::JoinResult::InvalidLayout:
       return failure(kName, "the layout gives an empty canvas or one larger than 65500 pixels");
     case project::JoinResult::NoTempFile:
-      return failure(kName, "cannot write %s: %s", output, std::strerror(report.systemError));
+      return failure(kName, "cannot write %s: %s", output, transform::outputErrorText(report.systemError).c_str());
   }
   for (const transform::DriverLogEntry& entry : log.messages) {
     if (entry.fatal || (entry.lostData && !options.write.acceptDamaged)) continue; // named with the missing frames
@@ -212,6 +215,11 @@ int runJoin(int argc, char** argv) {
     if (!parseFrame(args[i].c_str(), &frame, &status)) return status;
     frames.push_back(frame);
   }
+  std::vector<std::string> inputs;
+  for (const project::FrameEntry& frame : frames) inputs.push_back(frame.path);
+  if (const DestinationCheck check = checkDestination(args[0], inputs, options.force); check.refusal != Refusal::None)
+    return failure(kName, "%s", check.text.c_str());
+  CleanupOnSignals cleanup;
   transform::DriverLog log;
   options.write.log = &log;
   options.write.quiet = true; // the report below names the frames instead of intermediate files

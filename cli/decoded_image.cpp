@@ -14,6 +14,7 @@
 #include "codec/common/memory_budget.h"
 #include "codec/decoder/decompress_session.h"
 #include "pixels/bitmap_loader.h"
+#include "transform/input_file.h"
 
 namespace cli {
 namespace {
@@ -52,7 +53,7 @@ void decodeRows(codec::DecompressSession* session, Image* image) {
 
 bool decodeImage(const char* command, const char* path, const char* outPath, unsigned num, unsigned denom,
                  bool acceptDamaged, Image* image, bool* damaged) {
-  std::FILE* file = std::fopen(path, "rb");
+  std::FILE* file = transform::openInputFile(path);
   if (file == nullptr) return failure(command, "cannot open %s: %s", path, std::strerror(errno)) == 0;
   const std::string prefix = std::string(kProgram) + " " + command; // start of its warning lines
   CliErrorManager errors(prefix.c_str());

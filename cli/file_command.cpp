@@ -15,6 +15,8 @@
 #include "cli/batch_options.h"
 #include "cli/batch_plan.h"
 #include "cli/batch_runner.h"
+#include "cli/destination_rules.h"
+#include "cli/ending_signals.h"
 #include "codec/common/memory_budget.h"
 #include "transform/driver_support.h"
 
@@ -47,6 +49,9 @@ std::vector<std::string> operandWords(const char* operands) {
 const char* operandsOf(const FileCommand& command, const FileCommandOptions& options) {
   return command.operandsWith != nullptr ? command.operandsWith(options) : command.operands;
 }
+
+// Whether an operand word of the grammar names a file the command reads.
+bool namesFile(const std::string& word) { return word == "IN" || word == "BASE" || word == "DROP"; }
 
 // Where OUT stands among the single form's operands.
 size_t outPosition(const std::vector<std::string>& words) {
@@ -94,18 +99,44 @@ FileOutcome workOnFile(const FileCommand& command, const char* in, const char* o
   return outcome;
 }
 
+// Whether OUT may receive the result (destination_rules.h); prints why not.
+// Where every operand but OUT is a file and OUT too is a JPEG file, the
+// names may well be a glob of inputs (orient *.jpg on two photos): the
+// refusal also names --in-place, the way to change files where they are.
+bool destinationAllowed(const FileCommand& command, const std::vector<std::string>& inputs, const char* out,
+                        bool force) {
+  const DestinationCheck check = checkDestination(out, inputs, force);
+  if (check.refusal == Refusal::None) return true;
+  std::string text = check.text;
+  if (check.refusal == Refusal::Exists && looksLikeJpeg(out) &&
+      std::all_of(inputs.begin(), inputs.end(), [](const std::string& input) { return looksLikeJpeg(input); })) {
+    std::string names;
+    for (const std::string& input : inputs) names += (names.empty() ? "" : ", ") + input;
+    text += " (" + names + " and " + out + (inputs.size() == 1 ? " are both" : " are all") +
+            " JPEG files: to change each where it is, use quiltkit-cli " + command.name + " --in-place)";
+  }
+  std::fprintf(stderr, "quiltkit-cli %s: %s\n", command.name, text.c_str());
+  return false;
+}
+
 int runSingle(const FileCommand& command, const Parsed& parsed) {
   const char* grammar = operandsOf(command, parsed.options);
   const std::vector<std::string> words = operandWords(grammar);
   if (parsed.operands.size() != words.size()) return usageError(command.name, "needs %s", grammar);
   const size_t outAt = outPosition(words);
   std::vector<char*> own;
-  for (size_t i = 1; i < words.size(); ++i)
-    if (i != outAt) own.push_back(parsed.operands[i]);
+  std::vector<std::string> inputs{parsed.operands[0]};
+  for (size_t i = 1; i < words.size(); ++i) {
+    if (i == outAt) continue;
+    own.push_back(parsed.operands[i]);
+    if (namesFile(words[i])) inputs.emplace_back(parsed.operands[i]); // drop's DROP
+  }
   FileCommandOptions options = parsed.options;
   if (!takeOwnOperands(command, own, &options)) return 2;
-  const FileOutcome outcome =
-      workOnFile(command, parsed.operands[0], parsed.operands[outAt], options, parsed.batch.keepTime);
+  const char* out = parsed.operands[outAt];
+  if (!destinationAllowed(command, inputs, out, options.output.force)) return 1;
+  CleanupOnSignals cleanup;
+  const FileOutcome outcome = workOnFile(command, parsed.operands[0], out, options, parsed.batch.keepTime);
   std::fputs(outcomeText(command.name, outcome).c_str(), stderr);
   return outcome.result == FileResult::Failed ? 1 : 0;
 }
@@ -151,6 +182,8 @@ int runItems(const FileCommand& command, const FileCommandOptions& options, cons
   codec::shareMemoryBudget(std::min<size_t>(jobs, std::max<size_t>(items.size(), 1)));
   const ItemWork work = [&](const BatchItem& item) {
     FileOutcome outcome = workOnFile(command, item.input.c_str(), item.output.c_str(), options, batch.keepTime);
+    if (outcome.result == FileResult::Written && !item.note.empty())
+      outcome.note(command.name, options.output.quiet, item.note);
     nameTheFile(command.name, item.input, &outcome);
     return outcome;
   };
@@ -181,7 +214,8 @@ int runBatchForm(const FileCommand& command, const Parsed& parsed) {
     if (!problem.empty()) return usageError(command.name, "%s", problem.c_str());
   }
   const std::vector<std::string> sharedInputs(own.begin(), own.end());
-  return runItems(command, options, parsed.batch, planBatch(batchFiles(parsed, ownCount), parsed.batch, sharedInputs));
+  return runItems(command, options, parsed.batch,
+                  planBatch(batchFiles(parsed, ownCount), parsed.batch, sharedInputs, options.output.force));
 }
 
 } // namespace

@@ -72,7 +72,7 @@ void writeExif(JsonWriter& json, const codec::DecompressSession* s) {
 
 } // namespace
 
-void printInfoJson(const char* path, const codec::DecompressSession* s, int scans) {
+void printInfoJson(const char* path, const codec::DecompressSession* s, int scans, uint64_t trailingBytes) {
   JsonWriter json;
   json.beginObject();
   json.key("file").string(path);
@@ -88,6 +88,7 @@ void printInfoJson(const char* path, const codec::DecompressSession* s, int scan
   writeComponents(json, s);
   json.key("restartInterval").number(s->restartInterval);
   json.key("scans").number(scans);
+  json.key("trailingBytes").number(trailingBytes);
   json.key("markers");
   writeMarkers(json, s);
   writeExif(json, s);

@@ -17,7 +17,7 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"info", cli::runInfo, "info FILE [--json] [--trace LEVEL]", "quiltkit-cli info photo.jpg --json"},
+    {"info", cli::runInfo, "info FILE [--json] [--check] [--trace LEVEL]", "quiltkit-cli info photo.jpg --json"},
     {"transcode", nullptr,
      "transcode IN OUT [--coding huffman|optimized|arithmetic] [--progressive] [--copy none|comments|all] "
      "[--comment TEXT]",
@@ -42,7 +42,7 @@ const Command kCommands[] = {
      "quiltkit-cli transverse photo.jpg transversed.jpg"},
     {"grayscale", nullptr, "grayscale IN OUT [common options]", "quiltkit-cli grayscale photo.jpg grey.jpg"},
     {"orient", nullptr, "orient IN OUT [--perfect] [common options]", "quiltkit-cli orient camera.jpg upright.jpg"},
-    {"decode", cli::runDecode, "decode IN OUT.bmp|OUT.ppm|OUT.pgm [--scale M/N] [--accept-damaged]",
+    {"decode", cli::runDecode, "decode IN OUT.bmp|OUT.ppm|OUT.pgm [--scale M/N] [--accept-damaged] [--force]",
      "quiltkit-cli decode photo.jpg photo.ppm --scale 1/2"},
 };
 
@@ -61,10 +61,19 @@ void printUsage(std::FILE* out) {
                "  --verify                                re-read the output and check its coefficients\n"
                "  --accept-damaged                        write even when the input is damaged (damaged blocks grey)\n"
                "  --quiet                                 no notes (errors are still shown)\n"
+               "  --force, -f                             replace an existing OUT (never an input, never a\n"
+               "                                          read-only file); without it an existing OUT is refused\n"
+               "\nfiles: IN may be - (standard input); OUT may be - (standard output), a FIFO or a character\n"
+               "  device, written as a stream. Data after the end of the image (a Motion Photo's video) is\n"
+               "  kept by the commands that keep the whole picture (transcode, rotate, flip, transpose,\n"
+               "  transverse, grayscale, orient) and left out, with a note, by crop, drop and join.\n"
+               "  info reads the headers; info --check reads and checks every scan's data too.\n"
                "\nmany files at once (every command above but info, join and decode): the command's own\n"
                "  operands first (crop's geometry, drop's DROP, rotate's angle, flip's direction), then the files\n"
-               "  --in-place FILE...        each file replaced by its result (atomically; its mode kept)\n"
-               "  --out-dir DIR FILE...     results under DIR with the same names\n"
+               "  --in-place FILE...        each file replaced by its result (atomically; owner, mode and extended\n"
+               "                            attributes kept; a file changed meanwhile is left alone; a file with\n"
+               "                            other hard links only with --force, which replaces this name only)\n"
+               "  --out-dir DIR FILE...     results under DIR with the same names (an existing one: --force)\n"
                "  --suffix S                S before each result's extension (beside the input, or in DIR)\n"
                "  -                         the names come from standard input, one a line (-0: NUL-separated)\n"
                "  --jobs N                  files worked on at once (default: one per processor)\n"
@@ -73,7 +82,8 @@ void printUsage(std::FILE* out) {
                "  e.g. find . -name '*.jpg' -print0 | quiltkit-cli orient --in-place -0 -\n"
                "       quiltkit-cli crop --out-dir frames 640x480+16+32 *.jpg\n"
                "  One bad file never stops the batch; a summary ends it (\"37 written, 1 unchanged (already upright),\n"
-               "  2 failed\"). Ctrl+C stops after the files in progress.\n"
+               "  2 failed\"). Ctrl+C (or another ending signal) stops after the files in progress; a second\n"
+               "  one stops at once. No temporary file is ever left behind.\n"
                "\norientation (rotate, flip, transpose, transverse, orient; crop --rotate/--flip/--orient, whose\n"
                "  frame is given as the output is seen): blocks that only partly fill the image's right or\n"
                "  bottom edge are trimmed when the transform would move them to the left or top, with a note;\n"
@@ -92,6 +102,8 @@ void printUsage(std::FILE* out) {
                "     others are named with the reason; a batch: some file failed, the others are done)\n"
                "  2  usage error (nothing done)\n"
                "  a batch stopped by Ctrl+C prints its summary, then ends by the signal (130 in a shell)\n"
+               "\nlimits: a file with more than 1000 scans is refused (encoders write a few dozen); an Exif\n"
+               "  thumbnail declaring more pixels than its bytes can hold is never decoded.\n"
                "\nJPEGMEM (thousands of bytes, or millions with m) sets the memory an image may take;\n"
                "without it the budget is one eighth of the machine's memory; JPEGMEM=0 lifts it.\n");
 }

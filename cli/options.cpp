@@ -143,6 +143,8 @@ Take takeWriteOption(const char* command, int argc, char** argv, int* i, OutputO
     options->write.acceptDamaged = true;
   } else if (std::strcmp(arg, "--quiet") == 0) {
     options->quiet = true;
+  } else if (std::strcmp(arg, "--force") == 0 || std::strcmp(arg, "-f") == 0) {
+    options->force = true;
   } else if (std::strcmp(arg, "--coding") == 0 || std::strcmp(arg, "--copy") == 0 ||
              std::strcmp(arg, "--comment") == 0) {
     const char* value = optionValue(command, argc, argv, i);

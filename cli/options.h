@@ -15,6 +15,7 @@ struct OutputOptions {
   bool codingGiven = false;      // --coding was given (else a command may choose its own default)
   std::string comment;           // written first, when not empty
   bool quiet = false;            // no notes on stderr (errors still)
+  bool force = false;            // --force, -f: an existing destination may be replaced
 };
 
 // Result of offering one argument to a parser.

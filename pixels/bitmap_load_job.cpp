@@ -8,8 +8,10 @@
 
 namespace pixels {
 
-BitmapLoadJob::BitmapLoadJob(std::string path, std::function<void()> done)
-    : thread_([this, path = std::move(path), done = std::move(done)] { run(path, done); }) {}
+BitmapLoadJob::BitmapLoadJob(std::string path, std::function<void()> done, int roomWidth, int roomHeight)
+    : thread_([this, path = std::move(path), done = std::move(done), roomWidth, roomHeight] {
+        run(path, done, roomWidth, roomHeight);
+      }) {}
 
 BitmapLoadJob::~BitmapLoadJob() {
   cancel_.store(true);
@@ -17,8 +19,10 @@ BitmapLoadJob::~BitmapLoadJob() {
   platform::globalFree(result_.bitmap);
 }
 
-void BitmapLoadJob::run(const std::string& path, const std::function<void()>& done) {
+void BitmapLoadJob::run(const std::string& path, const std::function<void()>& done, int roomWidth, int roomHeight) {
   BitmapLoadRequest request;
+  request.roomWidth = roomWidth;
+  request.roomHeight = roomHeight;
   request.cancel = &cancel_;
   result_ = loadBitmap(path.c_str(), request);
   finished_.store(true);

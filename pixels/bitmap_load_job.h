@@ -14,9 +14,10 @@ namespace pixels {
 
 class BitmapLoadJob {
  public:
-  // Starts decoding `path` at full size; `done` is called on the worker
-  // thread as its last act (not when the job was cancelled).
-  BitmapLoadJob(std::string path, std::function<void()> done);
+  // Starts decoding `path` at full size, or at the first paint scale of a
+  // fitted view's room; `done` is called on the worker thread as its last
+  // act (not when the job was cancelled).
+  BitmapLoadJob(std::string path, std::function<void()> done, int roomWidth = 0, int roomHeight = 0);
   // Cancels a running decode and waits for the thread; a bitmap not taken is freed.
   ~BitmapLoadJob();
   BitmapLoadJob(const BitmapLoadJob&) = delete;
@@ -28,7 +29,7 @@ class BitmapLoadJob {
   BitmapLoadResult take();
 
  private:
-  void run(const std::string& path, const std::function<void()>& done);
+  void run(const std::string& path, const std::function<void()>& done, int roomWidth, int roomHeight);
 
   std::atomic<bool> cancel_{false};   // set by the destructor: stop reading
   std::atomic<bool> finished_{false}; // the decode has ended

@@ -47,6 +47,7 @@ std::string blockText(const FrameEntry& e) {
 MenuUpdate FrameList::add(const FrameEntry& added) {
   MenuUpdate update;
   if (full()) return update;
+  unsaved_ = true;
   FrameEntry kept = added;
   kept.title = cutCharacters(added.title, kMaxTitleLength);
   update.appendSeparator = menuCount_ == 0;
@@ -94,10 +95,12 @@ void FrameList::turnRows(const std::vector<int>& rows, transform::Orientation st
     if (frame.imageWidth < 1 || frame.imageHeight < 1) continue;
     frame = frame.turned(step);
     menuStale_ = true;
+    unsaved_ = true;
   }
 }
 
 void FrameList::deleteRows(int firstRow, const std::vector<int>& selectedRows) {
+  unsaved_ = true;
   std::vector<bool> marked(entries_.size(), false);
   auto mark = [&marked](int row) {
     if (row >= 0 && static_cast<size_t>(row) < marked.size()) marked[static_cast<size_t>(row)] = true;
@@ -108,6 +111,12 @@ void FrameList::deleteRows(int firstRow, const std::vector<int>& selectedRows) {
   for (size_t i = 0; i < entries_.size(); i++)
     if (!marked[i]) kept.push_back(std::move(entries_[i]));
   entries_ = std::move(kept);
+}
+
+std::string FrameList::discardQuestion() const {
+  return format(count() == 1 ? "The frame list holds %d frame that is in no saved project image. Discard it?"
+                             : "The frame list holds %d frames that are in no saved project image. Discard them?",
+                count());
 }
 
 } // namespace project

@@ -4,8 +4,6 @@
 // (first frame) or drop it into the canvas at its cell.
 #include "project/join_layout.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -21,7 +19,8 @@ namespace project {
 
 namespace {
 
-constexpr const char* kTempPrefix = ".quiltkit-frame-"; // intermediate file name start
+constexpr const char* kTempPrefix = ".quiltkit-frame-";    // intermediate file name start: a frame
+constexpr const char* kCanvasPrefix = ".quiltkit-canvas-"; // the canvas the frames are placed into
 constexpr const char* kTempSuffix = ".jpg";
 
 bool validLayout(const JoinLayout& layout, const JoinGeometry& g) {
@@ -42,7 +41,7 @@ Step cutStep(CutStep step) {
 
 // What a user is told about a frame whose step failed, from the step's messages.
 std::string failureReason(Step step, int legend, const transform::DriverLog& log, const std::string& temp,
-                          const JoinGeometry& g) {
+                          const std::string& canvasFile, const JoinGeometry& g) {
   const transform::DriverLogEntry* entry = nullptr;
   for (const transform::DriverLogEntry& e : log.messages) {
     if (e.fatal) {
@@ -59,7 +58,7 @@ std::string failureReason(Step step, int legend, const transform::DriverLog& log
   std::string what = "it could not be written";
   if (entry != nullptr) {
     bool writing = transform::isWriteFailure(entry->code);
-    std::string file = entry->file == temp ? "the intermediate file" : entry->file;
+    std::string file = entry->file == temp || entry->file == canvasFile ? "the intermediate file" : entry->file;
     what = (writing ? "cannot write " : "cannot read ") + file + ": " + entry->text;
   }
   if (step == Step::Logo) return "its logo was not added: " + what;
@@ -74,6 +73,7 @@ struct StepRunner {
   const transform::WriteOptions& options; // the caller's choices and log
   int frame;                              // index of the frame
   const std::string& temp;                // its intermediate file
+  const std::string& canvas;              // the canvas it is placed into
   const JoinGeometry& g;                  // canvas size, for reasons
   int legend = 0;                         // legend number of the legend step
   bool failed = false;                    // a step of this frame failed
@@ -100,7 +100,7 @@ struct StepRunner {
       for (const std::string& text : log.notes) options.log->notes.push_back(stepName(step) + ": " + text);
     }
     if (ok) return true;
-    fail(failureReason(step, legend, log, temp, g));
+    fail(failureReason(step, legend, log, temp, canvas, g));
     return false;
   }
 
@@ -170,20 +170,32 @@ JoinReport joinFrames(const std::vector<FrameEntry>& frames, const JoinLayout& l
     report.result = JoinResult::NoTempFile;
     return report;
   }
-  std::string directory = transform::directoryOf(outputPath);
+  // Every frame is read and placed into a canvas of its own before the
+  // output is written, once, at the end: so an output that is also a frame
+  // is read whole first, and an interrupted join leaves the output as it was.
+  const std::string directory =
+      transform::isStreamDestination(output) ? transform::temporaryFolder() : transform::directoryOf(outputPath);
+  transform::TemporaryFile canvasFile;
+  if (!canvasFile.create(directory, kCanvasPrefix, kTempSuffix)) {
+    report.systemError = errno;
+    report.result = JoinResult::NoTempFile;
+    return report;
+  }
+  const char* canvas = canvasFile.path().c_str();
   const int count = static_cast<int>(frames.size());
   for (int i = 0; i < count; i++) {
     const FrameEntry& f = frames[i];
     // A fresh intermediate file for every frame, so that a failing crop
     // never leaves the previous frame behind to be placed again.
-    std::string temp = transform::createUniqueFile(directory, kTempPrefix, kTempSuffix);
-    if (temp.empty()) {
+    transform::TemporaryFile intermediate;
+    if (!intermediate.create(directory, kTempPrefix, kTempSuffix)) {
       report.systemError = errno;
       report.result = JoinResult::NoTempFile;
       return report;
     }
+    const std::string& temp = intermediate.path();
     const char* t = temp.c_str();
-    StepRunner step{report, options, i, temp, g};
+    StepRunner step{report, options, i, temp, canvasFile.path(), g};
     step.acceptDamaged = f.acceptDamaged;
     const FrameCut cut = frameCut(f, dropFiles);
     step.legend = cut.legend.empty() ? 0 : f.dropLegend;
@@ -198,18 +210,25 @@ JoinReport joinFrames(const std::vector<FrameEntry>& frames, const JoinLayout& l
     int64_t y = static_cast<int64_t>(i) / layout.columns * g.cellHeight;
     bool placed = step.run(Step::Place, [&](const transform::WriteOptions& o) {
       if (i == 0) // the canvas is valid: at most codec::kMaxDimension each way
-        return transform::cropJpegFile(t, output, {0, 0, int(g.canvasWidth), int(g.canvasHeight)}, comment, o);
+        return transform::cropJpegFile(t, canvas, {0, 0, int(g.canvasWidth), int(g.canvasHeight)}, comment, o);
       if (x > UINT32_MAX || y > UINT32_MAX) return 0; // a cell that far beyond the canvas cannot even be asked for
-      return transform::dropJpegFile(output, t, output, transform::FromStart, static_cast<uint32_t>(x),
+      return transform::dropJpegFile(canvas, t, canvas, transform::FromStart, static_cast<uint32_t>(x),
                                      transform::FromStart, static_cast<uint32_t>(y), comment, o);
     });
     if (placed) report.framesPlaced++;
-    unlink(t);
+    intermediate.remove();
     if (progress && !progress(i + 1, count)) {
       report.cancelled = i + 1 < count;
       break;
     }
   }
+  if (report.framesPlaced == 0) return report; // no canvas: the output stays as it was
+  if (!transform::replaceFile(canvasFile.path(), output)) {
+    report.systemError = errno;
+    report.result = JoinResult::NoTempFile;
+    report.framesPlaced = 0;
+  }
+  canvasFile.release(); // taken away by replaceFile, whether it succeeded or not
   return report;
 }
 

@@ -41,8 +41,9 @@ enum class JoinResult {
   Done,          // every step ran (single steps may have failed; see failedSteps)
   NoFrames,      // nothing to join; nothing written
   InvalidLayout, // fewer than one column or row, or an empty or oversized canvas; nothing written
-  NoTempFile,    // the output, or an intermediate file beside it, cannot be created (systemError says
-                 // why: a directory, a missing or read-only folder, a name too long); nothing written
+  NoTempFile,    // the output, or an intermediate file, cannot be created or written (systemError says
+                 // why: a directory, a missing or read-only folder, a name too long, a full disk); the
+                 // output is as it was
 };
 
 // A frame that is missing from the output, or placed without its logo or legend.
@@ -61,18 +62,24 @@ struct JoinReport {
 };
 
 // Called after each frame's steps with framesDone = 1..frameCount; returning
-// false stops the save after that frame, when more follow (the output stays as the last step
-// left it: every step writes a complete file or nothing).
+// false stops the save after that frame, when more follow (the output then
+// holds the frames placed so far).
 using JoinProgress = std::function<bool(int framesDone, int frameCount)>;
 
 JoinGeometry joinGeometry(const std::vector<FrameEntry>& frames, const JoinLayout& layout);
 
-// Joins the frames into outputPath (which may be a frame's own source). A
-// failing step leaves its cell grey and the loop goes on; the report names
-// the frames concerned and why (a frame whose source is no longer the file
-// its identity describes is missing, with that reason). The project comment is written in the last
-// placing step. Every step writes as `options` say (coding, markers...); the
-// drivers' messages go where they send them (their log receives every
+// Joins the frames into outputPath. Every frame is cut and placed into a
+// canvas among the intermediate files (beside the output, or in the
+// temporary folder for a stream), and the output is written once, at the
+// end, as PendingOutput writes (never when no frame could be placed): so
+// it may even be a frame's own source, and an interrupted join leaves it as
+// it was. The intermediate files are listed among the process's temporary
+// files and removed on every way out. A failing step leaves its cell grey
+// and the loop goes on; the report names the frames concerned and why (a
+// frame whose source is no longer the file its identity describes is
+// missing, with that reason). The project comment is written in the last
+// placing step. Every step writes as `options` say (coding, markers...);
+// the drivers' messages go where they send them (their log receives every
 // step's messages). The drop files are named by each frame's block grid as
 // it is cut (turned).
 JoinReport joinFrames(const std::vector<FrameEntry>& frames, const JoinLayout& layout, const std::string& outputPath,

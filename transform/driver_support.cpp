@@ -9,6 +9,8 @@
 #include "codec/common/memory_budget.h"
 #include "codec/common/memory_manager.h"
 #include "codec/encoder/compress_params.h"
+#include "transform/input_file.h"
+#include "transform/jpeg_layout.h"
 #include "transform/marker_copy.h"
 
 namespace transform {
@@ -118,7 +120,37 @@ void logOrientation(DriverLog* log, const TransformRequest& request, const std::
     log->notes.push_back("frame aligned to the " + grid + " block grid: " + regionText(log->placed));
 }
 
+// "the 1234 bytes after the end of the image in PATH".
+std::string trailingText(uint64_t count, const char* path) {
+  return "the " + std::to_string(count) + (count == 1 ? " byte" : " bytes") + " after the end of the image in " + path;
+}
+
+// Bytes after the source's EOI (a Motion Photo's video, a second picture):
+// appended after the output's own EOI when the call keeps the whole
+// picture, so that offsets counted from the end of the file still hold;
+// else left out, with a note.
+void carryTrailingData(DriverCall& call) {
+  JpegLayout layout;
+  if (call.baseFile == nullptr || !readJpegLayout(fileno(call.baseFile), &layout) || !layout.ended ||
+      layout.trailingBytes() == 0)
+    return;
+  const std::string what = trailingText(layout.trailingBytes(), call.baseErrors.fileName);
+  if (!call.keepTrailing) {
+    logNote(call.options, "left out " + what + ": the output is a new picture");
+    return;
+  }
+  if (!appendFileBytes(fileno(call.baseFile), layout.imageEnd, layout.trailingBytes(), call.output.file()))
+    codec::fatalText(&call.encoder, kCannotWriteOutput, std::strerror(errno));
+  logNote(call.options, "kept " + what + " after the end of the output's image");
+}
+
 } // namespace
+
+void logNote(const WriteOptions* options, const std::string& text) {
+  if (options == nullptr || options->log == nullptr) return;
+  std::vector<std::string>& notes = options->log->notes;
+  if (std::find(notes.begin(), notes.end(), text) == notes.end()) notes.push_back(text);
+}
 
 bool isWriteFailure(int code) { return code == kCannotWriteOutput || code == codec::kFileWrite; }
 
@@ -150,7 +182,7 @@ void initDriverErrorManager(DriverErrorManager* errors, const char* fileName, co
 
 DriverCall::DriverCall(const char* basePath, const char* dropPath, const char* destinationPath,
                        const WriteOptions* options)
-    : options(options) {
+    : options(options), destination(destinationPath) {
   initDriverErrorManager(&baseErrors, basePath, options);
   initDriverErrorManager(&dropErrors, dropPath != nullptr ? dropPath : "", options);
   initDriverErrorManager(&encoderErrors, destinationPath, options);
@@ -173,14 +205,23 @@ DriverCall::~DriverCall() {
 int DriverCall::warnings() const { return baseErrors.damage + dropErrors.damage + encoderErrors.damage; }
 
 std::FILE* openInput(codec::DecompressSession* session, const char* path) {
-  std::FILE* file = std::fopen(path, "rb");
+  std::FILE* file = openInputFile(path);
   if (file == nullptr) codec::fatalText(session, kCannotOpenInput, std::strerror(errno));
+  return file;
+}
+
+std::FILE* openCallInput(DriverCall& call, codec::DecompressSession* session, const char* path) {
+  std::FILE* file = openInput(session, path);
+  FileStamp input, destination;
+  if (!isStandardInput(path) && readFileStamp(fileno(file), &input) && readFileStamp(call.destination, &destination) &&
+      input.sameFile(destination))
+    call.output.expectDestination(input);
   return file;
 }
 
 void checkDestination(codec::CompressSession* encoder, const char* destinationPath) {
   const int problem = destinationProblem(destinationPath);
-  if (problem != 0) codec::fatalText(encoder, kCannotWriteOutput, std::strerror(problem));
+  if (problem != 0) codec::fatalText(encoder, kCannotWriteOutput, outputErrorText(problem).c_str());
 }
 
 void chooseCoding(codec::DecompressSession* source, codec::CompressSession* encoder, const WriteOptions& options) {
@@ -220,11 +261,9 @@ void writeTransformed(DriverCall& call, const char* destinationPath, codec::Bloc
                       TransformRequest* request, const char* comment, const WriteOptions& options) {
   codec::BlockArray* outputArrays = fitEncoder(call, sourceArrays, request, options);
   rewriteExif(call, *request);
-  std::fclose(call.baseFile);
-  call.baseFile = nullptr;
 
   std::FILE* file = call.output.create(destinationPath);
-  if (file == nullptr) codec::fatalText(&call.encoder, kCannotWriteOutput, std::strerror(errno));
+  if (file == nullptr) codec::fatalText(&call.encoder, kCannotWriteOutput, outputErrorText(errno).c_str());
   codec::stdioDestination(&call.encoder, file);
   encodeTransformed(call, outputArrays, sourceArrays, request, comment);
   if (call.exif.replaceThumbnail) replaceOutputThumbnail(call);
@@ -245,7 +284,7 @@ void openSource(DriverCall& call, const char* sourcePath) {
   codec::decompressCreate(&call.base, codec::kLibVersion, sizeof(codec::DecompressSession));
   codec::compressCreate(&call.encoder, codec::kLibVersion, sizeof(codec::CompressSession));
   applyMemoryBudget(call);
-  call.baseFile = openInput(&call.base, sourcePath);
+  call.baseFile = openCallInput(call, &call.base, sourcePath);
   codec::stdioSource(&call.base, call.baseFile);
   copyMarkersSetup(&call.base, call.options != nullptr ? call.options->copyMode : MarkerCopyMode::CopyAll);
 }
@@ -268,7 +307,8 @@ int commitOutput(DriverCall& call) {
     call.output.discard();
     return 0;
   }
-  if (!call.output.commit()) codec::fatalText(&call.encoder, kCannotWriteOutput, std::strerror(errno));
+  carryTrailingData(call);
+  if (!call.output.commit()) codec::fatalText(&call.encoder, kCannotWriteOutput, outputErrorText(errno).c_str());
   return 1;
 }
 

@@ -44,6 +44,9 @@ struct DriverErrorManager {
   int notes;                                 // warnings about irregular but complete data
 };
 
+// Adds a note (what the call did otherwise than asked) to the options' log, once.
+void logNote(const WriteOptions* options, const std::string& text);
+
 // Whether a message code is a failure to write the output ("cannot write PATH: REASON").
 bool isWriteFailure(int code);
 
@@ -75,7 +78,9 @@ struct DriverCall {
   std::FILE* dropFile = nullptr;    // open drop file
   PendingOutput output;             // the output being written
   const WriteOptions* options;      // the caller's choices, or null
+  const char* destination;          // the destination's path, as given
   ExifPlan exif;                    // what the output's Exif segment becomes
+  bool keepTrailing = false;        // the output is the whole picture: bytes after the source's EOI follow its EOI
   std::vector<uint8_t> exifPayload; // the rewritten Exif payload that the saved marker now points at
 
   DriverCall(const char* basePath, const char* dropPath, const char* destinationPath,
@@ -90,8 +95,13 @@ struct DriverCall {
   int warnings() const;
 };
 
-// Opens an input file for binary reading, or fails through the session.
+// Opens an input file for binary reading (`-`: standard input), or fails through the session.
 std::FILE* openInput(codec::DecompressSession* session, const char* path);
+
+// Opens an input of the call as openInput does; when it is the destination
+// itself (an edit in place), the output will replace it only if it is
+// still, unchanged, the file opened now.
+std::FILE* openCallInput(DriverCall& call, codec::DecompressSession* session, const char* path);
 
 // Fails through the encoder session when the destination cannot be written
 // (a directory, a missing or read-only folder, a name too long), before any work.
@@ -167,7 +177,9 @@ int streamCrop(DriverCall& call, const char* destinationPath, TransformRequest* 
 // Ends a call whose output is written: puts it in place of the destination
 // when no session counted a warning or the options accept damaged input, and
 // returns 1; otherwise discards it (the destination stays as it was) and
-// returns 0. A failing replacement fails through the encoder session.
+// returns 0. Bytes after the source's end of image follow the output's,
+// byte for byte, when the call keeps the whole picture, else they are left
+// out with a note. A failing replacement fails through the encoder session.
 int commitOutput(DriverCall& call);
 
 // Records the aligned request, and a note when it differs from what was

@@ -50,6 +50,19 @@ bool frameSize(const uint8_t* jpeg, uint32_t length, uint32_t* width, uint32_t* 
   return false;
 }
 
+// The most 8x8 blocks `bytes` of Huffman-coded data can hold: every block
+// takes at least a DC code and an end-of-block code of one bit each (T.81
+// F.1.2). A thumbnail (baseline, Exif 2.3 section 4.5.8) declaring more is
+// a lie that would make a decoder allocate the declared image.
+constexpr uint64_t kMinBitsPerBlock = 2;
+constexpr uint32_t kBlockSide = 8;
+uint64_t codableBlocks(uint32_t bytes) { return uint64_t(bytes) * 8 / kMinBitsPerBlock; }
+
+// The luminance blocks of a width x height image.
+uint64_t lumaBlocks(uint32_t width, uint32_t height) {
+  return uint64_t((width + kBlockSide - 1) / kBlockSide) * ((height + kBlockSide - 1) / kBlockSide);
+}
+
 } // namespace
 
 bool isExifPayload(const uint8_t* payload, size_t length) {
@@ -87,6 +100,12 @@ ExifInfo readExif(const uint8_t* payload, size_t length) {
     info.thumbnailLength = s.thumbnailLength;
     if (!frameSize(tiff.data + s.thumbnailOffset, s.thumbnailLength, &info.thumbnailWidth, &info.thumbnailHeight))
       info.problems.push_back("the thumbnail has no readable frame header");
+    else if (codableBlocks(s.thumbnailLength) < lumaBlocks(info.thumbnailWidth, info.thumbnailHeight)) {
+      info.thumbnailOversized = true;
+      info.problems.push_back("the thumbnail declares " + std::to_string(info.thumbnailWidth) + "x" +
+                              std::to_string(info.thumbnailHeight) + " pixels, more than its " +
+                              std::to_string(s.thumbnailLength) + " bytes can hold: it is not decoded");
+    }
   }
   return info;
 }

@@ -25,6 +25,7 @@ struct ExifInfo {
   uint32_t thumbnailLength = 0;      // its length in bytes, 0 when none
   uint32_t thumbnailWidth = 0;       // from the thumbnail's frame header, 0 when unknown
   uint32_t thumbnailHeight = 0;      // from the thumbnail's frame header, 0 when unknown
+  bool thumbnailOversized = false;   // it declares more pixels than its bytes can code: never decoded
   std::vector<std::string> problems; // one line per odd part found
 };
 

@@ -21,12 +21,6 @@ constexpr size_t kLengthSize = 2; // the length word, which counts itself
 constexpr size_t kSoiSize = 2;    // the file's first marker
 constexpr const char* kThumbnailName = "Exif thumbnail";
 
-void addNote(const WriteOptions* options, const std::string& text) {
-  if (options == nullptr || options->log == nullptr) return;
-  std::vector<std::string>& notes = options->log->notes;
-  if (std::find(notes.begin(), notes.end(), text) == notes.end()) notes.push_back(text);
-}
-
 bool isExifMarker(const codec::SavedMarker* marker) {
   return marker->marker == kApp1 && isExifPayload(marker->data, marker->dataLength);
 }
@@ -44,10 +38,10 @@ void transformThumbnail(const uint8_t* payload, const ExifInfo& info, TransformK
   DriverLog log;
   std::vector<uint8_t> turned = transformJpegBuffer(payload + info.thumbnailOffset, info.thumbnailLength, kind, &log);
   if (turned.empty()) {
-    addNote(options, std::string(kThumbnailName) + " could not be transformed: copied unchanged");
+    logNote(options, std::string(kThumbnailName) + " could not be transformed: copied unchanged");
     return;
   }
-  for (const std::string& text : log.notes) addNote(options, std::string(kThumbnailName) + ": " + text);
+  for (const std::string& text : log.notes) logNote(options, std::string(kThumbnailName) + ": " + text);
   edit->thumbnail = ExifEdit::Replace;
   edit->newThumbnail = std::move(turned);
 }
@@ -92,7 +86,7 @@ int sourceOrientation(const codec::DecompressSession* source, const WriteOptions
   const codec::SavedMarker* marker = firstExif(source);
   if (marker == nullptr) return 0;
   ExifInfo info = readExif(marker->data, marker->dataLength);
-  for (const std::string& problem : info.problems) addNote(&options, problem);
+  for (const std::string& problem : info.problems) logNote(&options, problem);
   return info.orientation;
 }
 
@@ -102,9 +96,9 @@ void rewriteExif(DriverCall& call, const TransformRequest& request) {
   codec::SavedMarker* marker = firstExif(&call.base);
   if (marker == nullptr) return;
   int count = countExifSegments(call.base.markerList);
-  if (count > 1) addNote(call.options, extraExifSegmentsNote(count));
+  if (count > 1) logNote(call.options, extraExifSegmentsNote(count));
   ExifInfo info = readExif(marker->data, marker->dataLength);
-  for (const std::string& problem : info.problems) addNote(call.options, problem);
+  for (const std::string& problem : info.problems) logNote(call.options, problem);
 
   ExifEdit edit;
   edit.setOrientation = plan.setOrientation;
@@ -112,11 +106,15 @@ void rewriteExif(DriverCall& call, const TransformRequest& request) {
   edit.setDimensions = info.parsed;
   edit.width = request.resultWidth;
   edit.height = request.resultHeight;
-  if (info.parsed && plan.thumbnailKind != TransformNone && info.thumbnailLength != 0)
+  if (info.parsed && plan.thumbnailKind != TransformNone && info.thumbnailOversized) {
+    edit.thumbnail = ExifEdit::Remove; // never decoded: the size it declares would be allocated first
+    logNote(call.options, std::string(kThumbnailName) + " left out");
+  } else if (info.parsed && plan.thumbnailKind != TransformNone && info.thumbnailLength != 0) {
     transformThumbnail(marker->data, info, plan.thumbnailKind, call.options, &edit);
+  }
   std::vector<std::string> notes;
   call.exifPayload = editExif(marker->data, marker->dataLength, edit, notes);
-  for (const std::string& text : notes) addNote(call.options, text);
+  for (const std::string& text : notes) logNote(call.options, text);
   marker->data = call.exifPayload.data();
   marker->dataLength = static_cast<uint32_t>(call.exifPayload.size());
 }
@@ -134,10 +132,10 @@ void replaceOutputThumbnail(DriverCall& call) {
   ExifEdit edit;
   edit.newThumbnail = makeThumbnail(bytes.data(), bytes.size());
   edit.thumbnail = edit.newThumbnail.empty() ? ExifEdit::Remove : ExifEdit::Replace;
-  if (edit.newThumbnail.empty()) addNote(call.options, std::string(kThumbnailName) + " could not be made: left out");
+  if (edit.newThumbnail.empty()) logNote(call.options, std::string(kThumbnailName) + " could not be made: left out");
   std::vector<std::string> notes;
   std::vector<uint8_t> rewritten = editExif(payload, length, edit, notes);
-  for (const std::string& text : notes) addNote(call.options, text);
+  for (const std::string& text : notes) logNote(call.options, text);
 
   std::vector<uint8_t> result(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(begin));
   size_t segmentLength = rewritten.size() + kLengthSize;

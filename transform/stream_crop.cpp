@@ -116,7 +116,7 @@ void streamRows(DriverCall& call, const char* destinationPath, TransformRequest*
   fitEncoder(call, nullptr, request, options);
   rewriteExif(call, *request);
   std::FILE* file = call.output.create(destinationPath);
-  if (file == nullptr) codec::fatalText(encoder, kCannotWriteOutput, std::strerror(errno));
+  if (file == nullptr) codec::fatalText(encoder, kCannotWriteOutput, outputErrorText(errno).c_str());
   codec::stdioDestination(encoder, file);
   codec::writeCoefficients(encoder, nullptr);
   writeLeadingSegments(call, comment);

@@ -87,7 +87,8 @@ int transformJpegFile(const char* sourcePath, const char* destinationPath, const
   try {
     codec::DecompressSession* source = &call.base;
     openSource(call, sourcePath);
-    bool peekExif = spec.orient && options.copyMode != MarkerCopyMode::CopyAll; // read the tag without copying the segment
+    bool peekExif =
+        spec.orient && options.copyMode != MarkerCopyMode::CopyAll; // read the tag without copying the segment
     if (peekExif) codec::saveMarkers(source, kApp1, kWholeSegment);
     codec::readHeader(source, true);
     const bool leftAlone = mayLeaveAlone(spec, sourcePath, destinationPath, comment, options);
@@ -97,6 +98,7 @@ int transformJpegFile(const char* sourcePath, const char* destinationPath, const
     call.exif.setOrientation = (spec.orient && kind != TransformNone) || options.uprightTag;
     call.exif.thumbnailKind = spec.crop ? TransformNone : kind;
     call.exif.replaceThumbnail = spec.crop;
+    call.keepTrailing = !spec.crop; // the whole picture, turned or grey: what follows it still belongs to it
     TransformRequest request = makeRequest(kind, spec, options);
     if (!isOrientation(request.kind)) fillWholeImage(source, &request);
     return transformSource(call, destinationPath, &request, comment, options);

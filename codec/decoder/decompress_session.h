@@ -23,6 +23,13 @@ constexpr int kDStateRawOk = 206;    // raw downsampled rows may be read
 constexpr int kDStateBufImage = 207; // buffered image: between output passes
 constexpr int kDStateBufPost = 208;  // buffered pass ended, looking for the next scan
 constexpr int kDStateRdCoefs = 209;  // reading coefficients
+
+// The most scans one image may have. A progression needs one scan per
+// component for the DC and a few per band of AC coefficients; encoders
+// write up to a few dozen (ffmpeg and others stay far below a few
+// hundred). A file with more is refused (kTooManyScans) before it can make
+// a reader spend minutes on a pile of empty scans.
+constexpr int kMaxScans = 1000;
 constexpr int kDStateStopping = 210; // all data read, waiting for EOI
 
 // Results of consumeInput.

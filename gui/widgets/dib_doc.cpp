@@ -155,6 +155,7 @@ project::FileState CDibDoc::fileState(std::string* message) const {
 DocumentResult CDibDoc::saveFrame(const std::string& destination, bool acceptDamaged) {
   if (isModified()) return failed(kPastedImage); // the shown bitmap came from the clipboard, not from the file
   bool ok;
+  std::string reason;
   {
     platform::WaitCursor wait;
     project::FrameCut cut{.source = m_path, .frame = frame()};
@@ -167,8 +168,9 @@ DocumentResult CDibDoc::saveFrame(const std::string& destination, bool acceptDam
     writeOptions.acceptDamaged = acceptDamaged;
     writeOptions.uprightTag = true;
     writeOptions.thumbnail = transform::ThumbnailPolicy::Remake;
-    ok = project::saveFrame(cut, destination, writeOptions);
+    ok = project::saveFrame(cut, destination, writeOptions, &reason);
   }
   setModified(false);
-  return ok ? DocumentResult{} : failed(kCannotSave);
+  if (ok) return {};
+  return {false, {platform::Message{std::string(kCannotSave) + ":\n" + reason, "", platform::MessageIcon::Error}}};
 }

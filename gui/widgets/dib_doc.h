@@ -18,12 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "pixels/bitmap_loader.h"
 #include "gui/document_options.h"
 #include "platform/global_memory.h"
 #include "platform/message.h"
 #include "project/file_identity.h"
 #include "transform/frame_record.h"
 #include "transform/orientation.h"
+
+class QEventLoop;
 
 namespace pixels {
 class BitmapLoadJob;
@@ -70,7 +73,12 @@ class CDibDoc : public QObject, public std::enable_shared_from_this<CDibDoc> {
   // view will offer (`fitRoom`), an image fitted at 1/2 or less is first
   // decoded at a DCT scale that still covers the fitted size, and in full
   // on a worker thread, swapped in when done (loadFailed tells a failure).
+  // The first decode runs on a worker thread too while events go on
+  // (openingStarted, openingEnded); cancelOpening ends it not done.
   DocumentResult openFile(const std::string& path, QSize fitRoom = {});
+  // Stops the decode of a running openFile, which then returns not done
+  // and without messages (a progress dialog's Cancel).
+  void cancelOpening();
   // Whether the full-size bitmap is still being decoded (loadingChanged tells).
   bool isLoading() const { return m_loadJob != nullptr; }
   // Waits, with the wait cursor, for a running load to bring the full
@@ -163,6 +171,10 @@ class CDibDoc : public QObject, public std::enable_shared_from_this<CDibDoc> {
   void loadingChanged(bool loading);
   // The full bitmap could not be loaded (the scaled one stays): why, to be shown.
   void loadFailed(const platform::Message& message);
+  // openFile began decoding the file named `name` on a worker thread; openingEnded follows.
+  void openingStarted(const QString& name);
+  // The decode openFile waits for ended: done, failed or cancelled.
+  void openingEnded();
 
  private:
   explicit CDibDoc(const gui::DocumentOptions& options);
@@ -175,6 +187,10 @@ class CDibDoc : public QObject, public std::enable_shared_from_this<CDibDoc> {
   platform::GlobalHandle turnedToShown(platform::GlobalHandle stored) const;
   // Starts decoding the full bitmap of the file on a worker thread.
   void startFullLoad();
+  // Decodes the file's first bitmap on a worker thread while this one goes
+  // on with its events (openingStarted and openingEnded tell); an empty
+  // result, `cancelled` set, when cancelOpening stopped it.
+  pixels::BitmapLoadResult loadOffTheInterfaceThread(const std::string& path, QSize fitRoom, bool* cancelled);
   // Takes the worker's result: the full bitmap, or its failure told.
   void takeFullBitmap();
   // Stops a running load (its thread ended when this returns).
@@ -193,4 +209,6 @@ class CDibDoc : public QObject, public std::enable_shared_from_this<CDibDoc> {
 
   std::unique_ptr<pixels::BitmapLoadJob> m_loadJob; // the full bitmap's decoding, while it runs
   int m_loadCount = 0;                              // loads started: tells a late report of a replaced load
+  QEventLoop* m_openingLoop = nullptr;              // the loop openFile waits in while the worker decodes
+  bool m_openingCancelled = false;                  // cancelOpening stopped the running openFile
 };

@@ -2,11 +2,15 @@
 // Loading the image document's bitmap: a scaled one painted at once for a
 // large photo in a fitted view, the full one decoded on a worker thread and
 // swapped in, both turned to the orientation shown.
+#include <QEventLoop>
 #include <QMetaObject>
+
+#include <filesystem>
 
 #include "gui/widgets/dib_doc.h"
 #include "pixels/bitmap_load_job.h"
 #include "pixels/bitmap_loader.h"
+#include "platform/widgets/qt_file_names.h"
 #include "platform/widgets/qt_wait_cursor.h"
 #include "transform/drivers.h"
 
@@ -23,7 +27,9 @@ DocumentResult CDibDoc::openFile(const std::string& path, QSize fitRoom) {
   {
     platform::WaitCursor wait;
     m_fileIdentity = project::readFileIdentity(path); // before the decoder reads it
-    loaded = pixels::loadBitmap(path.c_str(), {fitRoom.width(), fitRoom.height()});
+    bool cancelled = false;
+    loaded = loadOffTheInterfaceThread(path, fitRoom, &cancelled);
+    if (cancelled) return {false, {}};
     if (const auto failure = pixels::failureMessage(loaded)) result.messages.push_back(*failure);
     if (loaded.imageWidth > 0) { // the decoder started
       m_nBlockWidth = loaded.blockWidth;
@@ -50,6 +56,29 @@ DocumentResult CDibDoc::openFile(const std::string& path, QSize fitRoom) {
   setModified(false);
   if (m_bitmapScale > 1) startFullLoad();
   return result;
+}
+
+pixels::BitmapLoadResult CDibDoc::loadOffTheInterfaceThread(const std::string& path, QSize fitRoom, bool* cancelled) {
+  // The decode runs on a worker while this thread goes on with its events
+  // (painting, a progress dialog whose Cancel calls cancelOpening).
+  QEventLoop loop;
+  pixels::BitmapLoadJob job(
+      path, [&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); }, fitRoom.width(),
+      fitRoom.height());
+  m_openingLoop = &loop;
+  m_openingCancelled = false;
+  emit openingStarted(platform::decodeFileName(std::filesystem::path(path).filename().string()));
+  if (!job.finished() && !m_openingCancelled) loop.exec();
+  m_openingLoop = nullptr;
+  emit openingEnded();
+  *cancelled = m_openingCancelled && !job.finished();
+  if (*cancelled) return {}; // the job's destructor stops the decode
+  return job.take();
+}
+
+void CDibDoc::cancelOpening() {
+  m_openingCancelled = true;
+  if (m_openingLoop != nullptr) m_openingLoop->quit();
 }
 
 void CDibDoc::startFullLoad() {
@@ -92,4 +121,3 @@ bool CDibDoc::waitForFullBitmap() {
   }
   return m_bitmapScale == 1;
 }
-

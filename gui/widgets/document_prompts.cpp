@@ -2,6 +2,7 @@
 // The questions and messages around a document's actions.
 #include "gui/widgets/document_prompts.h"
 
+#include <QProgressDialog>
 #include <QString>
 
 #include "platform/widgets/qt_message_box.h"
@@ -14,17 +15,37 @@ constexpr const char* kCannotSave = "Cannot save image"; // the damaged frame wa
 constexpr const char* kReloadQuestion = "\n\nReload it from the disk?";
 constexpr const char* kDamagedQuestion = "%1 is damaged: %2\n\nWrite the frame anyway, with the damaged blocks grey?";
 constexpr const char* kSaveChanges = "Save changes to %1?";
+constexpr const char* kOpening = "Opening %1..."; // the progress dialog of a long decode
+constexpr const char* kOpeningTitle = "Open";
+constexpr int kOpeningDialogDelayMs = 500; // a decode shorter than this shows no dialog
 
 // A warning that asks.
-platform::Message question(const QString& text) {
-  return {text.toStdString(), "", platform::MessageIcon::Warning};
-}
+platform::Message question(const QString& text) { return {text.toStdString(), "", platform::MessageIcon::Warning}; }
 
 } // namespace
 
 bool showResult(QWidget* owner, const DocumentResult& result) {
   platform::showMessages(owner, result.messages);
   return result.done;
+}
+
+bool openWithProgress(QWidget* owner, CDibDoc* doc, const std::string& path, QSize fitRoom) {
+  QProgressDialog progress(owner);
+  progress.setWindowTitle(kOpeningTitle);
+  progress.setWindowModality(Qt::ApplicationModal);
+  progress.setMinimumDuration(kOpeningDialogDelayMs);
+  progress.setRange(0, 0);
+  progress.reset(); // shown only when a decode starts
+  const auto started = QObject::connect(doc, &CDibDoc::openingStarted, &progress, [&progress](const QString& name) {
+    progress.setLabelText(QString(kOpening).arg(name));
+    progress.setValue(0); // starts the delay of the dialog
+  });
+  const auto ended = QObject::connect(doc, &CDibDoc::openingEnded, &progress, &QProgressDialog::reset);
+  QObject::connect(&progress, &QProgressDialog::canceled, doc, &CDibDoc::cancelOpening);
+  const DocumentResult result = doc->openFile(path, fitRoom);
+  QObject::disconnect(started);
+  QObject::disconnect(ended);
+  return showResult(owner, result);
 }
 
 bool confirmFileStillShown(QWidget* owner, CDibDoc* doc) {
@@ -37,7 +58,7 @@ bool confirmFileStillShown(QWidget* owner, CDibDoc* doc) {
   }
   if (platform::showMessage(owner, question(QString::fromStdString(text + kReloadQuestion)),
                             platform::MessageButtons::YesNo) == platform::MessageAnswer::Yes)
-    showResult(owner, doc->openFile(doc->path()));
+    openWithProgress(owner, doc, doc->path());
   return false;
 }
 

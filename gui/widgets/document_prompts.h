@@ -16,6 +16,11 @@ namespace gui {
 // Shows the result's messages over `owner`; whether the action was done.
 bool showResult(QWidget* owner, const DocumentResult& result);
 
+// Opens `path` (the file system's name) into `doc`: a long decode shows a
+// modal progress dialog over `owner` whose Cancel stops it; failures shown.
+// Whether the file was opened.
+bool openWithProgress(QWidget* owner, CDibDoc* doc, const std::string& path, QSize fitRoom = {});
+
 // Whether the file on disk still is the one the document shows. When it
 // changed, the user is told and may reload it; when it is gone or
 // unreadable, told why. False means: cut nothing from it now.

@@ -11,8 +11,10 @@ namespace {
 constexpr const char* kApplicationTitle = "Quiltkit Application"; // caption of boxes without one
 
 MessageAnswer showQtMessageBox(QWidget* owner, const Message& message, MessageButtons buttons) {
-  QMessageBox box(message.icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::Information,
-                  message.caption.empty() ? QString(kApplicationTitle) : QString::fromStdString(message.caption),
+  const QMessageBox::Icon icon = message.icon == MessageIcon::Error     ? QMessageBox::Critical
+                                 : message.icon == MessageIcon::Warning ? QMessageBox::Warning
+                                                                        : QMessageBox::Information;
+  QMessageBox box(icon, message.caption.empty() ? QString(kApplicationTitle) : QString::fromStdString(message.caption),
                   QString::fromStdString(message.text), QMessageBox::NoButton, owner);
   switch (buttons) {
     case MessageButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;

@@ -12,8 +12,11 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTableWidget>
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include "app/command_ids.h"
 #include "app/main_frame.h"
@@ -203,6 +206,57 @@ TEST(ProjectInTheProgram, FileNamesThatAreNotUtf8OpenSaveAndJoin) {
   const testsupport::ImagePlanes joined = testsupport::judgeWritten(h.path("joined.jpg"));
   ASSERT_EQ(joined.width, 48);
   EXPECT_TRUE(testsupport::sameRegion(joined, 0, 0, source, 16, 16, 48, 32));
+}
+
+// Save Project As proposes project_WxH.jpg (the canvas's size) beside the
+// first frame, then in the folder of the last save, numbered when taken; a
+// source of the project or an open file chosen anyway is refused with the
+// reason and stays as it was.
+TEST(ProjectInTheProgram, SaveProjectProposesANewNameAndRefusesSourcesAndOpenFiles) {
+  AppHarness h;
+  QSettings().remove("projectFolder");
+  addFrame(h, "ff420_100x75_q2.jpg", 96, 64, 0, 0, false, 0);
+  testsupport::copyFixture("gray_17x17.jpg", h.path("project_208x64.jpg")); // taken
+  const std::vector<uint8_t> source = testsupport::readFileBytes(h.path("ff420_100x75_q2.jpg"));
+  saveProject(h, 2, 1, 16, 16, "", h.path("ff420_100x75_q2.jpg"));
+  ASSERT_EQ(h.proposedSavePaths.size(), 1u);
+  EXPECT_EQ(h.proposedSavePaths[0].toStdString(), h.path("project_208x64-2.jpg"));
+  ASSERT_EQ(h.messages.texts().size(), 1u);
+  EXPECT_NE(h.messages.texts()[0].find("is the source of frame 1 of the project"), std::string::npos)
+      << h.messages.texts()[0];
+  EXPECT_EQ(testsupport::readFileBytes(h.path("ff420_100x75_q2.jpg")), source);
+
+  ASSERT_NE(h.open("gray_100x75.jpg"), nullptr);
+  const std::vector<uint8_t> open = testsupport::readFileBytes(h.path("gray_100x75.jpg"));
+  saveProject(h, 2, 1, 16, 16, "", h.path("gray_100x75.jpg"));
+  EXPECT_NE(h.messages.texts().back().find("is open in a window"), std::string::npos) << h.messages.texts().back();
+  EXPECT_EQ(testsupport::readFileBytes(h.path("gray_100x75.jpg")), open);
+
+  ASSERT_EQ(mkdir(h.path("out").c_str(), 0755), 0);
+  saveProject(h, 2, 1, 16, 16, "", h.path("out/grid.jpg"));
+  EXPECT_EQ(testsupport::judgeWritten(h.path("out/grid.jpg")).width, 208);
+  saveProject(h, 2, 1, 16, 16, "", "");
+  EXPECT_EQ(h.proposedSavePaths.back().toStdString(), h.path("out/project_208x64.jpg")) << "the last save's folder";
+  QSettings().remove("projectFolder");
+}
+
+// Exit (and closing the main window) asks before frames that no project
+// image holds are discarded; No keeps the program open.
+TEST(ProjectInTheProgram, ExitAsksBeforeDiscardingAnUnsavedFrameList) {
+  AppHarness h;
+  QSettings().remove("projectFolder");
+  h.frame().show();
+  addFrame(h, "ff420_100x75_q2.jpg", 32, 32, 0, 0, false, 0);
+  h.messages.answers().push_back(platform::MessageAnswer::No);
+  h.frame().runCommand(ID_APP_EXIT);
+  ASSERT_EQ(h.messages.texts().size(), 1u);
+  EXPECT_EQ(h.messages.texts()[0], "The frame list holds 1 frame that is in no saved project image. Discard it?");
+  EXPECT_TRUE(h.frame().isVisible()) << "No: the program stays";
+  saveProject(h, 1, 1, 16, 16, "", h.path("saved.jpg"));
+  h.frame().runCommand(ID_APP_EXIT);
+  EXPECT_EQ(h.messages.texts().size(), 1u) << "a saved list is not asked about";
+  EXPECT_FALSE(h.frame().isVisible());
+  QSettings().remove("projectFolder");
 }
 
 } // namespace

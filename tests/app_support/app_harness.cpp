@@ -46,7 +46,10 @@ AppHarness::AppHarness(const std::string& settings, const std::vector<std::strin
   realSaveDialog = app_->m_fileDialogs.save;
   realOpenDialog = app_->m_fileDialogs.open;
   app_->m_fileDialogs.open = [this](QWidget*) { return take(openAnswers); };
-  app_->m_fileDialogs.save = [this](QWidget*, const QString&, const QString&) { return take(saveAnswers); };
+  app_->m_fileDialogs.save = [this](QWidget*, const QString&, const QString& proposed) {
+    proposedSavePaths.push_back(proposed);
+    return take(saveAnswers);
+  };
   started_ = startProgram(*app_, files);
 }
 

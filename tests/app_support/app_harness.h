@@ -42,6 +42,8 @@ class AppHarness {
   CDibView* activeView();
   // Paths the next Save dialogs answer ("" = cancelled).
   std::deque<QString> saveAnswers;
+  // The paths the Save dialogs were opened with (what the program proposed), in order.
+  std::vector<QString> proposedSavePaths;
   // The program's own file dialogs, which the harness replaces by the answers.
   std::function<QString(QWidget*, const QString&, const QString&)> realSaveDialog;
   std::function<QString(QWidget*)> realOpenDialog;

@@ -162,7 +162,8 @@ FileOutcome fakeWork(const BatchItem& item) {
 
 std::vector<BatchItem> numberedItems(size_t count) {
   std::vector<BatchItem> items;
-  for (size_t i = 0; i < count; ++i) items.push_back({std::to_string(i), std::to_string(i), i == 4 ? "refused" : ""});
+  for (size_t i = 0; i < count; ++i)
+    items.push_back({std::to_string(i), std::to_string(i), i == 4 ? "refused" : "", ""});
   return items;
 }
 
@@ -207,7 +208,7 @@ TEST(BatchRunner, StopLetsTheFilesInProgressFinish) {
   };
   Captured out;
   std::vector<BatchItem> items;
-  for (int i = 0; i < 16; ++i) items.push_back({std::to_string(i), "", ""});
+  for (int i = 0; i < 16; ++i) items.push_back({std::to_string(i), "", "", ""});
   BatchPrinter printer(out.stream, "fake", items.size(), 0);
   runBatch(items, stopAtThird, 2, printer, stop);
   const BatchTally tally = printer.close();

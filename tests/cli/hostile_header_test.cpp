@@ -45,12 +45,12 @@ Bytes hostile(int width, int height, bool colour) {
 std::vector<std::vector<std::string>> commandsOn(const testsupport::ScratchDir& dir, const std::string& file) {
   const std::string out = dir.path("out.jpg");
   return {
-      {"transcode", file, out},
-      {"crop", file, out, "64x64"},
-      {"drop", file, fixturePath("ff420_17x17_q5.jpg"), file},
-      {"join", out, file + "@64x64+0+0", "--columns", "1", "--rows", "1"},
-      {"decode", file, dir.path("out.ppm")},
-      {"decode", file, dir.path("out.pgm"), "--scale", "1/1"},
+      {"transcode", file, out, "--force"},
+      {"crop", file, out, "64x64", "--force"},
+      {"drop", "--in-place", fixturePath("ff420_17x17_q5.jpg"), file},
+      {"join", out, file + "@64x64+0+0", "--columns", "1", "--rows", "1", "--force"},
+      {"decode", file, dir.path("out.ppm"), "--force"},
+      {"decode", file, dir.path("out.pgm"), "--scale", "1/1", "--force"},
   };
 }
 

@@ -62,7 +62,7 @@ TEST_F(InfoJson, DescribesTheFrameAndItsComponents) {
                  {"[.orientation, .thumbnail] | @json", "[null,null]"},
                  {"keys_unsorted | join(\",\")",
                   "file,width,height,precision,process,coding,progressive,blockSize,colorSpace,components,"
-                  "restartInterval,scans,markers,orientation,thumbnail"}});
+                  "restartInterval,scans,trailingBytes,markers,orientation,thumbnail"}});
 }
 
 TEST_F(InfoJson, ArithmeticProgressiveOutput) {

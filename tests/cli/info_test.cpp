@@ -107,7 +107,7 @@ TEST_F(InfoCommand, WarningsDoNotFailTheCommand) {
                            .sos({{1, 0, 0}})
                            .flatScanData(1)
                            .bytes(); // no EOI: the end of the file supplies one
-  CliResult r = run({write("garbage.jpg", stream)});
+  CliResult r = run({write("garbage.jpg", stream), "--check"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.standardErr.find("Corrupt JPEG data: 3 extraneous bytes before marker 0xc4"), std::string::npos)
       << r.standardErr;

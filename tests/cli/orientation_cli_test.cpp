@@ -97,6 +97,7 @@ TEST(OrientationCommands, WriteWithNotesAndKeepTheCoding) {
   for (const Case& c : cases) {
     std::vector<std::string> call = {c.args[0], progressive, out};
     call.insert(call.end(), c.args.begin() + 1, c.args.end());
+    call.push_back("--force");
     CliResult r = runCli(call);
     SCOPED_TRACE(c.args[0] + " " + c.args.back());
     ASSERT_EQ(r.exitCode, 0) << r.standardErr;
@@ -109,7 +110,7 @@ TEST(OrientationCommands, PerfectRefusesAndLeavesTheDestination) {
   testsupport::ScratchDir dir;
   std::string out = dir.path("out.jpg");
   testsupport::writeFileBytes(out, {1, 2, 3});
-  CliResult r = runCli({"rotate", fixturePath("ff420_227x149_q31.jpg"), out, "90", "--perfect"});
+  CliResult r = runCli({"rotate", fixturePath("ff420_227x149_q31.jpg"), out, "90", "--perfect", "--force"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.standardErr.find("Cannot transform perfectly: the 5 pixels at the bottom edge"), std::string::npos)
       << r.standardErr;
@@ -117,7 +118,8 @@ TEST(OrientationCommands, PerfectRefusesAndLeavesTheDestination) {
   EXPECT_EQ(testsupport::readFileBytes(out), (std::vector<uint8_t>{1, 2, 3}));
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"out.jpg"});
 
-  r = runCli({"crop", fixturePath("ff420_227x149_q31.jpg"), out, "64x64+37+16", "--rotate", "90", "--perfect"});
+  r = runCli(
+      {"crop", fixturePath("ff420_227x149_q31.jpg"), out, "64x64+37+16", "--rotate", "90", "--perfect", "--force"});
   EXPECT_EQ(r.exitCode, 0) << r.standardErr; // the region avoids the partial blocks
   EXPECT_EQ(testsupport::judgePlanes(out).width, 64);
 }
@@ -150,7 +152,7 @@ TEST(OrientationCommands, OrientAppliesTheTagToImageAndThumbnail) {
       spec.height = 48;
       spec.thumbnail = thumbnail;
       std::string in = withExif(dir, "in.jpg", "ff420_64x48_rst.jpg", spec), out = dir.path("out.jpg");
-      CliResult r = runCli({"orient", in, out});
+      CliResult r = runCli({"orient", in, out, "--force"});
       ASSERT_EQ(r.exitCode, 0) << r.standardErr;
       if (c.tag == 1)
         EXPECT_NE(r.standardErr.find("already 1"), std::string::npos) << r.standardErr;
@@ -216,6 +218,7 @@ TEST(OrientationCommands, CroppedOutputGetsItsOwnThumbnail) {
     std::string out = dir.path("frame.jpg");
     std::vector<std::string> call = {c.args[0], in, out};
     call.insert(call.end(), c.args.begin() + 1, c.args.end());
+    call.push_back("--force");
     CliResult r = runCli(call);
     ASSERT_EQ(r.exitCode, 0) << r.standardErr;
     transform::ExifInfo exif = exifOf(out);
@@ -257,6 +260,7 @@ TEST(OrientationCommands, OddExifIsCopiedAndNamed) {
     std::string in = withExif(dir, "in.jpg", "ff420_64x48_rst.jpg", c.spec), out = dir.path("out.jpg");
     std::vector<std::string> call = {c.args[0], in, out};
     call.insert(call.end(), c.args.begin() + 1, c.args.end());
+    call.push_back("--force");
     CliResult r = runCli(call);
     ASSERT_EQ(r.exitCode, 0) << r.standardErr;
     EXPECT_FALSE(r.standardErr.empty()); // the odd part is named
@@ -276,7 +280,7 @@ TEST(OrientationCommands, OddExifIsCopiedAndNamed) {
   testsupport::writeFileBytes(
       in, testsupport::insertApp1(testsupport::readFileBytes(withExif(dir, "one.jpg", "ff420_64x48_rst.jpg", first)),
                                   testsupport::makeExif(first)));
-  CliResult r = runCli({"orient", in, out});
+  CliResult r = runCli({"orient", in, out, "--force"});
   ASSERT_EQ(r.exitCode, 0) << r.standardErr;
   EXPECT_NE(r.standardErr.find("2 Exif segments"), std::string::npos) << r.standardErr;
   std::vector<std::vector<uint8_t>> payloads = testsupport::exifPayloads(testsupport::readFileBytes(out));

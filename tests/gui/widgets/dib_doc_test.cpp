@@ -112,6 +112,22 @@ TEST(ImageDocument, ATopDownBitmapIsTooLarge) {
 bool saveFrame(CDibView* view, const std::string& path) { return gui::saveFrameTo(view, view->document(), path); }
 
 // Opens a fixture, shows it and sets its frame; its view.
+// The file is decoded on a worker thread while the interface thread goes on
+// with its events: an event posted before the open is handled before the
+// open returns (it comes before the worker's "done" in the queue), which a
+// decode on the interface thread could never do.
+TEST(OpenFile, DecodesOffTheInterfaceThread) {
+  DocumentHarness h;
+  bool opened = false, handledDuringOpen = false;
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [&] { handledDuringOpen = !opened; }, Qt::QueuedConnection);
+  CDibDoc* doc = h.open("ff420_1920x1080_photo.jpg");
+  opened = true;
+  QCoreApplication::processEvents();
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(handledDuringOpen);
+}
+
 CDibView* openWithFrame(DocumentHarness& h, const std::string& fixture, int w, int hgt, int x, int y) {
   CDibDoc* doc = h.open(fixture);
   if (doc == nullptr) return nullptr;
@@ -177,7 +193,12 @@ TEST(SaveFrameAs, AMissingLogoLeavesNoFileAtANewDestination) {
   ASSERT_NE(view, nullptr);
   const std::vector<std::string> before = h.dir().entries();
   EXPECT_FALSE(saveFrame(view, h.path("frame.jpg")));
-  EXPECT_EQ(h.messages.texts(), std::vector<std::string>{"Cannot save image"});
+  // The reason, in the system's words, with an error icon.
+  ASSERT_EQ(h.messages.texts().size(), 1u);
+  const std::string text = h.messages.texts()[0];
+  EXPECT_EQ(text.rfind("Cannot save image:\n", 0), 0u) << text;
+  EXPECT_NE(text.find("logo_2x2.jpg: Cannot open input file: No such file or directory"), std::string::npos) << text;
+  EXPECT_EQ(h.messages.shown()[0].icon, platform::MessageIcon::Error);
   EXPECT_EQ(h.dir().entries(), before); // neither the destination nor any work file
 }
 
@@ -193,7 +214,8 @@ TEST(SaveFrameAs, OntoTheDocumentsOwnFile) {
   doc->m_bDropLogo = 1;
   EXPECT_FALSE(saveFrame(view, own));
   EXPECT_EQ(testsupport::readFileBytes(own), original);
-  EXPECT_EQ(h.messages.texts(), std::vector<std::string>{"Cannot save image"});
+  ASSERT_EQ(h.messages.texts().size(), 1u);
+  EXPECT_EQ(h.messages.texts()[0].rfind("Cannot save image:\n", 0), 0u) << h.messages.texts()[0];
 
   // Success: the file becomes its frame.
   doc->m_bDropLogo = 0;
@@ -222,8 +244,8 @@ TEST(ImageDocument, FileNamesThatAreNotUtf8OpenAndSave) {
   const testsupport::ImagePlanes frame = testsupport::judgeWritten(saved);
   ASSERT_EQ(frame.width, 48);
   ASSERT_EQ(frame.height, 32);
-  EXPECT_TRUE(
-      testsupport::sameRegion(frame, 0, 0, testsupport::judgePlanes(testsupport::fixturePath("ff420_100x75_q2.jpg")), 16, 16, 48, 32));
+  EXPECT_TRUE(testsupport::sameRegion(
+      frame, 0, 0, testsupport::judgePlanes(testsupport::fixturePath("ff420_100x75_q2.jpg")), 16, 16, 48, 32));
 }
 
 } // namespace
