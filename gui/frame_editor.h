@@ -171,14 +171,14 @@ class FrameEditor {
   int m_nImageHeight = 0;            // framable height: H less the phase down, pixels
   int m_nBlockWidth = 1;             // block grid step across
   int m_nBlockHeight = 1;            // block grid step down
-  int m_phaseX = 0;                 // first grid line across (pixels before it are never framed)
-  int m_phaseY = 0;                 // first grid line down
-  bool m_farOnGridX = false;        // the right edge ends on a grid line
-  bool m_farOnGridY = false;        // the bottom edge ends on a grid line
+  int m_phaseX = 0;                  // first grid line across (pixels before it are never framed)
+  int m_phaseY = 0;                  // first grid line down
+  bool m_farOnGridX = false;         // the right edge ends on a grid line
+  bool m_farOnGridY = false;         // the bottom edge ends on a grid line
   bool m_hasImage = false;           // the document has a bitmap
   DragState m_nDragState = DragIdle; // mouse state
   ImagePoint m_ptDown{};             // where the press that started a new frame was (framable coordinates)
-  bool m_buttonDown = false;        // the left button is down: a press or a drag is going on
+  bool m_buttonDown = false;         // the left button is down: a press or a drag is going on
   std::optional<FrameRatio> m_ratio; // the width-to-height ratio frames keep; none: free
   transform::GridSnap m_snap = transform::GridSnap::Outward; // which way left and top edges go to the grid
 };

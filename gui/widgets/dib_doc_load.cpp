@@ -71,8 +71,8 @@ pixels::BitmapLoadResult CDibDoc::loadOffTheInterfaceThread(const std::string& p
   if (!job.finished() && !m_openingCancelled) loop.exec();
   m_openingLoop = nullptr;
   emit openingEnded();
-  *cancelled = m_openingCancelled && !job.finished();
-  if (*cancelled) return {}; // the job's destructor stops the decode
+  *cancelled = m_openingCancelled; // even when the decode ended meanwhile: the user said no
+  if (*cancelled) return {};       // the job's destructor stops the decode and frees its bitmap
   return job.take();
 }
 

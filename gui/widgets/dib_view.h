@@ -132,9 +132,9 @@ class CDibView : public QAbstractScrollArea {
   const QImage& scaledImage() const;
 
   std::shared_ptr<CDibDoc> m_document; // the document shown, kept alive by its views
-  gui::FrameEditor m_editor;       // margins, drag state and press point of this view
-  QRect m_dragRect;                // drag rectangle in image pixels; empty when none is shown
-  double m_zoom = 1.0;             // screen pixels per image pixel
-  mutable QImage m_scaled;         // the image at m_scaledZoom, top-down (zooms below 1:1)
-  mutable double m_scaledZoom = 0; // the zoom m_scaled was made for; 0 when there is none
+  gui::FrameEditor m_editor;           // margins, drag state and press point of this view
+  QRect m_dragRect;                    // drag rectangle in image pixels; empty when none is shown
+  double m_zoom = 1.0;                 // screen pixels per image pixel
+  mutable QImage m_scaled;             // the image at m_scaledZoom, top-down (zooms below 1:1)
+  mutable double m_scaledZoom = 0;     // the zoom m_scaled was made for; 0 when there is none
 };

@@ -39,7 +39,7 @@ CFrameListDlg::CFrameListDlg(project::FrameList& frames, QWidget* parent)
   // The frames turn with their pictures: buttons, and the same in the table's context menu.
   m_table->setContextMenuPolicy(Qt::ActionsContextMenu);
   const std::pair<const char*, void (CFrameListDlg::*)()> turns[] = {{"Rotate Left", &CFrameListDlg::rotateLeft},
-                                                                      {"Rotate Right", &CFrameListDlg::rotateRight}};
+                                                                     {"Rotate Right", &CFrameListDlg::rotateRight}};
   for (const auto& [text, slot] : turns) {
     QPushButton* button = buttons->addButton(text, QDialogButtonBox::ActionRole);
     connect(button, &QPushButton::clicked, this, slot);
@@ -78,8 +78,8 @@ void CFrameListDlg::OnDeleteFrames() {
   const int first = !selected.empty() ? selected.front() : -1;
   const std::optional<std::string> question = project::FrameList::deleteQuestion(int(selected.size()), first);
   if (!question) {
-    platform::showMessage(this,
-                          {project::kNoFrameSelectedText, project::kDeleteFramesCaption, platform::MessageIcon::Warning});
+    platform::showMessage(
+        this, {project::kNoFrameSelectedText, project::kDeleteFramesCaption, platform::MessageIcon::Warning});
     return;
   }
   if (platform::showMessage(this, {*question, project::kDeleteFramesCaption, platform::MessageIcon::Warning},
@@ -96,13 +96,13 @@ void CFrameListDlg::rotateRight() { turnSelected(transform::TransformRot90); }
 void CFrameListDlg::turnSelected(transform::Orientation step) {
   const std::vector<int> selected = selectedRows();
   if (selected.empty()) {
-    platform::showMessage(this,
-                          {project::kNoFrameSelectedText, project::kRotateFramesCaption, platform::MessageIcon::Warning});
+    platform::showMessage(
+        this, {project::kNoFrameSelectedText, project::kRotateFramesCaption, platform::MessageIcon::Warning});
     return;
   }
   m_frames.turnRows(selected, step);
   fill();
   for (int row : selected) // the turned rows stay selected, to be turned again
     m_table->selectionModel()->select(m_table->model()->index(row, 0),
-                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }

@@ -33,6 +33,6 @@ class CFrameListDlg : public QDialog {
   void fill();
 
   project::FrameList& m_frames; // the application's frame list
-  QLabel* m_countLabel;             // "%d Frames in List"
-  QTableWidget* m_table;       // one row per frame
+  QLabel* m_countLabel;         // "%d Frames in List"
+  QTableWidget* m_table;        // one row per frame
 };

@@ -141,7 +141,8 @@ void CPreferencesDlg::OnSaveSettings() {
   m_prefs.DropLogo = m_bDropLogo;
   m_prefs.DefineFrame = m_bDefineFrame;
   if (project::WriteSettingsFile(m_settingsPath, m_prefs) == 0)
-    platform::showMessage(this, {project::settingsNotSavedText(m_settingsPath, errno), "", platform::MessageIcon::Warning});
+    platform::showMessage(this,
+                          {project::settingsNotSavedText(m_settingsPath, errno), "", platform::MessageIcon::Warning});
 }
 
 void CPreferencesDlg::OnLoadSettings() {

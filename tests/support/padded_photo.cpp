@@ -18,9 +18,9 @@ bool makePaddedPhoto(const std::string& path, const PaddedPhoto& photo) {
 
 bool makeGrainyPhoto(const std::string& path, int width, int height) {
   const std::string source = "testsrc2=size=" + std::to_string(width) + "x" + std::to_string(height);
-  const CliResult made = runProgram("ffmpeg", {"-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi",
-                                               "-i", source, "-frames:v", "1", "-vf", "noise=alls=12:allf=u",
-                                               "-pix_fmt", "yuvj420p", "-q:v", "3", path});
+  const CliResult made = runProgram(
+      "ffmpeg", {"-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", source, "-frames:v", "1",
+                 "-vf", "noise=alls=12:allf=u", "-pix_fmt", "yuvj420p", "-q:v", "3", path});
   return made.exitCode == 0;
 }
 

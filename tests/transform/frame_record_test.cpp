@@ -63,9 +63,9 @@ TEST(FrameRecord, ATurnedFrameKeepsItsPartOfThePictureOnTheTurnedGrid) {
         // A partial edge block that the turn brings first cannot be cut
         // (T.81 turns whole blocks only): everything else of the part stays.
         const GridAxis across = turned.gridAcross(), down = turned.gridDown();
-        const FrameRect cuttable = turned.image().storedRect(
-            {across.phase, down.phase, turned.image().shownWidth() - across.phase,
-             turned.image().shownHeight() - down.phase});
+        const FrameRect cuttable =
+            turned.image().storedRect({across.phase, down.phase, turned.image().shownWidth() - across.phase,
+                                       turned.image().shownHeight() - down.phase});
         EXPECT_TRUE(holds(kept, intersection(start.image().storedRect(start.region), cuttable)))
             << what << ": " << regionText(kept);
         EXPECT_EQ(kept.x % kBlock, 0) << what;

@@ -137,22 +137,22 @@ bool streams(const std::string& source, const CropCall& c, const WriteOptions& o
 }
 
 const CropCall kCalls[] = {
-    {"whole, standard tables", 0, 0, kWhole, kWhole, transform::CodingMethod::Huffman, transform::MarkerCopyMode::CopyAll,
+    {"whole, standard tables", 0, 0, kWhole, kWhole, transform::CodingMethod::Huffman,
+     transform::MarkerCopyMode::CopyAll, "", false},
+    {"whole, arithmetic", 0, 0, kWhole, kWhole, transform::CodingMethod::Arithmetic, transform::MarkerCopyMode::CopyAll,
      "", false},
-    {"whole, arithmetic", 0, 0, kWhole, kWhole, transform::CodingMethod::Arithmetic, transform::MarkerCopyMode::CopyAll, "",
-     false},
     {"whole, optimized tables", 0, 0, kWhole, kWhole, transform::CodingMethod::Optimized,
      transform::MarkerCopyMode::CopyAll, "", false},
-    {"whole, as the source", 0, 0, kWhole, kWhole, transform::CodingMethod::Same, transform::MarkerCopyMode::CopyAll, "",
-     false},
+    {"whole, as the source", 0, 0, kWhole, kWhole, transform::CodingMethod::Same, transform::MarkerCopyMode::CopyAll,
+     "", false},
     {"inner frame, comments", 17, 9, 40, 30, transform::CodingMethod::Huffman, transform::MarkerCopyMode::CopyComments,
      "frame", false},
-    {"lower right, arithmetic", 33, 17, 60, 50, transform::CodingMethod::Arithmetic, transform::MarkerCopyMode::CopyNone,
-     "", false},
-    {"inner frame, optimized", 16, 8, 50, 40, transform::CodingMethod::Optimized, transform::MarkerCopyMode::CopyAll, "",
-     true},
-    {"whole, damage accepted", 0, 0, kWhole, kWhole, transform::CodingMethod::Huffman, transform::MarkerCopyMode::CopyAll,
+    {"lower right, arithmetic", 33, 17, 60, 50, transform::CodingMethod::Arithmetic,
+     transform::MarkerCopyMode::CopyNone, "", false},
+    {"inner frame, optimized", 16, 8, 50, 40, transform::CodingMethod::Optimized, transform::MarkerCopyMode::CopyAll,
      "", true},
+    {"whole, damage accepted", 0, 0, kWhole, kWhole, transform::CodingMethod::Huffman,
+     transform::MarkerCopyMode::CopyAll, "", true},
 };
 
 TEST(StreamingCrop, WritesTheWholeImagePathsBytesOnEveryFixtureAndCorpusFile) {

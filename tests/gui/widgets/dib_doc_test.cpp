@@ -111,7 +111,6 @@ TEST(ImageDocument, ATopDownBitmapIsTooLarge) {
 // Save Frame As from the view, the messages shown over it.
 bool saveFrame(CDibView* view, const std::string& path) { return gui::saveFrameTo(view, view->document(), path); }
 
-// Opens a fixture, shows it and sets its frame; its view.
 // The file is decoded on a worker thread while the interface thread goes on
 // with its events: an event posted before the open is handled before the
 // open returns (it comes before the worker's "done" in the queue), which a
@@ -128,6 +127,36 @@ TEST(OpenFile, DecodesOffTheInterfaceThread) {
   EXPECT_TRUE(handledDuringOpen);
 }
 
+// Cancel in the progress dialog of a decode: the open ends not done and
+// says nothing more, and the document holds no bitmap; the next open works.
+TEST(OpenFile, ACancelledDecodeOpensNothing) {
+  DocumentHarness h;
+  const std::string photo = h.path("photo.jpg");
+  testsupport::copyFixture("ff420_1920x1080_photo.jpg", photo);
+  std::shared_ptr<CDibDoc> doc = CDibDoc::create();
+  QString announced;
+  int ended = 0;
+  QObject::connect(doc.get(), &CDibDoc::openingStarted, doc.get(), [&](const QString& name) {
+    announced = name;
+    doc->cancelOpening(); // as the dialog's Cancel does
+  });
+  QObject::connect(doc.get(), &CDibDoc::openingEnded, doc.get(), [&] { ++ended; });
+  const DocumentResult cancelled = doc->openFile(photo);
+  EXPECT_EQ(announced, "photo.jpg");
+  EXPECT_EQ(ended, 1);
+  EXPECT_FALSE(cancelled.done);
+  EXPECT_TRUE(cancelled.messages.empty());
+  EXPECT_FALSE(doc->hasBitmap());
+  EXPECT_TRUE(doc->path().empty());
+
+  QObject::disconnect(doc.get(), &CDibDoc::openingStarted, nullptr, nullptr);
+  const DocumentResult opened = doc->openFile(photo);
+  EXPECT_TRUE(opened.done);
+  EXPECT_TRUE(doc->hasBitmap());
+  EXPECT_EQ(ended, 2);
+}
+
+// Opens a fixture, shows it and sets its frame; its view.
 CDibView* openWithFrame(DocumentHarness& h, const std::string& fixture, int w, int hgt, int x, int y) {
   CDibDoc* doc = h.open(fixture);
   if (doc == nullptr) return nullptr;

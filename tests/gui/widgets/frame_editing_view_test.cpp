@@ -134,7 +134,7 @@ TEST(FrameEditingView, MoveFrameFollowsThePointerInsideTheImage) {
   QObject::connect(view, &CDibView::contextMenuRequested, [&menuAt](const QPoint& p) { menuAt = p; });
   QTest::mouseClick(view->viewport(), Qt::RightButton, {}, at(view, 300, 250));
   EXPECT_EQ(menuAt, view->viewport()->mapToGlobal(at(view, 300, 250))); // the program's context menu goes there
-  view->moveFrame(); // "Move Frame" chosen in it
+  view->moveFrame();                                                    // "Move Frame" chosen in it
   EXPECT_EQ(view->editor().dragState(), gui::DragMovePending);
   QTest::mouseMove(view->viewport(), at(view, 395, 295)); // pushed back inside the image
   QTest::mouseMove(view->viewport(), at(view, 394, 295));

@@ -157,7 +157,7 @@ TEST(FrameListDialog, RotateTurnsTheSelectedFrames) {
     // 75-wide image, whose partial last block (75 % 16 = 11 pixels) now comes first.
     EXPECT_EQ(table->item(1, 2)->text(), "16x32+59+0 90°");
     EXPECT_EQ(table->item(0, 2)->text(), "48x16+0+0"); // not selected: as it was
-    testsupport::click(button(d, "Rotate Left")); // the row stays selected: back again
+    testsupport::click(button(d, "Rotate Left"));      // the row stays selected: back again
     EXPECT_EQ(table->item(1, 2)->text(), "32x16+0+0");
     // The table's context menu offers the same.
     QStringList offered;
