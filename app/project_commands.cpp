@@ -8,11 +8,16 @@
 #include <QProgressDialog>
 #include <QSettings>
 
+#include <filesystem>
+#include <system_error>
+
 #include "app/main_frame.h"
 #include "app/quiltkit_app.h"
 #include "gui/frame_file_name.h"
 #include "gui/widgets/dib_doc.h"
-#include "platform/message_box.h"
+#include "gui/widgets/document_prompts.h"
+#include "platform/widgets/qt_file_names.h"
+#include "platform/widgets/qt_message_box.h"
 #include "platform/widgets/qt_wait_cursor.h"
 #include "project/project_destination.h"
 #include "project/widgets/add_frame_dialog.h"
@@ -61,7 +66,7 @@ std::vector<project::KeptFile> keptFiles(const project::FrameList& frames, const
   for (int i = 0; i < frames.count(); ++i)
     kept.push_back({frames.entry(i).path, "the source of frame " + std::to_string(i + 1) + " of the project"});
   for (const CDibDoc* doc : documents)
-    if (!doc->filePath().isEmpty()) kept.push_back({doc->filePath().toStdString(), "open in a window"});
+    if (!doc->path().empty()) kept.push_back({doc->path(), "open in a window"});
   return kept;
 }
 
@@ -71,35 +76,39 @@ std::vector<project::KeptFile> keptFiles(const project::FrameList& frames, const
 QString proposedProjectPath(const project::FrameList& frames, const project::JoinLayout& layout) {
   QString folder = QSettings().value(kProjectFolderKey).toString();
   if (folder.isEmpty() || !QFileInfo(folder).isDir())
-    folder = QFileInfo(QString::fromStdString(frames.entry(0).path)).absolutePath();
+    folder = QFileInfo(platform::decodeFileName(frames.entry(0).path)).absolutePath();
   const project::JoinGeometry g = project::joinGeometry(frames.entries(), layout);
   const std::string path = gui::proposedFramePath(
-      (folder + "/" + kProjectName).toStdString(), int(g.canvasWidth), int(g.canvasHeight),
-      [](const std::string& candidate) { return QFileInfo::exists(QString::fromStdString(candidate)); });
-  return QString::fromStdString(path);
+      platform::encodeFileName(folder + "/" + kProjectName), int(g.canvasWidth), int(g.canvasHeight),
+      [](const std::string& candidate) {
+        std::error_code error;
+        return std::filesystem::symlink_status(candidate, error).type() != std::filesystem::file_type::not_found;
+      });
+  return platform::decodeFileName(path);
 }
 
 } // namespace
 
 void CQuiltkitApp::OnAddFrame() {
   if (m_frameList.full()) return;
-  CDibDoc* doc = m_pMainFrame->activeDocument();
+  CDibDoc* doc = m_mainFrame->activeDocument();
   if (doc == nullptr || doc->isModified()) return; // a pasted image has no file to cut the frame from
-  if (!doc->fileStillShown()) return;              // nothing is recorded of another image than the one shown
+  // Nothing is recorded of another image than the one shown.
+  if (!gui::confirmFileStillShown(m_mainFrame.get(), doc)) return;
   const bool acceptDamaged = doc->isDamaged();
-  if (acceptDamaged && !doc->writeDespiteDamage()) return;
-  CAddFrameDlg dialog(*this, doc->m_bDropLogo, doc->m_nDropLegend, m_pMainFrame.get());
+  if (acceptDamaged && !gui::confirmDespiteDamage(m_mainFrame.get(), doc)) return;
+  CAddFrameDlg dialog(*this, doc->m_bDropLogo, doc->m_nDropLegend, m_mainFrame.get());
   if (dialog.exec() != QDialog::Accepted) return;
   doc->m_bDropLogo = dialog.m_bDropLogo;
   doc->m_nDropLegend = dialog.m_nDropLegend;
-  const project::MenuUpdate update = m_frameList.add({.path = doc->filePath().toStdString(),
+  const project::MenuUpdate update = m_frameList.add({.path = doc->path(),
                                                       .title = doc->title().toStdString(),
                                                       .frame = doc->frame(),
                                                       .dropLogo = doc->m_bDropLogo != 0,
                                                       .dropLegend = doc->m_nDropLegend,
                                                       .identity = doc->fileIdentity(),
                                                       .acceptDamaged = acceptDamaged});
-  QMenu* menu = m_pMainFrame->projectMenu();
+  QMenu* menu = m_mainFrame->projectMenu();
   if (update.appendSeparator) menu->addSeparator();
   for (QAction* a : menu->actions())
     if (std::find(update.removeIds.begin(), update.removeIds.end(), a->data().toInt()) != update.removeIds.end() &&
@@ -111,29 +120,31 @@ void CQuiltkitApp::OnAddFrame() {
     a->setProperty("frameEntry", true);
     a->setEnabled(false); // a record of the list: nothing handles it
   }
+  frameListChanged();
 }
 
 void CQuiltkitApp::OnShowFrameList() {
-  CFrameListDlg dialog(m_frameList, m_pMainFrame.get());
+  CFrameListDlg dialog(m_frameList, m_mainFrame.get());
   dialog.exec();
+  frameListChanged(); // frames deleted or turned
 }
 
 void CQuiltkitApp::OnSaveProject() {
-  CProjectSaveDlg dialog(m_layout, FileComment, m_pMainFrame.get());
+  CProjectSaveDlg dialog(m_layout, FileComment, m_mainFrame.get());
   if (dialog.exec() != QDialog::Accepted || m_frameList.count() == 0) return;
-  const QString output = m_fileDialogs.save(m_pMainFrame.get(), kSaveTitle, proposedProjectPath(m_frameList, m_layout));
+  const QString output = m_fileDialogs.save(m_mainFrame.get(), kSaveTitle, proposedProjectPath(m_frameList, m_layout));
   if (output.isEmpty()) return;
   const std::string refusal =
-      project::projectDestinationRefusal(output.toStdString(), keptFiles(m_frameList, m_documents));
+      project::projectDestinationRefusal(platform::encodeFileName(output), keptFiles(m_frameList, m_documents));
   if (!refusal.empty()) {
-    platform::messageBox(refusal.c_str(), "", platform::MessageIcon::Warning);
+    platform::showMessage(m_mainFrame.get(), {refusal, "", platform::MessageIcon::Warning});
     return;
   }
 
   project::DropFileBases bases;
   for (size_t i = 0; i < bases.size(); ++i) bases[i] = project::dropPathBase(m_szDropPath[i]);
   const int count = m_frameList.count();
-  QProgressDialog progress(kSavingProject, "Cancel", 0, count, m_pMainFrame.get());
+  QProgressDialog progress(kSavingProject, "Cancel", 0, count, m_mainFrame.get());
   progress.setWindowTitle("Project - Save");
   progress.setWindowModality(Qt::WindowModal);
   progress.setMinimumDuration(0);
@@ -142,7 +153,7 @@ void CQuiltkitApp::OnSaveProject() {
   {
     platform::WaitCursor wait;
     report = project::joinFrames(
-        m_frameList.entries(), m_layout, output.toStdString(), bases, project::writeOptions(*this),
+        m_frameList.entries(), m_layout, platform::encodeFileName(output), bases, writeOptions(),
         [&progress, &processed](int done, int total) {
           processed = done;
           progress.setValue(done);
@@ -172,11 +183,13 @@ void CQuiltkitApp::OnSaveProject() {
   }
   if (report.result == project::JoinResult::Done && report.framesPlaced > 0)
     QSettings().setValue(kProjectFolderKey, QFileInfo(output).absolutePath());
-  if (report.result == project::JoinResult::Done && !report.cancelled && report.framesPlaced == count)
+  if (report.result == project::JoinResult::Done && !report.cancelled && report.framesPlaced == count) {
     m_frameList.markSaved();
-  if (!text.isEmpty()) {
-    const QByteArray message = text.toUtf8();
-    const bool onlyCut = report.result == project::JoinResult::Done && report.missing.empty() && !report.cancelled;
-    platform::messageBox(message.constData(), "", onlyCut ? platform::MessageIcon::Information : icon);
+    frameListChanged();
   }
+  if (text.isEmpty()) return;
+  // Frames cut to the block grid, and nothing else, are news rather than a fault.
+  const bool onlyCut = report.result == project::JoinResult::Done && report.missing.empty() && !report.cancelled;
+  platform::showMessage(m_mainFrame.get(),
+                        {text.toStdString(), "", onlyCut ? platform::MessageIcon::Information : icon});
 }

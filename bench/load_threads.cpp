@@ -49,7 +49,7 @@ Usage load(int threads) {
   pixels::BitmapLoadRequest request;
   request.threads = threads;
   const double wall = wallSeconds(), processor = processorSeconds();
-  const pixels::BitmapLoadResult result = pixels::LoadBitmap(gPath.c_str(), request);
+  const pixels::BitmapLoadResult result = pixels::loadBitmap(gPath.c_str(), request);
   const Usage usage{wallSeconds() - wall, processorSeconds() - processor};
   if (result.bitmap == nullptr) std::abort();
   platform::globalFree(result.bitmap);

@@ -214,7 +214,7 @@ int describe(const char* path, const Options& options) {
     s->errorManager = &reader->errors;
     codec::decompressCreate(s, codec::kLibVersion, sizeof *s);
     codec::stdioSource(s, reader->file);
-    transform::copyMarkersSetup(s, transform::MarkerCopyMode::All); // keeps every COM and APPn segment whole
+    transform::copyMarkersSetup(s, transform::MarkerCopyMode::CopyAll); // keeps every COM and APPn segment whole
     codec::readHeader(s, true);
     transform::JpegLayout layout;
     transform::readJpegLayout(fileno(reader->file), &layout);

@@ -91,7 +91,7 @@ bool decodeImage(const char* command, const char* path, const char* outPath, uns
     } else if (!fitsBudget(command, &session, session.outputWidth, session.outputHeight, channels)) {
       // refused; the message is written
     } else if (!image->adopt(
-                   pixels::CreateBitmapBlock(long(session.outputWidth), long(session.outputHeight), channels * 8))) {
+                   pixels::createBitmapBlock(long(session.outputWidth), long(session.outputHeight), channels * 8))) {
       failure(command, "not enough memory for the image");
     } else {
       for (int i = 0; channels == 1 && i < kGreyLevels; ++i) // the grey palette
@@ -123,7 +123,7 @@ bool Image::adopt(platform::GlobalHandle block) {
   height = get32(base + 8);
   const int bits = base[14];
   channels = bits / 8;
-  stride = pixels::BitmapStride(long(width), bits);
+  stride = pixels::bitmapStride(long(width), bits);
   pixels = base + pixels::kBitmapHeaderSize + (channels == 1 ? kGreyLevels * pixels::kBitmapColorEntrySize : 0);
   return true;
 }

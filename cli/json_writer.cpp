@@ -52,24 +52,24 @@ std::string jsonQuoted(std::string_view text, InvalidUtf8 invalid) {
 }
 
 void JsonWriter::separate() {
-  if (m_afterKey) {
-    m_afterKey = false;
+  if (afterKey_) {
+    afterKey_ = false;
     return;
   }
-  if (m_open.empty()) return;
-  if (!m_open.back()) m_text += ',';
-  m_open.back() = false;
+  if (open_.empty()) return;
+  if (!open_.back()) text_ += ',';
+  open_.back() = false;
 }
 
 void JsonWriter::open(char bracket) {
   separate();
-  m_text += bracket;
-  m_open.push_back(true);
+  text_ += bracket;
+  open_.push_back(true);
 }
 
 void JsonWriter::close(char bracket) {
-  m_text += bracket;
-  m_open.pop_back();
+  text_ += bracket;
+  open_.pop_back();
 }
 
 void JsonWriter::beginObject() { open('{'); }
@@ -79,29 +79,29 @@ void JsonWriter::endArray() { close(']'); }
 
 JsonWriter& JsonWriter::key(std::string_view name) {
   separate();
-  m_text += jsonQuoted(name) + ':';
-  m_afterKey = true;
+  text_ += jsonQuoted(name) + ':';
+  afterKey_ = true;
   return *this;
 }
 
 void JsonWriter::string(std::string_view text, InvalidUtf8 invalid) {
   separate();
-  m_text += jsonQuoted(text, invalid);
+  text_ += jsonQuoted(text, invalid);
 }
 
 void JsonWriter::number(int64_t value) {
   separate();
-  m_text += std::to_string(value);
+  text_ += std::to_string(value);
 }
 
 void JsonWriter::boolean(bool flag) {
   separate();
-  m_text += flag ? "true" : "false";
+  text_ += flag ? "true" : "false";
 }
 
 void JsonWriter::null() {
   separate();
-  m_text += "null";
+  text_ += "null";
 }
 
 } // namespace cli

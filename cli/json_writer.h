@@ -30,16 +30,16 @@ class JsonWriter {
   void null();
 
   // The document written so far.
-  const std::string& text() const { return m_text; }
+  const std::string& text() const { return text_; }
 
  private:
   void separate(); // the comma before a value, unless it follows a key or opens its container
   void open(char bracket);
   void close(char bracket);
 
-  std::string m_text;       // the document
-  std::vector<bool> m_open; // per open container: true while it has no member yet
-  bool m_afterKey = false;  // the next value belongs to the key just written
+  std::string text_;       // the document
+  std::vector<bool> open_; // per open container: true while it has no member yet
+  bool afterKey_ = false;  // the next value belongs to the key just written
 };
 
 // `text` as a JSON string literal: quotes, backslashes and control

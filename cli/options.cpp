@@ -34,9 +34,9 @@ constexpr Named<transform::CodingMethod> kCodings[] = {
     {"same", transform::CodingMethod::Same},
 };
 constexpr Named<transform::MarkerCopyMode> kCopyModes[] = {
-    {"none", transform::MarkerCopyMode::None},
-    {"comments", transform::MarkerCopyMode::Comments},
-    {"all", transform::MarkerCopyMode::All},
+    {"none", transform::MarkerCopyMode::CopyNone},
+    {"comments", transform::MarkerCopyMode::CopyComments},
+    {"all", transform::MarkerCopyMode::CopyAll},
 };
 
 template <typename Value, size_t N>

@@ -51,7 +51,7 @@ MenuUpdate FrameList::add(const FrameEntry& added) {
   FrameEntry kept = added;
   kept.title = cutCharacters(added.title, kMaxTitleLength);
   update.appendSeparator = menuCount_ == 0;
-  if (menuCount_ != count()) {
+  if (menuCount_ != count() || menuStale_) {
     for (int i = 0; i < menuCount_; i++) update.removeIds.push_back(kFrameMenuFirstId + i);
     for (int i = 0; i < count(); i++) update.appendItems.emplace_back(kFrameMenuFirstId + i, menuItemText(entry(i), i));
   }
@@ -59,6 +59,7 @@ MenuUpdate FrameList::add(const FrameEntry& added) {
   update.appendItems.emplace_back(kFrameMenuFirstId + n, menuItemText(kept, n));
   entries_.push_back(std::move(kept));
   menuCount_ = count();
+  menuStale_ = false;
   return update;
 }
 
@@ -85,6 +86,17 @@ std::optional<std::string> FrameList::deleteQuestion(int selectedCount, int firs
   if (firstRow < 0) return std::nullopt;
   if (selectedCount > 1) return format("Delete %d Frames?", selectedCount);
   return format("Delete Frame Nr. %d?", firstRow + 1);
+}
+
+void FrameList::turnRows(const std::vector<int>& rows, transform::Orientation step) {
+  for (int row : rows) {
+    if (row < 0 || row >= count()) continue;
+    transform::FrameRecord& frame = entries_[static_cast<size_t>(row)].frame;
+    if (frame.imageWidth < 1 || frame.imageHeight < 1) continue;
+    frame = frame.turned(step);
+    menuStale_ = true;
+    unsaved_ = true;
+  }
 }
 
 void FrameList::deleteRows(int firstRow, const std::vector<int>& selectedRows) {

@@ -24,7 +24,7 @@ std::vector<uint8_t> transformJpegBuffer(const uint8_t* jpeg, size_t length, Tra
                                          DriverLog* log) {
   WriteOptions options;
   options.coding = CodingMethod::Optimized;
-  options.copyMode = MarkerCopyMode::None;
+  options.copyMode = MarkerCopyMode::CopyNone;
   options.log = log;
   options.perfect = perfect;
   options.quiet = true;

@@ -342,7 +342,7 @@ void openSource(DriverCall& call, const char* sourcePath) {
   applyMemoryBudget(call);
   call.baseFile = openCallInput(call, &call.base, sourcePath);
   codec::stdioSource(&call.base, call.baseFile);
-  copyMarkersSetup(&call.base, call.options != nullptr ? call.options->copyMode : MarkerCopyMode::All);
+  copyMarkersSetup(&call.base, call.options != nullptr ? call.options->copyMode : MarkerCopyMode::CopyAll);
 }
 
 bool canWriteOrientedRows(const codec::DecompressSession* source, const TransformRequest& request,

@@ -75,7 +75,7 @@ void fillWholeImage(const codec::DecompressSession* source, TransformRequest* re
 
 bool asksNoRewrite(const char* comment, const WriteOptions& options) {
   return (comment == nullptr || *comment == '\0') && options.coding == CodingMethod::Same &&
-         options.copyMode == MarkerCopyMode::All && !options.progressive && !options.verify && !options.uprightTag;
+         options.copyMode == MarkerCopyMode::CopyAll && !options.progressive && !options.verify && !options.uprightTag;
 }
 
 int transformJpegFile(const char* sourcePath, const char* destinationPath, const TransformSpec& spec,
@@ -86,7 +86,7 @@ int transformJpegFile(const char* sourcePath, const char* destinationPath, const
     openSource(call, sourcePath);
     const bool asShown = spec.asShown && isOrientation(spec.kind);
     bool peekExif =
-        (spec.orient || asShown) && options.copyMode != MarkerCopyMode::All; // read the tag without copying the segment
+        (spec.orient || asShown) && options.copyMode != MarkerCopyMode::CopyAll; // read the tag without copying the segment
     if (peekExif) codec::saveMarkers(source, kApp1, kWholeSegment);
     codec::readHeader(source, true);
     const bool keep = spec.orient && !spec.crop && asksNoRewrite(comment, options);

@@ -19,9 +19,9 @@ enum class CodingMethod : int {
 
 // Which of the source's segments are carried over; the preference's numbers.
 enum class MarkerCopyMode : int {
-  None = 0,     // none
-  Comments = 1, // COM
-  All = 2,      // COM and APP0..APP15
+  CopyNone = 0,     // none
+  CopyComments = 1, // COM
+  CopyAll = 2,      // COM and APP0..APP15
 };
 
 // What becomes of the source's Exif thumbnail in a plain crop or a drop (a
@@ -34,7 +34,7 @@ enum class ThumbnailPolicy {
 
 struct WriteOptions {
   CodingMethod coding = CodingMethod::Optimized;     // entropy coding of the output
-  MarkerCopyMode copyMode = MarkerCopyMode::All;     // the source's segments carried over
+  MarkerCopyMode copyMode = MarkerCopyMode::CopyAll;     // the source's segments carried over
   ThumbnailPolicy thumbnail = ThumbnailPolicy::Keep; // a plain crop's or drop's Exif thumbnail
   bool progressive = false;                          // write a progressive file
   bool verify = false;        // re-read the output and compare its coefficients with what was meant

@@ -21,7 +21,7 @@ std::vector<uint8_t> loaderPixels(const std::string& path) {
   platform::GlobalHandle bitmap = pixels::LoadJpegBitmap(path.c_str(), &bw, &bh);
   const auto* base = static_cast<const uint8_t*>(platform::globalLock(bitmap));
   const uint32_t w = base[4] | base[5] << 8, h = base[8] | base[9] << 8;
-  const long stride = pixels::BitmapStride(long(w), 24);
+  const long stride = pixels::bitmapStride(long(w), 24);
   std::vector<uint8_t> rgb;
   for (uint32_t y = 0; y < h; ++y) {
     const uint8_t* row = base + 40 + stride * long(h - 1 - y);

@@ -154,7 +154,7 @@ TEST(FrameList, DeletingSelectedOrFocusedRows) {
 }
 
 // Exit asks before it discards frames that no project image holds: after
-// an add or a deletion that leaves frames, not after a save.
+// an add, a turn or a deletion that leaves frames, not after a save.
 TEST(FrameList, UnsavedUntilAProjectImageHoldsIt) {
   FrameList list;
   EXPECT_FALSE(list.unsaved()) << "an empty list has nothing to lose";
@@ -167,6 +167,9 @@ TEST(FrameList, UnsavedUntilAProjectImageHoldsIt) {
   list.deleteRows(0, {0});
   EXPECT_TRUE(list.unsaved()) << "the saved image holds a frame the list no longer has";
   EXPECT_EQ(list.discardQuestion(), "The frame list holds 1 frame that is in no saved project image. Discard it?");
+  list.markSaved();
+  list.turnRows({0}, transform::TransformRot90);
+  EXPECT_TRUE(list.unsaved()) << "the saved image holds the frame unturned";
   list.deleteRows(0, {0});
   EXPECT_FALSE(list.unsaved()) << "nothing left to lose";
 }

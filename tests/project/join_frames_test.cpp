@@ -48,7 +48,7 @@ TEST(JoinFrames, OneFrameMakesTheCanvasWithTheComment) {
   layout.comment = "project note";
   project::JoinReport report =
       project::joinFrames({frame(fixturePath("ff420_227x149_q31.jpg"), 16, 16, 100, 80)}, layout, out, {},
-                          transform::WriteOptions{.copyMode = transform::MarkerCopyMode::None});
+                          transform::WriteOptions{.copyMode = transform::MarkerCopyMode::CopyNone});
   EXPECT_EQ(report.result, project::JoinResult::Done);
   EXPECT_EQ(report.failedSteps, 0);
   ImagePlanes joined = testsupport::judgePlanes(out);
@@ -151,10 +151,10 @@ TEST(JoinFrames, LogoAndLegendGoIntoTheFrameCorners) {
   // Drop files for 16 x 16 blocks: logo_2x2.jpg and legend2_2x2.jpg.
   std::string logo = dir.path("logo_2x2.jpg"), legend = dir.path("legend2_2x2.jpg");
   ASSERT_EQ(transform::cropJpegFile(fixturePath("ff420_100x75_q2.jpg").c_str(), logo.c_str(), {0, 0, 32, 16}, "",
-                                    transform::WriteOptions{.copyMode = transform::MarkerCopyMode::None}),
+                                    transform::WriteOptions{.copyMode = transform::MarkerCopyMode::CopyNone}),
             1);
   ASSERT_EQ(transform::cropJpegFile(fixturePath("ff420_100x75_q2.jpg").c_str(), legend.c_str(), {48, 32, 48, 32}, "",
-                                    transform::WriteOptions{.copyMode = transform::MarkerCopyMode::None}),
+                                    transform::WriteOptions{.copyMode = transform::MarkerCopyMode::CopyNone}),
             1);
   project::FrameEntry f = frame(source, 0, 0, 128, 96);
   f.frame.blockWidth = f.frame.blockHeight = 16;

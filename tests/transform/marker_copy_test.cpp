@@ -135,11 +135,11 @@ TEST(MarkerCopy, CopyModesAndTheDriversComment) {
     const char* expected;
   };
   const Case cases[] = {
-      {transform::MarkerCopyMode::None, "", "E0 "},
-      {transform::MarkerCopyMode::None, "driver", "E0 FE'driver' "},
-      {transform::MarkerCopyMode::Comments, "", "E0 FE'source note' "},
-      {transform::MarkerCopyMode::All, "", "E0 FE'source note' E2 "},
-      {transform::MarkerCopyMode::All, "driver", "E0 FE'driver' FE'source note' E2 "},
+      {transform::MarkerCopyMode::CopyNone, "", "E0 "},
+      {transform::MarkerCopyMode::CopyNone, "driver", "E0 FE'driver' "},
+      {transform::MarkerCopyMode::CopyComments, "", "E0 FE'source note' "},
+      {transform::MarkerCopyMode::CopyAll, "", "E0 FE'source note' E2 "},
+      {transform::MarkerCopyMode::CopyAll, "driver", "E0 FE'driver' FE'source note' E2 "},
   };
   testsupport::ScratchDir dir;
   std::string in = dir.path("in.jpg"), out = dir.path("out.jpg");
@@ -174,7 +174,7 @@ TEST(MarkerCopy, ExifFirstKeepsTheSourcesJfifAndGetsTheNewSize) {
 
   // Comments only: the Exif segment is not kept, and the encoder writes its JFIF marker.
   ASSERT_EQ(transform::cropJpegFile(in.c_str(), out.c_str(), {16, 16, 40, 30}, "",
-                                    transform::WriteOptions{.copyMode = transform::MarkerCopyMode::Comments}),
+                                    transform::WriteOptions{.copyMode = transform::MarkerCopyMode::CopyComments}),
             1);
   EXPECT_EQ(describe(headerSegments(out)), "E0 FE'note' ");
 }

@@ -291,7 +291,7 @@ TEST(OrientationDriver, RowOutputEqualsTheWholeImagePath) {
         transform::DriverLog log;
         transform::WriteOptions options;
         options.coding = coding;
-        options.copyMode = transform::MarkerCopyMode::All;
+        options.copyMode = transform::MarkerCopyMode::CopyAll;
         options.log = &log;
         options.quiet = true;
         options.wholeImage = form == 0;
