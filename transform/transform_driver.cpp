@@ -85,8 +85,8 @@ int transformJpegFile(const char* sourcePath, const char* destinationPath, const
     codec::DecompressSession* source = &call.base;
     openSource(call, sourcePath);
     const bool asShown = spec.asShown && isOrientation(spec.kind);
-    bool peekExif =
-        (spec.orient || asShown) && options.copyMode != MarkerCopyMode::CopyAll; // read the tag without copying the segment
+    bool peekExif = (spec.orient || asShown) &&
+                    options.copyMode != MarkerCopyMode::CopyAll; // read the tag without copying the segment
     if (peekExif) codec::saveMarkers(source, kApp1, kWholeSegment);
     codec::readHeader(source, true);
     const bool keep = spec.orient && !spec.crop && asksNoRewrite(comment, options);
