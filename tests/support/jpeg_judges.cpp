@@ -12,13 +12,10 @@
 
 namespace testsupport {
 
-bool haveFfmpeg() { return std::system("ffmpeg -version >/dev/null 2>&1") == 0; }
+namespace {
 
-std::vector<uint8_t> ffmpegRawPlanes(const std::string& path, const std::string& pixFmt) {
-  const std::string format = pixFmt.empty() ? "" : " -pix_fmt " + pixFmt;
-  // -noautorotate: the stored samples, not turned as an Exif orientation tag says.
-  const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -noautorotate -i '" + path +
-                              "' -f rawvideo" + format + " - 2>/dev/null";
+// What a shell command writes on standard output; empty when it fails.
+std::vector<uint8_t> commandOutput(const std::string& command) {
   std::FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return {};
   std::vector<uint8_t> data;
@@ -29,17 +26,24 @@ std::vector<uint8_t> ffmpegRawPlanes(const std::string& path, const std::string&
   return data;
 }
 
+} // namespace
+
+bool haveFfmpeg() { return std::system("ffmpeg -version >/dev/null 2>&1") == 0; }
+
+std::vector<uint8_t> ffmpegRawPlanes(const std::string& path, const std::string& pixFmt) {
+  const std::string format = pixFmt.empty() ? "" : " -pix_fmt " + pixFmt;
+  // -noautorotate: the stored samples, not turned as an Exif orientation tag says.
+  const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -noautorotate -i '" + path +
+                              "' -f rawvideo" + format + " - 2>/dev/null";
+  return commandOutput(command);
+}
+
 ShownImage ffmpegShown(const std::string& path) {
   // A PGM image: its header gives the size ffmpeg settled on after turning.
   const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -i '" + path +
                               "' -frames:v 1 -f image2pipe -c:v pgm -pix_fmt gray - 2>/dev/null";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return {};
-  std::vector<uint8_t> data;
-  uint8_t buffer[65536];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) data.insert(data.end(), buffer, buffer + got);
-  if (pclose(pipe) != 0) return {};
+  const std::vector<uint8_t> data = commandOutput(command);
+  if (data.empty()) return {};
   ShownImage image;
   int maxValue = 0, consumed = 0;
   const std::string head(data.begin(), data.begin() + long(std::min<size_t>(data.size(), 64)));
