@@ -34,7 +34,7 @@ enum class ThumbnailPolicy {
 
 struct WriteOptions {
   CodingMethod coding = CodingMethod::Optimized;     // entropy coding of the output
-  MarkerCopyMode copyMode = MarkerCopyMode::CopyAll;     // the source's segments carried over
+  MarkerCopyMode copyMode = MarkerCopyMode::CopyAll; // the source's segments carried over
   ThumbnailPolicy thumbnail = ThumbnailPolicy::Keep; // a plain crop's or drop's Exif thumbnail
   bool progressive = false;                          // write a progressive file
   bool verify = false;        // re-read the output and compare its coefficients with what was meant
