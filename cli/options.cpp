@@ -85,6 +85,7 @@ constexpr Option kWriteOptionList[] = {
     {"--progressive", 0, nullptr, "write a progressive file"},
     {"--verify", 0, nullptr, "re-read the output and check its coefficients"},
     {"--accept-damaged", 0, nullptr, "write even when the input is damaged (damaged blocks grey)"},
+    {"--strip-location", 0, nullptr, "leave out the GPS position and the XMP place names"},
     {"--quiet", 'q', nullptr, "no notes (errors are still shown)"},
     {"--force", 'f', nullptr, "replace an existing OUT (never an input, never a read-only file)"},
 };
@@ -192,7 +193,9 @@ bool parseGeometry(const char* text, transform::FrameRect* geometry) {
 
 Take takeWriteOption(const char* command, const Argument& argument, OutputOptions* options) {
   const char* value = argument.value;
-  if (argument.is("--progressive")) {
+  if (argument.is("--strip-location")) {
+    options->write.stripLocation = true;
+  } else if (argument.is("--progressive")) {
     options->write.progressive = true;
   } else if (argument.is("--verify")) {
     options->write.verify = true;

@@ -165,6 +165,17 @@ void keepGrayProfileOnly(DriverCall& call);
 // out when they cannot be). For an output whose content the previews betray.
 void removePreviews(DriverCall& call);
 
+// Leaves the location out of the saved segments, with a note for each: the
+// first Exif segment's GPS IFD (the segment left out when that cannot be
+// done alone), the XMP packet's place properties (exif:GPS..., photoshop:City,
+// State, Country, Iptc4xmpCore:Location, CountryCode, Iptc4xmpExt:
+// LocationCreated, LocationShown) emptied, or the packet left out when they
+// hold structure, and an extended XMP packet that names a place. The
+// rewritten payloads live in `exifPayload` and `xmpPayload`, which the saved
+// markers then point at; notes go to the options' log.
+void stripLocation(codec::DecompressSession* source, std::vector<uint8_t>* exifPayload,
+                   std::vector<uint8_t>* xmpPayload, const WriteOptions* options);
+
 // Removes the saved segments that `which` picks from the source's list.
 void forgetMarkers(codec::DecompressSession* source, bool (*which)(const codec::SavedMarker* marker));
 

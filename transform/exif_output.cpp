@@ -131,6 +131,8 @@ void rewriteMetadata(DriverCall& call, const TransformRequest& request) {
   rewriteXmp(call, request, call.exif.setOrientation);
   if (request.kind == TransformGrayscale) keepGrayProfileOnly(call);
   if (request.redaction != nullptr) removePreviews(call);
+  if (call.options != nullptr && call.options->stripLocation)
+    stripLocation(&call.base, &call.exifPayload, &call.xmpPayload, call.options);
 }
 
 namespace {

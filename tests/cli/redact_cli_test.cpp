@@ -150,3 +150,78 @@ TEST(RedactCli, NoPreviewOfTheOriginalRemains) {
 }
 
 } // namespace
+
+namespace {
+
+// An Exif payload ("II") with an orientation and a GPS IFD holding a latitude.
+Bytes exifWithGps(uint32_t degrees) {
+  Bytes p = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0};
+  auto put16 = [&p](uint32_t v) { p.insert(p.end(), {uint8_t(v), uint8_t(v >> 8)}); };
+  auto put32 = [&p, &put16](uint32_t v) {
+    put16(v & 0xFFFF);
+    put16(v >> 16);
+  };
+  auto entry = [&](uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
+    put16(tag);
+    put16(type);
+    put32(count);
+    put32(value);
+  };
+  // IFD0 at 8: 2 entries (8 + 2 + 24 + 4 = 38), the GPS IFD at 38: 2 entries (38 + 2 + 24 + 4 = 68), then the latitude.
+  put16(2);
+  entry(0x0112, 3, 1, 1);  // orientation 1
+  entry(0x8825, 4, 1, 38); // the GPS IFD
+  put32(0);
+  put16(2);
+  entry(0x0001, 2, 2, 'N'); // GPSLatitudeRef "N"
+  entry(0x0002, 5, 3, 68);  // GPSLatitude, three RATIONALs
+  put32(0);
+  for (uint32_t value : {degrees, 1u, 30u, 1u, 15u, 1u}) put32(value);
+  return p;
+}
+
+bool contains(const Bytes& data, const Bytes& what) {
+  return std::search(data.begin(), data.end(), what.begin(), what.end()) != data.end();
+}
+
+TEST(StripLocation, EveryWritingCommandLeavesOutThePlaceOnlyWhenAsked) {
+  testsupport::ScratchDir dir;
+  constexpr uint32_t kDegrees = 0x3A5B7C1D; // a latitude to find in the bytes
+  const Bytes latitude = {0x1D, 0x7C, 0x5B, 0x3A};
+  testsupport::XmpSpec xmp;
+  xmp.extra =
+      "<exif:GPSLatitude>48,51.5N</exif:GPSLatitude>"
+      "<photoshop:City xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\">Paris</photoshop:City>";
+  xmp.orientation = 1;
+  Bytes jpeg = testsupport::insertSegment(testsupport::readFixture(kFixture), 0xE1, testsupport::makeXmp(xmp));
+  jpeg = testsupport::insertApp1(jpeg, exifWithGps(kDegrees));
+  const std::string in = dir.path("in.jpg"), out = dir.path("out.jpg");
+  testsupport::writeFileBytes(in, jpeg);
+  ASSERT_TRUE(contains(jpeg, latitude));
+
+  const std::vector<std::vector<std::string>> commands = {{"transcode"}, {"crop", "64x64+16+16"}, {"rotate", "90"},
+                                                          {"orient"},    {"redact", "16x16"},     {"grayscale"}};
+  for (const std::vector<std::string>& command : commands) {
+    for (bool strip : {false, true}) {
+      SCOPED_TRACE(command[0] + (strip ? " --strip-location" : ""));
+      std::vector<std::string> args = {command[0], in, out};
+      args.insert(args.end(), command.begin() + 1, command.end());
+      args.push_back("--force");
+      if (strip) args.push_back("--strip-location");
+      const CliResult r = runCli(args);
+      ASSERT_EQ(r.exitCode, 0) << r.standardErr;
+      const Bytes written = testsupport::readFileBytes(out);
+      const testsupport::ExifFields fields = testsupport::exifFieldsOf(written);
+      ASSERT_TRUE(fields.valid);
+      EXPECT_EQ(fields.number(fields.ifd0, 0x0112), 1); // the rest is kept
+      EXPECT_EQ(fields.ifd0.count(0x8825), strip ? 0u : 1u);
+      EXPECT_EQ(contains(written, latitude), !strip);
+      const std::string packet = testsupport::xmpPacketOf(written);
+      EXPECT_EQ(testsupport::xmpValue(packet, "exif:GPSLatitude"), strip ? "" : "48,51.5N");
+      EXPECT_EQ(packet.find(">Paris<") != std::string::npos, !strip); // photoshop:City
+      EXPECT_EQ(r.standardErr.find("removed the GPS position") != std::string::npos, strip) << r.standardErr;
+    }
+  }
+}
+
+} // namespace
