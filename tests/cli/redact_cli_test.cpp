@@ -157,7 +157,7 @@ namespace {
 Bytes exifWithGps(uint32_t degrees) {
   Bytes p = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0};
   auto put16 = [&p](uint32_t v) { p.insert(p.end(), {uint8_t(v), uint8_t(v >> 8)}); };
-  auto put32 = [&p, &put16](uint32_t v) {
+  auto put32 = [&put16](uint32_t v) {
     put16(v & 0xFFFF);
     put16(v >> 16);
   };
