@@ -12,34 +12,16 @@ namespace cli {
 
 namespace {
 
-// A word and what it names.
-template <typename Value>
-struct Word {
-  const char* word; // on the command line
-  Value value;      // what it asks for
-};
-
-constexpr Word<transform::RedactStyle> kStyles[] = {
+constexpr Named<transform::RedactStyle> kStyles[] = {
     {"flat", transform::RedactStyle::Flat},
     {"pixelate", transform::RedactStyle::Pixelate},
 };
-constexpr Word<transform::RedactFill> kFills[] = {
+constexpr Named<transform::RedactFill> kFills[] = {
     {"grey", transform::RedactFill::Grey},
     {"gray", transform::RedactFill::Grey},
     {"black", transform::RedactFill::Black},
     {"mean", transform::RedactFill::Mean},
 };
-
-template <typename Value, size_t N>
-bool lookUp(const Word<Value> (&table)[N], const char* text, Value* value) {
-  for (const Word<Value>& entry : table) {
-    if (std::strcmp(entry.word, text) == 0) {
-      *value = entry.value;
-      return true;
-    }
-  }
-  return false;
-}
 
 constexpr int kCellNotGiven = 0; // --cell absent: the smallest cell
 

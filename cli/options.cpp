@@ -21,12 +21,6 @@ namespace {
 constexpr unsigned kMaxCommentLength = 65533; // data bytes a COM segment holds
 constexpr size_t kLineLength = 4096;          // longest message line (longer ones are cut)
 
-template <typename Value>
-struct Named {
-  const char* name; // word on the command line
-  Value value;      // what it stands for
-};
-
 constexpr Named<transform::CodingMethod> kCodings[] = {
     {"huffman", transform::CodingMethod::Huffman},
     {"optimized", transform::CodingMethod::Optimized},
@@ -38,17 +32,6 @@ constexpr Named<transform::MarkerCopyMode> kCopyModes[] = {
     {"comments", transform::MarkerCopyMode::CopyComments},
     {"all", transform::MarkerCopyMode::CopyAll},
 };
-
-template <typename Value, size_t N>
-bool lookUp(const Named<Value> (&table)[N], const char* word, Value* value) {
-  for (const Named<Value>& entry : table) {
-    if (std::strcmp(entry.name, word) == 0) {
-      *value = entry.value;
-      return true;
-    }
-  }
-  return false;
-}
 
 // One whole line on stderr, written at once.
 void report(const char* command, const char* format, va_list args) {
