@@ -105,6 +105,13 @@ FileResult transcode(const char* in, const char* out, const OutputOptions& optio
   codec::stdioSource(&s->decoder, s->source);
   transform::copyMarkersSetup(&s->decoder, options.write.copyMode);
   codec::readHeader(&s->decoder, true);
+  std::vector<uint8_t> exifPayload, xmpPayload; // the segments without the location, while they are written
+  if (options.write.stripLocation) {
+    transform::DriverLog log;
+    const transform::WriteOptions logOnly{.log = &log, .quiet = true};
+    transform::stripLocation(&s->decoder, &exifPayload, &xmpPayload, &logOnly);
+    for (const std::string& text : log.notes) outcome->note(kName, options.quiet, text);
+  }
   codec::BlockArray* arrays = codec::readCoefficients(&s->decoder);
   codec::copyCriticalParameters(&s->decoder, &s->encoder);
   transform::chooseCoding(&s->decoder, &s->encoder, options.write);

@@ -36,6 +36,10 @@ void prepareTranspose(FileCommandOptions* options);
 void prepareTransverse(FileCommandOptions* options);
 void prepareGrayscale(FileCommandOptions* options);
 void prepareOrient(FileCommandOptions* options);
+void prepareRedact(FileCommandOptions* options);
+extern const OptionTable kRedactOptions;
+Take takeRedactOption(const char* command, const Argument& argument, FileCommandOptions* options);
+bool takeRedactOperands(const char* command, char** operands, FileCommandOptions* options);
 
 // Answer of a command whose code has not been built yet.
 int notAvailable(const char* command);

@@ -84,8 +84,12 @@ bool parse(const FileCommand& command, int argc, char** argv, Parsed* parsed) {
 
 // The command's own operands (the single form's without IN and OUT); false after a usage message.
 bool takeOwnOperands(const FileCommand& command, std::vector<char*> own, FileCommandOptions* options) {
+  own.push_back(nullptr);
   return command.takeOperands == nullptr || command.takeOperands(command.name, own.data(), options);
 }
+
+// Whether the grammar's last word repeats ("GEOMETRY...").
+bool repeatsLast(const std::vector<std::string>& words) { return !words.empty() && words.back().ends_with("..."); }
 
 // `work` on one file, the times of `in` given to `out` afterwards with --keep-time.
 FileOutcome workOnFile(const FileCommand& command, const char* in, const char* out, const FileCommandOptions& options,
@@ -130,14 +134,16 @@ bool destinationAllowed(const FileCommand& command, const std::vector<std::strin
 int runSingle(const FileCommand& command, const Parsed& parsed) {
   const char* grammar = operandsOf(command, parsed.options);
   const std::vector<std::string> words = operandWords(grammar);
-  if (parsed.operands.size() != words.size()) return usageError(command.name, "needs %s", grammar);
+  const bool counted =
+      repeatsLast(words) ? parsed.operands.size() >= words.size() : parsed.operands.size() == words.size();
+  if (!counted) return usageError(command.name, "needs %s", grammar);
   const size_t outAt = outPosition(words);
   std::vector<char*> own;
   std::vector<std::string> inputs{parsed.operands[0]};
-  for (size_t i = 1; i < words.size(); ++i) {
+  for (size_t i = 1; i < parsed.operands.size(); ++i) {
     if (i == outAt) continue;
     own.push_back(parsed.operands[i]);
-    if (namesFile(words[i])) inputs.emplace_back(parsed.operands[i]); // drop's DROP
+    if (namesFile(words[std::min(i, words.size() - 1)])) inputs.emplace_back(parsed.operands[i]); // drop's DROP
   }
   FileCommandOptions options = parsed.options;
   if (!takeOwnOperands(command, own, &options)) return 2;
@@ -203,7 +209,7 @@ int runBatchForm(const FileCommand& command, const Parsed& parsed) {
   std::vector<std::string> words = operandWords(operandsOf(command, parsed.options));
   words.erase(words.begin() + std::ptrdiff_t(outPosition(words)));
   std::string ownWords;
-  for (size_t i = 1; i < words.size(); ++i) ownWords += words[i] + " ";
+  for (size_t i = 1; i < words.size(); ++i) ownWords += batchOperandWord(words[i]) + " ";
   const size_t ownCount = words.size() - 1;
   if (parsed.operands.size() <= ownCount)
     return usageError(command.name, "a batch needs %sFILE... (- reads the names from standard input)",
@@ -221,6 +227,12 @@ int runBatchForm(const FileCommand& command, const Parsed& parsed) {
 }
 
 } // namespace
+
+std::string batchOperandWord(const std::string& word) {
+  if (!word.ends_with("...")) return word;
+  const std::string one = word.substr(0, word.size() - 3);
+  return one + "[," + one + "...]";
+}
 
 void FileOutcome::note(const char* command, bool quiet, const std::string& text) {
   if (!quiet) lines.push_back(std::string("quiltkit-cli ") + command + ": " + text);

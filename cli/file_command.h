@@ -59,7 +59,8 @@ struct FileCommandOptions {
 // with one line in the table of file_commands.cpp.
 struct FileCommand {
   const char* name;     // word on the command line
-  const char* operands; // the single form's operands, e.g. "IN OUT GEOMETRY" (IN first; OUT anywhere)
+  const char* operands; // the single form's operands, e.g. "IN OUT GEOMETRY" (IN first; OUT anywhere; a last
+                        //   word "X..." takes one or more operands, one in a batch)
   // The operands as the options make them (crop --trim-borders needs no GEOMETRY); null: always `operands`.
   const char* (*operandsWith)(const FileCommandOptions& options);
   // Sets the command's defaults before the options are read; null when OutputOptions' own do.
@@ -68,12 +69,17 @@ struct FileCommand {
   // Takes an option of the command's own (as takeWriteOption does), asked
   // before the common options; null when it has none.
   Take (*takeOption)(const char* command, const Argument& argument, FileCommandOptions* options);
-  // Takes the operands besides IN and OUT, in their order, once all options
-  // are read; false after a usage message. Null when there are none.
+  // Takes the operands besides IN and OUT, in their order (a null pointer
+  // after the last), once all options are read; false after a usage
+  // message. Null when there are none.
   bool (*takeOperands)(const char* command, char** operands, FileCommandOptions* options);
   // The work on one file: reads `in`, replaces `out` (which may be `in`) only by a complete result.
   FileOutcome (*work)(const char* command, const char* in, const char* out, const FileCommandOptions& options);
 };
+
+// An operand word as a batch takes it: a repeated one ("GEOMETRY...") is
+// one operand there, its repeats joined by commas ("GEOMETRY[,GEOMETRY...]").
+std::string batchOperandWord(const std::string& word);
 
 // The file command named `name`, or null.
 const FileCommand* findFileCommand(const char* name);

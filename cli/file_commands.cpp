@@ -20,6 +20,8 @@ const FileCommand kFileCommands[] = {
     {"transverse", "IN OUT", nullptr, prepareTransverse, kTurnOptions, takeTurnOption, nullptr, transformFile},
     {"grayscale", "IN OUT", nullptr, prepareGrayscale, {}, takeTransformOption, nullptr, transformFile},
     {"orient", "IN OUT", nullptr, prepareOrient, kTransformOptions, takeTransformOption, nullptr, transformFile},
+    {"redact", "IN OUT GEOMETRY...", nullptr, prepareRedact, kRedactOptions, takeRedactOption, takeRedactOperands,
+     transformFile},
 };
 
 } // namespace

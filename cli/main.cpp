@@ -63,6 +63,10 @@ const Command kCommands[] = {
      &kNoOptions, kWriteAndBatch},
     {"orient", nullptr, "orient IN OUT [--perfect] [common options]", "quiltkit-cli orient camera.jpg upright.jpg",
      &cli::kTransformOptions, kWriteAndBatch},
+    {"redact", nullptr,
+     "redact IN OUT GEOMETRY... [--style flat|pixelate] [--fill grey|black|mean] [--cell N] [common options]",
+     "quiltkit-cli redact photo.jpg shared.jpg 120x40+300+410 64x64+20+20 --fill black", &cli::kRedactOptions,
+     kWriteAndBatch},
     {"decode", cli::runDecode, "decode IN OUT.bmp|OUT.ppm|OUT.pgm [--scale M/N] [--accept-damaged] [--force]",
      "quiltkit-cli decode photo.jpg photo.ppm --scale 1/2", &cli::kDecodeOptions, kOwnOnly},
 };
@@ -110,7 +114,7 @@ std::string batchOperands(const Command& command) {
   for (const char* c = grammar; *c != '\0';) {
     const char* end = std::strchr(c, ' ');
     const std::string word(c, end != nullptr ? end : c + std::strlen(c));
-    if (word != "IN" && word != "OUT" && word != "BASE") words += word + " ";
+    if (word != "IN" && word != "OUT" && word != "BASE") words += cli::batchOperandWord(word) + " ";
     c = end != nullptr ? end + 1 : c + std::strlen(c);
   }
   return words + "FILE...";
@@ -159,6 +163,9 @@ void printUsage(std::FILE* out) {
       "  --progressive                           write a progressive file\n"
       "  --verify                                re-read the output and check its coefficients\n"
       "  --accept-damaged                        write even when the input is damaged (damaged blocks grey)\n"
+      "  --strip-location                        leave out where the picture was taken: the Exif GPS\n"
+      "                                          position and the XMP place properties (exif:GPS...,\n"
+      "                                          photoshop:City/State/Country, IPTC locations)\n"
       "  --quiet, -q                             no notes (errors are still shown)\n"
       "  --force, -f                             replace an existing OUT (never an input, never a\n"
       "                                          read-only file); without it an existing OUT is refused\n"
@@ -167,10 +174,11 @@ void printUsage(std::FILE* out) {
       "\nfiles: IN may be - (standard input); OUT may be - (standard output), a FIFO or a character\n"
       "  device, written as a stream. Data after the end of the image (a Motion Photo's video) is\n"
       "  kept by the commands that keep the whole picture (transcode, rotate, flip, transpose,\n"
-      "  transverse, grayscale, orient) and left out, with a note, by crop, drop and join.\n"
+      "  transverse, grayscale, orient) and left out, with a note, by crop, drop, redact and join.\n"
       "  info reads the headers; info --check reads and checks every scan's data too.\n"
       "\nmany files at once (every command above but info, join and decode): the command's own\n"
-      "  operands first (crop's geometry, drop's DROP, rotate's angle, flip's direction), then the files\n"
+      "  operands first (crop's geometry, drop's DROP, rotate's angle, flip's direction, redact's\n"
+      "  regions), then the files\n"
       "  --in-place FILE...        each file replaced by its result (atomically; owner, mode and extended\n"
       "                            attributes kept; a file changed meanwhile is left alone; a file with\n"
       "                            other hard links only with --force, which replaces this name only)\n"
@@ -202,6 +210,14 @@ void printUsage(std::FILE* out) {
       "  options ask for a new file.\n"
       "\ncrop past the image's right or bottom edge: every pixel of the image is kept (its partial\n"
       "  edge blocks whole) and only what lies beyond is grey; a note says how much grey was added.\n"
+      "\nredact: each GEOMETRY (in pixels of the stored image; several, or one list joined by commas,\n"
+      "  which a batch takes) grows outward to the block grid and is filled flat, every block one\n"
+      "  colour (--fill grey, black or the region's mean), or pixelated in cells of --cell N >= 16\n"
+      "  pixels, each its mean. Nothing of a region's content is kept, and all outside it is kept\n"
+      "  losslessly. The Exif thumbnail is made again from the output; MPF previews, the extended\n"
+      "  XMP, Photoshop resources and XMP preview images are left out, each with a note, and so is\n"
+      "  any data after the end of the image. Pixelation of small text or faces can sometimes be\n"
+      "  undone: flat is the default for that reason.\n"
       "\njoin: a frame's :logo and :legend=N (or --logo, --legend N after it) drop the files\n"
       "  BASE_NxM.jpg named by --drop-bases (default drop/logo,drop/legend1,drop/legend2,drop/legend3)\n"
       "  into its bottom-left and bottom-right corners; N x M is its block size / 8. Each frame is\n"

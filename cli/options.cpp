@@ -21,12 +21,6 @@ namespace {
 constexpr unsigned kMaxCommentLength = 65533; // data bytes a COM segment holds
 constexpr size_t kLineLength = 4096;          // longest message line (longer ones are cut)
 
-template <typename Value>
-struct Named {
-  const char* name; // word on the command line
-  Value value;      // what it stands for
-};
-
 constexpr Named<transform::CodingMethod> kCodings[] = {
     {"huffman", transform::CodingMethod::Huffman},
     {"optimized", transform::CodingMethod::Optimized},
@@ -38,17 +32,6 @@ constexpr Named<transform::MarkerCopyMode> kCopyModes[] = {
     {"comments", transform::MarkerCopyMode::CopyComments},
     {"all", transform::MarkerCopyMode::CopyAll},
 };
-
-template <typename Value, size_t N>
-bool lookUp(const Named<Value> (&table)[N], const char* word, Value* value) {
-  for (const Named<Value>& entry : table) {
-    if (std::strcmp(entry.name, word) == 0) {
-      *value = entry.value;
-      return true;
-    }
-  }
-  return false;
-}
 
 // One whole line on stderr, written at once.
 void report(const char* command, const char* format, va_list args) {
@@ -85,6 +68,7 @@ constexpr Option kWriteOptionList[] = {
     {"--progressive", 0, nullptr, "write a progressive file"},
     {"--verify", 0, nullptr, "re-read the output and check its coefficients"},
     {"--accept-damaged", 0, nullptr, "write even when the input is damaged (damaged blocks grey)"},
+    {"--strip-location", 0, nullptr, "leave out the GPS position and the XMP place names"},
     {"--quiet", 'q', nullptr, "no notes (errors are still shown)"},
     {"--force", 'f', nullptr, "replace an existing OUT (never an input, never a read-only file)"},
 };
@@ -192,7 +176,9 @@ bool parseGeometry(const char* text, transform::FrameRect* geometry) {
 
 Take takeWriteOption(const char* command, const Argument& argument, OutputOptions* options) {
   const char* value = argument.value;
-  if (argument.is("--progressive")) {
+  if (argument.is("--strip-location")) {
+    options->write.stripLocation = true;
+  } else if (argument.is("--progressive")) {
     options->write.progressive = true;
   } else if (argument.is("--verify")) {
     options->write.verify = true;

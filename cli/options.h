@@ -2,7 +2,9 @@
 // Option parsing shared by the commands that write JPEG files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "cli/option_parser.h"
@@ -53,6 +55,25 @@ extern const Option kThreadsOption;
 // from 1 to kMaxThreads.
 bool takeThreadsOption(int first, int* argc, char** argv);
 constexpr unsigned kMaxThreads = 64; // more would only be a typing error
+
+// A word of the command line and the value it names, a row of a table that lookUp reads.
+template <typename Value>
+struct Named {
+  const char* name; // word on the command line
+  Value value;      // what it stands for
+};
+
+// The value that `word` names in `table`; false when it names none.
+template <typename Value, size_t N>
+bool lookUp(const Named<Value> (&table)[N], const char* word, Value* value) {
+  for (const Named<Value>& entry : table) {
+    if (std::strcmp(entry.name, word) == 0) {
+      *value = entry.value;
+      return true;
+    }
+  }
+  return false;
+}
 
 bool parseUnsigned(const char* text, uint32_t* value);
 // Whether `text` is a value of JPEGMEM: digits (thousands of bytes), then m or M for millions.

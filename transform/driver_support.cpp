@@ -29,6 +29,7 @@ const char* const kDriverMessages[] = {
     "Cannot transform perfectly: %s",
     "Cannot transform losslessly: nothing is left once the partial blocks at the %s edge are trimmed",
     "Cannot make a grayscale image: %s",
+    "Cannot redact: %s",
     nullptr,
 };
 static_assert(sizeof(kDriverMessages) / sizeof(kDriverMessages[0]) == kDriverMessageEnd - kCannotOpenInput + 1);
@@ -360,8 +361,10 @@ int transformSource(DriverCall& call, const char* destinationPath, TransformRequ
   request->rowOutput = canWriteOrientedRows(&call.base, *request, options);
   requestTransform(&call.base, request);
   logRegion(options, &call.base, *request);
+  if (request->redaction != nullptr) logRedaction(options, &call.base, *request->redaction);
   if (canStreamCrop(call, *request, options)) return streamCrop(call, destinationPath, request, comment, options);
   codec::BlockArray* sourceArrays = codec::readCoefficients(&call.base);
+  if (request->redaction != nullptr) redactBlocks(&call.base, sourceArrays, *request->redaction);
   writeTransformed(call, destinationPath, sourceArrays, request, comment, options);
   codec::finishDecompress(&call.base);
   return commitOutput(call);

@@ -24,6 +24,7 @@ enum DriverMessage : int {
   kNotPerfect,             // an orientation transform would trim partial edge blocks in perfect mode
   kNothingLeft,            // an orientation transform keeps no pixel once partial edge blocks are trimmed
   kNoLuminance,            // grayscale asked of an image without a full-grid luminance component
+  kBadRedaction,           // a redaction region outside the image, or a pixelation cell too small
   kDriverMessageEnd        // one past the last
 };
 
@@ -158,6 +159,23 @@ void rewriteXmp(DriverCall& call, const TransformRequest& request, bool upright)
 // (ICC.1 7.2.6: the data colour space 'GRAY'), with a note.
 void keepGrayProfileOnly(DriverCall& call);
 
+// Leaves the source's previews out of the saved segments, with a note for
+// each: the MPF segment, the extended XMP packet, Photoshop's image resources
+// and the preview pictures of the XMP packet (emptied, or the packet left
+// out when they cannot be). For an output whose content the previews betray.
+void removePreviews(DriverCall& call);
+
+// Leaves the location out of the saved segments, with a note for each: the
+// first Exif segment's GPS IFD (the segment left out when that cannot be
+// done alone), the XMP packet's place properties (exif:GPS..., photoshop:City,
+// State, Country, Iptc4xmpCore:Location, CountryCode, Iptc4xmpExt:
+// LocationCreated, LocationShown) emptied, or the packet left out when they
+// hold structure, and an extended XMP packet that names a place. The
+// rewritten payloads live in `exifPayload` and `xmpPayload`, which the saved
+// markers then point at; notes go to the options' log.
+void stripLocation(codec::DecompressSession* source, std::vector<uint8_t>* exifPayload,
+                   std::vector<uint8_t>* xmpPayload, const WriteOptions* options);
+
 // Removes the saved segments that `which` picks from the source's list.
 void forgetMarkers(codec::DecompressSession* source, bool (*which)(const codec::SavedMarker* marker));
 
@@ -219,6 +237,11 @@ int streamCrop(DriverCall& call, const char* destinationPath, TransformRequest* 
 // byte for byte, when the call keeps the whole picture, else they are left
 // out with a note. A failing replacement fails through the encoder session.
 int commitOutput(DriverCall& call);
+
+// Checks the redaction's regions against the source (alignRedaction: fails
+// through it on a bad one) and notes in the options' log each region that
+// grew to the block grid or was clipped, and pixelation cells made larger.
+void logRedaction(const WriteOptions& options, codec::DecompressSession* source, const Redaction& redaction);
 
 // Records the aligned request, and a note when it differs from what was
 // asked, in the log of the options, if any.

@@ -10,6 +10,7 @@
 
 #include "transform/image_geometry.h"
 #include "transform/marker_copy.h"
+#include "transform/redaction.h"
 #include "transform/transform_request.h"
 #include "transform/write_options.h"
 
@@ -55,6 +56,7 @@ struct TransformSpec {
   FrameRect region{};                 // the crop
   bool asShown = false;               // an orientation kind turns the picture as shown: the source's Exif
                                       //   orientation is applied first, and the output's becomes 1
+  Redaction redaction{};              // regions of the source to redact in the same pass (none: nothing redacted)
 };
 
 // The contract of both drivers: the destination is replaced only by a

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "transform/driver_support.h"
@@ -129,6 +130,9 @@ void rewriteMetadata(DriverCall& call, const TransformRequest& request) {
   rewriteExif(call, request);
   rewriteXmp(call, request, call.exif.setOrientation);
   if (request.kind == TransformGrayscale) keepGrayProfileOnly(call);
+  if (request.redaction != nullptr) removePreviews(call);
+  if (call.options != nullptr && call.options->stripLocation)
+    stripLocation(&call.base, &call.exifPayload, &call.xmpPayload, call.options);
 }
 
 namespace {
@@ -165,6 +169,8 @@ std::vector<uint8_t> withNewThumbnail(const std::vector<uint8_t>& bytes, const W
 void replaceOutputThumbnail(DriverCall& call) {
   std::FILE* file = call.output.file();
   const std::vector<uint8_t> bytes = readWhole(file);
+  // Unread, the old thumbnail would stay: it may show what the output no longer does.
+  if (bytes.empty()) codec::fatalText(&call.encoder, kCannotWriteOutput, std::strerror(errno != 0 ? errno : EIO));
   const std::vector<uint8_t> result = withNewThumbnail(bytes, call.options);
   if (result != bytes && !rewriteWhole(file, result))
     codec::fatalText(&call.encoder, kCannotWriteOutput, std::strerror(errno));

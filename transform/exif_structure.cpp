@@ -23,7 +23,8 @@ std::string hex(uint32_t value) {
   return text;
 }
 
-// Reads the IFD at `offset`, keeping the entries that lie within the data.
+} // namespace
+
 Ifd readIfd(const TiffReader& tiff, uint32_t offset, const std::string& name, std::vector<std::string>& problems) {
   Ifd ifd;
   if (offset < kTiffHeaderSize || !tiff.fits(offset, kCountSize)) {
@@ -58,6 +59,8 @@ Ifd readIfd(const TiffReader& tiff, uint32_t offset, const std::string& name, st
   }
   return ifd;
 }
+
+namespace {
 
 // Whether an entry holds one IFD offset.
 bool isPointer(const Entry& entry) { return (entry.type == kTypeLong || entry.type == kTypeIfd) && entry.count == 1; }

@@ -93,6 +93,9 @@ struct Structure {
   std::vector<std::string> problems; // one line per odd part
 };
 
+// Reads the IFD at `offset` (named `name` in the problems), keeping the entries that lie within the data.
+Ifd readIfd(const TiffReader& tiff, uint32_t offset, const std::string& name, std::vector<std::string>& problems);
+
 // The structure of the TIFF data after the "Exif\0\0" header.
 Structure parseStructure(const TiffReader& tiff);
 

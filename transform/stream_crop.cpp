@@ -143,6 +143,7 @@ void drainSource(codec::DecompressSession* source) {
 bool canStreamCrop(DriverCall& call, const TransformRequest& request, const WriteOptions& options) {
   codec::DecompressSession* source = &call.base;
   if (options.wholeImage || options.verify || options.progressive) return false; // sequential output only
+  if (request.redaction != nullptr) return false; // regions are filled in the whole image's arrays
   if (request.kind != TransformNone || request.resultWidth > source->outputWidth ||
       request.resultHeight > source->outputHeight)
     return false; // a grey canvas or a transform of the blocks

@@ -75,7 +75,8 @@ void fillWholeImage(const codec::DecompressSession* source, TransformRequest* re
 
 bool asksNoRewrite(const char* comment, const WriteOptions& options) {
   return (comment == nullptr || *comment == '\0') && options.coding == CodingMethod::Same &&
-         options.copyMode == MarkerCopyMode::CopyAll && !options.progressive && !options.verify && !options.uprightTag;
+         options.copyMode == MarkerCopyMode::CopyAll && !options.progressive && !options.verify &&
+         !options.uprightTag && !options.stripLocation;
 }
 
 int transformJpegFile(const char* sourcePath, const char* destinationPath, const TransformSpec& spec,
@@ -89,7 +90,8 @@ int transformJpegFile(const char* sourcePath, const char* destinationPath, const
                     options.copyMode != MarkerCopyMode::CopyAll; // read the tag without copying the segment
     if (peekExif) codec::saveMarkers(source, kApp1, kWholeSegment);
     codec::readHeader(source, true);
-    const bool keep = spec.orient && !spec.crop && asksNoRewrite(comment, options);
+    const bool redacting = !spec.redaction.regions.empty();
+    const bool keep = spec.orient && !spec.crop && !redacting && asksNoRewrite(comment, options);
     bool tagApplied = false;
     TransformKind kind = spec.kind;
     if (spec.orient)
@@ -100,9 +102,12 @@ int transformJpegFile(const char* sourcePath, const char* destinationPath, const
     if (peekExif) forgetMarkers(source, [](const codec::SavedMarker* m) { return m->marker == kApp1; });
     call.exif.setOrientation = (spec.orient && kind != TransformNone) || tagApplied || options.uprightTag;
     call.exif.thumbnailKind = spec.crop ? TransformNone : kind;
-    call.exif.replaceThumbnail = spec.crop;
-    call.keepTrailing = !spec.crop; // the whole picture, turned or grey: what follows it still belongs to it
+    call.exif.replaceThumbnail = spec.crop || redacting;
+    // The whole picture, turned or grey: what follows it still belongs to it
+    // (not to a redacted one: a second picture or a video would show it whole).
+    call.keepTrailing = !spec.crop && !redacting;
     TransformRequest request = makeRequest(kind, spec, options);
+    if (redacting) request.redaction = &spec.redaction;
     if (!isOrientation(request.kind)) fillWholeImage(source, &request);
     return transformSource(call, destinationPath, &request, comment, options);
   } catch (const DriverFailure&) {

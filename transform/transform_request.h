@@ -8,6 +8,7 @@
 
 #include "codec/decoder/decompress_session.h"
 #include "codec/encoder/compress_session.h"
+#include "transform/redaction.h"
 
 namespace transform {
 
@@ -74,10 +75,11 @@ struct TransformRequest {
   uint32_t iMCUWidth; // set: iMCU size of the source (base) in pixels (orientation:
                       //   of the output, the source's swapped when transposed)
   uint32_t iMCUHeight;
-  uint32_t outputX;       // set (orientation): where the output starts in the whole
-  uint32_t outputY;       //   transformed image, pixels
-  uint32_t trimmedWidth;  // set (orientation): asked-for pixels of the source's right edge left out
-  uint32_t trimmedHeight; // set (orientation): the same at the source's bottom edge
+  uint32_t outputX;           // set (orientation): where the output starts in the whole
+  uint32_t outputY;           //   transformed image, pixels
+  uint32_t trimmedWidth;      // set (orientation): asked-for pixels of the source's right edge left out
+  uint32_t trimmedHeight;     // set (orientation): the same at the source's bottom edge
+  const Redaction* redaction; // regions of the source filled before the blocks move (any kind but drop), or null
 };
 
 // Checks the request against the source (header read), aligns it to the
@@ -109,6 +111,18 @@ void orientBlocks(codec::DecompressSession* source, codec::CompressSession* dest
 // rows ahead of the encoder.
 void writeOrientedRows(codec::DecompressSession* source, codec::CompressSession* destination,
                        codec::BlockArray* sourceArrays, const TransformRequest* request, int threads);
+
+// The redaction's regions (pixels of the source, header read) extended
+// outward to the source's iMCU grid and clipped to the image; fails through
+// the source session when a region holds no pixel of the image or a
+// pixelation cell is below kMinRedactCell.
+std::vector<FrameRect> alignRedaction(codec::DecompressSession* source, const Redaction& redaction);
+
+// Fills the redaction's regions in the source's arrays (read whole), every
+// block of every component under a region or cell made flat: AC zero, DC the
+// fill's level or the mean of the blocks it replaces. Runs before the blocks
+// move, so that a crop or a turn of the same pass carries only the fill.
+void redactBlocks(codec::DecompressSession* source, codec::BlockArray* sourceArrays, const Redaction& redaction);
 
 // Largest common divisor of two quantizer steps (Euclid); a step paired with 0 gives itself.
 uint16_t commonStep(uint16_t a, uint16_t b);
