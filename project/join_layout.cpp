@@ -67,8 +67,17 @@ std::string failureReason(Step step, int legend, const transform::DriverLog& log
   return what;
 }
 
+FramePart partOf(Step step) {
+  switch (step) {
+    case Step::Logo: return FramePart::Logo;
+    case Step::Legend: return FramePart::Legend;
+    default: return FramePart::Frame;
+  }
+}
+
 // Runs the driver calls of one frame with a log each, counts failed steps
-// and keeps the reason of the frame's first failure.
+// and keeps the reason of each part's failure: the frame's first one, or
+// its logo's and its legend's while the frame itself is placed.
 struct StepRunner {
   JoinReport& report;                     // where failures go
   const transform::WriteOptions& options; // the caller's choices and log
@@ -76,7 +85,7 @@ struct StepRunner {
   const std::string& temp;                // its intermediate file
   const JoinGeometry& g;                  // canvas size, for reasons
   int legend = 0;                         // legend number of the legend step
-  bool failed = false;                    // a step of this frame failed
+  bool frameMissing = false;              // the frame itself failed: nothing else of it is told
   bool acceptDamaged = false;             // the frame's file is known damaged and was accepted as it is
 
   // "frame 3", "frame 3 logo", "frame 3 legend 2" (frames counted from 1).
@@ -100,15 +109,20 @@ struct StepRunner {
       for (const std::string& text : log.notes) options.log->notes.push_back(stepName(step) + ": " + text);
     }
     if (ok) return true;
-    fail(failureReason(step, legend, log, temp, g));
+    fail(failureReason(step, legend, log, temp, g), partOf(step));
     return false;
   }
 
-  // Counts a failed step; the frame's first failure gives its reason.
-  void fail(const std::string& reason) {
+  // Counts a failed step and names what it leaves out; a missing frame
+  // takes the place of its logo's and legend's failures.
+  void fail(const std::string& reason, FramePart part = FramePart::Frame) {
     report.failedSteps++;
-    if (!failed) report.missing.push_back({frame, reason});
-    failed = true;
+    if (frameMissing) return;
+    if (part == FramePart::Frame) {
+      std::erase_if(report.missing, [this](const MissingFrame& m) { return m.frame == frame; });
+      frameMissing = true;
+    }
+    report.missing.push_back({frame, reason, part});
   }
 };
 
@@ -128,14 +142,42 @@ std::string changedSource(const FrameEntry& f) {
 // The cut of a frame: its record, and the drop files named by its block grid as cut.
 FrameCut frameCut(const FrameEntry& f, const DropFileBases& dropFiles) {
   FrameCut cut{.source = f.path, .frame = f.frame};
-  const int blockWidth = f.frame.gridAcross().block, blockHeight = f.frame.gridDown().block;
-  if (f.dropLogo) cut.logo = dropFilePath(dropFiles[0], blockWidth, blockHeight);
-  if (f.dropLegend >= 1 && f.dropLegend <= kLegendCount)
-    cut.legend = dropFilePath(dropFiles[size_t(f.dropLegend)], blockWidth, blockHeight);
+  for (DropFileNeed& need : dropFilesOf(f, dropFiles))
+    (need.part == FramePart::Logo ? cut.logo : cut.legend) = std::move(need.path);
   return cut;
 }
 
 } // namespace
+
+std::vector<DropFileNeed> dropFilesOf(const FrameEntry& f, const DropFileBases& dropFiles) {
+  std::vector<DropFileNeed> needs;
+  const int blockWidth = f.frame.gridAcross().block, blockHeight = f.frame.gridDown().block;
+  if (f.dropLogo) needs.push_back({FramePart::Logo, 0, dropFilePath(dropFiles[0], blockWidth, blockHeight)});
+  if (f.dropLegend >= 1 && f.dropLegend <= kLegendCount)
+    needs.push_back(
+        {FramePart::Legend, f.dropLegend, dropFilePath(dropFiles[size_t(f.dropLegend)], blockWidth, blockHeight)});
+  return needs;
+}
+
+std::string missingDropFilesQuestion(const std::vector<DropFileNeed>& missing) {
+  std::string text;
+  for (const DropFileNeed& need : missing) {
+    const std::string what = need.part == FramePart::Logo ? "logo" : "legend " + std::to_string(need.legend);
+    text += "The " + what + " file " + need.path + " does not exist: the frame would be saved without its " +
+            (need.part == FramePart::Logo ? "logo" : "legend") + ".\n";
+  }
+  return text + "\nAdd the frame all the same?";
+}
+
+GridSize proposedGrid(int frameCount, const JoinLayout& last) {
+  const int count = std::max(1, frameCount);
+  const bool holds = int64_t(last.columns) * last.rows >= count;
+  const bool noEmptyLine = last.columns <= count && int64_t(last.rows - 1) * last.columns < count;
+  if (last.chosen && last.columns >= 1 && last.rows >= 1 && holds && noEmptyLine) return {last.columns, last.rows};
+  int columns = 1;
+  while (columns * columns < count) ++columns;
+  return {columns, (count + columns - 1) / columns};
+}
 
 JoinGeometry joinGeometry(const std::vector<FrameEntry>& frames, const JoinLayout& layout) {
   int64_t widest = 0, tallest = 0;

@@ -69,6 +69,32 @@ TEST(JoinGeometry, RefusesLayoutsWithoutACanvasBeforeWritingAnything) {
   EXPECT_TRUE(dir.entries().empty()) << "nothing may be left behind";
 }
 
+TEST(JoinGeometry, TheGridProposedHoldsTheFramesNearestToSquareOrAsTheUserLastChoseIt) {
+  project::JoinLayout untouched; // 5 x 2 as the program starts, never confirmed
+  project::JoinLayout chosen5x2 = layoutOf(5, 2, 16, 16);
+  chosen5x2.chosen = true;
+  project::JoinLayout chosen1x4 = layoutOf(1, 4, 16, 16);
+  chosen1x4.chosen = true;
+  const struct {
+    int frames;
+    const project::JoinLayout& last;
+    project::GridSize grid;
+  } cases[] = {
+      {1, untouched, {1, 1}},  {2, untouched, {2, 1}},  {3, untouched, {2, 2}}, {4, untouched, {2, 2}},
+      {5, untouched, {3, 2}},  {7, untouched, {3, 3}},  {10, untouched, {4, 3}}, {20, untouched, {5, 4}},
+      {0, untouched, {1, 1}},  // an empty list is not saved; the proposal still is a grid
+      {10, chosen5x2, {5, 2}}, // the user's grid holds them exactly
+      {6, chosen5x2, {5, 2}},  // and with four empty cells in its last row
+      {11, chosen5x2, {4, 3}}, // too small now
+      {5, chosen5x2, {3, 2}},  // a whole row would stay empty
+      {1, chosen5x2, {1, 1}},  // one frame on a canvas of nine empty cells: no
+      {3, chosen1x4, {2, 2}},  // an empty row
+      {4, chosen1x4, {1, 4}},  // a column of four, as chosen
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(project::proposedGrid(c.frames, c.last), c.grid) << c.frames << " " << c.last.columns << "x" << c.last.rows;
+}
+
 TEST(JoinGeometry, DropFilesAreNamedAfterTheBlockSize) {
   EXPECT_EQ(project::dropFilePath("drop/logo", 16, 16), "drop/logo_2x2.jpg");
   EXPECT_EQ(project::dropFilePath("drop/logo", 8, 8), "drop/logo_1x1.jpg");
