@@ -62,6 +62,7 @@ void toggleToolBar(const CommandContext& c) { c.frame->toolBar()->setVisible(!c.
 void toggleStatusBar(const CommandContext& c) { c.frame->statusBar()->setVisible(!c.frame->statusBar()->isVisible()); }
 void windowNew(const CommandContext& c) { c.app->newWindow(c.doc); }
 void cascade(const CommandContext& c) { c.frame->mdiArea()->cascadeSubWindows(); }
+void tabbedView(const CommandContext& c) { c.frame->setTabbedView(!c.frame->isTabbedView()); }
 void tile(const CommandContext& c) { c.frame->mdiArea()->tileSubWindows(); }
 void arrange(const CommandContext& c) { c.frame->arrangeIcons(); }
 void nextPane(const CommandContext& c) { c.frame->mdiArea()->activateNextSubWindow(); }
@@ -91,6 +92,8 @@ void flipVertical(const CommandContext& c) { turn(c, transform::TransformFlipV);
 void resetOrientation(const CommandContext& c) { turn(c, transform::inverseOrientation(c.doc->orientation())); }
 
 void checkFitLargeImages(const CommandContext& c, QAction* a) { a->setChecked(c.app->fitLargeImages()); }
+void checkTabbedView(const CommandContext& c, QAction* a) { a->setChecked(c.frame->isTabbedView()); }
+void enableSaveProject(const CommandContext& c, QAction* a) { a->setEnabled(c.app->m_frameList.count() > 0); }
 void checkSnapInward(const CommandContext& c, QAction* a) { a->setChecked(c.app->snapFrameInward()); }
 void checkApplyExif(const CommandContext& c, QAction* a) { a->setChecked(c.app->applyExifOrientation()); }
 void enableTurn(const CommandContext& c, QAction* a) { a->setEnabled(c.doc != nullptr && c.doc->canTurn()); }
@@ -139,7 +142,7 @@ const Command kCommands[] = {
     {ID_SHOW_FRAME_LIST, "Show Frame &List", nullptr, "Show Frame List", "Show Frame List", nullptr, false, Target::App,
      showFrameList, nullptr},
     {ID_SAVE_PROJECT, "&Save Project As...", nullptr, "Save Project", "Save Project", nullptr, false, Target::App,
-     saveProject, nullptr},
+     saveProject, enableSaveProject},
     {ID_DROP_LOGO, "Drop &Logo", nullptr, "Drop Logo", "Drop Logo", nullptr, true, Target::Document, dropLogo,
      checkDropLogo},
     {ID_NO_LEGEND, "&No Legend", nullptr, nullptr, nullptr, nullptr, true, Target::Document, noLegend, checkNoLegend},
@@ -200,6 +203,8 @@ const Command kCommands[] = {
      Target::App, cascade, nullptr},
     {ID_WINDOW_TILE, "&Tile", nullptr, "Arrange windows as non-overlapping tiles", "Tile Windows", nullptr, false,
      Target::App, tile, nullptr},
+    {ID_TABBED_VIEW, "Ta&bbed View", nullptr, "Show the photos as tabs, each filling the window", "Tabbed View",
+     nullptr, true, Target::App, tabbedView, checkTabbedView},
     {ID_WINDOW_ARRANGE, "&Arrange Icons", nullptr, "Arrange icons at the bottom of the window", "Arrange Icons",
      nullptr, false, Target::App, arrange, nullptr},
     {ID_NEXT_PANE, "Next Window", "F6", "Switch to the next window", "Next Window", nullptr, false, Target::App,

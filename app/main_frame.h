@@ -30,6 +30,15 @@ class CMainFrame : public QMainWindow {
   CMainFrame();
   ~CMainFrame() override;
 
+  // Shows the window where the last run left it (geometry, maximized or
+  // not, toolbar, tabbed view), or on a first run over most of the
+  // screen's available area, centred. Closing keeps them for the next run.
+  void showAtKeptGeometry();
+  // Window > "Tabbed View": the photos as tabs, each fitted when larger
+  // than the area (with Fit Large Images); kept in the settings.
+  bool isTabbedView() const;
+  void setTabbedView(bool tabbed);
+
   // The action of a command id, or null.
   QAction* action(int id) const;
   // The menus of a state, in menu bar order.

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <optional>
 
 #include "app/about_dialog.h"
@@ -23,6 +24,7 @@
 #include "app/main_frame.h"
 #include "gui/frame_file_name.h"
 #include "gui/frame_ratio.h"
+#include "gui/open_failure.h"
 #include "gui/widgets/dib_doc.h"
 #include "gui/widgets/dib_view.h"
 #include "platform/message_box.h"
@@ -41,7 +43,7 @@ constexpr const char* kCustomRatioTitle = "Frame Ratio";
 constexpr const char* kCustomRatioPrompt = "Width to height of the frame (W:H):";
 constexpr const char* kNotARatio = "\"%1\" is not a ratio W:H of two whole numbers from 1 to 100000.";
 constexpr const char* kAllFilter = "All Files (*)";     // offered after it, as the open dialog does
-constexpr const char* kSaveFrameTitle = "Save Copy As"; // title of the Save Frame As dialog
+constexpr const char* kSaveFrameTitle = "Save Frame As"; // title of the Save Frame As dialog
 
 CQuiltkitApp* theApp = nullptr; // the single application object
 
@@ -79,21 +81,23 @@ CQuiltkitApp* CQuiltkitApp::instance() { return theApp; }
 
 bool CQuiltkitApp::start(const QStringList& files) {
   m_pMainFrame = std::make_unique<CMainFrame>();
-  m_pMainFrame->show();
+  m_pMainFrame->showAtKeptGeometry();
   m_szStartDirectory = project::startDirectory(currentDirectory());
-  m_szSettingsPath = project::settingsFilePath(m_szStartDirectory);
+  // quiltkit.inf in the start directory when there is one, else in the user's configuration folder.
+  m_szSettingsPath = project::settingsFilePath(
+      m_szStartDirectory, project::configurationHome(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),
+      [](const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); });
   ReadSettingsFile();
-  m_szDropPath = project::makeDropPaths(m_szStartDirectory, *this);
+  m_szDropPath = project::makeDropPaths(project::folderOf(m_szSettingsPath), *this); // beside the settings file
   m_pInstances = std::make_unique<InstanceServer>();
   connect(m_pInstances.get(), &InstanceServer::filesRequested, this, &CQuiltkitApp::openRequestedFiles);
   m_pInstances->listen();
-  for (const QString& file : files)
-    if (openFile(file) == nullptr) return false;
-  return true;
+  // Every file that opens is shown; the start fails only when none of them did.
+  return files.isEmpty() || openFiles(files) > 0;
 }
 
 void CQuiltkitApp::openRequestedFiles(const QStringList& files) {
-  for (const QString& file : files) openFile(file);
+  openFiles(files);
   m_pMainFrame->raise();
   m_pMainFrame->activateWindow();
 }
@@ -104,6 +108,28 @@ QPrinter* CQuiltkitApp::printer() {
 }
 
 CDibDoc* CQuiltkitApp::openFile(const QString& path) {
+  std::vector<gui::OpenFailure> failures;
+  CDibDoc* doc = openDocument(path, failures);
+  showOpenFailures(failures);
+  return doc;
+}
+
+int CQuiltkitApp::openFiles(const QStringList& paths) {
+  std::vector<gui::OpenFailure> failures;
+  int opened = 0;
+  for (const QString& path : paths)
+    if (openDocument(path, failures) != nullptr) ++opened;
+  showOpenFailures(failures);
+  return opened;
+}
+
+void CQuiltkitApp::showOpenFailures(const std::vector<gui::OpenFailure>& failures) {
+  if (failures.empty()) return;
+  const std::string text = gui::openFailureText(failures);
+  platform::messageBox(text.c_str(), "", platform::MessageIcon::Error);
+}
+
+CDibDoc* CQuiltkitApp::openDocument(const QString& path, std::vector<gui::OpenFailure>& failures) {
   const QString absolute = QFileInfo(path).absoluteFilePath();
   for (CDibDoc* doc : m_documents) { // an open document is shown again, not opened twice
     if (doc->filePath() != absolute || doc->views().empty()) continue;
@@ -114,6 +140,7 @@ CDibDoc* CQuiltkitApp::openFile(const QString& path) {
   auto* doc = new CDibDoc(documentOptions());
   connect(doc, &CDibDoc::filePathChanged, m_pMainFrame.get(), &CMainFrame::addRecentFile);
   if (!doc->openFile(path, fitLargeImages() ? m_pMainFrame->fitRoom() : QSize())) {
+    failures.push_back({QFileInfo(path).fileName().toStdString(), doc->loadFailure().toStdString()});
     delete doc;
     return nullptr;
   }
@@ -245,6 +272,7 @@ void CQuiltkitApp::OnPreferences() {
     DropLogo = dialog.m_bDropLogo;
     DefineFrame = dialog.m_bDefineFrame;
   }
+  m_szDropPath = project::makeDropPaths(project::folderOf(m_szSettingsPath), *this); // Load may name other files
   applyOptions(); // the dialog's Load and Save may have changed the preferences either way
 }
 

@@ -14,6 +14,7 @@
 
 #include "gui/define_frame.h"
 #include "gui/document_options.h"
+#include "gui/open_failure.h"
 #include "project/drop_paths.h"
 #include "project/frame_list.h"
 #include "project/join_layout.h"
@@ -44,15 +45,18 @@ class CQuiltkitApp : public QObject, public project::Preferences {
   static CQuiltkitApp* instance();
 
   // Start-up: main window, settings, drop paths, shell requests, the files
-  // of the command line. False when a file cannot be opened.
+  // of the command line. False when files were named and none could be opened.
   bool start(const QStringList& files);
 
   CMainFrame* mainFrame() const { return m_pMainFrame.get(); }
   QPrinter* printer();
 
-  // Opens a JPEG file as a new document in a new window; null (after the
-  // document's message) when it cannot be loaded.
+  // Opens a JPEG file as a new document in a new window; null (after a
+  // message naming the file and the reason) when it cannot be loaded.
   CDibDoc* openFile(const QString& path);
+  // Opens each file in its own window; one message names every file that
+  // could not be opened, with its reason. The count of files opened.
+  int openFiles(const QStringList& paths);
   // The open documents, in the order they were opened.
   const std::vector<CDibDoc*>& documents() const { return m_documents; }
   // Shows another window of a document.
@@ -112,6 +116,12 @@ class CQuiltkitApp : public QObject, public project::Preferences {
 
  private:
   void openRequestedFiles(const QStringList& files);
+  // openFile without the message: a file that cannot be opened goes into `failures`.
+  CDibDoc* openDocument(const QString& path, std::vector<gui::OpenFailure>& failures);
+  // The one message naming the files that could not be opened (none: nothing shown).
+  void showOpenFailures(const std::vector<gui::OpenFailure>& failures);
+  // The drop files' paths without their size tags, as the project's frames name them.
+  project::DropFileBases dropFileBases() const;
   // Takes a new document into the list of open ones; it leaves the list when it closes.
   void registerDocument(CDibDoc* doc);
 

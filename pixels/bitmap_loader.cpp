@@ -37,6 +37,8 @@ constexpr int kInkScale = 255;                 // full scale of an ink value
 constexpr int kFirstPaintScales[] = {8, 4, 2}; // DCT scales the decoder offers below full size, coarsest first
 constexpr const char* kFolder = "it is a folder";        // the reason a folder cannot be opened
 constexpr size_t kSignatureBytes = 16;                  // first bytes read to name what a file is
+constexpr uint8_t kMarkerByte = 0xFF;                   // the first byte of every marker
+constexpr uint8_t kSoiCode = 0xD8;                      // the start-of-image marker's code
 
 // Thrown by the loader's errorExit (and by a cancelled fill) back to LoadBitmap.
 struct LoaderAbort {};
@@ -89,11 +91,14 @@ void loaderEmitMessage(codec::SessionCommon* session, int level) {
   throw LoaderAbort{};
 }
 
-// Why a file the decoder refused at its first bytes is no JPEG file.
+// Why a file the decoder refused at its first bytes is no JPEG file; empty
+// when it does start as one (SOI, T.81 B.2.1) and only ends too soon.
 std::string notJpegFile(std::FILE* file) {
   uint8_t start[kSignatureBytes];
   std::rewind(file);
-  return notJpegReason({start, std::fread(start, 1, sizeof start, file)});
+  const size_t got = std::fread(start, 1, sizeof start, file);
+  if (got >= 2 && start[0] == kMarkerByte && start[1] == kSoiCode) return {};
+  return notJpegReason({start, got});
 }
 
 void put16(uint8_t* p, uint32_t v) {
@@ -300,12 +305,10 @@ BitmapLoadResult LoadBitmap(const char* path, const BitmapLoadRequest& request) 
   }
   codec::decompressDestroy(&session);
   if (bitmap == nullptr && result.failure.empty() && !errors.cancelled) {
-    if (errors.msgCode == codec::kNoSoi || errors.msgCode == codec::kInputEmpty)
-      result.failure = notJpegFile(file);
-    else if (errors.msgCode == codec::kNoBackingStore) // the decoder's whole-image arrays exceed the budget
-      result.failure = errors.fatal.empty() ? kTooLarge : errors.fatal;
-    else
-      result.failure = errors.fatal.empty() ? kCutShort : errors.fatal;
+    if (errors.msgCode == codec::kNoSoi || errors.msgCode == codec::kInputEmpty) result.failure = notJpegFile(file);
+    if (result.failure.empty() && !errors.fatal.empty()) result.failure = errors.fatal;
+    if (result.failure.empty()) // the whole-image arrays exceed the budget, or the data ended unsaid
+      result.failure = errors.msgCode == codec::kNoBackingStore ? kTooLarge : kCutShort;
   }
   std::fclose(file);
   return result;

@@ -9,7 +9,9 @@ namespace platform {
 namespace {
 
 MessageAnswer writeToStandardError(const MessageRequest& request) {
-  const char* kind = request.icon == MessageIcon::Warning ? "warning" : "info";
+  const char* kind = request.icon == MessageIcon::Error     ? "error"
+                     : request.icon == MessageIcon::Warning ? "warning"
+                                                            : "info";
   const bool captioned = request.caption != nullptr && *request.caption != '\0';
   std::fprintf(stderr, "%s (%s): %s\n", captioned ? request.caption : "Quiltkit", kind, request.text);
   return request.buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Cancel;

@@ -6,7 +6,7 @@
 
 namespace platform {
 
-enum class MessageIcon { Information, Warning };                // icon shown beside the text
+enum class MessageIcon { Information, Warning, Error };         // icon shown beside the text
 enum class MessageButtons { Ok, OkCancel, YesNoCancel, YesNo }; // buttons offered (YesNo: No is the default)
 enum class MessageAnswer { Ok, Cancel, Yes, No };               // the button chosen
 

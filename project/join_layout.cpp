@@ -159,6 +159,35 @@ std::vector<DropFileNeed> dropFilesOf(const FrameEntry& f, const DropFileBases& 
   return needs;
 }
 
+std::string missingPartsText(const std::vector<FrameEntry>& frames, const std::vector<MissingFrame>& missing) {
+  // One heading and its lines for each kind: the whole frame, or its logo or legend.
+  struct Section {
+    bool wholeFrame;  // lists the frames missing from the image
+    const char* one;  // heading for one frame
+    const char* many; // heading for more, after their count
+  };
+  constexpr Section kSections[] = {
+      {true, "One frame is missing from the project image:", " frames are missing from the project image:"},
+      {false, "One frame was placed without its logo or legend:",
+       " frames were placed without their logo or legend:"},
+  };
+  std::string text;
+  for (const Section& section : kSections) {
+    std::string lines;
+    int count = 0;
+    for (const MissingFrame& m : missing) {
+      if ((m.part == FramePart::Frame) != section.wholeFrame) continue;
+      ++count;
+      const std::string title = m.frame >= 0 && size_t(m.frame) < frames.size() ? frames[size_t(m.frame)].title : "";
+      lines += "\n" + std::to_string(m.frame + 1) + " " + title + ": " + m.reason;
+    }
+    if (count == 0) continue;
+    if (!text.empty()) text += "\n\n";
+    text += (count == 1 ? std::string(section.one) : std::to_string(count) + section.many) + lines;
+  }
+  return text;
+}
+
 std::string missingDropFilesQuestion(const std::vector<DropFileNeed>& missing) {
   std::string text;
   for (const DropFileNeed& need : missing) {

@@ -78,6 +78,13 @@ struct DropFileNeed {
   std::string path; // the file, named by the frame's block grid as it is cut ("drop/logo_2x2.jpg")
 };
 
+// What the user reads of a join's missing parts: the frames missing from
+// the image under one heading ("One frame is missing from the project
+// image:", then "1 kite.jpg: its reason"), the frames placed without their
+// logo or legend under another ("One frame was placed without its logo or
+// legend:"); empty when nothing is missing.
+std::string missingPartsText(const std::vector<FrameEntry>& frames, const std::vector<MissingFrame>& missing);
+
 // The drop files a frame needs, logo first.
 std::vector<DropFileNeed> dropFilesOf(const FrameEntry& frame, const DropFileBases& dropFiles);
 // What Add Frame asks when drop files the frame needs do not exist ("The

@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <string>
 
+#include "gui/open_failure.h"
 #include "gui/widgets/dib_view.h"
 #include "gui/widgets/qt_bitmap.h"
 #include "pixels/bitmap_load_job.h"
 #include "pixels/bitmap_loader.h"
+#include "pixels/lost_blocks.h"
 #include "pixels/packed_bitmap.h"
 #include "platform/message_box.h"
 #include "platform/widgets/qt_wait_cursor.h"
@@ -22,7 +24,7 @@
 namespace {
 
 constexpr const char* kTooLarge = "Image is too large";  // a bitmap no image has
-constexpr const char* kCannotLoad = "Cannot load image"; // the file gave no bitmap
+constexpr const char* kCannotShow = "its image cannot be shown"; // a bitmap came but cannot be painted
 constexpr const char* kCannotSave = "Cannot save image"; // a step of Save Frame As failed
 constexpr const char* kPastedImage =
     "This image was pasted from the clipboard and has no JPEG file on disk. Quiltkit saves frames of JPEG "
@@ -72,12 +74,13 @@ bool CDibDoc::openFile(const QString& path, QSize fitRoom) {
     const QByteArray file = path.toLocal8Bit();
     m_fileIdentity = project::readFileIdentity(file.constData()); // before the decoder reads it
     loaded = pixels::LoadBitmap(file.constData(), {fitRoom.width(), fitRoom.height()});
-    pixels::showLoadFailure(loaded);
+    m_loadFailure = QString::fromStdString(loaded.failure);
     if (loaded.imageWidth > 0) { // the decoder started
       m_nBlockWidth = loaded.blockWidth;
       m_nBlockHeight = loaded.blockHeight;
     }
     m_damage = QString::fromStdString(loaded.damage);
+    m_lostBlocks = loaded.damage.empty() ? std::vector<transform::FrameRect>() : pixels::findLostBlocks(file.constData());
     ReplaceBitmap(loaded.bitmap);
     if (loaded.bitmap != nullptr) {
       m_nBitmapScale = loaded.scale;
@@ -89,7 +92,7 @@ bool CDibDoc::openFile(const QString& path, QSize fitRoom) {
       orientBitmap(transform::orientationKind(transform::fileOrientationTag(file.constData())));
   }
   if (m_hBitmap == nullptr) {
-    platform::messageBox(kCannotLoad, "", platform::MessageIcon::Information);
+    if (m_loadFailure.isEmpty()) m_loadFailure = kCannotShow;
     return false;
   }
   setFilePath(path);
@@ -121,6 +124,7 @@ void CDibDoc::takeFullBitmap() {
   } else {
     if (!loaded.damage.empty() && !isDamaged()) {
       m_damage = QString::fromStdString(loaded.damage);
+      m_lostBlocks = pixels::findLostBlocks(m_strPathName.toLocal8Bit().constData());
       updateViewTitles();
     }
     installBitmap(turnedToShown(loaded.bitmap)); // in the orientation the scaled one is shown in
@@ -186,6 +190,13 @@ void CDibDoc::InitBitmapData() {
   emit bitmapChanged();
 }
 
+std::vector<transform::FrameRect> CDibDoc::lostRegions() const {
+  std::vector<transform::FrameRect> shown;
+  const transform::OrientedImage image = orientedImage();
+  for (const transform::FrameRect& r : m_lostBlocks) shown.push_back(image.shownRect(r));
+  return shown;
+}
+
 bool CDibDoc::fileStillShown() {
   if (!m_fileIdentity.known) return true;
   const std::string path = m_strPathName.toStdString();
@@ -199,8 +210,12 @@ bool CDibDoc::fileStillShown() {
   }
   const std::string question = text + kReloadQuestion;
   if (platform::messageBoxAsk(question.c_str(), "", platform::MessageIcon::Warning, platform::MessageButtons::YesNo) ==
-      platform::MessageAnswer::Yes)
-    openFile(m_strPathName);
+      platform::MessageAnswer::Yes &&
+      !openFile(m_strPathName)) {
+    const std::string failure =
+        gui::openFailureText({{m_strTitle.toStdString(), m_loadFailure.toStdString()}});
+    platform::messageBox(failure.c_str(), "", platform::MessageIcon::Error);
+  }
   return false;
 }
 

@@ -48,11 +48,14 @@ class CDibDoc : public QObject {
 
   // An empty document without image, named like "JPG1".
   void makeEmpty();
-  // Loads the file's bitmap; false (after "Cannot load image") when it cannot.
+  // Loads the file's bitmap; false when it cannot, loadFailure() then saying
+  // why (nothing is shown: the caller names the file with the reason).
   // With the device pixels a fitted view will offer (`fitRoom`), an image
   // fitted at 1/2 or less is first decoded at a DCT scale that still covers
   // the fitted size, and in full on a worker thread, swapped in when done.
   bool openFile(const QString& path, QSize fitRoom = {});
+  // Why the last openFile failed ("not a JPEG file (...)", "No such file or directory").
+  const QString& loadFailure() const { return m_loadFailure; }
   // Whether the full-size bitmap is still being decoded (loadingChanged tells).
   bool isLoading() const { return m_pLoadJob != nullptr; }
   // Waits, with the wait cursor, for a running load to bring the full
@@ -86,6 +89,9 @@ class CDibDoc : public QObject {
   const project::FileIdentity& fileIdentity() const { return m_fileIdentity; }
   const QString& damage() const { return m_damage; }
   bool isDamaged() const { return !m_damage.isEmpty(); }
+  // The part of a damaged file's image that is missing (blocks the decoder
+  // could not fill), in image pixels as shown; empty for an intact file.
+  std::vector<transform::FrameRect> lostRegions() const;
   // Whether the file on disk still is the one shown; when it changed, the
   // user is told and may reload it, when it is gone or unreadable, told why.
   // False means: cut nothing from it now.
@@ -171,6 +177,8 @@ class CDibDoc : public QObject {
   gui::DocumentOptions m_options;       // the settings handed down by the application
   project::FileIdentity m_fileIdentity; // the file as it was loaded
   QString m_damage;                     // the decoder's first warning about lost data; empty when intact
+  QString m_loadFailure;                // why the last openFile failed
+  std::vector<transform::FrameRect> m_lostBlocks; // the damaged file's missing blocks, stored image pixels
   QString m_strPathName;                // full path of the opened file
   QString m_strTitle;                   // file name shown in captions
   bool m_bModified = false;             // set by a paste

@@ -10,10 +10,18 @@ namespace platform {
 
 namespace {
 
-constexpr const char* kApplicationTitle = "Quiltkit Application"; // caption of boxes without one
+constexpr const char* kApplicationTitle = "Quiltkit"; // caption of boxes without one
+
+QMessageBox::Icon iconOf(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::Error: return QMessageBox::Critical;
+    case MessageIcon::Warning: return QMessageBox::Warning;
+    default: return QMessageBox::Information;
+  }
+}
 
 MessageAnswer showQtMessageBox(const MessageRequest& request) {
-  QMessageBox box(request.icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::Information,
+  QMessageBox box(iconOf(request.icon),
                   request.caption != nullptr && *request.caption != '\0' ? QString::fromUtf8(request.caption)
                                                                          : QString(kApplicationTitle),
                   QString::fromUtf8(request.text));

@@ -6,13 +6,22 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <set>
 
 #include "platform/message_box.h"
 #include "platform/widgets/qt_dialog_buttons.h"
+
+namespace {
+
+constexpr int kLeastHeight = 320; // the dialog's least height, pixels
+
+} // namespace
 
 CFrameListDlg::CFrameListDlg(project::FrameList& frames, QWidget* parent)
     : QDialog(parent), m_frames(frames), m_pCount(new QLabel), m_pTable(new QTableWidget) {
@@ -23,25 +32,35 @@ CFrameListDlg::CFrameListDlg(project::FrameList& frames, QWidget* parent)
   QStringList captions;
   for (const project::FrameListColumn& column : project::kFrameListColumns) captions << column.caption;
   m_pTable->setHorizontalHeaderLabels(captions);
-  for (int c = 0; c < project::kFrameListColumnCount; ++c)
-    m_pTable->setColumnWidth(c, project::kFrameListColumns[size_t(c)].width);
   m_pTable->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft);
+  m_pTable->horizontalHeader()->setStretchLastSection(true);
   m_pTable->verticalHeader()->hide();
   m_pTable->setShowGrid(true);
   m_pTable->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_pTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
   m_pTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-  QDialogButtonBox* buttons = platform::dialogButtons(this, "OK", nullptr);
-  QPushButton* remove = buttons->addButton("Delete", QDialogButtonBox::ActionRole);
-  connect(remove, &QPushButton::clicked, this, &CFrameListDlg::OnDeleteFrames);
+  QDialogButtonBox* buttons = platform::dialogButtons(this, platform::DialogButtons::Ok);
+  m_pDelete = buttons->addButton("Delete", QDialogButtonBox::ActionRole);
+  m_pDelete->setObjectName("delete");
+  connect(m_pDelete, &QPushButton::clicked, this, &CFrameListDlg::OnDeleteFrames);
+  connect(m_pTable->selectionModel(), &QItemSelectionModel::selectionChanged, this, &CFrameListDlg::updateDelete);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(m_pCount);
   layout->addWidget(m_pTable);
   layout->addWidget(buttons);
+  setSizeGripEnabled(true);
   fill();
-  resize(sizeHint().expandedTo(QSize(420, 320)));
+  // Wide enough for every column whole, within the screen.
+  const int tableWidth = m_pTable->horizontalHeader()->length() + 2 * m_pTable->frameWidth() +
+                         m_pTable->verticalScrollBar()->sizeHint().width();
+  const int margins = layout->contentsMargins().left() + layout->contentsMargins().right();
+  QSize size = sizeHint().expandedTo(QSize(tableWidth + margins, kLeastHeight));
+  if (const QScreen* screen = this->screen()) size = size.boundedTo(screen->availableGeometry().size());
+  resize(size);
 }
+
+void CFrameListDlg::updateDelete() { m_pDelete->setEnabled(!m_pTable->selectionModel()->selectedRows().isEmpty()); }
 
 void CFrameListDlg::fill() {
   m_pCount->setText(QString::fromStdString(m_frames.countText()));
@@ -52,6 +71,11 @@ void CFrameListDlg::fill() {
     for (int c = 0; c < project::kFrameListColumnCount; ++c)
       m_pTable->setItem(row, c, new QTableWidgetItem(QString::fromStdString(texts[size_t(c)])));
   }
+  m_pTable->resizeColumnsToContents(); // each column's texts whole
+  for (int c = 0; c < project::kFrameListColumnCount; ++c)
+    m_pTable->setColumnWidth(c, std::max(m_pTable->columnWidth(c), project::kFrameListColumns[size_t(c)].width));
+  m_pTable->clearSelection();
+  updateDelete();
 }
 
 void CFrameListDlg::OnDeleteFrames() {

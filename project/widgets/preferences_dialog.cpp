@@ -96,7 +96,7 @@ CPreferencesDlg::CPreferencesDlg(project::Preferences& prefs, std::string settin
   columns->addLayout(left);
   columns->addLayout(presets);
 
-  QDialogButtonBox* buttons = platform::dialogButtons(this, "&OK", "&Cancel");
+  QDialogButtonBox* buttons = platform::dialogButtons(this, platform::DialogButtons::OkCancel);
   buttons->setOrientation(Qt::Vertical);
   QPushButton* save = buttons->addButton("&Save", QDialogButtonBox::ActionRole);
   QPushButton* load = buttons->addButton("&Load", QDialogButtonBox::ActionRole);

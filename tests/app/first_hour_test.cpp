@@ -210,7 +210,7 @@ TEST(FirstHour, ARecentFileThatNoLongerOpensLeavesTheList) {
     if (a->data().toString().endsWith("gray_17x17.jpg")) entry = a;
   ASSERT_NE(entry, nullptr);
   entry->trigger();
-  EXPECT_EQ(h.messages.texts(), std::vector<std::string>{"Cannot load image"});
+  EXPECT_EQ(h.messages.texts(), std::vector<std::string>{"Cannot open gray_17x17.jpg: no such file or directory"});
   EXPECT_EQ(h.frame().recentFiles(), QStringList{QString::fromStdString(h.path("ff420_17x17_q5.jpg"))});
 }
 

@@ -120,9 +120,12 @@ TEST(MainFrame, ToolbarStatusBarAndTitle) {
   ASSERT_NE(pane, nullptr);
   EXPECT_GE(pane->minimumWidth(), pane->fontMetrics().horizontalAdvance("WWWWxHHHH+XXXX+YYYY"));
   EXPECT_EQ(h.frame().statusBar()->currentMessage(), "Ready");
-  EXPECT_EQ(h.frame().windowTitle(), "Quiltkit Windows Application");
+  EXPECT_EQ(h.frame().windowTitle(), "Quiltkit");
   ASSERT_NE(h.open("gray_17x17.jpg"), nullptr);
-  EXPECT_EQ(h.frame().windowTitle(), "Quiltkit Windows Application - gray_17x17.jpg");
+  // As Qt applications show a document: its name, the modified mark's place, the program.
+  EXPECT_EQ(h.frame().windowTitle(), "gray_17x17.jpg[*] \u2014 Quiltkit");
+  EXPECT_EQ(h.frame().windowFilePath().toStdString(), h.path("gray_17x17.jpg"));
+  EXPECT_FALSE(h.frame().isWindowModified());
 }
 
 TEST(MainFrame, BlockGridAndEndpointSnapToggleTheirCheckMarks) {
