@@ -36,27 +36,27 @@
 
 namespace {
 
-constexpr const char* kMainTitle = "Quiltkit";                     // main window title
-constexpr const char* kIdleText = "Ready";                         // status text while idle
-constexpr const char* kLoadingText = "Loading the full image...";  // status text while a full bitmap loads
+constexpr const char* kMainTitle = "Quiltkit";                    // main window title
+constexpr const char* kIdleText = "Ready";                        // status text while idle
+constexpr const char* kLoadingText = "Loading the full image..."; // status text while a full bitmap loads
 constexpr const char* kLostPartText = "%1 - the missing part is hatched magenta"; // a damaged file's status text
-constexpr const char* kFramePaneSizer = "WWWWxHHHH+XXXX+YYYY";     // sizes the frame pane
-constexpr const char* kZoomPaneSizer = "8000%";                    // sizes the zoom pane
-constexpr const char* kOrientationPaneSizer = "flipped 270°";      // sizes the orientation pane
-constexpr const char* kFrameRatioMenu = "Frame &Ratio";            // the Image menu's submenu of ratio choices
-constexpr const char* kFrameRatioTip = "Frame Ratio";              // the toolbar drop-down's tool tip
-constexpr const char* kNoRecentFiles = "Recent File";              // the empty recent-file list
-constexpr const char* kRecentFilesKey = "recentFileList";          // QSettings key of the list
-constexpr const char* kGeometryKey = "mainWindow/geometry";        // QSettings key: the last geometry
-constexpr const char* kStateKey = "mainWindow/state";              // QSettings key: the toolbar and its kin
-constexpr const char* kTabbedViewKey = "tabbedView";               // QSettings key: photos shown as tabs
-constexpr int kSeparator = 0;                                      // a separator in a menu table
-constexpr QSize kToolIconSize(24, 24);                             // toolbar button images
-constexpr int kFramePanePadding = 8;                               // frame pane margin, pixels
-constexpr int kIconRowHeight = 40;                                 // Arrange Icons: row height
-constexpr int kCascadeStep = 28;                                   // new windows: right and below the last one
-constexpr QSize kProbeSize(320, 240);                              // a new window's size while its frame is measured
-constexpr QSize kEmptyContent(320, 240);                           // the least a new window shows, image or not
+constexpr const char* kFramePaneSizer = "WWWWxHHHH+XXXX+YYYY";                    // sizes the frame pane
+constexpr const char* kZoomPaneSizer = "8000%";                                   // sizes the zoom pane
+constexpr const char* kOrientationPaneSizer = "flipped 270°";                     // sizes the orientation pane
+constexpr const char* kFrameRatioMenu = "Frame &Ratio";     // the Image menu's submenu of ratio choices
+constexpr const char* kFrameRatioTip = "Frame Ratio";       // the toolbar drop-down's tool tip
+constexpr const char* kNoRecentFiles = "Recent File";       // the empty recent-file list
+constexpr const char* kRecentFilesKey = "recentFileList";   // QSettings key of the list
+constexpr const char* kGeometryKey = "mainWindow/geometry"; // QSettings key: the last geometry
+constexpr const char* kStateKey = "mainWindow/state";       // QSettings key: the toolbar and its kin
+constexpr const char* kTabbedViewKey = "tabbedView";        // QSettings key: photos shown as tabs
+constexpr int kSeparator = 0;                               // a separator in a menu table
+constexpr QSize kToolIconSize(24, 24);                      // toolbar button images
+constexpr int kFramePanePadding = 8;                        // frame pane margin, pixels
+constexpr int kIconRowHeight = 40;                          // Arrange Icons: row height
+constexpr int kCascadeStep = 28;                            // new windows: right and below the last one
+constexpr QSize kProbeSize(320, 240);                       // a new window's size while its frame is measured
+constexpr QSize kEmptyContent(320, 240);                    // the least a new window shows, image or not
 
 // Toolbar buttons in order; 0 is a separator.
 constexpr int kToolBarButtons[] = {
@@ -205,8 +205,8 @@ void CMainFrame::createMenus() {
       buildMenu("&View",
                 {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, kSeparator, ID_BLOCK_GRID, kSeparator, ID_ZOOM_IN, ID_ZOOM_OUT,
                  ID_ZOOM_ACTUAL, ID_ZOOM_FIT, kSeparator, ID_FIT_LARGE_IMAGES, ID_APPLY_EXIF_ORIENTATION}),
-      m_pWindowMenu = buildMenu("&Window", {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE, ID_WINDOW_ARRANGE, kSeparator,
-                                                 ID_TABBED_VIEW}),
+      m_pWindowMenu = buildMenu(
+          "&Window", {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE, ID_WINDOW_ARRANGE, kSeparator, ID_TABBED_VIEW}),
       buildMenu("&Help", {ID_APP_ABOUT}),
   };
   // The Window menu lists the open windows after its commands.
@@ -496,7 +496,8 @@ void CMainFrame::showAtKeptGeometry() {
   if (!restoreGeometry(settings.value(kGeometryKey).toByteArray())) { // a first run: most of the screen, centred
     const QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
     const QRect available = screen->availableGeometry();
-    const gui::AreaRect r = gui::firstMainWindowRect({available.x(), available.y(), available.width(), available.height()});
+    const gui::AreaRect r =
+        gui::firstMainWindowRect({available.x(), available.y(), available.width(), available.height()});
     resize(r.width, r.height); // the outer frame's share is the window manager's: aim the inside at it
     move(r.x, r.y);
   }

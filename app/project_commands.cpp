@@ -47,7 +47,8 @@ void CQuiltkitApp::OnAddFrame() {
                                   .acceptDamaged = acceptDamaged};
   // A logo or legend file the frame will need and that is not there is said now, not at the project's save.
   std::vector<project::DropFileNeed> missing = project::dropFilesOf(entry, dropFileBases());
-  std::erase_if(missing, [](const project::DropFileNeed& need) { return QFileInfo::exists(QString::fromStdString(need.path)); });
+  std::erase_if(missing,
+                [](const project::DropFileNeed& need) { return QFileInfo::exists(QString::fromStdString(need.path)); });
   if (!missing.empty()) {
     const std::string question = project::missingDropFilesQuestion(missing);
     if (platform::messageBoxAsk(question.c_str(), "", platform::MessageIcon::Warning,

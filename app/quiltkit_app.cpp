@@ -42,7 +42,7 @@ constexpr const char* kSnapInwardKey = "snapFrameInward";                // QSet
 constexpr const char* kCustomRatioTitle = "Frame Ratio";
 constexpr const char* kCustomRatioPrompt = "Width to height of the frame (W:H):";
 constexpr const char* kNotARatio = "\"%1\" is not a ratio W:H of two whole numbers from 1 to 100000.";
-constexpr const char* kAllFilter = "All Files (*)";     // offered after it, as the open dialog does
+constexpr const char* kAllFilter = "All Files (*)";      // offered after it, as the open dialog does
 constexpr const char* kSaveFrameTitle = "Save Frame As"; // title of the Save Frame As dialog
 
 CQuiltkitApp* theApp = nullptr; // the single application object
@@ -52,8 +52,25 @@ QString openFileName(QWidget* parent) {
                                       nullptr, QFileDialog::DontUseNativeDialog);
 }
 
+// The save dialog: a name typed without a JPEG extension ("out", "out.png")
+// gets ".jpg" before the dialog checks whether the file exists, so that
+// the question about replacing a file names the file written.
+class JpegSaveDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  void accept() override {
+    if (auto* name = findChild<QLineEdit*>("fileNameEdit"); name != nullptr && !name->text().isEmpty()) {
+      const QString typed = name->text();
+      const QString named = QString::fromStdString(gui::jpegFileName(typed.toStdString()));
+      if (named != typed) name->setText(named);
+    }
+    QFileDialog::accept();
+  }
+};
+
 QString saveFileName(QWidget* parent, const QString& title, const QString& path) {
-  QFileDialog dialog(parent, title, path, QString("%1;;%2").arg(kJpegFilter, kAllFilter));
+  JpegSaveDialog dialog(parent, title, path, QString("%1;;%2").arg(kJpegFilter, kAllFilter));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix(kJpegSuffix);

@@ -25,20 +25,20 @@ namespace {
 
 constexpr const char* kErrorCaption = "JPEG Error";
 constexpr const char* kUnsupportedSpace = "its colour space cannot be shown"; // two components, or a layout the
-                                                                          // decoder cannot turn into RGB
+                                                                              // decoder cannot turn into RGB
 constexpr const char* kNoBitmap = "there is not enough memory for its bitmap";
 constexpr const char* kCutShort = "the file ends before its image data"; // no bitmap, and no error said why
-constexpr const char* kTooLarge = "Image is too large"; // the budget refused the image
-constexpr int kGreyLevels = 256;               // entries of the grey palette
-constexpr int kFullColorBits = 24;             // bits per pixel of colour bitmaps
-constexpr int kGreyBits = 8;                   // bits per pixel of grey bitmaps
-constexpr int kCmykComponents = 4;             // samples per decoded CMYK pixel
-constexpr int kInkScale = 255;                 // full scale of an ink value
-constexpr int kFirstPaintScales[] = {8, 4, 2}; // DCT scales the decoder offers below full size, coarsest first
-constexpr const char* kFolder = "it is a folder";        // the reason a folder cannot be opened
-constexpr size_t kSignatureBytes = 16;                  // first bytes read to name what a file is
-constexpr uint8_t kMarkerByte = 0xFF;                   // the first byte of every marker
-constexpr uint8_t kSoiCode = 0xD8;                      // the start-of-image marker's code
+constexpr const char* kTooLarge = "Image is too large";                  // the budget refused the image
+constexpr int kGreyLevels = 256;                                         // entries of the grey palette
+constexpr int kFullColorBits = 24;                                       // bits per pixel of colour bitmaps
+constexpr int kGreyBits = 8;                                             // bits per pixel of grey bitmaps
+constexpr int kCmykComponents = 4;                                       // samples per decoded CMYK pixel
+constexpr int kInkScale = 255;                                           // full scale of an ink value
+constexpr int kFirstPaintScales[] = {8, 4, 2};    // DCT scales the decoder offers below full size, coarsest first
+constexpr const char* kFolder = "it is a folder"; // the reason a folder cannot be opened
+constexpr size_t kSignatureBytes = 16;            // first bytes read to name what a file is
+constexpr uint8_t kMarkerByte = 0xFF;             // the first byte of every marker
+constexpr uint8_t kSoiCode = 0xD8;                // the start-of-image marker's code
 
 // Thrown by the loader's errorExit (and by a cancelled fill) back to LoadBitmap.
 struct LoaderAbort {};

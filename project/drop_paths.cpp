@@ -11,12 +11,12 @@ namespace project {
 namespace {
 
 constexpr const char* kSettingsFileName = "quiltkit.inf";
-constexpr const char* kSettingsFolder = "quiltkit/";  // the program's folder in the configuration folder
+constexpr const char* kSettingsFolder = "quiltkit/";     // the program's folder in the configuration folder
 constexpr const char* kDefaultConfigFolder = "/.config"; // below the home folder, when XDG_CONFIG_HOME is not set
-constexpr std::string_view kDropEnding = "_xxx.jpg"; // size tag placeholder and extension
-constexpr size_t kTagOffset = 1;                     // N follows the underscore
-constexpr size_t kTagHeightOffset = 2;               // M two places after N
-constexpr int kBlockUnit = 8;                        // size tags count 8-pixel units
+constexpr std::string_view kDropEnding = "_xxx.jpg";     // size tag placeholder and extension
+constexpr size_t kTagOffset = 1;                         // N follows the underscore
+constexpr size_t kTagHeightOffset = 2;                   // M two places after N
+constexpr int kBlockUnit = 8;                            // size tags count 8-pixel units
 
 DropPath withEnding(std::string base) {
   DropPath drop;

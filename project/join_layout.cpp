@@ -168,8 +168,7 @@ std::string missingPartsText(const std::vector<FrameEntry>& frames, const std::v
   };
   constexpr Section kSections[] = {
       {true, "One frame is missing from the project image:", " frames are missing from the project image:"},
-      {false, "One frame was placed without its logo or legend:",
-       " frames were placed without their logo or legend:"},
+      {false, "One frame was placed without its logo or legend:", " frames were placed without their logo or legend:"},
   };
   std::string text;
   for (const Section& section : kSections) {

@@ -27,11 +27,13 @@ bool cutFrame(const FrameCut& cut, const std::string& output, const CutStepRunne
     return false;
   // A drop that fails leaves the output as the step before wrote it: the legend still goes in.
   const bool logo = cut.logo.empty() || run(CutStep::Logo, [&](const transform::WriteOptions& o) {
-    return transform::dropJpegFile(out, cut.logo.c_str(), out, transform::FromStart, 0, transform::FromEnd, 0, "", o);
-  });
+                      return transform::dropJpegFile(out, cut.logo.c_str(), out, transform::FromStart, 0,
+                                                     transform::FromEnd, 0, "", o);
+                    });
   const bool legend = cut.legend.empty() || run(CutStep::Legend, [&](const transform::WriteOptions& o) {
-    return transform::dropJpegFile(out, cut.legend.c_str(), out, transform::FromEnd, 0, transform::FromEnd, 0, "", o);
-  });
+                        return transform::dropJpegFile(out, cut.legend.c_str(), out, transform::FromEnd, 0,
+                                                       transform::FromEnd, 0, "", o);
+                      });
   return logo && legend;
 }
 

@@ -25,20 +25,20 @@ struct Preferences {
   std::string LogoMenu;    // menu text in place of "Drop &Logo"
   std::string LogoInfo;    // kept and written back only
   std::string LogoFileBase = "drop/logo";       // logo drop files, below the settings file's folder
-  std::string Legend0Text;                       // caption in place of "No Legend"
-  std::string Legend0Menu;                       // menu text in place of "&No Legend"
-  std::string Legend0Info;                       // kept and written back only
-  std::string Legend1Text;                       // caption in place of "Drop Legend 1"
-  std::string Legend1Menu;                       // menu text in place of "Drop Legend &1"
-  std::string Legend1Info;                       // kept and written back only
+  std::string Legend0Text;                      // caption in place of "No Legend"
+  std::string Legend0Menu;                      // menu text in place of "&No Legend"
+  std::string Legend0Info;                      // kept and written back only
+  std::string Legend1Text;                      // caption in place of "Drop Legend 1"
+  std::string Legend1Menu;                      // menu text in place of "Drop Legend &1"
+  std::string Legend1Info;                      // kept and written back only
   std::string Legend1FileBase = "drop/legend1"; // legend 1 drop files, the same way
-  std::string Legend2Text;                       // caption in place of "Drop Legend 2"
-  std::string Legend2Menu;                       // menu text in place of "Drop Legend &2"
-  std::string Legend2Info;                       // kept and written back only
+  std::string Legend2Text;                      // caption in place of "Drop Legend 2"
+  std::string Legend2Menu;                      // menu text in place of "Drop Legend &2"
+  std::string Legend2Info;                      // kept and written back only
   std::string Legend2FileBase = "drop/legend2"; // legend 2 drop files
-  std::string Legend3Text;                       // caption in place of "Drop Legend 3"
-  std::string Legend3Menu;                       // menu text in place of "Drop Legend &3"
-  std::string Legend3Info;                       // kept and written back only
+  std::string Legend3Text;                      // caption in place of "Drop Legend 3"
+  std::string Legend3Menu;                      // menu text in place of "Drop Legend &3"
+  std::string Legend3Info;                      // kept and written back only
   std::string Legend3FileBase = "drop/legend3"; // legend 3 drop files
 
   bool operator==(const Preferences&) const = default;

@@ -23,9 +23,9 @@
 
 namespace {
 
-constexpr const char* kTooLarge = "Image is too large";  // a bitmap no image has
+constexpr const char* kTooLarge = "Image is too large";          // a bitmap no image has
 constexpr const char* kCannotShow = "its image cannot be shown"; // a bitmap came but cannot be painted
-constexpr const char* kCannotSave = "Cannot save image"; // a step of Save Frame As failed
+constexpr const char* kCannotSave = "Cannot save image";         // a step of Save Frame As failed
 constexpr const char* kPastedImage =
     "This image was pasted from the clipboard and has no JPEG file on disk. Quiltkit saves frames of JPEG "
     "files only; the file on disk was left as it is.";
@@ -80,7 +80,8 @@ bool CDibDoc::openFile(const QString& path, QSize fitRoom) {
       m_nBlockHeight = loaded.blockHeight;
     }
     m_damage = QString::fromStdString(loaded.damage);
-    m_lostBlocks = loaded.damage.empty() ? std::vector<transform::FrameRect>() : pixels::findLostBlocks(file.constData());
+    m_lostBlocks =
+        loaded.damage.empty() ? std::vector<transform::FrameRect>() : pixels::findLostBlocks(file.constData());
     ReplaceBitmap(loaded.bitmap);
     if (loaded.bitmap != nullptr) {
       m_nBitmapScale = loaded.scale;
@@ -209,11 +210,13 @@ bool CDibDoc::fileStillShown() {
     return false;
   }
   const std::string question = text + kReloadQuestion;
-  if (platform::messageBoxAsk(question.c_str(), "", platform::MessageIcon::Warning, platform::MessageButtons::YesNo) ==
-      platform::MessageAnswer::Yes &&
-      !openFile(m_strPathName)) {
-    const std::string failure =
-        gui::openFailureText({{m_strTitle.toStdString(), m_loadFailure.toStdString()}});
+  if (platform::messageBoxAsk(question.c_str(), "", platform::MessageIcon::Warning, platform::MessageButtons::YesNo) !=
+      platform::MessageAnswer::Yes)
+    return false;
+  if (openFile(m_strPathName)) {
+    emit fileReloaded(); // the views put their frames on the new file's grid
+  } else {
+    const std::string failure = gui::openFailureText({{m_strTitle.toStdString(), m_loadFailure.toStdString()}});
     platform::messageBox(failure.c_str(), "", platform::MessageIcon::Error);
   }
   return false;

@@ -156,6 +156,9 @@ class CDibDoc : public QObject {
   void filePathChanged(const QString& path);
   // The last view left: the document is closed and about to be deleted.
   void closed();
+  // The file was loaded again (a reload after it changed on disk): its
+  // size and block grid may differ from the last.
+  void fileReloaded();
   // A load of the full bitmap started (true) or ended, done or cancelled (false).
   void loadingChanged(bool loading);
 
@@ -174,17 +177,17 @@ class CDibDoc : public QObject {
   // Stops a running load (its thread ended when this returns).
   void cancelLoad();
 
-  gui::DocumentOptions m_options;       // the settings handed down by the application
-  project::FileIdentity m_fileIdentity; // the file as it was loaded
-  QString m_damage;                     // the decoder's first warning about lost data; empty when intact
-  QString m_loadFailure;                // why the last openFile failed
+  gui::DocumentOptions m_options;                 // the settings handed down by the application
+  project::FileIdentity m_fileIdentity;           // the file as it was loaded
+  QString m_damage;                               // the decoder's first warning about lost data; empty when intact
+  QString m_loadFailure;                          // why the last openFile failed
   std::vector<transform::FrameRect> m_lostBlocks; // the damaged file's missing blocks, stored image pixels
-  QString m_strPathName;                // full path of the opened file
-  QString m_strTitle;                   // file name shown in captions
-  bool m_bModified = false;             // set by a paste
-  const uint8_t* m_pPacked = nullptr;   // the locked bitmap while the document holds one
-  QImage m_storedRows;                  // the pixel rows as an image over the locked bitmap
-  std::vector<CDibView*> m_views;       // the document's views
+  QString m_strPathName;                          // full path of the opened file
+  QString m_strTitle;                             // file name shown in captions
+  bool m_bModified = false;                       // set by a paste
+  const uint8_t* m_pPacked = nullptr;             // the locked bitmap while the document holds one
+  QImage m_storedRows;                            // the pixel rows as an image over the locked bitmap
+  std::vector<CDibView*> m_views;                 // the document's views
   transform::Orientation m_orientation = transform::TransformNone; // how the bitmap is shown (it is held turned so)
 
   std::unique_ptr<pixels::BitmapLoadJob> m_pLoadJob; // the full bitmap's decoding, while it runs

@@ -57,6 +57,11 @@ CDibView::CDibView(CDibDoc* document) : m_pDocument(document) {
     viewport()->update();
   });
   connect(document, &CDibDoc::orientationChanged, this, &CDibView::showOrientationText);
+  connect(document, &CDibDoc::fileReloaded, this, [this] { // the frame on the new file's own grid
+    syncEditor();
+    if (!m_editor.wholeImage()) placeFrame(m_editor.frame());
+    handFrameToDocument();
+  });
   updateScrollSizes();
 }
 

@@ -9,9 +9,9 @@
 namespace platform {
 
 QDialogButtonBox* dialogButtons(QDialog* dialog, DialogButtons choice) {
-  auto* buttons = new QDialogButtonBox(choice == DialogButtons::OkCancel
-                                           ? QDialogButtonBox::Ok | QDialogButtonBox::Cancel
-                                           : QDialogButtonBox::StandardButtons(QDialogButtonBox::Ok));
+  auto* buttons =
+      new QDialogButtonBox(choice == DialogButtons::OkCancel ? QDialogButtonBox::Ok | QDialogButtonBox::Cancel
+                                                             : QDialogButtonBox::StandardButtons(QDialogButtonBox::Ok));
   buttons->button(QDialogButtonBox::Ok)->setDefault(true);
   QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);

@@ -25,8 +25,8 @@ class CFrameListDlg : public QDialog {
   // Delete is enabled while a row is selected.
   void updateDelete();
 
-  project::FrameList& m_frames; // the application's frame list
-  QLabel* m_pCount;             // "%d Frames in List"
-  QTableWidget* m_pTable;       // one row per frame
+  project::FrameList& m_frames;     // the application's frame list
+  QLabel* m_pCount;                 // "%d Frames in List"
+  QTableWidget* m_pTable;           // one row per frame
   QPushButton* m_pDelete = nullptr; // "Delete": the selected rows
 };

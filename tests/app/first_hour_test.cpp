@@ -101,7 +101,7 @@ TEST(FirstHour, NewWindowsAreAsLargeAsTheirImageWithinTheArea) {
   EXPECT_FALSE(qobject_cast<QMdiSubWindow*>(large->parentWidget())->isMaximized());
 }
 
-TEST(FirstHour, AnImageLargerThanTheAreaStartsMaximizedWhenItIsTheOnlyWindow) {
+TEST(FirstHour, AnImageLargerThanTheAreaOpensFittedInAWindowWithItsTitleBar) {
   AppHarness h;
   QSettings().remove("fitLargeImages"); // the default: on
   h.frame().resize(1000, 700);
@@ -109,9 +109,14 @@ TEST(FirstHour, AnImageLargerThanTheAreaStartsMaximizedWhenItIsTheOnlyWindow) {
   const QSize area = h.frame().mdiArea()->viewport()->size();
   CDibView* view = openPath(h, canvas(h, "large.jpg", area.width() + 400, area.height() + 300));
   ASSERT_NE(view, nullptr);
-  EXPECT_TRUE(qobject_cast<QMdiSubWindow*>(view->parentWidget())->isMaximized());
+  auto* window = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+  EXPECT_FALSE(window->isMaximized());
+  EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(window->geometry())); // its title bar within the area
   EXPECT_LT(view->zoom(), 1.0);
   EXPECT_TRUE(showsWholeImage(view));
+  const double fitted = view->zoom();
+  view->zoomToFit(); // the first fit is Fit in Window's own
+  EXPECT_DOUBLE_EQ(view->zoom(), fitted);
 }
 
 // Runs Save Frame As through the program's own dialog, typing `typed` as
@@ -145,6 +150,11 @@ TEST(FirstHour, SaveFrameAsProposesAFreshNameAndAddsTheExtension) {
   testsupport::copyFixture("gray_17x17.jpg", h.path("ff420_100x75_q2_64x48.jpg"));
   EXPECT_EQ(saveFrameTyping(h, "crop2.jpg"), "ff420_100x75_q2_64x48-2.jpg");
   EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(h.path("crop2.jpg"))));
+  // Another image format's name: JPEG data goes out under a JPEG name.
+  saveFrameTyping(h, "crop3.png");
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(h.path("crop3.png.jpg"))));
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(h.path("crop3.png"))));
+  EXPECT_EQ(testsupport::judgeWritten(h.path("crop3.png.jpg")).width, 64);
 }
 
 TEST(FirstHour, SaveProjectAsAddsTheExtension) {

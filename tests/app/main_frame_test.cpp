@@ -3,7 +3,10 @@
 // status bar panes, the toggles, and menu texts from the preferences.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QDialogButtonBox>
+#include <QMessageBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -14,7 +17,9 @@
 #include "app/main_frame.h"
 #include "app/quiltkit_app.h"
 #include "gui/widgets/dib_doc.h"
+#include "platform/widgets/qt_message_box.h"
 #include "qt_support/gui_harness.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -68,7 +73,7 @@ TEST(MainFrame, MenusOfBothStatesWithTheirTextsAndShortcuts) {
       "Reset &Orientation - Frame &Ratio &Trim Borders [Ctrl+T]",
       "&View: &Toolbar &Status Bar - &Block Grid - Zoom &In [Ctrl++] Zoom &Out [Ctrl+-] &Actual Size [Ctrl+0] "
       "&Fit in Window [Ctrl+F] - Fit &Large Images Apply Exif Orientation",
-      "&Window: &New Window &Cascade &Tile &Arrange Icons",
+      "&Window: &New Window &Cascade &Tile &Arrange Icons - Ta&bbed View",
       "&Help: &About Quiltkit...",
   };
   EXPECT_EQ(describeMenus(h.frame(), false), empty);
@@ -126,6 +131,49 @@ TEST(MainFrame, ToolbarStatusBarAndTitle) {
   EXPECT_EQ(h.frame().windowTitle(), "gray_17x17.jpg[*] \u2014 Quiltkit");
   EXPECT_EQ(h.frame().windowFilePath().toStdString(), h.path("gray_17x17.jpg"));
   EXPECT_FALSE(h.frame().isWindowModified());
+}
+
+TEST(MainFrame, MessageBoxesAndDialogsSpeakThePlainWordsOfTheDesktop) {
+  AppHarness h;
+  const platform::MessageBoxHandler recorder = platform::setMessageBoxHandler(nullptr);
+  platform::installQtMessageBoxes(); // the program's own boxes
+  testsupport::writeFileBytes(h.path("kite.jpg"), {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A});
+  testsupport::whenModal([](QWidget* d) {
+    auto* box = qobject_cast<QMessageBox*>(d);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), "Quiltkit");
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    EXPECT_EQ(box->text(), "Cannot open kite.jpg: not a JPEG file (it starts with 89 50 4E 47: a PNG image)");
+    ASSERT_EQ(box->buttons().size(), 1);
+    EXPECT_EQ(box->buttons()[0]->text(), "OK");
+    box->accept();
+  });
+  EXPECT_EQ(h.app().openFile(QString::fromStdString(h.path("kite.jpg"))), nullptr);
+  platform::setMessageBoxHandler(recorder);
+
+  // Every dialog's buttons are the standard ones, in the program's language.
+  ASSERT_NE(h.open("ff420_100x75_q2.jpg"), nullptr);
+  for (int id : {ID_ADD_FRAME, ID_DEFINE_FRAME, ID_PREFERENCES}) {
+    QStringList texts;
+    testsupport::whenModal([&texts](QWidget* d) {
+      auto* buttons = d->findChild<QDialogButtonBox*>();
+      ASSERT_NE(buttons, nullptr);
+      for (QAbstractButton* b : buttons->buttons())
+        if (buttons->standardButton(b) != QDialogButtonBox::NoButton) texts << b->text();
+      buttons->button(QDialogButtonBox::Cancel)->click();
+    });
+    h.frame().runCommand(id);
+    EXPECT_EQ(texts.join("|"), "OK|Cancel") << id;
+  }
+  // The save dialog says what it saves.
+  h.app().m_fileDialogs.save = h.realSaveDialog;
+  QString title;
+  testsupport::whenModal([&title](QWidget* d) {
+    title = d->windowTitle();
+    QMetaObject::invokeMethod(d, "reject");
+  });
+  h.frame().runCommand(ID_FILE_SAVE_COPY_AS);
+  EXPECT_EQ(title, "Save Frame As");
 }
 
 TEST(MainFrame, BlockGridAndEndpointSnapToggleTheirCheckMarks) {

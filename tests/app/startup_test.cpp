@@ -103,9 +103,10 @@ TEST(Startup, FilesThatCannotBeOpenedAreNamedInOneErrorAndTheOthersOpen) {
   {
     AppHarness h("", {arg("not.jpg")}); // nothing could be opened: the start fails
     EXPECT_FALSE(h.started());
-    EXPECT_EQ(h.messages.texts(),
-              std::vector<std::string>{
-                  "Cannot open not.jpg: not a JPEG file (it starts with 6E 6F 74 65, where a JPEG file starts with FF D8)"});
+    EXPECT_EQ(
+        h.messages.texts(),
+        std::vector<std::string>{
+            "Cannot open not.jpg: not a JPEG file (it starts with 6E 6F 74 65, where a JPEG file starts with FF D8)"});
   }
 }
 

@@ -15,7 +15,7 @@ TEST(WindowPlacement, AFirstRunTakesMostOfTheScreenCentred) {
     AreaRect available, expected;
   } cases[] = {
       {{0, 0, 1280, 900}, {64, 45, 1152, 810}},
-      {{0, 32, 1920, 1048}, {96, 84, 1728, 943}}, // a panel along the top
+      {{0, 32, 1920, 1048}, {96, 84, 1728, 943}},     // a panel along the top
       {{1920, 0, 1280, 1024}, {1984, 51, 1152, 921}}, // the second of two screens
   };
   for (const auto& c : cases) EXPECT_EQ(gui::firstMainWindowRect(c.available), c.expected) << c.available.width;

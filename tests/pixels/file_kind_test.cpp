@@ -21,8 +21,12 @@ TEST(FileKind, NamesTheBetterKnownFormatsAndQuotesTheFirstBytes) {
       {"GIF89a"s, "not a JPEG file (it starts with 47 49 46 38: a GIF image)"},
       {"II*\0\x08\0\0\0"s, "not a JPEG file (it starts with 49 49 2A 00: a TIFF image)"},
       {"RIFF\x10\0\0\0WEBPVP8 "s, "not a JPEG file (it starts with 52 49 46 46: a WebP image)"},
-      {"\0\0\0\x1C" "ftypheic"s, "not a JPEG file (it starts with 00 00 00 1C: a HEIF image)"},
-      {"\0\0\0\x1C" "ftypavif"s, "not a JPEG file (it starts with 00 00 00 1C: an AVIF image)"},
+      {"\0\0\0\x1C"
+       "ftypheic"s,
+       "not a JPEG file (it starts with 00 00 00 1C: a HEIF image)"},
+      {"\0\0\0\x1C"
+       "ftypavif"s,
+       "not a JPEG file (it starts with 00 00 00 1C: an AVIF image)"},
       {"%PDF-1.7"s, "not a JPEG file (it starts with 25 50 44 46: a PDF document)"},
       {"BM\x36\0"s, "not a JPEG file (it starts with 42 4D 36 00: a BMP image)"},
       {"hello"s, "not a JPEG file (it starts with 68 65 6C 6C, where a JPEG file starts with FF D8)"},

@@ -199,7 +199,7 @@ TEST(JoinFrames, MissingFramesAreNamedWithTheirReason) {
   EXPECT_EQ(parts[0], project::FramePart::Frame);
   EXPECT_EQ(parts[1], project::FramePart::Frame);
   EXPECT_EQ(parts[2], project::FramePart::Logo); // the frame itself is there
-  EXPECT_EQ(report.framesPlaced, 2); // the first, and the last without its logo
+  EXPECT_EQ(report.framesPlaced, 2);             // the first, and the last without its logo
   EXPECT_FALSE(report.cancelled);
   EXPECT_FALSE(log.messages.empty()) << "the caller's log receives every step's messages";
   ImagePlanes joined = testsupport::judgePlanes(out), source = testsupport::judgePlanes(a);

@@ -80,8 +80,8 @@ TEST(JoinGeometry, TheGridProposedHoldsTheFramesNearestToSquareOrAsTheUserLastCh
     const project::JoinLayout& last;
     project::GridSize grid;
   } cases[] = {
-      {1, untouched, {1, 1}},  {2, untouched, {2, 1}},  {3, untouched, {2, 2}}, {4, untouched, {2, 2}},
-      {5, untouched, {3, 2}},  {7, untouched, {3, 3}},  {10, untouched, {4, 3}}, {20, untouched, {5, 4}},
+      {1, untouched, {1, 1}},  {2, untouched, {2, 1}}, {3, untouched, {2, 2}},  {4, untouched, {2, 2}},
+      {5, untouched, {3, 2}},  {7, untouched, {3, 3}}, {10, untouched, {4, 3}}, {20, untouched, {5, 4}},
       {0, untouched, {1, 1}},  // an empty list is not saved; the proposal still is a grid
       {10, chosen5x2, {5, 2}}, // the user's grid holds them exactly
       {6, chosen5x2, {5, 2}},  // and with four empty cells in its last row
@@ -92,7 +92,8 @@ TEST(JoinGeometry, TheGridProposedHoldsTheFramesNearestToSquareOrAsTheUserLastCh
       {4, chosen1x4, {1, 4}},  // a column of four, as chosen
   };
   for (const auto& c : cases)
-    EXPECT_EQ(project::proposedGrid(c.frames, c.last), c.grid) << c.frames << " " << c.last.columns << "x" << c.last.rows;
+    EXPECT_EQ(project::proposedGrid(c.frames, c.last), c.grid)
+        << c.frames << " " << c.last.columns << "x" << c.last.rows;
 }
 
 TEST(JoinGeometry, TheReportNamesMissingFramesApartFromMissingLogosAndLegends) {
@@ -111,7 +112,9 @@ TEST(JoinGeometry, TheReportNamesMissingFramesApartFromMissingLogosAndLegends) {
       {{{0, "its logo was not added: cannot read logo_2x2.jpg", P::Logo}},
        "One frame was placed without its logo or legend:\n1 kite.jpg: its logo was not added: cannot read "
        "logo_2x2.jpg"},
-      {{{0, "gone", P::Frame}, {1, "its logo was not added: x", P::Logo}, {2, "its legend 2 was not added: y", P::Legend},
+      {{{0, "gone", P::Frame},
+        {1, "its logo was not added: x", P::Logo},
+        {2, "its legend 2 was not added: y", P::Legend},
         {1, "its legend 1 was not added: z", P::Legend}},
        "One frame is missing from the project image:\n1 kite.jpg: gone\n\n"
        "3 frames were placed without their logo or legend:\n2 honey.jpg: its logo was not added: x\n"

@@ -71,7 +71,8 @@ TEST(ImageDocument, FilesThatCannotBeShownSayWhyAndGiveNoDocument) {
     std::string reason;           // loadFailure()
   } cases[] = {
       {"missing.jpg", {}, "No such file or directory"},
-      {"text.jpg", {'h', 'e', 'l', 'l', 'o'},
+      {"text.jpg",
+       {'h', 'e', 'l', 'l', 'o'},
        "not a JPEG file (it starts with 68 65 6C 6C, where a JPEG file starts with FF D8)"},
       {"png.jpg", {0x89, 'P', 'N', 'G', 0x0D, 0x0A}, "not a JPEG file (it starts with 89 50 4E 47: a PNG image)"},
       {"two.jpg", testsupport::flatComponentsJpeg({1, 2}, {10, 20}), "its colour space cannot be shown"},
