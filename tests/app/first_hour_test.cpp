@@ -23,6 +23,7 @@
 #include <QSettings>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/command_ids.h"
@@ -32,6 +33,8 @@
 #include "gui/widgets/dib_view.h"
 #include "qt_support/gui_harness.h"
 #include "qt_support/gui_judges.h"
+#include "support/jpeg_judges.h"
+#include "support/jpeg_segments.h"
 #include "transform/drivers.h"
 
 namespace {
@@ -263,6 +266,21 @@ TEST(FirstHour, AddFrameIsDisabledForAPastedImageAndSaysWhy) {
   EXPECT_EQ(h.app().m_frameList.count(), 0);
 }
 
+TEST(FirstHour, AFirstRunWritesFilesEveryReaderOpens) {
+  AppHarness h; // no settings anywhere
+  ASSERT_NE(h.open("ff420_100x75_q2.jpg"), nullptr);
+  testsupport::defineFrameThroughDialog(h.activeView(), 64, 48, 16, 16);
+  h.saveAnswers.push_back(QString::fromStdString(h.path("shared.jpg")));
+  h.frame().runCommand(ID_FILE_SAVE_COPY_AS);
+  const std::vector<uint8_t> bytes = testsupport::readFileBytes(h.path("shared.jpg"));
+  const std::vector<int> markers = testsupport::markerCodes(bytes);
+  EXPECT_NE(std::find(markers.begin(), markers.end(), 0xC0), markers.end()); // baseline Huffman
+  EXPECT_EQ(std::find(markers.begin(), markers.end(), 0xC9), markers.end()); // no arithmetic coding
+  const testsupport::StbImage decoded = testsupport::stbDecode(bytes);      // a reader without arithmetic decoding
+  EXPECT_EQ(decoded.width, 64);
+  EXPECT_FALSE(decoded.pixels.empty());
+}
+
 TEST(FirstHour, ThePreferencesExplainWhatArithmeticCodingCosts) {
   AppHarness h;
   testsupport::whenModal([](QWidget* d) {
@@ -270,6 +288,8 @@ TEST(FirstHour, ThePreferencesExplainWhatArithmeticCodingCosts) {
     ASSERT_NE(arithmetic, nullptr);
     EXPECT_EQ(arithmetic->text(), "Arithmetic");
     EXPECT_TRUE(arithmetic->toolTip().contains("viewers")) << arithmetic->toolTip().toStdString();
+    EXPECT_TRUE(arithmetic->toolTip().contains("web browsers")) << arithmetic->toolTip().toStdString();
+    EXPECT_TRUE(d->findChild<QRadioButton*>("coding1")->isChecked()); // optimized Huffman, a first run's choice
     QTest::keyClick(d, Qt::Key_Escape);
   });
   h.frame().runCommand(ID_PREFERENCES);

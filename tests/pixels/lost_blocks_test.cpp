@@ -3,6 +3,7 @@
 // and nothing of an intact one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -64,11 +65,13 @@ TEST(LostBlocks, AFileCutShortLacksItsLastCellsAndAnIntactOneNothing) {
     std::string source;
     int cellWidth, cellHeight; // the block grid
     int keptPercent;           // of the file's bytes
+    int smoothed;              // cells at a lost part's edges that block smoothing (T.81 K.8) shades from
+                               // their neighbours' DC values: only the cells inside show flat grey
   } cases[] = {
-      {"sequential 4:2:0, half", testsupport::fixturePath("ff420_1920x1080_photo.jpg"), 16, 16, 50},
-      {"sequential 4:4:4, two thirds", testsupport::fixturePath("ff444_100x75_q10.jpg"), 8, 8, 66},
-      {"grey, a third", testsupport::fixturePath("gray_100x75.jpg"), 8, 8, 33},
-      {"progressive, its first scans only", progressive, 16, 16, 10},
+      {"sequential 4:2:0, half", testsupport::fixturePath("ff420_1920x1080_photo.jpg"), 16, 16, 50, 0},
+      {"sequential 4:4:4, two thirds", testsupport::fixturePath("ff444_100x75_q10.jpg"), 8, 8, 66, 0},
+      {"grey, a third", testsupport::fixturePath("gray_100x75.jpg"), 8, 8, 33, 0},
+      {"progressive, its first scans only", progressive, 16, 16, 10, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -82,7 +85,10 @@ TEST(LostBlocks, AFileCutShortLacksItsLastCellsAndAnIntactOneNothing) {
     ASSERT_FALSE(lost.empty());
     ASSERT_GT(shown.width, 0);
     for (const transform::FrameRect& r : lost) {
-      EXPECT_TRUE(shown.allGrey(r)) << transform::regionText(r); // what the view would show flat grey
+      const int inX = c.smoothed * c.cellWidth, inY = c.smoothed * c.cellHeight;
+      const transform::FrameRect inside{r.x + inX, r.y + inY, std::max(0, r.width - 2 * inX),
+                                        std::max(0, r.height - 2 * inY)};
+      EXPECT_TRUE(shown.allGrey(inside)) << transform::regionText(r); // what the view would show flat grey
       EXPECT_EQ(r.x % c.cellWidth, 0);
       EXPECT_EQ(r.y % c.cellHeight, 0);
       EXPECT_LE(r.x + r.width, shown.width);

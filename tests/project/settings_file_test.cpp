@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
+
+#include <cerrno>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -233,9 +236,21 @@ TEST(SettingsFile, MissingOrEmptyFileKeepsEveryValue) {
 }
 
 TEST(SettingsFile, UnwritablePathWritesNothing) {
-  EXPECT_EQ(project::WriteSettingsFile("/nonexistent/quiltkit.inf", Preferences{}), 0);
   const testsupport::ScratchDir dir;
+  testsupport::writeFileBytes(dir.path("file"), {'x'});
+  errno = 0;
+  EXPECT_EQ(project::WriteSettingsFile(dir.path("file/quiltkit.inf"), Preferences{}), 0) << "a file for a folder";
+  EXPECT_NE(errno, 0);
   EXPECT_EQ(project::WriteSettingsFile(dir.dir, Preferences{}), 0) << "a directory";
+}
+
+TEST(SettingsFile, AMissingFolderIsMadeFirst) {
+  const testsupport::ScratchDir dir;
+  const std::string path = dir.path("config/quiltkit/quiltkit.inf"); // as in a fresh configuration folder
+  EXPECT_EQ(project::WriteSettingsFile(path, marked()), 1);
+  Preferences got;
+  project::ReadSettingsFile(path, got);
+  EXPECT_EQ(got, marked());
 }
 
 // A write that fails part-way (a file-size limit, as on a full disk) or a
