@@ -330,12 +330,20 @@ QMdiSubWindow* CMainFrame::addView(CDibView* view, bool fitLarge) {
     if (CQuiltkitApp* app = CQuiltkitApp::instance()) app->setDefineValues(values);
   });
   const QList<QMdiSubWindow*> before = m_pMdiArea->subWindowList(QMdiArea::CreationOrder);
+  const QMdiSubWindow* active = m_pMdiArea->currentSubWindow();
+  // Tabs, or a maximized active window: the new one is shown the same way.
+  const bool maximized = isTabbedView() || (active != nullptr && active->isMaximized());
   QMdiSubWindow* sub = m_pMdiArea->addSubWindow(view);
   sub->setAttribute(Qt::WA_DeleteOnClose);
   sub->setWindowIcon(documentIcon());
   view->show();
-  place(sub, view, before.isEmpty() ? nullptr : before.back(), fitLarge);
+  if (!maximized) place(sub, view, before.isEmpty() ? nullptr : before.back(), fitLarge);
   m_pMdiArea->setActiveSubWindow(sub);
+  if (maximized) { // once active, so that the area keeps it so; its photo fitted to all of it
+    sub->showMaximized();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (fitLarge && !view->imageFits()) view->zoomToFit();
+  }
   // While the program is not the active one the area may not report the
   // activation; the menus and panes follow the new window all the same.
   onSubWindowActivated(sub);
@@ -344,14 +352,7 @@ QMdiSubWindow* CMainFrame::addView(CDibView* view, bool fitLarge) {
 
 void CMainFrame::place(QMdiSubWindow* sub, CDibView* view, QMdiSubWindow* last, bool fitLarge) {
   const double ratio = view->devicePixelRatioF(); // image pixels per area pixel at 1:1
-  const bool maximized = m_pMdiArea->viewMode() == QMdiArea::TabbedView || (last != nullptr && last->isMaximized());
-  if (maximized) { // as the others are: the new window takes the whole area
-    sub->showMaximized();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    if (fitLarge && !view->imageFits()) view->zoomToFit();
-    return;
-  }
-  sub->resize(kProbeSize); // lays the window out once, to learn its frame
+  sub->resize(kProbeSize);                        // lays the window out once, to learn its frame
   sub->show();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   const QSize viewport = view->maximumViewportSize(); // without scroll bars

@@ -107,7 +107,7 @@ class CMainFrame : public QMainWindow {
   void updateRecentFileActions();
   void updateWindowTitle();
   void onSubWindowActivated(QMdiSubWindow* window);
-  // Sizes and places a new child window (see addView).
+  // Sizes and places a new child window in its normal state (see addView).
   void place(QMdiSubWindow* sub, CDibView* view, QMdiSubWindow* last, bool fitLarge);
   // What the status bar shows while nothing else: "Ready", or the damage
   // warning of the active document.

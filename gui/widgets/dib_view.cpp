@@ -61,6 +61,7 @@ CDibView::CDibView(CDibDoc* document) : m_pDocument(document) {
     syncEditor();
     if (!m_editor.wholeImage()) placeFrame(m_editor.frame());
     handFrameToDocument();
+    ShowFrameText();
   });
   updateScrollSizes();
 }

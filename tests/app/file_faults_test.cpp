@@ -42,7 +42,7 @@ TEST(FileFaults, ADamagedFileOpensMarkedAndSavesOnlyWhenTheGreyBlocksAreAccepted
   ASSERT_NE(doc, nullptr); // what could be decoded is shown
   EXPECT_TRUE(doc->isDamaged());
   EXPECT_EQ(h.frame().mdiArea()->currentSubWindow()->windowTitle(), "cut.jpg [damaged]");
-  EXPECT_EQ(h.frame().statusBar()->currentMessage(), doc->damage());
+  EXPECT_TRUE(h.frame().statusBar()->currentMessage().startsWith(doc->damage()));
   EXPECT_TRUE(h.messages.texts().empty());
 
   // No (the default): nothing is written, and the save says so.

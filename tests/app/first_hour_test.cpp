@@ -237,7 +237,7 @@ TEST(FirstHour, WindowsOfOneDocumentAreNumbered) {
   QStringList titles;
   for (QMdiSubWindow* w : area->subWindowList(QMdiArea::CreationOrder)) titles << w->windowTitle();
   EXPECT_EQ(titles, (QStringList{"gray_17x17.jpg:1", "gray_17x17.jpg:2"}));
-  EXPECT_TRUE(h.frame().windowTitle().endsWith("gray_17x17.jpg:2"));
+  EXPECT_TRUE(h.frame().windowTitle().startsWith("gray_17x17.jpg:2[*]")) << h.frame().windowTitle().toStdString();
   // The Window menu lists them with their numbers.
   emit h.frame().windowMenu()->aboutToShow();
   QStringList entries;
@@ -276,7 +276,7 @@ TEST(FirstHour, AFirstRunWritesFilesEveryReaderOpens) {
   const std::vector<int> markers = testsupport::markerCodes(bytes);
   EXPECT_NE(std::find(markers.begin(), markers.end(), 0xC0), markers.end()); // baseline Huffman
   EXPECT_EQ(std::find(markers.begin(), markers.end(), 0xC9), markers.end()); // no arithmetic coding
-  const testsupport::StbImage decoded = testsupport::stbDecode(bytes);      // a reader without arithmetic decoding
+  const testsupport::StbImage decoded = testsupport::stbDecode(bytes);       // a reader without arithmetic decoding
   EXPECT_EQ(decoded.width, 64);
   EXPECT_FALSE(decoded.pixels.empty());
 }

@@ -2,6 +2,8 @@
 // The Preferences dialog driven through its widgets.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -92,19 +94,21 @@ TEST(PreferencesDialog, SaveThenCancelKeepsTheSavedValuesAndWritesTheFile) {
     testsupport::click(button(d, "Cancel"));
   });
   EXPECT_EQ(five(h.app()), "0 2 0 2 1");
-  const std::vector<uint8_t> file = testsupport::readFileBytes(h.path("quiltkit.inf"));
+  // No settings file at the start: Save writes the one in the user's configuration folder.
+  EXPECT_EQ(h.app().m_szSettingsPath, h.path("config") + "/quiltkit/quiltkit.inf");
+  const std::vector<uint8_t> file = testsupport::readFileBytes(h.app().m_szSettingsPath);
   const std::string text(file.begin(), file.end());
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 25);
   EXPECT_EQ(text.substr(0, 20), "OptimizeCoding = 0\r\n");
   EXPECT_NE(text.find("DropLegend = 2\r\n"), std::string::npos);
-  EXPECT_NE(text.find("LogoFileBase = drop\\logo\r\n"), std::string::npos);
+  EXPECT_NE(text.find("LogoFileBase = drop/logo\r\n"), std::string::npos);
 }
 
 // A settings file that cannot be written (here a directory stands in its
 // place) gives a message in Save; the dialog stays usable.
 TEST(PreferencesDialog, SaveThatFailsSaysWhy) {
   AppHarness h;
-  ASSERT_EQ(mkdir(h.path("quiltkit.inf").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directories(h.app().m_szSettingsPath));
   const std::vector<std::string> before = h.dir().entries();
   withPreferences(h, [](QWidget* d) {
     testsupport::click(button(d, "&Save"));
@@ -121,7 +125,8 @@ TEST(PreferencesDialog, LoadShowsTheFileAtOnce) {
   AppHarness h;
   std::string settings = kSettings;
   settings.replace(settings.find("CopyOption = 0"), 14, "CopyOption = 1");
-  testsupport::writeFileBytes(h.path("quiltkit.inf"), std::vector<uint8_t>(settings.begin(), settings.end()));
+  std::filesystem::create_directories(std::filesystem::path(h.app().m_szSettingsPath).parent_path());
+  testsupport::writeFileBytes(h.app().m_szSettingsPath, std::vector<uint8_t>(settings.begin(), settings.end()));
   withPreferences(h, [](QWidget* d) {
     EXPECT_TRUE(child<QRadioButton>(d, "copy2")->isChecked()); // the start-up values
     testsupport::click(button(d, "&Load"));

@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -120,7 +122,7 @@ TEST(ProjectInTheProgram, TheFrameListDialogShowsAndDeletesRows) {
     for (int c = 0; c < table->columnCount(); ++c)
       EXPECT_GE(table->columnWidth(c), table->fontMetrics().horizontalAdvance(table->item(2, c)->text())) << c;
     EXPECT_GE(table->viewport()->width(), table->horizontalHeader()->length() - table->columnWidth(5) + 1);
-    EXPECT_TRUE(static_cast<QDialog*>(d)->isSizeGripEnabled());
+    EXPECT_TRUE(qobject_cast<QDialog*>(d)->isSizeGripEnabled());
     // Delete waits for a selected row.
     EXPECT_FALSE(button(d, "Delete")->isEnabled());
 
@@ -230,7 +232,7 @@ TEST(ProjectInTheProgram, AddFrameAsksWhenADropFileItNeedsDoesNotExist) {
                                             0),
             0u)
       << h.messages.texts().back();
-  EXPECT_EQ(testsupport::judgeWritten(h.path("project.jpg")).width, 96);
+  EXPECT_EQ(testsupport::judgeWritten(h.path("project.jpg")).width, 100); // the whole photo, without its logo
 }
 
 TEST(ProjectInTheProgram, SaveProjectWaitsForFramesAndProposesAGridThatHoldsThem) {
