@@ -98,8 +98,7 @@ TEST(FileFaults, AReloadedFileTakesTheFrameOntoItsOwnGridAndTheProposedNameIsWha
   const transform::FrameRect frame = doc->frame().region;
   EXPECT_EQ(frame.x % 16, 0);
   EXPECT_EQ(frame.y % 16, 0);
-  EXPECT_EQ(h.frame().framePaneText().toStdString().rfind(transform::regionText(frame), 0), 0u)
-      << h.frame().framePaneText().toStdString();
+  EXPECT_EQ(h.frame().framePaneText().trimmed().toStdString(), transform::regionText(frame)); // the pane shows it
   // Save Frame As proposes the frame's size, and writes that size.
   QString proposed;
   h.app().m_fileDialogs.save = [&proposed](QWidget*, const QString&, const QString& path) {
