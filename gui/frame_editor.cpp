@@ -69,12 +69,12 @@ void FrameEditor::setImage(int width, int height, const GridAxis& across, const 
   m_nBlockWidth = std::max(across.block, 1); // a grid step is at least one pixel; never divide by 0
   m_nBlockHeight = std::max(down.block, 1);
   // A phase that would leave nothing to frame (an image narrower than a block) is dropped.
-  m_nPhaseX = across.phase > 0 && across.phase < std::min(width, m_nBlockWidth) ? across.phase : 0;
-  m_nPhaseY = down.phase > 0 && down.phase < std::min(height, m_nBlockHeight) ? down.phase : 0;
-  m_bFarOnGridX = across.farOnGrid;
-  m_bFarOnGridY = down.farOnGrid;
-  m_nImageWidth = width - m_nPhaseX;
-  m_nImageHeight = height - m_nPhaseY;
+  m_phaseX = across.phase > 0 && across.phase < std::min(width, m_nBlockWidth) ? across.phase : 0;
+  m_phaseY = down.phase > 0 && down.phase < std::min(height, m_nBlockHeight) ? down.phase : 0;
+  m_farOnGridX = across.farOnGrid;
+  m_farOnGridY = down.farOnGrid;
+  m_nImageWidth = width - m_phaseX;
+  m_nImageHeight = height - m_phaseY;
   m_hasImage = true;
   resolvePresets();
 }
@@ -118,8 +118,8 @@ FrameRect FrameEditor::framableFrame() const {
 FrameRect FrameEditor::frame() const {
   FrameRect f = framableFrame();
   if (m_hasImage) {
-    f.x += m_nPhaseX;
-    f.y += m_nPhaseY;
+    f.x += m_phaseX;
+    f.y += m_phaseY;
   }
   return f;
 }
@@ -137,7 +137,7 @@ bool FrameEditor::wholeImage() const {
 }
 
 EditOutcome FrameEditor::leftButtonDown(ImagePoint p) {
-  m_bButtonDown = true;
+  m_buttonDown = true;
   if (m_hasImage && m_nDragState == DragIdle) {
     m_ptDown = framable(p);
     m_nDragState = DragPressed;
@@ -152,7 +152,7 @@ EditOutcome FrameEditor::leftButtonUp() {
     out.repaint = true;
   }
   m_nDragState = DragIdle;
-  m_bButtonDown = false;
+  m_buttonDown = false;
   return out;
 }
 
@@ -278,7 +278,7 @@ EditOutcome FrameEditor::hover(ImagePoint p, int tolerance) {
 }
 
 bool FrameEditor::keysAct() const {
-  return m_hasImage && !m_bButtonDown && (m_nDragState == DragIdle || edgesOf(m_nDragState) != nullptr);
+  return m_hasImage && !m_buttonDown && (m_nDragState == DragIdle || edgesOf(m_nDragState) != nullptr);
 }
 
 } // namespace gui

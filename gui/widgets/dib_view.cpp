@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QCloseEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -42,22 +41,25 @@ QRegion outline(const QRect& r) {
 
 } // namespace
 
-CDibView::CDibView(CDibDoc* document) : m_pDocument(document) {
+CDibView::CDibView(std::shared_ptr<CDibDoc> document) : m_document(std::move(document)) {
   setObjectName("dibView");
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setMouseTracking(true);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent); // every pixel is painted: nothing to erase first
-  document->addView(this);                           // and titles the view
-  const gui::DocumentOptions& options = document->options();
+  setWindowTitle(m_document->windowTitle(0, 1));
+  const gui::DocumentOptions& options = m_document->options();
   if (options.DefineFrame) m_editor.applyPreset(options.m_define.m_nDefineWidth, options.m_define.m_nDefineHeight);
-  connect(document, &CDibDoc::bitmapChanged, this, [this] {
+  CDibDoc* doc = m_document.get();
+  connect(doc, &CDibDoc::bitmapChanged, this, [this] {
     m_scaledZoom = 0;
     m_scaled = QImage();
     updateScrollSizes();
     viewport()->update();
   });
-  connect(document, &CDibDoc::orientationChanged, this, &CDibView::showOrientationText);
-  connect(document, &CDibDoc::fileReloaded, this, [this] { // the frame on the new file's own grid
+  connect(doc, &CDibDoc::optionsChanged, viewport(), qOverload<>(&QWidget::update));
+  connect(doc, &CDibDoc::orientationChanged, this, &CDibView::showOrientationText);
+  connect(doc, &CDibDoc::turned, this, &CDibView::carryFrameOver);
+  connect(doc, &CDibDoc::fileReloaded, this, [this] { // the frame on the new file's own grid
     syncEditor();
     if (!m_editor.wholeImage()) placeFrame(m_editor.frame());
     handFrameToDocument();
@@ -66,16 +68,16 @@ CDibView::CDibView(CDibDoc* document) : m_pDocument(document) {
   updateScrollSizes();
 }
 
-CDibView::~CDibView() { m_pDocument->removeView(this); }
+CDibView::~CDibView() = default;
 
 void CDibView::syncEditor() {
-  const gui::DocumentOptions& options = m_pDocument->options();
+  const gui::DocumentOptions& options = m_document->options();
   m_editor.setRatio(gui::keptRatio(gui::ratioChoiceByKey(options.frameRatio), options.customRatio,
-                                   m_pDocument->m_nImageWidth, m_pDocument->m_nImageHeight));
+                                   m_document->m_nImageWidth, m_document->m_nImageHeight));
   m_editor.setGridSnap(options.snapInward ? transform::GridSnap::Inward : transform::GridSnap::Outward);
-  if (m_pDocument->hasBitmap())
-    m_editor.setImage(m_pDocument->m_nImageWidth, m_pDocument->m_nImageHeight, m_pDocument->gridAcross(),
-                      m_pDocument->gridDown());
+  if (m_document->hasBitmap())
+    m_editor.setImage(m_document->m_nImageWidth, m_document->m_nImageHeight, m_document->gridAcross(),
+                      m_document->gridDown());
   else
     m_editor.clearImage();
 }
@@ -86,9 +88,9 @@ gui::ViewTransform CDibView::transform() const {
 
 void CDibView::updateScrollSizes() {
   const gui::ViewTransform t = transform();
-  const bool image = m_pDocument->hasBitmap();
-  const QSize content(image ? t.screenLength(m_pDocument->m_nImageWidth) : 0,
-                      image ? t.screenLength(m_pDocument->m_nImageHeight) : 0);
+  const bool image = m_document->hasBitmap();
+  const QSize content(image ? t.screenLength(m_document->m_nImageWidth) : 0,
+                      image ? t.screenLength(m_document->m_nImageHeight) : 0);
   // Content that fits the viewport without scroll bars needs none, even while they still show.
   const QSize room = maximumViewportSize();
   const bool fits = content.width() <= room.width() && content.height() <= room.height();
@@ -123,7 +125,7 @@ void CDibView::scrollContentsBy(int, int) { viewport()->update(); }
 void CDibView::activate() {
   showZoomText();
   showOrientationText();
-  if (!m_pDocument->hasBitmap()) return;
+  if (!m_document->hasBitmap()) return;
   syncEditor(); // resolves a pending preset now that the image size is known
   handFrameToDocument();
   ShowFrameText();
@@ -137,31 +139,37 @@ void CDibView::placeFrame(const transform::FrameRect& frame) {
 }
 
 bool CDibView::trimBorders() {
-  if (!m_pDocument->hasBitmap() || !m_pDocument->waitForFullBitmap()) return false;
+  if (!m_document->hasBitmap() || !m_document->waitForFullBitmap()) return false;
   syncEditor();
-  const transform::BorderResult found = pixels::detectBitmapBorders(m_pDocument->packedBitmap());
-  const transform::FrameRect whole{0, 0, m_pDocument->m_nImageWidth, m_pDocument->m_nImageHeight};
+  const transform::BorderResult found = pixels::detectBitmapBorders(m_document->packedBitmap());
+  const transform::FrameRect whole{0, 0, m_document->m_nImageWidth, m_document->m_nImageHeight};
   const bool trimmed = found.outcome == transform::BorderOutcome::Found;
   const transform::FrameRect content = trimmed ? found.content : whole;
   m_editor.placeFrame(content,
-                      m_pDocument->options().snapInward ? transform::GridSnap::Inward : transform::GridSnap::Outward);
+                      m_document->options().snapInward ? transform::GridSnap::Inward : transform::GridSnap::Outward);
   handFrameToDocument();
   ShowFrameText();
-  m_pDocument->updateViews();
+  viewport()->update();
   return trimmed;
 }
 
 void CDibView::ShowFrameText() { emit frameTextChanged(QString::fromStdString(m_editor.frameText())); }
 
+void CDibView::carryFrameOver(transform::Orientation previous) {
+  const transform::OrientedImage now = m_document->orientedImage();
+  const transform::OrientedImage before{previous, now.width, now.height};
+  placeFrame(now.shownRect(before.storedRect(m_editor.frame())));
+}
+
 void CDibView::showOrientationText() {
-  emit orientationChanged(QString::fromStdString(transform::orientationText(m_pDocument->orientation())));
+  emit orientationChanged(QString::fromStdString(transform::orientationText(m_document->orientation())));
 }
 
 void CDibView::showZoomText() { emit zoomChanged(QString::fromStdString(gui::zoomText(m_zoom))); }
 
 void CDibView::handFrameToDocument() {
   const transform::FrameRect frame = m_editor.frame();
-  m_pDocument->setFrame(frame);
+  m_document->setFrame(frame);
 }
 
 void CDibView::apply(const gui::EditOutcome& outcome) {
@@ -174,7 +182,7 @@ void CDibView::apply(const gui::EditOutcome& outcome) {
   }
   if (outcome.frameTextChanged || outcome.repaint) handFrameToDocument();
   if (outcome.frameTextChanged) ShowFrameText();
-  if (outcome.repaint) m_pDocument->updateViews();
+  if (outcome.repaint) viewport()->update();
 }
 
 void CDibView::setDragRectangle(const QRect& imageRect) {
@@ -201,7 +209,7 @@ void CDibView::mouseMoveEvent(QMouseEvent* event) {
   syncEditor();
   const QPoint p = imagePoint(event->position());
   apply(m_editor.mouseMove(transform::ImagePoint{p.x(), p.y()}, (event->buttons() & Qt::LeftButton) != 0,
-                           m_pDocument->options().m_bEndpointSnap != 0, transform().hoverTolerance()));
+                           m_document->options().m_bEndpointSnap != 0, transform().hoverTolerance()));
 }
 
 void CDibView::wheelEvent(QWheelEvent* event) {
@@ -222,7 +230,7 @@ void CDibView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Down: down = 1; break;
     default: QAbstractScrollArea::keyPressEvent(event); return;
   }
-  if (!m_pDocument->hasBitmap()) {
+  if (!m_document->hasBitmap()) {
     QAbstractScrollArea::keyPressEvent(event);
     return;
   }
@@ -233,7 +241,7 @@ void CDibView::keyPressEvent(QKeyEvent* event) {
 
 void CDibView::setZoom(double zoom, QPointF anchor) {
   zoom = std::clamp(zoom, gui::kMinZoom, gui::kMaxZoom);
-  if (zoom >= 1.0) m_pDocument->waitForFullBitmap(); // image pixels need the full bitmap
+  if (zoom >= 1.0) m_document->waitForFullBitmap(); // image pixels need the full bitmap
   const gui::ViewTransform before = transform();
   const double x = (anchor.x() + before.scrollX) / before.zoom, y = (anchor.y() + before.scrollY) / before.zoom;
   m_zoom = zoom;
@@ -249,12 +257,12 @@ void CDibView::setZoom(double zoom, QPointF anchor) {
 bool CDibView::imageFits() const {
   const QSize room = maximumViewportSize();
   const double ratio = devicePixelRatioF(); // image pixels per logical pixel at 1:1
-  return m_pDocument->m_nImageWidth <= room.width() * ratio && m_pDocument->m_nImageHeight <= room.height() * ratio;
+  return m_document->m_nImageWidth <= room.width() * ratio && m_document->m_nImageHeight <= room.height() * ratio;
 }
 
-int CDibView::imageWidth() const { return m_pDocument->hasBitmap() ? m_pDocument->m_nImageWidth : 0; }
+int CDibView::imageWidth() const { return m_document->hasBitmap() ? m_document->m_nImageWidth : 0; }
 
-int CDibView::imageHeight() const { return m_pDocument->hasBitmap() ? m_pDocument->m_nImageHeight : 0; }
+int CDibView::imageHeight() const { return m_document->hasBitmap() ? m_document->m_nImageHeight : 0; }
 
 QSize CDibView::contentSize() const {
   const gui::ViewTransform t = transform();
@@ -268,7 +276,7 @@ void CDibView::zoomOut() { setZoom(gui::zoomOut(m_zoom), QRectF(viewport()->rect
 void CDibView::zoomActual() { setZoom(1.0, QRectF(viewport()->rect()).center()); }
 
 double CDibView::fitZoomFor(QSize room) const {
-  return gui::fitZoom(m_pDocument->m_nImageWidth, m_pDocument->m_nImageHeight, room.width(), room.height()) *
+  return gui::fitZoom(m_document->m_nImageWidth, m_document->m_nImageHeight, room.width(), room.height()) *
          devicePixelRatioF();
 }
 
@@ -277,21 +285,12 @@ void CDibView::zoomToFit() { setZoom(fitZoomFor(maximumViewportSize()), QPointF(
 void CDibView::moveFrame() { m_editor.moveFrame(); }
 
 void CDibView::defineFrame() {
-  gui::DefineFrameValues values = m_pDocument->options().m_define;
+  gui::DefineFrameValues values = m_document->options().m_define;
   CDefineFrameDlg dialog(values, this);
   if (dialog.exec() != QDialog::Accepted) return;
-  if (m_pDocument->hasBitmap()) {
+  if (m_document->hasBitmap()) {
     syncEditor();
     apply(m_editor.defineFrame(values));
   }
   emit defineValuesChanged(values);
-}
-
-void CDibView::closeEvent(QCloseEvent* event) {
-  // The last view of a modified document asks whether to save it.
-  if (m_pDocument->views().size() == 1 && !m_pDocument->maybeSave()) {
-    event->ignore();
-    return;
-  }
-  event->accept();
 }

@@ -8,8 +8,11 @@
 #include <QImage>
 #include <QRect>
 
+#include <memory>
+
 #include "gui/frame_editor.h"
 #include "gui/view_zoom.h"
+#include "transform/orientation.h"
 
 class QPainter;
 class QPaintDevice;
@@ -20,10 +23,13 @@ class CDibView : public QAbstractScrollArea {
   Q_OBJECT
 
  public:
-  explicit CDibView(CDibDoc* document);
+  // A view of `document`, which it keeps alive with the document's other views.
+  explicit CDibView(std::shared_ptr<CDibDoc> document);
   ~CDibView() override;
 
-  CDibDoc* document() const { return m_pDocument; }
+  CDibDoc* document() const { return m_document.get(); }
+  // The document, for another view of it.
+  const std::shared_ptr<CDibDoc>& sharedDocument() const { return m_document; }
   // The frame geometry and mouse state of this view.
   const gui::FrameEditor& editor() const { return m_editor; }
 
@@ -36,7 +42,7 @@ class CDibView : public QAbstractScrollArea {
   // a frame carried over from another orientation.
   void placeFrame(const transform::FrameRect& frame);
 
-  // Commands.
+  // Commands. Failures are shown with this view as their owner.
   void copy();
   void paste();
   void print(QPrinter* printer);
@@ -103,7 +109,6 @@ class CDibView : public QAbstractScrollArea {
   void mouseMoveEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
 
  private:
   void updateScrollSizes();
@@ -114,6 +119,8 @@ class CDibView : public QAbstractScrollArea {
   void setDragRectangle(const QRect& imageRect);
   void showZoomText();
   void showOrientationText();
+  // The document turned from `previous`: the frame goes to the same part of the picture.
+  void carryFrameOver(transform::Orientation previous);
   // Hands the editor's frame to the document, which saves and adds that frame.
   void handFrameToDocument();
   void paintBitmap(QPainter& painter, const gui::ViewTransform& t) const;
@@ -126,10 +133,10 @@ class CDibView : public QAbstractScrollArea {
   // The whole image at the current zoom, when it is below 1:1.
   const QImage& scaledImage() const;
 
-  CDibDoc* m_pDocument;            // the document shown
-  gui::FrameEditor m_editor;       // margins, drag state and press point of this view
-  QRect m_dragRect;                // drag rectangle in image pixels; empty when none is shown
-  double m_zoom = 1.0;             // screen pixels per image pixel
-  mutable QImage m_scaled;         // the image at m_scaledZoom, top-down (zooms below 1:1)
-  mutable double m_scaledZoom = 0; // the zoom m_scaled was made for; 0 when there is none
+  std::shared_ptr<CDibDoc> m_document; // the document shown, kept alive by its views
+  gui::FrameEditor m_editor;           // margins, drag state and press point of this view
+  QRect m_dragRect;                    // drag rectangle in image pixels; empty when none is shown
+  double m_zoom = 1.0;                 // screen pixels per image pixel
+  mutable QImage m_scaled;             // the image at m_scaledZoom, top-down (zooms below 1:1)
+  mutable double m_scaledZoom = 0;     // the zoom m_scaled was made for; 0 when there is none
 };

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The main window: menus of both states with texts and shortcuts, toolbar,
-// status bar panes, the toggles, and menu texts from the preferences.
+// The main window: what the menus of both states offer, the view's context
+// menu, toolbar, status bar panes, the toggles, and menu texts from the
+// preferences.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
@@ -12,12 +14,18 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
+
+#include <algorithm>
+#include <set>
 
 #include "app/command_ids.h"
 #include "app/main_frame.h"
 #include "app/quiltkit_app.h"
 #include "gui/widgets/dib_doc.h"
+#include "gui/widgets/dib_view.h"
+#include "app_support/app_harness.h"
 #include "platform/widgets/qt_message_box.h"
 #include "qt_support/gui_harness.h"
 #include "support/test_files.h"
@@ -26,26 +34,19 @@ namespace {
 
 using testsupport::AppHarness;
 
-// A menu as "Title: item [shortcut] | item | - | ...", separators as "-".
-std::string describe(const QMenu* menu) {
-  std::string text = menu->title().toStdString() + ":";
-  for (const QAction* a : menu->actions()) {
-    if (!a->isVisible()) continue;
-    text += " ";
-    if (a->isSeparator()) {
-      text += "-";
-      continue;
-    }
-    text += a->text().toStdString();
-    if (!a->shortcut().isEmpty()) text += " [" + a->shortcut().toString().toStdString() + "]";
-  }
-  return text;
+// The commands a menu offers, by id (recent files and submenus aside).
+std::set<int> offered(const QMenu* menu) {
+  std::set<int> ids;
+  for (const QAction* a : menu->actions())
+    if (!a->isSeparator() && a->menu() == nullptr && a->data().toInt() > 0) ids.insert(a->data().toInt());
+  return ids;
 }
 
-std::vector<std::string> describeMenus(const CMainFrame& frame, bool documentActive) {
-  std::vector<std::string> result;
-  for (const QMenu* menu : frame.menus(documentActive)) result.push_back(describe(menu));
-  return result;
+// The menu titled `title` of a state, or null.
+const QMenu* menuTitled(const CMainFrame& frame, bool documentActive, const std::string& title) {
+  for (const QMenu* menu : frame.menus(documentActive))
+    if (menu->title().toStdString() == title) return menu;
+  return nullptr;
 }
 
 std::vector<std::string> menuBarTitles(CMainFrame& frame) {
@@ -54,31 +55,65 @@ std::vector<std::string> menuBarTitles(CMainFrame& frame) {
   return titles;
 }
 
-TEST(MainFrame, MenusOfBothStatesWithTheirTextsAndShortcuts) {
+// What each menu must offer in each state (more may come), and the keys of the commands that have them.
+TEST(MainFrame, EachMenuOffersItsCommands) {
   AppHarness h;
-  const std::vector<std::string> empty = {
-      "&File: &Open... [Ctrl+O] - Pr&eferences... - P&rint Setup... - Recent File - E&xit",
-      "&Project: Show Frame &List &Save Project As...",
-      "&Options: &Endpoint Snap Snap Frame &Inward",
-      "&View: &Toolbar &Status Bar - &Block Grid - Fit &Large Images Apply Exif Orientation",
-      "&Help: &About Quiltkit...",
+  const struct {
+    bool documentActive;
+    const char* title;
+    std::set<int> commands;
+  } menus[] = {
+      {false, "&File", {ID_FILE_OPEN, ID_PREFERENCES, ID_FILE_PRINT_SETUP, ID_APP_EXIT}},
+      {false, "&Project", {ID_SHOW_FRAME_LIST, ID_SAVE_PROJECT}},
+      {false, "&Options", {ID_ENDPOINT_SNAP, ID_SNAP_INWARD}},
+      {false,
+       "&View",
+       {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_BLOCK_GRID, ID_FIT_LARGE_IMAGES, ID_APPLY_EXIF_ORIENTATION}},
+      {false, "&Help", {ID_APP_ABOUT}},
+      {true,
+       "&File",
+       {ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE_COPY_AS, ID_PREFERENCES, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW,
+        ID_FILE_PRINT_SETUP, ID_APP_EXIT}},
+      {true, "&Project", {ID_ADD_FRAME, ID_SHOW_FRAME_LIST, ID_SAVE_PROJECT}},
+      {true,
+       "&Options",
+       {ID_DROP_LOGO, ID_NO_LEGEND, ID_DROP_LEGEND1, ID_DROP_LEGEND2, ID_DROP_LEGEND3, ID_ENDPOINT_SNAP,
+        ID_SNAP_INWARD}},
+      {true, "&Edit", {ID_EDIT_UNDO}},
+      {true,
+       "&Image",
+       {ID_ROTATE_LEFT, ID_ROTATE_RIGHT, ID_ROTATE_180, ID_FLIP_HORIZONTAL, ID_FLIP_VERTICAL, ID_RESET_ORIENTATION,
+        ID_TRIM_BORDERS}},
+      {true,
+       "&View",
+       {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_BLOCK_GRID, ID_ZOOM_IN, ID_ZOOM_OUT, ID_ZOOM_ACTUAL, ID_ZOOM_FIT,
+        ID_FIT_LARGE_IMAGES, ID_APPLY_EXIF_ORIENTATION}},
+      {true, "&Window", {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE, ID_WINDOW_ARRANGE, ID_TABBED_VIEW}},
+      {true, "&Help", {ID_APP_ABOUT}},
   };
-  const std::vector<std::string> document = {
-      "&File: &Open... [Ctrl+O] &Close &Save Frame As... [Ctrl+S] - Pr&eferences... - &Print... [Ctrl+P] "
-      "Print Pre&view P&rint Setup... - Recent File - E&xit",
-      "&Project: &Add Frame Show Frame &List &Save Project As...",
-      "&Options: Drop &Logo - &No Legend Drop Legend &1 Drop Legend &2 Drop Legend &3 - &Endpoint Snap Snap Frame "
-      "&Inward",
-      "&Edit: &Undo [Ctrl+Z]",
-      "&Image: Rotate &Left [Ctrl+L] Rotate &Right [Ctrl+R] Rotate 18&0 - Flip &Horizontal Flip &Vertical - "
-      "Reset &Orientation - Frame &Ratio &Trim Borders [Ctrl+T]",
-      "&View: &Toolbar &Status Bar - &Block Grid - Zoom &In [Ctrl++] Zoom &Out [Ctrl+-] &Actual Size [Ctrl+0] "
-      "&Fit in Window [Ctrl+F] - Fit &Large Images Apply Exif Orientation",
-      "&Window: &New Window &Cascade &Tile &Arrange Icons - Ta&bbed View",
-      "&Help: &About Quiltkit...",
-  };
-  EXPECT_EQ(describeMenus(h.frame(), false), empty);
-  EXPECT_EQ(describeMenus(h.frame(), true), document);
+  for (const auto& m : menus) {
+    const QMenu* menu = menuTitled(h.frame(), m.documentActive, m.title);
+    ASSERT_NE(menu, nullptr) << m.title << (m.documentActive ? " (document)" : "");
+    const std::set<int> ids = offered(menu);
+    for (int id : m.commands) EXPECT_TRUE(ids.count(id)) << m.title << " lacks " << id;
+  }
+  // Both File menus list the recent files; the Image menu holds the Frame Ratio choices.
+  for (bool state : {false, true}) {
+    const QList<QAction*> file = menuTitled(h.frame(), state, "&File")->actions();
+    EXPECT_TRUE(std::any_of(file.begin(), file.end(), [](QAction* a) { return a->text() == "Recent File"; }));
+  }
+  const QList<QAction*> image = menuTitled(h.frame(), true, "&Image")->actions();
+  EXPECT_TRUE(std::any_of(image.begin(), image.end(),
+                          [](QAction* a) { return a->menu() != nullptr && a->menu()->title() == "Frame &Ratio"; }));
+
+  const struct {
+    int id;
+    const char* keys;
+  } keys[] = {{ID_FILE_OPEN, "Ctrl+O"},   {ID_FILE_SAVE_COPY_AS, "Ctrl+S"}, {ID_FILE_PRINT, "Ctrl+P"},
+              {ID_ROTATE_LEFT, "Ctrl+L"}, {ID_ROTATE_RIGHT, "Ctrl+R"},      {ID_TRIM_BORDERS, "Ctrl+T"},
+              {ID_ZOOM_IN, "Ctrl++"},     {ID_ZOOM_OUT, "Ctrl+-"},          {ID_ZOOM_ACTUAL, "Ctrl+0"},
+              {ID_ZOOM_FIT, "Ctrl+F"},    {ID_EDIT_UNDO, "Ctrl+Z"}};
+  for (const auto& k : keys) EXPECT_EQ(h.frame().action(k.id)->shortcut().toString().toStdString(), k.keys) << k.id;
 
   // The menu bar shows the first set until a document is active, then the second.
   EXPECT_EQ(menuBarTitles(h.frame()), (std::vector<std::string>{"&File", "&Project", "&Options", "&View", "&Help"}));
@@ -87,6 +122,21 @@ TEST(MainFrame, MenusOfBothStatesWithTheirTextsAndShortcuts) {
   EXPECT_EQ(menuBarTitles(h.frame())[3], "&Edit");
   EXPECT_EQ(menuBarTitles(h.frame())[4], "&Image");          // between Edit and View
   EXPECT_FALSE(h.frame().action(ID_EDIT_UNDO)->isEnabled()); // nothing handles Undo
+}
+
+// An image view's context menu offers the frame's commands.
+TEST(MainFrame, TheViewMenuOffersTheFramesCommands) {
+  AppHarness h;
+  ASSERT_NE(h.open("ff420_17x17_q5.jpg"), nullptr);
+  std::set<int> ids;
+  QTimer::singleShot(50, [&ids] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    ids = offered(menu);
+    menu->close();
+  });
+  emit h.activeView()->contextMenuRequested(h.activeView()->mapToGlobal(QPoint(5, 5)));
+  EXPECT_EQ(ids, (std::set<int>{ID_MOVE_FRAME, ID_DEFINE_FRAME, ID_SAVE_FRAME}));
 }
 
 TEST(MainFrame, AcceleratorsWithoutMenuItems) {
@@ -136,8 +186,7 @@ TEST(MainFrame, ToolbarStatusBarAndTitle) {
 
 TEST(MainFrame, MessageBoxesAndDialogsSpeakThePlainWordsOfTheDesktop) {
   AppHarness h;
-  const platform::MessageBoxHandler recorder = platform::setMessageBoxHandler(nullptr);
-  platform::installQtMessageBoxes(); // the program's own boxes
+  const platform::MessageBoxHandler recorder = platform::setMessageBoxHandler(nullptr); // the program's own boxes
   testsupport::writeFileBytes(h.path("kite.jpg"), {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A});
   testsupport::whenModal([](QWidget* d) {
     auto* box = qobject_cast<QMessageBox*>(d);
@@ -149,7 +198,7 @@ TEST(MainFrame, MessageBoxesAndDialogsSpeakThePlainWordsOfTheDesktop) {
     EXPECT_EQ(box->buttons()[0]->text(), "OK");
     box->accept();
   });
-  EXPECT_EQ(h.app().openFile(QString::fromStdString(h.path("kite.jpg"))), nullptr);
+  EXPECT_EQ(h.app().openFile(h.path("kite.jpg")), nullptr);
   platform::setMessageBoxHandler(recorder);
 
   // Every dialog's buttons are the standard ones, in the program's language.

@@ -22,6 +22,7 @@
 
 #include "app/main_frame.h"
 #include "app/quiltkit_app.h"
+#include "app_support/app_harness.h"
 #include "qt_support/gui_harness.h"
 
 namespace {
@@ -75,7 +76,7 @@ TEST(Startup, CommandLineFilesOpenEachInAWindow) {
   testsupport::ScratchDir files;
   testsupport::copyFixture("gray_17x17.jpg", files.path("a.jpg"));
   testsupport::copyFixture("ff420_17x17_q5.jpg", files.path("b.jpg"));
-  AppHarness h("", {QString::fromStdString(files.path("a.jpg")), QString::fromStdString(files.path("b.jpg"))});
+  AppHarness h("", {files.path("a.jpg"), files.path("b.jpg")});
   ASSERT_TRUE(h.started());
   const QList<QMdiSubWindow*> windows = h.frame().mdiArea()->subWindowList();
   ASSERT_EQ(windows.size(), 2);
@@ -88,7 +89,7 @@ TEST(Startup, FilesThatCannotBeOpenedAreNamedInOneErrorAndTheOthersOpen) {
   testsupport::copyFixture("gray_17x17.jpg", files.path("a.jpg"));
   testsupport::writeFileBytes(files.path("not.jpg"), {'n', 'o', 't', 'e', 's'});
   testsupport::copyFixture("ff420_17x17_q5.jpg", files.path("b.jpg"));
-  const auto arg = [&files](const char* name) { return QString::fromStdString(files.path(name)); };
+  const auto arg = [&files](const char* name) { return files.path(name); };
   {
     AppHarness h("", {arg("a.jpg"), arg("not.jpg"), arg("gone.jpg"), arg("b.jpg")});
     EXPECT_TRUE(h.started()); // the program keeps running with what opened

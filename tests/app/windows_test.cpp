@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/command_ids.h"
 #include "app/main_frame.h"
@@ -20,6 +21,7 @@
 #include "gui/widgets/dib_doc.h"
 #include "gui/widgets/dib_view.h"
 #include "gui/window_placement.h"
+#include "app_support/app_harness.h"
 #include "qt_support/gui_harness.h"
 #include "support/test_files.h"
 #include "transform/drivers.h"
@@ -33,7 +35,7 @@ constexpr QSize kPictureSize(1000, 680);                    // main window size 
 
 // Four photos larger than any area of the tests' screen, as a photographer
 // brings them: landscape, portrait, a square crop and one with grey padding.
-QStringList fourPhotos(AppHarness& h) {
+std::vector<std::string> fourPhotos(AppHarness& h) {
   testsupport::copyFixture(kPhoto, h.path("kite.jpg"));
   const transform::WriteOptions options{.coding = transform::CodingMethod::Huffman};
   const std::string source = h.path("kite.jpg");
@@ -42,9 +44,8 @@ QStringList fourPhotos(AppHarness& h) {
   EXPECT_EQ(transform::transformJpegFile(source.c_str(), h.path("honey.jpg").c_str(), turn, "", options), 1);
   EXPECT_EQ(transform::cropJpegFile(source.c_str(), h.path("water.jpg").c_str(), {320, 0, 1072, 1072}, "", options), 1);
   EXPECT_EQ(transform::cropJpegFile(source.c_str(), h.path("padded.jpg").c_str(), {0, 0, 2400, 1200}, "", options), 1);
-  QStringList paths;
-  for (const char* name : {"kite.jpg", "honey.jpg", "water.jpg", "padded.jpg"})
-    paths << QString::fromStdString(h.path(name));
+  std::vector<std::string> paths;
+  for (const char* name : {"kite.jpg", "honey.jpg", "water.jpg", "padded.jpg"}) paths.push_back(h.path(name));
   return paths;
 }
 
@@ -89,8 +90,8 @@ TEST(Windows, TheMainWindowUsesTheScreenOnAFirstRunAndKeepsItsPlaceAfterwards) {
 TEST(Windows, PhotosOpenedTogetherAreEachFittedIntoACascadedWindowWithItsTitleBar) {
   AppHarness h;
   QSettings().remove("fitLargeImages"); // the default: on
-  const QStringList photos = fourPhotos(h);
-  EXPECT_EQ(h.app().openFiles(photos), 4); // as the command line opens them
+  const std::vector<std::string> photos = fourPhotos(h);
+  EXPECT_TRUE(h.app().openFiles(photos)); // as the command line opens them
   QApplication::processEvents();
   const QRect area(QPoint(0, 0), h.frame().mdiArea()->viewport()->size());
   const QList<QMdiSubWindow*> windows = h.frame().mdiArea()->subWindowList(QMdiArea::CreationOrder);
@@ -116,7 +117,7 @@ TEST(Windows, PhotosOpenedTogetherAreEachFittedIntoACascadedWindowWithItsTitleBa
 TEST(Windows, WhileAWindowIsMaximizedTheNextOneOpensMaximizedToo) {
   AppHarness h;
   QSettings().remove("fitLargeImages");
-  const QStringList photos = fourPhotos(h);
+  const std::vector<std::string> photos = fourPhotos(h);
   ASSERT_NE(h.app().openFile(photos[0]), nullptr);
   QMdiSubWindow* first = h.frame().mdiArea()->currentSubWindow();
   first->showMaximized();
@@ -139,15 +140,16 @@ TEST(Windows, WhileAWindowIsMaximizedTheNextOneOpensMaximizedToo) {
 TEST(Windows, TheTabbedViewShowsEachPhotoFittedAndIsKept) {
   AppHarness h;
   QSettings().remove("fitLargeImages");
-  const QStringList photos = fourPhotos(h);
-  ASSERT_EQ(h.app().openFiles(photos.mid(0, 2)), 2); // opened as windows, then shown as tabs
+  const std::vector<std::string> photos = fourPhotos(h);
+  ASSERT_TRUE(h.app().openFiles({photos[0], photos[1]})); // opened as windows, then shown as tabs
   QAction* tabbed = h.frame().action(ID_TABBED_VIEW);
   EXPECT_FALSE(tabbed->isChecked());
   h.frame().runCommand(ID_TABBED_VIEW);
   EXPECT_TRUE(tabbed->isChecked());
   EXPECT_EQ(h.frame().mdiArea()->viewMode(), QMdiArea::TabbedView);
   EXPECT_TRUE(QSettings().value("tabbedView").toBool());
-  ASSERT_EQ(h.app().openFiles(photos.mid(2)), 2); // opened as tabs
+  ASSERT_TRUE(h.app().openFiles({photos[2], photos[3]})); // opened as tabs
+  ASSERT_EQ(h.frame().views().size(), 4u);
   QApplication::processEvents();
   for (CDibView* view : h.frame().views()) {
     SCOPED_TRACE(view->document()->title().toStdString());
@@ -170,7 +172,7 @@ TEST(Screenshot, FourPhotosAtOnceAndTheTabbedView) {
   QSettings().remove("fitLargeImages");
   h.frame().resize(kPictureSize);
   QApplication::processEvents();
-  ASSERT_EQ(h.app().openFiles(fourPhotos(h)), 4);
+  ASSERT_TRUE(h.app().openFiles(fourPhotos(h)));
   QApplication::processEvents();
   EXPECT_TRUE(h.frame().grab().save(directory + "/four-photos.png", "PNG"));
   h.frame().runCommand(ID_TABBED_VIEW);

@@ -36,15 +36,15 @@ struct Decoded {
 
 Decoded decode(const std::string& path) {
   testing::internal::CaptureStderr(); // the decoder's warnings
-  const pixels::BitmapLoadResult loaded = pixels::LoadBitmap(path.c_str(), {});
+  const pixels::BitmapLoadResult loaded = pixels::loadBitmap(path.c_str(), {});
   testing::internal::GetCapturedStderr();
   Decoded d;
   if (loaded.bitmap == nullptr) return d;
   const auto* packed = static_cast<const uint8_t*>(platform::globalLock(loaded.bitmap));
   d.width = int(pixels::BitmapWidth(packed));
   d.height = int(pixels::BitmapHeight(packed));
-  d.channels = pixels::BitmapBitCount(packed) / 8;
-  const size_t stride = size_t(pixels::BitmapStride(d.width, d.channels * 8));
+  d.channels = pixels::bitmapBitCount(packed) / 8;
+  const size_t stride = size_t(pixels::bitmapStride(d.width, d.channels * 8));
   for (int y = d.height - 1; y >= 0; --y) // rows are stored bottom-up
     d.pixels.insert(d.pixels.end(), pixels::BitmapBits(packed) + stride * size_t(y),
                     pixels::BitmapBits(packed) + stride * size_t(y) + size_t(d.width * d.channels));

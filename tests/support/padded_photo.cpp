@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// A photo-like picture framed by a uniform border, made by ffmpeg.
+// Photo-like pictures made by ffmpeg.
 #include "padded_photo.h"
 
 #include "cli_runner.h"
@@ -13,6 +13,14 @@ bool makePaddedPhoto(const std::string& path, const PaddedPhoto& photo) {
   const CliResult made =
       runProgram("ffmpeg", {"-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", source,
                             "-frames:v", "1", "-vf", pad, "-pix_fmt", photo.pixFmt, "-q:v", "2", path});
+  return made.exitCode == 0;
+}
+
+bool makeGrainyPhoto(const std::string& path, int width, int height) {
+  const std::string source = "testsrc2=size=" + std::to_string(width) + "x" + std::to_string(height);
+  const CliResult made = runProgram(
+      "ffmpeg", {"-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", source, "-frames:v", "1",
+                 "-vf", "noise=alls=12:allf=u", "-pix_fmt", "yuvj420p", "-q:v", "3", path});
   return made.exitCode == 0;
 }
 

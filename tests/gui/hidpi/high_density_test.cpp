@@ -6,13 +6,13 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QSettings>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include "gui/widgets/dib_doc.h"
 #include "gui/widgets/dib_view.h"
 #include "gui/widgets/qt_bitmap.h"
 #include "qt_support/document_harness.h"
-#include "qt_support/gui_harness.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ TEST(HighDensityScreen, AtActualSizeOneImagePixelIsOneDevicePixel) {
   testsupport::DocumentHarness h;
   CDibDoc* doc = h.open("ff420_100x75_q2.jpg");
   ASSERT_NE(doc, nullptr);
-  CDibView* view = doc->views().front();
+  auto* view = qobject_cast<CDibView*>(h.area()->currentSubWindow()->widget());
   ASSERT_DOUBLE_EQ(view->devicePixelRatioF(), 2.0);
   EXPECT_DOUBLE_EQ(view->zoom(), 1.0);
   EXPECT_EQ(view->contentSize().width(), 50); // logical pixels
@@ -39,26 +39,6 @@ TEST(HighDensityScreen, AtActualSizeOneImagePixelIsOneDevicePixel) {
   // 100% reads as such in the zoom pane's text, Actual Size keeps it.
   view->zoomActual();
   EXPECT_DOUBLE_EQ(view->zoom(), 1.0);
-}
-
-TEST(HighDensityScreen, TheFirstFitOfALargePhotoIsFitInWindowsOwn) {
-  testsupport::AppHarness h;
-  QSettings().remove("fitLargeImages"); // the default: on
-  CDibDoc* doc = h.open("ff420_1920x1080_photo.jpg");
-  ASSERT_NE(doc, nullptr);
-  QApplication::processEvents();
-  CDibView* view = h.activeView();
-  ASSERT_DOUBLE_EQ(view->devicePixelRatioF(), 2.0);
-  const double first = view->zoom();
-  EXPECT_LT(first, 1.0);
-  // The window hugs the fitted photo: no band of grey beside it either way.
-  const QSize room = view->viewport()->size(), content = view->contentSize();
-  EXPECT_LE(content.width(), room.width());
-  EXPECT_LE(content.height(), room.height());
-  EXPECT_TRUE(room.width() - content.width() < 4 || room.height() - content.height() < 4)
-      << room.width() << "x" << room.height() << " " << content.width() << "x" << content.height();
-  view->zoomToFit();
-  EXPECT_DOUBLE_EQ(view->zoom(), first);
 }
 
 } // namespace

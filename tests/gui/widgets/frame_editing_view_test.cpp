@@ -1,33 +1,30 @@
 // SPDX-License-Identifier: MIT
 // Frame editing through the view with real mouse events, the view scrolled:
 // new-frame drags with and without Endpoint Snap, hover cursors, edge
-// drags, Move Frame from the context menu, and a dragged frame saved.
+// drags, Move Frame, and a dragged frame saved.
 #include <gtest/gtest.h>
 
-#include <QAction>
 #include <QApplication>
+#include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
-#include <QTimer>
 
-#include "app/command_ids.h"
-#include "app/main_frame.h"
-#include "app/quiltkit_app.h"
 #include "gui/widgets/dib_doc.h"
 #include "gui/widgets/dib_view.h"
+#include "gui/widgets/document_prompts.h"
+#include "qt_support/document_harness.h"
 #include "qt_support/gui_harness.h"
 #include "qt_support/gui_judges.h"
 #include "transform/drivers.h"
 
 namespace {
 
-using testsupport::AppHarness;
+using testsupport::DocumentHarness;
 
 // A view of `fixture` (or of a grey canvas of `canvas` size made from it)
 // 150 x 120 pixels large, scrolled to `scroll`.
-CDibView* openScrolled(AppHarness& h, const std::string& fixture, QSize canvas, QPoint scroll) {
+CDibView* openScrolled(DocumentHarness& h, const std::string& fixture, QSize canvas, QPoint scroll) {
   testsupport::copyFixture(fixture, h.path("source.jpg"));
   std::string path = h.path("source.jpg");
   if (!canvas.isEmpty()) {
@@ -35,11 +32,11 @@ CDibView* openScrolled(AppHarness& h, const std::string& fixture, QSize canvas, 
     if (transform::cropJpegFile(h.path("source.jpg").c_str(), path.c_str(),
                                 {0, 0, int(canvas.width()), int(canvas.height())}, "",
                                 transform::WriteOptions{.coding = transform::CodingMethod::Huffman,
-                                                        .copyMode = transform::MarkerCopyMode::None}) != 1)
+                                                        .copyMode = transform::MarkerCopyMode::CopyNone}) != 1)
       return nullptr;
   }
-  if (h.app().openFile(QString::fromStdString(path)) == nullptr) return nullptr;
-  CDibView* view = h.activeView();
+  if (h.openFile(path) == nullptr) return nullptr;
+  CDibView* view = qobject_cast<CDibView*>(h.area()->currentSubWindow()->widget());
   auto* window = qobject_cast<QMdiSubWindow*>(view->parentWidget());
   window->showNormal(); // a large image alone starts maximized
   window->resize(window->size() - view->viewport()->size() + QSize(150, 120));
@@ -67,23 +64,24 @@ std::string documentFrame(CDibView* view) {
 }
 
 TEST(FrameEditingView, NewFrameDragsWithAndWithoutEndpointSnap) {
-  AppHarness h;
+  DocumentHarness h;
   CDibView* view = openScrolled(h, "ff420_100x75_q2.jpg", QSize(400, 300), QPoint(20, 10));
   ASSERT_NE(view, nullptr);
   ASSERT_EQ(view->horizontalScrollBar()->value(), 20);
   drag(view, {37, 21}, {70, 40});
-  EXPECT_EQ(h.frame().framePaneText(), " 48x32+32+16");
+  EXPECT_EQ(h.frameText(), " 48x32+32+16");
   EXPECT_EQ(documentFrame(view), "48x32+32+16");
   EXPECT_EQ(view->editor().dragState(), gui::DragIdle);
 
-  h.frame().runCommand(ID_ENDPOINT_SNAP); // off
+  h.options.m_bEndpointSnap = 0;
+  view->document()->setOptions(h.options);
   drag(view, {37, 21}, {70, 40});
-  EXPECT_EQ(h.frame().framePaneText(), " 39x25+32+16");
+  EXPECT_EQ(h.frameText(), " 39x25+32+16");
   EXPECT_EQ(documentFrame(view), "39x25+32+16");
 }
 
 TEST(FrameEditingView, HoverCursorsAndEdgeDrags) {
-  AppHarness h;
+  DocumentHarness h;
   CDibView* view = openScrolled(h, "ff420_100x75_q2.jpg", QSize(400, 300), QPoint(20, 10));
   ASSERT_NE(view, nullptr);
   drag(view, {37, 21}, {70, 40}); // 48x32+32+16: right edge 79, bottom edge 47
@@ -102,64 +100,58 @@ TEST(FrameEditingView, HoverCursorsAndEdgeDrags) {
   }
   // The left edge dragged past the right edge stops at its block.
   drag(view, {32, 30}, {100, 30});
-  EXPECT_EQ(h.frame().framePaneText(), " 16x32+64+16");
+  EXPECT_EQ(h.frameText(), " 16x32+64+16");
   // The bottom-right corner, snapped to the end of its block.
   drag(view, {79, 47}, {90, 70});
-  EXPECT_EQ(h.frame().framePaneText(), " 32x64+64+16");
+  EXPECT_EQ(h.frameText(), " 32x64+64+16");
   EXPECT_EQ(documentFrame(view), "32x64+64+16");
 }
 
 TEST(FrameEditingView, ArrowKeysActWhileThePointerRestsOnAnEdge) {
-  AppHarness h;
+  DocumentHarness h;
   CDibView* view = openScrolled(h, "ff420_100x75_q2.jpg", QSize(400, 300), QPoint(20, 10));
   ASSERT_NE(view, nullptr);
   drag(view, {37, 21}, {70, 40});                       // 48x32+32+16
   QTest::mouseMove(view->viewport(), at(view, 32, 30)); // resting on the left edge
   ASSERT_EQ(view->viewport()->cursor().shape(), Qt::SizeHorCursor);
   QTest::keyClick(view, Qt::Key_Right);
-  EXPECT_EQ(h.frame().framePaneText(), " 48x32+48+16");
+  EXPECT_EQ(h.frameText(), " 48x32+48+16");
   EXPECT_EQ(view->viewport()->cursor().shape(), Qt::ArrowCursor); // the edge moved away from the pointer
   QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
-  EXPECT_EQ(h.frame().framePaneText(), " 48x48+48+16");
+  EXPECT_EQ(h.frameText(), " 48x48+48+16");
   EXPECT_EQ(documentFrame(view), "48x48+48+16");
   // Hovering resumes with the next move.
   QTest::mouseMove(view->viewport(), at(view, 48, 30));
   EXPECT_EQ(view->viewport()->cursor().shape(), Qt::SizeHorCursor);
 }
 
-TEST(FrameEditingView, MoveFrameFromTheContextMenu) {
-  AppHarness h;
+TEST(FrameEditingView, MoveFrameFollowsThePointerInsideTheImage) {
+  DocumentHarness h;
   CDibView* view = openScrolled(h, "ff420_100x75_q2.jpg", QSize(400, 300), QPoint(260, 190));
   ASSERT_NE(view, nullptr);
   testsupport::defineFrameThroughDialog(view, 48, 32, 0, 0);
-  QTimer::singleShot(50, [] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    ASSERT_NE(menu, nullptr);
-    QStringList texts;
-    for (QAction* a : menu->actions()) texts << (a->isSeparator() ? "-" : a->text());
-    EXPECT_EQ(texts.join("|"), "&Move Frame|&Define Frame|-|&Save Frame As...");
-    menu->actions().front()->trigger();
-    menu->close();
-  });
+  QPoint menuAt;
+  QObject::connect(view, &CDibView::contextMenuRequested, [&menuAt](const QPoint& p) { menuAt = p; });
   QTest::mouseClick(view->viewport(), Qt::RightButton, {}, at(view, 300, 250));
+  EXPECT_EQ(menuAt, view->viewport()->mapToGlobal(at(view, 300, 250))); // the program's context menu goes there
+  view->moveFrame();                                                    // "Move Frame" chosen in it
   EXPECT_EQ(view->editor().dragState(), gui::DragMovePending);
   QTest::mouseMove(view->viewport(), at(view, 395, 295)); // pushed back inside the image
   QTest::mouseMove(view->viewport(), at(view, 394, 295));
-  EXPECT_EQ(h.frame().framePaneText(), " 48x32+352+256");
+  EXPECT_EQ(h.frameText(), " 48x32+352+256");
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at(view, 394, 295));
   EXPECT_EQ(view->editor().dragState(), gui::DragIdle);
   EXPECT_EQ(documentFrame(view), "48x32+352+256");
 }
 
 TEST(FrameEditingView, ADraggedFrameSavesTheSourceRegion) {
-  AppHarness h;
-  h.app().OptimizeCoding = int(transform::CodingMethod::Optimized);
+  DocumentHarness h;
+  h.options.write.coding = transform::CodingMethod::Optimized;
   CDibView* view = openScrolled(h, "ff420_100x75_q2.jpg", QSize(), QPoint(0, 0));
   ASSERT_NE(view, nullptr);
   drag(view, {37, 21}, {70, 40});
   ASSERT_EQ(documentFrame(view), "48x32+32+16");
-  h.saveAnswers.push_back(QString::fromStdString(h.path("dragged.jpg")));
-  h.frame().runCommand(ID_FILE_SAVE_COPY_AS);
+  ASSERT_TRUE(gui::saveFrameTo(view, view->document(), h.path("dragged.jpg")));
   const testsupport::ImagePlanes saved = testsupport::judgeWritten(h.path("dragged.jpg"));
   ASSERT_EQ(saved.width, 48);
   ASSERT_EQ(saved.height, 32);
