@@ -122,7 +122,7 @@ TEST(ProjectInTheProgram, DeletedFramesLeaveTheMenuAtTheNextAddFrame) {
   });
   h.frame().runCommand(ID_SHOW_FRAME_LIST);
   EXPECT_EQ(h.app().m_frameList.count(), 4);
-  EXPECT_EQ(h.messages.texts(), std::vector<std::string>{"Delete 2 Frames?"});
+  EXPECT_EQ(h.messages.texts().back(), "Delete 2 Frames?"); // after Add Frame's questions about the drop files
 
   // The menu catches up at the next Add Frame: items from id 100, numbered in order.
   addFrame(h, "gray_17x17.jpg", 8, 8, 0, 0, false, 0);

@@ -13,6 +13,7 @@
 
 #include <cstring>
 
+#include "gui/open_failure.h"
 #include "gui/widgets/dib_doc.h"
 #include "gui/widgets/dib_view.h"
 #include "gui/widgets/document_prompts.h"
@@ -90,7 +91,7 @@ TEST(ImageDocument, FilesThatCannotBeShownSayWhyAndGiveNoDocument) {
     EXPECT_EQ(doc->loadFailure().toStdString(), c.reason) << c.name;
     // One error for the window that asked, naming the file with the reason.
     ASSERT_EQ(result.messages.size(), 1u) << c.name;
-    EXPECT_EQ(result.messages[0].text, std::string("Cannot open ") + c.name + ": " + c.reason) << c.name;
+    EXPECT_EQ(result.messages[0].text, gui::openFailureText({{c.name, c.reason}})) << c.name;
     EXPECT_EQ(result.messages[0].icon, platform::MessageIcon::Error) << c.name;
     EXPECT_TRUE(h.messages.shown().empty()) << c.name; // nothing shown by the document itself
   }
