@@ -30,7 +30,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
                                   "Built on Qt %2.")
                               .arg(QK_VERSION, qVersion()));
   text->setObjectName("aboutText");
-  QDialogButtonBox* buttons = platform::dialogButtons(this, "OK", nullptr);
+  QDialogButtonBox* buttons = platform::dialogButtons(this, platform::DialogButtons::Ok);
   auto* layout = new QGridLayout(this);
   layout->addWidget(icon, 0, 0, Qt::AlignTop);
   layout->addWidget(text, 0, 1);

@@ -57,4 +57,5 @@ enum CommandId : int {
   ID_TRIM_BORDERS = 32802,           // "&Trim Borders"
   ID_SNAP_INWARD = 32803,            // "Snap Frame &Inward" (a preference)
   ID_FRAME_RATIO = 32804,            // the "Frame &Ratio" submenu and the toolbar's drop-down of its choices
+  ID_TABBED_VIEW = 32830,            // "Ta&bbed View" (a preference)
 };

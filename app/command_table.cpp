@@ -64,6 +64,8 @@ const Command kCommands[] = {
      false},
     {ID_WINDOW_CASCADE, "&Cascade", nullptr, "Arrange windows so they overlap", "Cascade Windows", nullptr, false},
     {ID_WINDOW_TILE, "&Tile", nullptr, "Arrange windows as non-overlapping tiles", "Tile Windows", nullptr, false},
+    {ID_TABBED_VIEW, "Ta&bbed View", nullptr, "Show the photos as tabs, each filling the window", "Tabbed View",
+     nullptr, true},
     {ID_WINDOW_ARRANGE, "&Arrange Icons", nullptr, "Arrange icons at the bottom of the window", "Arrange Icons",
      nullptr, false},
     {ID_NEXT_PANE, "Next Window", "F6", "Switch to the next window", "Next Window", nullptr, false},

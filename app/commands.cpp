@@ -62,6 +62,7 @@ void toggleToolBar(const CommandContext& c) { c.frame->toolBar()->setVisible(!c.
 void toggleStatusBar(const CommandContext& c) { c.frame->statusBar()->setVisible(!c.frame->statusBar()->isVisible()); }
 void windowNew(const CommandContext& c) { c.app->newWindow(c.doc); }
 void cascade(const CommandContext& c) { c.frame->mdiArea()->cascadeSubWindows(); }
+void tabbedView(const CommandContext& c) { c.frame->setTabbedView(!c.frame->isTabbedView(), c.app->fitLargeImages()); }
 void tile(const CommandContext& c) { c.frame->mdiArea()->tileSubWindows(); }
 void arrange(const CommandContext& c) { c.frame->arrangeIcons(); }
 void nextPane(const CommandContext& c) { c.frame->mdiArea()->activateNextSubWindow(); }
@@ -91,6 +92,8 @@ void flipVertical(const CommandContext& c) { turn(c, transform::TransformFlipV);
 void resetOrientation(const CommandContext& c) { turn(c, transform::inverseOrientation(c.doc->orientation())); }
 
 void checkFitLargeImages(const CommandContext& c, QAction* a) { a->setChecked(c.app->fitLargeImages()); }
+void checkTabbedView(const CommandContext& c, QAction* a) { a->setChecked(c.frame->isTabbedView()); }
+void enableSaveProject(const CommandContext& c, QAction* a) { a->setEnabled(c.app->m_frameList.count() > 0); }
 void checkSnapInward(const CommandContext& c, QAction* a) { a->setChecked(c.app->snapFrameInward()); }
 void checkApplyExif(const CommandContext& c, QAction* a) { a->setChecked(c.app->applyExifOrientation()); }
 void enableTurn(const CommandContext& c, QAction* a) { a->setEnabled(c.doc != nullptr && c.doc->canTurn()); }
@@ -140,7 +143,7 @@ const CommandHandling kHandling[] = {
     {ID_APP_EXIT, Target::App, appExit, nullptr},
     {ID_ADD_FRAME, Target::App, addFrame, enableAddFrame},
     {ID_SHOW_FRAME_LIST, Target::App, showFrameList, nullptr},
-    {ID_SAVE_PROJECT, Target::App, saveProject, nullptr},
+    {ID_SAVE_PROJECT, Target::App, saveProject, enableSaveProject},
     {ID_DROP_LOGO, Target::Document, dropLogo, checkDropLogo},
     {ID_NO_LEGEND, Target::Document, noLegend, checkNoLegend},
     {ID_DROP_LEGEND1, Target::Document, legend1, checkLegend1},
@@ -170,6 +173,7 @@ const CommandHandling kHandling[] = {
     {ID_WINDOW_NEW, Target::Document, windowNew, nullptr},
     {ID_WINDOW_CASCADE, Target::App, cascade, nullptr},
     {ID_WINDOW_TILE, Target::App, tile, nullptr},
+    {ID_TABBED_VIEW, Target::App, tabbedView, checkTabbedView},
     {ID_WINDOW_ARRANGE, Target::App, arrange, nullptr},
     {ID_NEXT_PANE, Target::App, nextPane, nullptr},
     {ID_PREV_PANE, Target::App, previousPane, nullptr},

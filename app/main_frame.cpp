@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QCoreApplication>
 #include <QMdiArea>
@@ -18,8 +19,12 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QStatusBar>
+#include <QScreen>
+#include <QSettings>
 #include <QStyle>
 #include <QToolBar>
+
+#include <cmath>
 
 #include "app/command_ids.h"
 #include "app/command_table.h"
@@ -33,22 +38,26 @@
 
 namespace {
 
-constexpr const char* kMainTitle = "Quiltkit Windows Application"; // main window title
-constexpr const char* kIdleText = "Ready";                         // status text while idle
-constexpr const char* kLoadingText = "Loading the full image...";  // status text while a full bitmap loads
-constexpr const char* kFramePaneSizer = "WWWWxHHHH+XXXX+YYYY";     // sizes the frame pane
-constexpr const char* kZoomPaneSizer = "8000%";                    // sizes the zoom pane
-constexpr const char* kOrientationPaneSizer = "flipped 270°";      // sizes the orientation pane
-constexpr const char* kFrameRatioMenu = "Frame &Ratio";            // the Image menu's submenu of ratio choices
-constexpr const char* kFrameRatioTip = "Frame Ratio";              // the toolbar drop-down's tool tip
-constexpr const char* kNoRecentFiles = "Recent File";              // the empty recent-file list
-constexpr int kSeparator = 0;                                      // a separator in a menu table
-constexpr QSize kToolIconSize(24, 24);                             // toolbar button images
-constexpr int kFramePanePadding = 8;                               // frame pane margin, pixels
-constexpr int kIconRowHeight = 40;                                 // Arrange Icons: row height
-constexpr int kCascadeStep = 28;                                   // new windows: right and below the last one
-constexpr QSize kProbeSize(320, 240);                              // a new window's size while its frame is measured
-constexpr QSize kEmptyContent(320, 240);                           // the least a new window shows, image or not
+constexpr const char* kMainTitle = "Quiltkit";                    // main window title
+constexpr const char* kIdleText = "Ready";                        // status text while idle
+constexpr const char* kLoadingText = "Loading the full image..."; // status text while a full bitmap loads
+constexpr const char* kLostPartText = "%1 - the missing part is hatched magenta"; // a damaged file's status text
+constexpr const char* kFramePaneSizer = "WWWWxHHHH+XXXX+YYYY";                    // sizes the frame pane
+constexpr const char* kZoomPaneSizer = "8000%";                                   // sizes the zoom pane
+constexpr const char* kOrientationPaneSizer = "flipped 270°";                     // sizes the orientation pane
+constexpr const char* kFrameRatioMenu = "Frame &Ratio";     // the Image menu's submenu of ratio choices
+constexpr const char* kFrameRatioTip = "Frame Ratio";       // the toolbar drop-down's tool tip
+constexpr const char* kNoRecentFiles = "Recent File";       // the empty recent-file list
+constexpr const char* kGeometryKey = "mainWindow/geometry"; // QSettings key: the last geometry
+constexpr const char* kStateKey = "mainWindow/state";       // QSettings key: the toolbar and its kin
+constexpr const char* kTabbedViewKey = "tabbedView";        // QSettings key: photos shown as tabs
+constexpr int kSeparator = 0;                               // a separator in a menu table
+constexpr QSize kToolIconSize(24, 24);                      // toolbar button images
+constexpr int kFramePanePadding = 8;                        // frame pane margin, pixels
+constexpr int kIconRowHeight = 40;                          // Arrange Icons: row height
+constexpr int kCascadeStep = 28;                            // new windows: right and below the last one
+constexpr QSize kProbeSize(320, 240);                       // a new window's size while its frame is measured
+constexpr QSize kEmptyContent(320, 240);                    // the least a new window shows, image or not
 
 // Toolbar buttons in order; 0 is a separator.
 constexpr int kToolBarButtons[] = {
@@ -190,7 +199,8 @@ void CMainFrame::createMenus() {
       buildMenu("&View",
                 {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, kSeparator, ID_BLOCK_GRID, kSeparator, ID_ZOOM_IN, ID_ZOOM_OUT,
                  ID_ZOOM_ACTUAL, ID_ZOOM_FIT, kSeparator, ID_FIT_LARGE_IMAGES, ID_APPLY_EXIF_ORIENTATION}),
-      m_windowMenu = buildMenu("&Window", {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE, ID_WINDOW_ARRANGE}),
+      m_windowMenu = buildMenu(
+          "&Window", {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE, ID_WINDOW_ARRANGE, kSeparator, ID_TABBED_VIEW}),
       buildMenu("&Help", {ID_APP_ABOUT}),
   };
   // The Window menu lists the open windows after its commands.
@@ -267,7 +277,8 @@ QSize CMainFrame::fitRoom() const { return m_mdiArea->viewport()->size() * m_mdi
 QString CMainFrame::idleText() const {
   CDibDoc* doc = activeDocument();
   if (doc != nullptr && doc->isLoading()) return kLoadingText;
-  return doc != nullptr && doc->isDamaged() ? doc->damage() : QString(kIdleText);
+  if (doc == nullptr || !doc->isDamaged()) return kIdleText;
+  return doc->lostRegions().empty() ? doc->damage() : QString(kLostPartText).arg(doc->damage());
 }
 
 void CMainFrame::setFramePaneText(const QString& text) { m_framePane->setText(text); }
@@ -349,14 +360,22 @@ QMdiSubWindow* CMainFrame::addView(CDibView* view, bool fitLarge) {
         Qt::QueuedConnection);
   });
   const QList<QMdiSubWindow*> before = m_mdiArea->subWindowList(QMdiArea::CreationOrder);
+  const QMdiSubWindow* active = m_mdiArea->currentSubWindow();
+  // Tabs, or a maximized active window: the new one is shown the same way.
+  const bool maximized = isTabbedView() || (active != nullptr && active->isMaximized());
   QMdiSubWindow* sub = m_mdiArea->addSubWindow(view);
   sub->setAttribute(Qt::WA_DeleteOnClose);
   sub->setWindowIcon(documentIcon());
   sub->installEventFilter(this);
   titleViewsOf(doc);
   view->show();
-  place(sub, view, before.isEmpty() ? nullptr : before.back(), fitLarge);
+  if (!maximized) place(sub, view, before.isEmpty() ? nullptr : before.back(), fitLarge);
   m_mdiArea->setActiveSubWindow(sub);
+  if (maximized) { // once active, so that the area keeps it so; its photo fitted to all of it
+    sub->showMaximized();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (fitLarge && !view->imageFits()) view->zoomToFit();
+  }
   // While the program is not the active one the area may not report the
   // activation; the menus and panes follow the new window all the same.
   onSubWindowActivated(sub);
@@ -364,43 +383,33 @@ QMdiSubWindow* CMainFrame::addView(CDibView* view, bool fitLarge) {
 }
 
 void CMainFrame::place(QMdiSubWindow* sub, CDibView* view, QMdiSubWindow* last, bool fitLarge) {
-  sub->resize(kProbeSize); // lays the window out once, to learn its frame
+  const double ratio = view->devicePixelRatioF(); // image pixels per area pixel at 1:1
+  sub->resize(kProbeSize);                        // lays the window out once, to learn its frame
   sub->show();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   const QSize viewport = view->maximumViewportSize(); // without scroll bars
   gui::PlacementRequest r;
+  r.imageWidth = int(std::ceil(view->imageWidth() / ratio));
+  r.imageHeight = int(std::ceil(view->imageHeight() / ratio));
   r.frameWidth = sub->width() - viewport.width();
   r.frameHeight = sub->height() - viewport.height();
   r.scrollBarExtent = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
   r.areaWidth = m_mdiArea->viewport()->width();
   r.areaHeight = m_mdiArea->viewport()->height();
-  if (last != nullptr && !last->isMaximized()) r.last = gui::AreaPoint{last->x(), last->y()};
+  if (last != nullptr) {
+    const QRect normal = last->isMinimized() ? last->normalGeometry() : last->geometry();
+    r.last = gui::AreaPoint{normal.x(), normal.y()};
+  }
   r.cascadeStep = kCascadeStep;
-  r.onlyWindow = last == nullptr;
   r.minContentWidth = kEmptyContent.width();
   r.minContentHeight = kEmptyContent.height();
-  const QSize content = view->contentSize();
-  r.contentWidth = content.width();
-  r.contentHeight = content.height();
-  gui::WindowPlacement p = gui::placeWindow(r);
-  if (!p.fits && fitLarge) { // fitted into the room the window gets
-    const int roomWidth = (p.maximized ? r.areaWidth : p.width - r.scrollBarExtent) - r.frameWidth;
-    const int roomHeight = (p.maximized ? r.areaHeight : p.height - r.scrollBarExtent) - r.frameHeight;
-    const QSize room(std::max(1, roomWidth), std::max(1, roomHeight));
-    view->setZoom(std::min(view->zoom(), view->fitZoomFor(room)), QPointF(0, 0)); // fitting only makes smaller
-    const QSize fitted = view->contentSize();
-    r.contentWidth = fitted.width();
-    r.contentHeight = fitted.height();
-    const bool maximized = p.maximized;
-    p = gui::placeWindow(r);
-    p.maximized = maximized;
-  }
-  if (p.maximized) {
-    sub->showMaximized();
-    return;
-  }
-  sub->setGeometry(p.position.x, p.position.y, p.width, p.height);
+  r.fitLarge = fitLarge;
+  const gui::WindowPlacement p = gui::placeWindow(r);
+  sub->setGeometry(p.normal.x, p.normal.y, p.normal.width, p.normal.height);
   sub->show();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  // The photo fitted into the window made for it: the same zoom as Fit to Window gives.
+  if (p.scale < 1.0) view->zoomToFit();
 }
 
 void CMainFrame::showViewMenu(const QPoint& globalPosition) {
@@ -439,8 +448,13 @@ void CMainFrame::onSubWindowActivated(QMdiSubWindow* window) {
 }
 
 void CMainFrame::updateWindowTitle() {
+  // As Qt applications name their document: "kite.jpg[*] — Quiltkit", the
+  // mark shown while the document differs from its file.
   CDibView* view = activeView();
-  setWindowTitle(view == nullptr ? QString(kMainTitle) : QString("%1 - %2").arg(kMainTitle, view->windowTitle()));
+  setWindowFilePath(view == nullptr ? QString() : view->document()->filePath());
+  setWindowTitle(view == nullptr ? QString(kMainTitle)
+                                 : QString("%1[*] \u2014 %2").arg(view->windowTitle(), kMainTitle));
+  setWindowModified(view != nullptr && view->document()->isModified());
 }
 
 void CMainFrame::setRecentFiles(const QStringList& files) {
@@ -470,6 +484,40 @@ void CMainFrame::arrangeIcons() {
     sub->move(x, y);
     x += sub->width();
   }
+}
+
+void CMainFrame::showAtKeptGeometry() {
+  QSettings settings;
+  if (!restoreGeometry(settings.value(kGeometryKey).toByteArray())) { // a first run: most of the screen, centred
+    const QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen->availableGeometry();
+    const gui::AreaRect r =
+        gui::firstMainWindowRect({available.x(), available.y(), available.width(), available.height()});
+    resize(r.width, r.height); // the outer frame's share is the window manager's: aim the inside at it
+    move(r.x, r.y);
+  }
+  restoreState(settings.value(kStateKey).toByteArray());
+  setTabbedView(settings.value(kTabbedViewKey, false).toBool());
+  show();
+}
+
+bool CMainFrame::isTabbedView() const { return m_mdiArea->viewMode() == QMdiArea::TabbedView; }
+
+void CMainFrame::setTabbedView(bool tabbed, bool fitLarge) {
+  QSettings().setValue(kTabbedViewKey, tabbed);
+  if (tabbed == isTabbedView()) return;
+  m_mdiArea->setViewMode(tabbed ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
+  if (!tabbed) {
+    // Back to windows: each one where the cascade puts it, the photo fitted as it was added.
+    m_mdiArea->cascadeSubWindows();
+    return;
+  }
+  m_mdiArea->setDocumentMode(true);
+  m_mdiArea->setTabsClosable(true);
+  m_mdiArea->setTabsMovable(true);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  for (CDibView* view : views())
+    if (fitLarge && !view->imageFits()) view->zoomToFit();
 }
 
 void CMainFrame::closeDocument(CDibDoc* doc) {
@@ -503,6 +551,9 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     event->ignore(); // a document asked to stay open
     return;
   }
+  QSettings settings; // the next start opens where this one ends
+  settings.setValue(kGeometryKey, saveGeometry());
+  settings.setValue(kStateKey, saveState());
   event->accept();
 }
 

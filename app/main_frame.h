@@ -40,6 +40,15 @@ class CMainFrame : public QMainWindow {
   CMainFrame();
   ~CMainFrame() override;
 
+  // Shows the window where the last run left it (geometry, maximized or
+  // not, toolbar, tabbed view), or on a first run over most of the
+  // screen's available area, centred. Closing keeps them for the next run.
+  void showAtKeptGeometry();
+  // Window > "Tabbed View": the photos as tabs, each fitted when larger
+  // than the area with `fitLarge` (Fit Large Images); kept in the settings.
+  bool isTabbedView() const;
+  void setTabbedView(bool tabbed, bool fitLarge = false);
+
   // The action of a command id, or null.
   QAction* action(int id) const;
   // The menus of a state, in menu bar order.
@@ -131,7 +140,7 @@ class CMainFrame : public QMainWindow {
   // Captions the windows of a document: "name", or "name:1", "name:2"... for more than one.
   void titleViewsOf(const CDibDoc* doc);
   void onSubWindowActivated(QMdiSubWindow* window);
-  // Sizes and places a new child window (see addView).
+  // Sizes and places a new child window in its normal state (see addView).
   void place(QMdiSubWindow* sub, CDibView* view, QMdiSubWindow* last, bool fitLarge);
   // What the status bar shows while nothing else: "Ready", or the damage
   // warning of the active document.

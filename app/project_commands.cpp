@@ -36,18 +36,6 @@ constexpr const char* kBadLayout =
     "The project cannot be saved with this layout: columns and rows must be at least 1, and the canvas at "
     "most 65500 pixels wide and high.";
 
-// The message naming the frames that are missing from the output, and why.
-QString missingFramesText(const project::FrameList& frames, const project::JoinReport& report) {
-  QString text = report.missing.size() == 1
-                     ? QString("One frame is missing from the project image:")
-                     : QString("%1 frames are missing from the project image:").arg(report.missing.size());
-  for (const project::MissingFrame& m : report.missing)
-    text += QString("\n%1 %2: %3")
-                .arg(m.frame + 1)
-                .arg(QString::fromStdString(frames.entry(m.frame).title), QString::fromStdString(m.reason));
-  return text;
-}
-
 // The frames that lost pixels to the canvas's block grid, and how many.
 QString cutFramesText(const project::FrameList& frames, const project::JoinReport& report) {
   QString text = report.cut.size() == 1
@@ -101,13 +89,25 @@ void CQuiltkitApp::OnAddFrame() {
   if (dialog.exec() != QDialog::Accepted) return;
   doc->m_bDropLogo = dialog.m_bDropLogo;
   doc->m_nDropLegend = dialog.m_nDropLegend;
-  const project::MenuUpdate update = m_frameList.add({.path = doc->path(),
-                                                      .title = doc->title().toStdString(),
-                                                      .frame = doc->frame(),
-                                                      .dropLogo = doc->m_bDropLogo != 0,
-                                                      .dropLegend = doc->m_nDropLegend,
-                                                      .identity = doc->fileIdentity(),
-                                                      .acceptDamaged = acceptDamaged});
+  const project::FrameEntry entry{.path = doc->path(),
+                                  .title = doc->title().toStdString(),
+                                  .frame = doc->frame(),
+                                  .dropLogo = doc->m_bDropLogo != 0,
+                                  .dropLegend = doc->m_nDropLegend,
+                                  .identity = doc->fileIdentity(),
+                                  .acceptDamaged = acceptDamaged};
+  // A logo or legend file the frame will need and that is not there is said now, not at the project's save.
+  std::vector<project::DropFileNeed> missing = project::dropFilesOf(entry, dropFileBases());
+  std::erase_if(missing, [](const project::DropFileNeed& need) {
+    std::error_code error;
+    return std::filesystem::exists(need.path, error);
+  });
+  if (!missing.empty() &&
+      platform::showMessage(m_mainFrame.get(),
+                            {project::missingDropFilesQuestion(missing), "", platform::MessageIcon::Warning},
+                            platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes)
+    return;
+  const project::MenuUpdate update = m_frameList.add(entry);
   QMenu* menu = m_mainFrame->projectMenu();
   if (update.appendSeparator) menu->addSeparator();
   for (QAction* a : menu->actions())
@@ -129,9 +129,20 @@ void CQuiltkitApp::OnShowFrameList() {
   frameListChanged(); // frames deleted or turned
 }
 
+project::DropFileBases CQuiltkitApp::dropFileBases() const {
+  project::DropFileBases bases;
+  for (size_t i = 0; i < bases.size(); ++i) bases[i] = project::dropPathBase(m_szDropPath[i]);
+  return bases;
+}
+
 void CQuiltkitApp::OnSaveProject() {
+  if (m_frameList.count() == 0) return; // nothing to join (the command is disabled)
+  const project::GridSize grid = project::proposedGrid(m_frameList.count(), m_layout);
+  m_layout.columns = grid.columns;
+  m_layout.rows = grid.rows;
   CProjectSaveDlg dialog(m_layout, FileComment, m_mainFrame.get());
-  if (dialog.exec() != QDialog::Accepted || m_frameList.count() == 0) return;
+  if (dialog.exec() != QDialog::Accepted) return;
+  m_layout.chosen = true;
   const QString output = m_fileDialogs.save(m_mainFrame.get(), kSaveTitle, proposedProjectPath(m_frameList, m_layout));
   if (output.isEmpty()) return;
   const std::string refusal =
@@ -141,8 +152,7 @@ void CQuiltkitApp::OnSaveProject() {
     return;
   }
 
-  project::DropFileBases bases;
-  for (size_t i = 0; i < bases.size(); ++i) bases[i] = project::dropPathBase(m_szDropPath[i]);
+  const project::DropFileBases bases = dropFileBases();
   const int count = m_frameList.count();
   QProgressDialog progress(kSavingProject, "Cancel", 0, count, m_mainFrame.get());
   progress.setWindowTitle("Project - Save");
@@ -173,7 +183,7 @@ void CQuiltkitApp::OnSaveProject() {
       icon = platform::MessageIcon::Error;
       break;
     default:
-      if (!report.missing.empty()) text = missingFramesText(m_frameList, report);
+      text = QString::fromStdString(project::missingPartsText(m_frameList.entries(), report.missing));
       if (report.cancelled)
         text += QString("%1Saving was cancelled after %2 of %3 frames.")
                     .arg(text.isEmpty() ? "" : "\n\n")

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
@@ -23,6 +24,7 @@
 #include "app/main_frame.h"
 #include "gui/frame_file_name.h"
 #include "gui/frame_ratio.h"
+#include "gui/open_failure.h"
 #include "gui/widgets/dib_doc.h"
 #include "gui/widgets/dib_view.h"
 #include "gui/widgets/document_prompts.h"
@@ -43,7 +45,7 @@ constexpr const char* kCustomRatioTitle = "Frame Ratio";
 constexpr const char* kCustomRatioPrompt = "Width to height of the frame (W:H):";
 constexpr const char* kNotARatio = "\"%1\" is not a ratio W:H of two whole numbers from 1 to 100000.";
 constexpr const char* kAllFilter = "All Files (*)";       // offered after it, as the open dialog does
-constexpr const char* kSaveFrameTitle = "Save Copy As";   // title of the Save Frame As dialog
+constexpr const char* kSaveFrameTitle = "Save Frame As";  // title of the Save Frame As dialog
 constexpr const char* kRecentFilesKey = "recentFileList"; // QSettings key of the recent-file list
 
 QString openFileName(QWidget* parent) {
@@ -51,8 +53,25 @@ QString openFileName(QWidget* parent) {
                                       nullptr, QFileDialog::DontUseNativeDialog);
 }
 
+// The save dialog: a name typed without a JPEG extension ("out", "out.png")
+// gets ".jpg" before the dialog checks whether the file exists, so that
+// the question about replacing a file names the file written.
+class JpegSaveDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  void accept() override {
+    if (auto* name = findChild<QLineEdit*>("fileNameEdit"); name != nullptr && !name->text().isEmpty()) {
+      const QString typed = name->text();
+      const QString named = QString::fromStdString(gui::jpegFileName(typed.toStdString()));
+      if (named != typed) name->setText(named);
+    }
+    QFileDialog::accept();
+  }
+};
+
 QString saveFileName(QWidget* parent, const QString& title, const QString& path) {
-  QFileDialog dialog(parent, title, path, QString("%1;;%2").arg(kJpegFilter, kAllFilter));
+  JpegSaveDialog dialog(parent, title, path, QString("%1;;%2").arg(kJpegFilter, kAllFilter));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix(kJpegSuffix);
@@ -84,20 +103,36 @@ void CQuiltkitApp::start() {
   connect(frame, &CMainFrame::defineValuesChanged, this, &CQuiltkitApp::setDefineValues);
   frame->setRecentFiles(recentFiles());
   frame->setRatioChoice(frameRatio(), customFrameRatio());
-  frame->show();
+  frame->showAtKeptGeometry();
   m_startDirectory = project::startDirectory(currentDirectory());
-  m_szSettingsPath = project::settingsFilePath(m_startDirectory);
+  // quiltkit.inf in the start directory when there is one, else in the user's configuration folder.
+  m_szSettingsPath = project::settingsFilePath(
+      m_startDirectory, project::configurationHome(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),
+      [](const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); });
   ReadSettingsFile();
-  m_szDropPath = project::makeDropPaths(m_startDirectory, *this);
+  m_szDropPath = project::makeDropPaths(project::folderOf(m_szSettingsPath), *this); // beside the settings file
   m_instances = std::make_unique<InstanceServer>();
   connect(m_instances.get(), &InstanceServer::filesRequested, this, &CQuiltkitApp::openRequestedFiles);
   m_instances->listen();
 }
 
 bool CQuiltkitApp::openFiles(const std::vector<std::string>& files) {
+  // Every file that opens is shown; the start fails only when none of them did.
+  return files.empty() || openAll(files) > 0;
+}
+
+int CQuiltkitApp::openAll(const std::vector<std::string>& files) {
+  std::vector<gui::OpenFailure> failures;
+  int opened = 0;
   for (const std::string& file : files)
-    if (openFile(file) == nullptr) return false;
-  return true;
+    if (openDocument(file, failures) != nullptr) ++opened;
+  showOpenFailures(failures);
+  return opened;
+}
+
+void CQuiltkitApp::showOpenFailures(const std::vector<gui::OpenFailure>& failures) {
+  if (!failures.empty())
+    platform::showMessage(m_mainFrame.get(), {gui::openFailureText(failures), "", platform::MessageIcon::Error});
 }
 
 void CQuiltkitApp::frameListChanged() {
@@ -105,7 +140,9 @@ void CQuiltkitApp::frameListChanged() {
 }
 
 void CQuiltkitApp::openRequestedFiles(const QStringList& files) {
-  for (const QString& file : files) openFile(platform::encodeFileName(file));
+  std::vector<std::string> paths;
+  for (const QString& file : files) paths.push_back(platform::encodeFileName(file));
+  openAll(paths);
   m_mainFrame->raise();
   m_mainFrame->activateWindow();
 }
@@ -139,6 +176,13 @@ QPrinter* CQuiltkitApp::printer() {
 }
 
 CDibDoc* CQuiltkitApp::openFile(const std::string& path) {
+  std::vector<gui::OpenFailure> failures;
+  CDibDoc* doc = openDocument(path, failures);
+  showOpenFailures(failures);
+  return doc;
+}
+
+CDibDoc* CQuiltkitApp::openDocument(const std::string& path, std::vector<gui::OpenFailure>& failures) {
   const std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
   for (CDibDoc* doc : m_documents) { // an open document is shown again, not opened twice
     if (doc->path() != absolute || !m_mainFrame->showDocument(doc)) continue;
@@ -147,8 +191,12 @@ CDibDoc* CQuiltkitApp::openFile(const std::string& path) {
   }
   const std::shared_ptr<CDibDoc> doc = CDibDoc::create(documentOptions());
   connect(doc.get(), &CDibDoc::filePathChanged, this, &CQuiltkitApp::addRecentFile);
-  if (!gui::showResult(m_mainFrame.get(), doc->openFile(absolute, fitLargeImages() ? m_mainFrame->fitRoom() : QSize())))
+  if (!doc->openFile(absolute, fitLargeImages() ? m_mainFrame->fitRoom() : QSize())) {
+    if (!doc->loadFailure().isEmpty()) // a cancelled decode is no failure
+      failures.push_back({platform::decodeFileName(std::filesystem::path(path).filename().string()).toStdString(),
+                          doc->loadFailure().toStdString()});
     return nullptr;
+  }
   registerDocument(doc.get());
   m_mainFrame->addView(new CDibView(doc), fitLargeImages());
   return doc.get();
@@ -277,6 +325,7 @@ void CQuiltkitApp::OnPreferences() {
     DropLogo = dialog.m_bDropLogo;
     DefineFrame = dialog.m_bDefineFrame;
   }
+  m_szDropPath = project::makeDropPaths(project::folderOf(m_szSettingsPath), *this); // Load may name other files
   applyOptions(); // the dialog's Load and Save may have changed the preferences either way
 }
 

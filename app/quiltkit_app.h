@@ -17,6 +17,7 @@
 
 #include "gui/define_frame.h"
 #include "gui/document_options.h"
+#include "gui/open_failure.h"
 #include "project/drop_paths.h"
 #include "project/frame_list.h"
 #include "project/join_layout.h"
@@ -45,16 +46,17 @@ class CQuiltkitApp : public QObject, public project::Preferences {
 
   // Start-up: main window, settings, drop paths, shell requests.
   void start();
-  // Opens the files of the command line (the file system's names); false
-  // when one cannot be opened.
+  // Opens the files of the command line (the file system's names), each in
+  // its own window; one message names every file that could not be opened,
+  // with its reason. False when files were named and none could be opened.
   bool openFiles(const std::vector<std::string>& files);
 
   CMainFrame* mainFrame() const { return m_mainFrame.get(); }
   QPrinter* printer();
 
   // Opens a JPEG file (the file system's name) as a new document in a new
-  // window, or shows it again when it is open; null (after the document's
-  // messages) when it cannot be loaded.
+  // window, or shows it again when it is open; null (after a message naming
+  // the file and the reason) when it cannot be loaded.
   CDibDoc* openFile(const std::string& path);
   // The open documents, in the order they were opened.
   const std::vector<CDibDoc*>& documents() const { return m_documents; }
@@ -121,6 +123,14 @@ class CQuiltkitApp : public QObject, public project::Preferences {
 
  private:
   void openRequestedFiles(const QStringList& files);
+  // Opens each file; one message names every file that could not be opened. The count of files opened.
+  int openAll(const std::vector<std::string>& files);
+  // openFile without the message: a file that cannot be opened goes into `failures`.
+  CDibDoc* openDocument(const std::string& path, std::vector<gui::OpenFailure>& failures);
+  // The one message naming the files that could not be opened (none: nothing shown).
+  void showOpenFailures(const std::vector<gui::OpenFailure>& failures);
+  // The drop files' paths without their size tags, as the project's frames name them.
+  project::DropFileBases dropFileBases() const;
   // A file the main window asks for (a recent file, a dropped one); a file that no longer opens leaves the recent list.
   void openWindowFile(const QString& path);
   // The frame list was changed or saved: the main window learns what to ask before it closes.

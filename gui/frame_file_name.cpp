@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Proposed names of saved frames.
+// Names of saved frames.
 #include "gui/frame_file_name.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
 
 namespace gui {
 
@@ -8,6 +12,15 @@ namespace {
 
 constexpr const char* kExtension = ".jpg"; // what saved frames are called
 constexpr int kMaxTries = 10000;           // numbered names tried before giving up on a fresh one
+constexpr std::string_view kJpegExtensions[] = {".jpg", ".jpeg", ".jpe", ".jfif"}; // kept as typed, in any case
+
+// Whether a file name (the part after the last "/") is a stem and `extension`, in any letter case.
+bool hasExtension(std::string_view path, std::string_view extension) {
+  const std::string_view name = path.substr(path.rfind('/') + 1); // npos + 1 is 0: the whole path
+  if (name.size() <= extension.size()) return false;
+  return std::equal(extension.begin(), extension.end(), name.end() - long(extension.size()),
+                    [](char e, char c) { return std::tolower(static_cast<unsigned char>(c)) == e; });
+}
 
 } // namespace
 
@@ -23,6 +36,13 @@ std::string proposedFramePath(const std::string& imagePath, int frameWidth, int 
   std::string path = stem + kExtension;
   for (int n = 2; exists(path) && n <= kMaxTries; ++n) path = stem + "-" + std::to_string(n) + kExtension;
   return path;
+}
+
+std::string jpegFileName(const std::string& typed) {
+  if (typed.empty()) return typed;
+  for (std::string_view extension : kJpegExtensions)
+    if (hasExtension(typed, extension)) return typed;
+  return typed + kExtension;
 }
 
 } // namespace gui

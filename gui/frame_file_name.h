@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The name Save Frame As proposes: never the image's own file, never one
-// that exists, so that Enter and a hasty Yes cannot replace a photo.
+// The names of saved files: the one Save Frame As proposes (never the
+// image's own file, never one that exists, so that Enter and a hasty Yes
+// cannot replace a photo), and a typed name made a JPEG file's name.
 #pragma once
 
 #include <functional>
@@ -13,5 +14,11 @@ namespace gui {
 // for an image without a path.
 std::string proposedFramePath(const std::string& imagePath, int frameWidth, int frameHeight,
                               const std::function<bool(const std::string&)>& exists);
+
+// The name a JPEG file is written under when `typed` is chosen: as it is
+// when it ends in a JPEG extension (.jpg, .jpeg, .jpe, .jfif in any letter
+// case), otherwise with ".jpg" appended ("out.png" gives "out.png.jpg"), so
+// that no JPEG data goes out under another format's name. Empty stays empty.
+std::string jpegFileName(const std::string& typed);
 
 } // namespace gui

@@ -34,7 +34,13 @@ double zoomOut(double zoom) {
 
 double fitZoom(int width, int height, int viewWidth, int viewHeight) {
   if (width < 1 || height < 1 || viewWidth < 1 || viewHeight < 1) return 1.0;
-  return std::clamp(std::min(double(viewWidth) / width, double(viewHeight) / height), kMinZoom, kMaxZoom);
+  ViewTransform fitted{std::clamp(std::min(double(viewWidth) / width, double(viewHeight) / height), kMinZoom, kMaxZoom),
+                       0, 0};
+  // The quotient may round up in its last bit, and the fitted image must not
+  // then take one pixel more than the view (and a scroll bar with it).
+  while (fitted.zoom > kMinZoom && (fitted.screenLength(width) > viewWidth || fitted.screenLength(height) > viewHeight))
+    fitted.zoom = std::nextafter(fitted.zoom, 0.0);
+  return fitted.zoom;
 }
 
 std::string zoomText(double zoom) { return std::to_string(int(std::lround(zoom * kPercent))) + "%"; }

@@ -19,7 +19,8 @@ constexpr double kMaxZoom = 8.0;      // largest zoom
 double zoomIn(double zoom);
 double zoomOut(double zoom);
 // The zoom that shows a whole width x height image in a view of viewWidth x
-// viewHeight, within 1/16 .. 8.
+// viewHeight, within 1/16 .. 8: above 1/16 the image then takes no more than the
+// view's pixels (as ViewTransform::screenLength counts them).
 double fitZoom(int width, int height, int viewWidth, int viewHeight);
 // "25%".
 std::string zoomText(double zoom);

@@ -2,7 +2,10 @@
 // The JPEG-to-bitmap loader: the program's only decoding to pixels.
 #include "pixels/bitmap_loader.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -14,20 +17,27 @@
 #include "codec/common/memory_manager.h"
 #include "codec/common/messages.h"
 #include "codec/decoder/decompress_session.h"
+#include "pixels/file_kind.h"
 
 namespace pixels {
 
 namespace {
 
-constexpr const char* kUnsupportedSpace = "Unsupported output color space";
-constexpr const char* kNoBitmap = "Failed to create a DIB Handle";
-constexpr const char* kTooLarge = "Image is too large";
-constexpr int kGreyLevels = 256;               // entries of the grey palette
-constexpr int kFullColorBits = 24;             // bits per pixel of colour bitmaps
-constexpr int kGreyBits = 8;                   // bits per pixel of grey bitmaps
-constexpr int kCmykComponents = 4;             // samples per decoded CMYK pixel
-constexpr int kInkScale = 255;                 // full scale of an ink value
-constexpr int kFirstPaintScales[] = {8, 4, 2}; // DCT scales the decoder offers below full size, coarsest first
+constexpr const char* kUnsupportedSpace = "its colour space cannot be shown"; // two components, or a layout the
+                                                                              // decoder cannot turn into RGB
+constexpr const char* kNoBitmap = "there is not enough memory for its bitmap";
+constexpr const char* kCutShort = "the file ends before its image data"; // no bitmap, and no error said why
+constexpr const char* kTooLarge = "Image is too large";                  // the budget refused the image
+constexpr int kGreyLevels = 256;                                         // entries of the grey palette
+constexpr int kFullColorBits = 24;                                       // bits per pixel of colour bitmaps
+constexpr int kGreyBits = 8;                                             // bits per pixel of grey bitmaps
+constexpr int kCmykComponents = 4;                                       // samples per decoded CMYK pixel
+constexpr int kInkScale = 255;                                           // full scale of an ink value
+constexpr int kFirstPaintScales[] = {8, 4, 2};    // DCT scales the decoder offers below full size, coarsest first
+constexpr const char* kFolder = "it is a folder"; // the reason a folder cannot be opened
+constexpr size_t kSignatureBytes = 16;            // first bytes read to name what a file is
+constexpr uint8_t kMarkerByte = 0xFF;             // the first byte of every marker
+constexpr uint8_t kSoiCode = 0xD8;                // the start-of-image marker's code
 
 // Thrown by the loader's errorExit (and by a cancelled fill) back to loadBitmap.
 struct LoaderAbort {};
@@ -39,6 +49,7 @@ struct LoaderErrorManager : codec::ErrorManager {
   const std::atomic<bool>* cancel = nullptr;           // the caller's request to stop, or null
   bool (*fill)(codec::DecompressSession*) = nullptr;   // the file source's own buffer filling
   bool cancelled = false;                              // the load stopped on request
+  std::string fatal;                                   // the text of the error that ended the load
 };
 
 // Fills the input buffer unless the load was cancelled; then leaves the
@@ -65,12 +76,28 @@ void loaderEmitMessage(codec::SessionCommon* session, int level) {
 
 [[noreturn]] void loaderErrorExit(codec::SessionCommon* session) {
   auto* decoder = reinterpret_cast<codec::DecompressSession*>(session);
+  auto* errors = static_cast<LoaderErrorManager*>(session->errorManager);
   std::string refused = codec::arraysRefusedText(session, codec::pixelSize(decoder->imageWidth, decoder->imageHeight));
-  if (refused.empty())
+  if (refused.empty()) {
     session->errorManager->outputMessage(session);
-  else
+    char text[codec::kMsgBufferSize];
+    errors->formatMessage(session, text);
+    errors->fatal = text;
+  } else {
     std::fprintf(stderr, "%s\n", refused.c_str());
+    errors->fatal = refused;
+  }
   throw LoaderAbort{};
+}
+
+// Why a file the decoder refused at its first bytes is no JPEG file; empty
+// when it does start as one (SOI, T.81 B.2.1) and only ends too soon.
+std::string notJpegFile(std::FILE* file) {
+  uint8_t start[kSignatureBytes];
+  std::rewind(file);
+  const size_t got = std::fread(start, 1, sizeof start, file);
+  if (got >= 2 && start[0] == kMarkerByte && start[1] == kSoiCode) return {};
+  return notJpegReason({start, got});
 }
 
 void put16(uint8_t* p, uint32_t v) {
@@ -88,15 +115,15 @@ int roundDepth(int bits) { return bits <= 1 ? 1 : bits <= 4 ? 4 : bits <= 8 ? 8 
 int colorEntries(int bits) { return bits == 1 ? 2 : bits == 4 ? 16 : bits == 8 ? kGreyLevels : 0; }
 
 // Whether the bitmap, with what the session already holds, fits the
-// session's memory budget ("JPEGMEM" or the default); a refusal is explained
-// on the standard error stream before anything is allocated.
-bool bitmapFitsBudget(codec::DecompressSession* session, int bits) {
+// session's memory budget ("JPEGMEM" or the default); a refusal is
+// explained in `refusal` (and on the standard error stream) before anything
+// is allocated.
+bool bitmapFitsBudget(codec::DecompressSession* session, int bits, std::string* refusal) {
   const uint64_t bytes = kBitmapHeaderSize + uint64_t(colorEntries(bits)) * kBitmapColorEntrySize +
                          uint64_t(bitmapStride(long(session->outputWidth), bits)) * session->outputHeight;
-  std::string refusal;
-  if (codec::fitsMemoryBudget(session, bytes, codec::pixelSize(session->outputWidth, session->outputHeight), &refusal))
+  if (codec::fitsMemoryBudget(session, bytes, codec::pixelSize(session->outputWidth, session->outputHeight), refusal))
     return true;
-  std::fprintf(stderr, "%s\n", refusal.c_str());
+  std::fprintf(stderr, "%s\n", refusal->c_str());
   return false;
 }
 
@@ -219,7 +246,16 @@ int loadThreads() { return int(std::max(1u, std::thread::hardware_concurrency())
 BitmapLoadResult loadBitmap(const char* path, const BitmapLoadRequest& request) {
   BitmapLoadResult result;
   std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return result;
+  if (file == nullptr) {
+    result.failure = std::strerror(errno);
+    return result;
+  }
+  struct stat status;
+  if (fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
+    std::fclose(file);
+    result.failure = kFolder;
+    return result;
+  }
 
   LoaderErrorManager errors;
   codec::initErrorManager(&errors);
@@ -256,8 +292,8 @@ BitmapLoadResult loadBitmap(const char* path, const BitmapLoadRequest& request) 
     const int bits = bitsFor(session.outColorSpace);
     if (bits == 0)
       result.failure = kUnsupportedSpace;
-    else if (!bitmapFitsBudget(&session, bits))
-      result.failure = kTooLarge;
+    else if (!bitmapFitsBudget(&session, bits, &result.failure))
+      result.failure = result.failure.empty() ? kTooLarge : result.failure;
     else
       decodeBitmap(&session, bits, &result);
   } catch (const LoaderAbort&) {
@@ -270,9 +306,13 @@ BitmapLoadResult loadBitmap(const char* path, const BitmapLoadRequest& request) 
     }
   }
   codec::decompressDestroy(&session);
+  if (bitmap == nullptr && result.failure.empty() && !errors.cancelled) {
+    if (errors.msgCode == codec::kNoSoi || errors.msgCode == codec::kInputEmpty) result.failure = notJpegFile(file);
+    if (result.failure.empty() && !errors.fatal.empty()) result.failure = errors.fatal;
+    if (result.failure.empty()) // the whole-image arrays exceed the budget, or the data ended unsaid
+      result.failure = errors.msgCode == codec::kNoBackingStore ? kTooLarge : kCutShort;
+  }
   std::fclose(file);
-  // The decoder's whole-image arrays exceed the budget.
-  if (errors.msgCode == codec::kNoBackingStore && !errors.cancelled) result.failure = kTooLarge;
   return result;
 }
 

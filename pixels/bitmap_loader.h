@@ -60,7 +60,8 @@ struct BitmapLoadResult {
   int blockHeight = 8;                     // vertical block grid step, image pixels
   int scale = 1;                           // image pixels per bitmap pixel: 1, 2, 4 or 8
   std::string damage;                      // the first warning about lost data; empty for an intact file
-  std::string failure;                     // the message box text when the load failed; empty when none is due
+  std::string failure;                     // why the load failed ("not a JPEG file (...)", an errno text, the
+                                           // decoder's message); empty when a bitmap came or the load was cancelled
 };
 
 // The DCT scale (1, 2, 4 or 8: image pixels per bitmap pixel) of the first

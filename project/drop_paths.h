@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Paths fixed at start-up: the start directory, the settings file in it, and
-// the drop files "<start directory><file base>_NxM.jpg", whose size tag N x M
-// names the block size (in 8-pixel units) the drop file is made for.
+// Paths fixed at start-up: the start directory, the settings file (in it
+// or in the user's configuration folder), and the drop files "<settings
+// folder><file base>_NxM.jpg", whose size tag N x M names the block size
+// (in 8-pixel units) the drop file is made for.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "project/settings_file.h"
@@ -26,11 +28,25 @@ struct DropPath {
 std::string startDirectory(const std::string& currentDirectory);
 // "quiltkit.inf" in the start directory.
 std::string settingsFilePath(const std::string& startDirectory);
+// The user's configuration folder as the XDG base directory rules name it:
+// $XDG_CONFIG_HOME when it is an absolute path, otherwise $HOME/.config;
+// empty when neither is known. Either argument may be null (unset).
+std::string configurationHome(const char* xdgConfigHome, const char* home);
+// The settings file the program reads and Preferences' Save writes:
+// "quiltkit.inf" in the start directory when `exists` finds one there (as
+// earlier versions kept it), otherwise "<configurationHome>/quiltkit/quiltkit.inf";
+// the start directory's again when there is no configuration folder.
+std::string settingsFilePath(const std::string& startDirectory, const std::string& configurationHome,
+                             const std::function<bool(const std::string&)>& exists);
+// The folder of a file path with its trailing "/" ("" for a bare name).
+std::string folderOf(const std::string& path);
 
-// The start directory + the file base (backslashes made "/") + "_xxx.jpg".
-DropPath makeDropPath(const std::string& startDirectory, const std::string& fileBase);
-// The logo's and the three legends' drop paths from the preferences' file bases.
-std::array<DropPath, kDropPathCount> makeDropPaths(const std::string& startDirectory, const Preferences& prefs);
+// The folder + the file base (backslashes, as written on Windows, made "/")
+// + "_xxx.jpg"; an absolute base is taken as it is.
+DropPath makeDropPath(const std::string& folder, const std::string& fileBase);
+// The logo's and the three legends' drop paths from the preferences' file
+// bases, below `folder` (the settings file's).
+std::array<DropPath, kDropPathCount> makeDropPaths(const std::string& folder, const Preferences& prefs);
 // The path without its "_NxM.jpg" ending.
 std::string dropPathBase(const DropPath& drop);
 

@@ -78,8 +78,12 @@ std::string FrameList::countText() const { return format("%d Frames in List", co
 
 std::array<std::string, kFrameListColumnCount> FrameList::rowTexts(int i) const {
   const FrameEntry& e = entry(i);
-  return {format("%2d.", i + 1),     e.title, frameText(e), blockText(e), format("%d", e.dropLogo ? 1 : 0),
-          format("%d", e.dropLegend)};
+  return {format("%2d.", i + 1),
+          e.title,
+          frameText(e),
+          blockText(e),
+          e.dropLogo ? "yes" : "no",
+          e.dropLegend > 0 ? format("%d", e.dropLegend) : "none"};
 }
 
 std::optional<std::string> FrameList::deleteQuestion(int selectedCount, int firstRow) {

@@ -31,13 +31,13 @@ struct MenuUpdate {
 
 // A column of the frame list view.
 struct FrameListColumn {
-  const char* caption; // header text
-  int width;           // pixels
+  const char* caption; // header text, in words
+  int width;           // least width, pixels (the view widens a column to its texts)
 };
 
 constexpr int kFrameListColumnCount = 6;
 constexpr std::array<FrameListColumn, kFrameListColumnCount> kFrameListColumns{
-    {{"Nr.", 32}, {"Filename", 96}, {"Cropspec", 96}, {"Block", 48}, {"Lo.", 32}, {"Le.", 32}}};
+    {{"No.", 32}, {"File", 96}, {"Frame", 96}, {"Block", 48}, {"Logo", 40}, {"Legend", 48}}};
 
 class FrameList {
  public:

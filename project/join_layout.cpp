@@ -67,8 +67,17 @@ std::string failureReason(Step step, int legend, const transform::DriverLog& log
   return what;
 }
 
+FramePart partOf(Step step) {
+  switch (step) {
+    case Step::Logo: return FramePart::Logo;
+    case Step::Legend: return FramePart::Legend;
+    default: return FramePart::Frame;
+  }
+}
+
 // Runs the driver calls of one frame with a log each, counts failed steps
-// and keeps the reason of the frame's first failure.
+// and keeps the reason of each part's failure: the frame's first one, or
+// its logo's and its legend's while the frame itself is placed.
 struct StepRunner {
   JoinReport& report;                     // where failures go
   const transform::WriteOptions& options; // the caller's choices and log
@@ -77,7 +86,7 @@ struct StepRunner {
   const std::string& canvas;              // the canvas it is placed into
   const JoinGeometry& g;                  // canvas size, for reasons
   int legend = 0;                         // legend number of the legend step
-  bool failed = false;                    // a step of this frame failed
+  bool frameMissing = false;              // the frame itself failed: nothing else of it is told
   bool acceptDamaged = false;             // the frame's file is known damaged and was accepted as it is
 
   // "frame 3", "frame 3 logo", "frame 3 legend 2" (frames counted from 1).
@@ -109,7 +118,7 @@ struct StepRunner {
     }
     if (placed != nullptr) *placed = log;
     if (ok) return true;
-    fail(failureReason(step, legend, log, temp, canvas, g));
+    fail(failureReason(step, legend, log, temp, canvas, g), partOf(step));
     return false;
   }
 
@@ -119,11 +128,16 @@ struct StepRunner {
     if (options.log != nullptr) options.log->notes.push_back(stepName(Step::Crop) + " (" + path + "): " + what);
   }
 
-  // Counts a failed step; the frame's first failure gives its reason.
-  void fail(const std::string& reason) {
+  // Counts a failed step and names what it leaves out; a missing frame
+  // takes the place of its logo's and legend's failures.
+  void fail(const std::string& reason, FramePart part = FramePart::Frame) {
     report.failedSteps++;
-    if (!failed) report.missing.push_back({frame, reason});
-    failed = true;
+    if (frameMissing) return;
+    if (part == FramePart::Frame) {
+      std::erase_if(report.missing, [this](const MissingFrame& m) { return m.frame == frame; });
+      frameMissing = true;
+    }
+    report.missing.push_back({frame, reason, part});
   }
 };
 
@@ -143,10 +157,8 @@ std::string changedSource(const FrameEntry& f) {
 // The cut of a frame: its record, and the drop files named by its block grid as cut.
 FrameCut frameCut(const FrameEntry& f, const DropFileBases& dropFiles) {
   FrameCut cut{.source = f.path, .frame = f.frame};
-  const int blockWidth = f.frame.gridAcross().block, blockHeight = f.frame.gridDown().block;
-  if (f.dropLogo) cut.logo = dropFilePath(dropFiles[0], blockWidth, blockHeight);
-  if (f.dropLegend >= 1 && f.dropLegend <= kLegendCount)
-    cut.legend = dropFilePath(dropFiles[size_t(f.dropLegend)], blockWidth, blockHeight);
+  for (DropFileNeed& need : dropFilesOf(f, dropFiles))
+    (need.part == FramePart::Logo ? cut.logo : cut.legend) = std::move(need.path);
   return cut;
 }
 
@@ -222,6 +234,64 @@ void refreshThumbnail(const char* output, const transform::WriteOptions& options
 }
 
 } // namespace
+
+std::vector<DropFileNeed> dropFilesOf(const FrameEntry& f, const DropFileBases& dropFiles) {
+  std::vector<DropFileNeed> needs;
+  const int blockWidth = f.frame.gridAcross().block, blockHeight = f.frame.gridDown().block;
+  if (f.dropLogo) needs.push_back({FramePart::Logo, 0, dropFilePath(dropFiles[0], blockWidth, blockHeight)});
+  if (f.dropLegend >= 1 && f.dropLegend <= kLegendCount)
+    needs.push_back(
+        {FramePart::Legend, f.dropLegend, dropFilePath(dropFiles[size_t(f.dropLegend)], blockWidth, blockHeight)});
+  return needs;
+}
+
+std::string missingPartsText(const std::vector<FrameEntry>& frames, const std::vector<MissingFrame>& missing) {
+  // One heading and its lines for each kind: the whole frame, or its logo or legend.
+  struct Section {
+    bool wholeFrame;  // lists the frames missing from the image
+    const char* one;  // heading for one frame
+    const char* many; // heading for more, after their count
+  };
+  constexpr Section kSections[] = {
+      {true, "One frame is missing from the project image:", " frames are missing from the project image:"},
+      {false, "One frame was placed without its logo or legend:", " frames were placed without their logo or legend:"},
+  };
+  std::string text;
+  for (const Section& section : kSections) {
+    std::string lines;
+    int count = 0;
+    for (const MissingFrame& m : missing) {
+      if ((m.part == FramePart::Frame) != section.wholeFrame) continue;
+      ++count;
+      const std::string title = m.frame >= 0 && size_t(m.frame) < frames.size() ? frames[size_t(m.frame)].title : "";
+      lines += "\n" + std::to_string(m.frame + 1) + " " + title + ": " + m.reason;
+    }
+    if (count == 0) continue;
+    if (!text.empty()) text += "\n\n";
+    text += (count == 1 ? std::string(section.one) : std::to_string(count) + section.many) + lines;
+  }
+  return text;
+}
+
+std::string missingDropFilesQuestion(const std::vector<DropFileNeed>& missing) {
+  std::string text;
+  for (const DropFileNeed& need : missing) {
+    const std::string what = need.part == FramePart::Logo ? "logo" : "legend " + std::to_string(need.legend);
+    text += "The " + what + " file " + need.path + " does not exist: the frame would be saved without its " +
+            (need.part == FramePart::Logo ? "logo" : "legend") + ".\n";
+  }
+  return text + "\nAdd the frame all the same?";
+}
+
+GridSize proposedGrid(int frameCount, const JoinLayout& last) {
+  const int count = std::max(1, frameCount);
+  const bool holds = int64_t(last.columns) * last.rows >= count;
+  const bool noEmptyLine = last.columns <= count && int64_t(last.rows - 1) * last.columns < count;
+  if (last.chosen && last.columns >= 1 && last.rows >= 1 && holds && noEmptyLine) return {last.columns, last.rows};
+  int columns = 1;
+  while (columns * columns < count) ++columns;
+  return {columns, (count + columns - 1) / columns};
+}
 
 JoinGeometry joinGeometry(const std::vector<FrameEntry>& frames, const JoinLayout& layout) {
   int64_t widest = 0, tallest = 0;

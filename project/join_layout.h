@@ -23,7 +23,19 @@ struct JoinLayout {
   int spacingH = 16;   // horizontal gap between cells, pixels
   int spacingV = 16;   // vertical gap between cells, pixels
   std::string comment; // written into the joined file
+  bool chosen = false; // the user confirmed columns and rows (else they are only a proposal)
 };
+
+// The columns and rows a Save Project dialog proposes for frameCount
+// frames: the user's last choice when it holds them all without an empty
+// row or column, otherwise the grid nearest to square that holds them
+// (as many columns as rows, or one more).
+struct GridSize {
+  int columns; // cells per row
+  int rows;    // rows of cells
+  bool operator==(const GridSize&) const = default;
+};
+GridSize proposedGrid(int frameCount, const JoinLayout& last);
 
 // Drop file bases: index 0 the logo, 1..3 the legends, each without the
 // "_NxM.jpg" ending that names the block size the file is made for.
@@ -46,11 +58,39 @@ enum class JoinResult {
                  // output is as it was
 };
 
+// What of a frame a project image lacks.
+enum class FramePart {
+  Frame,  // the whole frame: its cell stays grey
+  Logo,   // its logo: the frame was placed without it
+  Legend, // its legend: the frame was placed without it
+};
+
 // A frame that is missing from the output, or placed without its logo or legend.
 struct MissingFrame {
-  int frame;          // 0-based index in the list
-  std::string reason; // one line a user understands, e.g. "its cell lies outside the 208x144 canvas"
+  int frame;                         // 0-based index in the list
+  std::string reason;                // one line a user understands, e.g. "its cell lies outside the 208x144 canvas"
+  FramePart part = FramePart::Frame; // the whole frame, or only its logo or legend
 };
+
+// A drop file a frame takes into its corner.
+struct DropFileNeed {
+  FramePart part;   // Logo or Legend
+  int legend;       // the legend's number 1..3 (0 for the logo)
+  std::string path; // the file, named by the frame's block grid as it is cut ("drop/logo_2x2.jpg")
+};
+
+// What the user reads of a join's missing parts: the frames missing from
+// the image under one heading ("One frame is missing from the project
+// image:", then "1 kite.jpg: its reason"), the frames placed without their
+// logo or legend under another ("One frame was placed without its logo or
+// legend:"); empty when nothing is missing.
+std::string missingPartsText(const std::vector<FrameEntry>& frames, const std::vector<MissingFrame>& missing);
+
+// The drop files a frame needs, logo first.
+std::vector<DropFileNeed> dropFilesOf(const FrameEntry& frame, const DropFileBases& dropFiles);
+// What Add Frame asks when drop files the frame needs do not exist ("The
+// logo file ... does not exist: the frame would be saved without its logo.").
+std::string missingDropFilesQuestion(const std::vector<DropFileNeed>& missing);
 
 // A frame placed with fewer pixels than its rectangle: the canvas holds whole
 // blocks only.
@@ -62,7 +102,8 @@ struct CutFrame {
 struct JoinReport {
   JoinResult result = JoinResult::Done; // outcome of the whole save
   int failedSteps = 0;                  // driver calls that returned 0 (failure, or damaged input not accepted)
-  std::vector<MissingFrame> missing;    // frames with a failed step (crop, logo, legend or placing), in list order
+  std::vector<MissingFrame> missing;    // frames with a failed step, in list order: a frame that could not be
+                                        // placed once, one placed without its logo or legend once for each
   std::vector<CutFrame> cut;            // frames placed smaller than asked, and by how much, in list order
   bool cancelled = false;               // the progress callback stopped the save
   int framesPlaced = 0;                 // frames whose placing step wrote the output
@@ -82,8 +123,10 @@ JoinGeometry joinGeometry(const std::vector<FrameEntry>& frames, const JoinLayou
 // end, as PendingOutput writes (never when no frame could be placed): so
 // it may even be a frame's own source, and an interrupted join leaves it as
 // it was. The intermediate files are listed among the process's temporary
-// files and removed on every way out. A failing step leaves its cell grey
-// and the loop goes on; the report names the frames concerned and why (a
+// files and removed on every way out. A failing crop or placing leaves its
+// cell grey, a failing logo or legend leaves the frame without it, and the
+// loop goes on; the report names the frames concerned, what of them is
+// missing and why (a
 // frame whose source is no longer the file its identity describes is
 // missing, with that reason). Each frame is cut to whole blocks of the
 // canvas's grid before it is placed (so that no pixel from beyond its

@@ -26,17 +26,16 @@ bool cutFrame(const FrameCut& cut, const std::string& output, const CutStepRunne
         return transform::transformJpegFile(cut.source.c_str(), out, spec, "", o);
       }))
     return false;
-  if (!cut.logo.empty() && !run(CutStep::Logo, [&](const transform::WriteOptions& o) {
-        return transform::dropJpegFile(out, cut.logo.c_str(), out, transform::FromStart, 0, transform::FromEnd, 0, "",
-                                       o);
-      }))
-    return false;
-  if (!cut.legend.empty() && !run(CutStep::Legend, [&](const transform::WriteOptions& o) {
-        return transform::dropJpegFile(out, cut.legend.c_str(), out, transform::FromEnd, 0, transform::FromEnd, 0, "",
-                                       o);
-      }))
-    return false;
-  return true;
+  // A drop that fails leaves the output as the step before wrote it: the legend still goes in.
+  const bool logo = cut.logo.empty() || run(CutStep::Logo, [&](const transform::WriteOptions& o) {
+                      return transform::dropJpegFile(out, cut.logo.c_str(), out, transform::FromStart, 0,
+                                                     transform::FromEnd, 0, "", o);
+                    });
+  const bool legend = cut.legend.empty() || run(CutStep::Legend, [&](const transform::WriteOptions& o) {
+                        return transform::dropJpegFile(out, cut.legend.c_str(), out, transform::FromEnd, 0,
+                                                       transform::FromEnd, 0, "", o);
+                      });
+  return logo && legend;
 }
 
 bool saveFrame(const FrameCut& cut, const std::string& destination, const transform::WriteOptions& options,

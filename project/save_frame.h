@@ -33,8 +33,9 @@ using CutStepRunner = std::function<bool(CutStep step, const StepCall& call)>;
 
 // Crops the frame into `output` (an existing file that it overwrites), turned
 // to its orientation in the same pass, then drops the logo and then the
-// legend into it (into the corners of the turned frame); stops at the first
-// step that fails. True when every step wrote.
+// legend into it (into the corners of the turned frame); stops when the crop
+// fails (a failed logo leaves the legend to go in all the same). True when
+// every step wrote.
 bool cutFrame(const FrameCut& cut, const std::string& output, const CutStepRunner& run);
 
 // Save Frame As: the cut goes into a new file beside `destination`, which

@@ -9,7 +9,9 @@
 #include <array>
 #include <climits>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "transform/pending_output.h"
@@ -178,6 +180,7 @@ void readSettings(std::string_view content, Preferences& prefs) {
     std::string_view line;
     if (in.readLine(line)) takeText(line, def, prefs);
   }
+  for (std::string P::*base : kDropFileBases) std::replace((prefs.*base).begin(), (prefs.*base).end(), '\\', '/');
 }
 
 std::string formatSettings(const Preferences& prefs) {
@@ -201,6 +204,13 @@ void ReadSettingsFile(const std::string& path, Preferences& prefs) {
 }
 
 int WriteSettingsFile(const std::string& path, const Preferences& prefs) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  std::error_code error;
+  if (!folder.empty() && !std::filesystem::is_directory(folder, error) &&
+      !std::filesystem::create_directories(folder, error)) {
+    errno = error.value();
+    return 0;
+  }
   return transform::writeWholeFile(path.c_str(), formatSettings(prefs)) ? 1 : 0;
 }
 

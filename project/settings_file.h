@@ -15,7 +15,7 @@ constexpr size_t kLongTextSize = 128; // bytes of a long text field, terminating
 
 // The persisted settings, with the values the program starts with.
 struct Preferences {
-  int OptimizeCoding = 2;  // coding method of written files: 0 Huffman, 1 optimized Huffman, 2 arithmetic
+  int OptimizeCoding = 1;  // coding method of written files: 0 Huffman, 1 optimized Huffman, 2 arithmetic
   int CopyOption = 2;      // markers carried over: 0 none, 1 comments, 2 comments and APPn
   int DropLogo = 0;        // preset of a new document's drop-logo option
   int DropLegend = 0;      // preset of a new document's legend, 0 none, 1..3
@@ -24,22 +24,22 @@ struct Preferences {
   std::string LogoText;    // caption in place of "Drop Logo" in dialogs
   std::string LogoMenu;    // menu text in place of "Drop &Logo"
   std::string LogoInfo;    // kept and written back only
-  std::string LogoFileBase = "drop\\logo";       // logo drop files below the start directory
-  std::string Legend0Text;                       // caption in place of "No Legend"
-  std::string Legend0Menu;                       // menu text in place of "&No Legend"
-  std::string Legend0Info;                       // kept and written back only
-  std::string Legend1Text;                       // caption in place of "Drop Legend 1"
-  std::string Legend1Menu;                       // menu text in place of "Drop Legend &1"
-  std::string Legend1Info;                       // kept and written back only
-  std::string Legend1FileBase = "drop\\legend1"; // legend 1 drop files below the start directory
-  std::string Legend2Text;                       // caption in place of "Drop Legend 2"
-  std::string Legend2Menu;                       // menu text in place of "Drop Legend &2"
-  std::string Legend2Info;                       // kept and written back only
-  std::string Legend2FileBase = "drop\\legend2"; // legend 2 drop files
-  std::string Legend3Text;                       // caption in place of "Drop Legend 3"
-  std::string Legend3Menu;                       // menu text in place of "Drop Legend &3"
-  std::string Legend3Info;                       // kept and written back only
-  std::string Legend3FileBase = "drop\\legend3"; // legend 3 drop files
+  std::string LogoFileBase = "drop/logo";       // logo drop files, below the settings file's folder
+  std::string Legend0Text;                      // caption in place of "No Legend"
+  std::string Legend0Menu;                      // menu text in place of "&No Legend"
+  std::string Legend0Info;                      // kept and written back only
+  std::string Legend1Text;                      // caption in place of "Drop Legend 1"
+  std::string Legend1Menu;                      // menu text in place of "Drop Legend &1"
+  std::string Legend1Info;                      // kept and written back only
+  std::string Legend1FileBase = "drop/legend1"; // legend 1 drop files, the same way
+  std::string Legend2Text;                      // caption in place of "Drop Legend 2"
+  std::string Legend2Menu;                      // menu text in place of "Drop Legend &2"
+  std::string Legend2Info;                      // kept and written back only
+  std::string Legend2FileBase = "drop/legend2"; // legend 2 drop files
+  std::string Legend3Text;                      // caption in place of "Drop Legend 3"
+  std::string Legend3Menu;                      // menu text in place of "Drop Legend &3"
+  std::string Legend3Info;                      // kept and written back only
+  std::string Legend3FileBase = "drop/legend3"; // legend 3 drop files
 
   bool operator==(const Preferences&) const = default;
 };
@@ -58,10 +58,12 @@ transform::WriteOptions writeOptions(const Preferences& prefs);
 
 // Reads the file into `prefs`. A missing file, or a line that does not
 // match, leaves the fields as they were; numbers outside their range become
-// their fallback; texts are cut to their field size less one byte.
+// their fallback; texts are cut to their field size less one byte; in the
+// drop file bases a backslash (of a file written on Windows) is read as "/".
 void ReadSettingsFile(const std::string& path, Preferences& prefs);
 // Writes all 25 lines to a new file beside `path`, flushed and renamed over
-// it; 1 when written, 0 otherwise (errno set; the old file stays whole).
+// it, making its folder first when it is missing; 1 when written, 0
+// otherwise (errno set; the old file stays whole).
 int WriteSettingsFile(const std::string& path, const Preferences& prefs);
 // What the user is told when WriteSettingsFile failed with `error`.
 std::string settingsNotSavedText(const std::string& path, int error);

@@ -28,7 +28,7 @@ CDefineFrameDlg::CDefineFrameDlg(gui::DefineFrameValues& values, QWidget* parent
     m_edits[i]->setObjectName(kNames[i]);
     form->addRow(kLabels[i], m_edits[i]);
   }
-  QDialogButtonBox* buttons = platform::dialogButtons(this, "OK", "Abbrechen");
+  QDialogButtonBox* buttons = platform::dialogButtons(this, platform::DialogButtons::OkCancel);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(group);
   layout->addWidget(buttons);

@@ -9,6 +9,7 @@
 
 #include "gui/widgets/qt_bitmap.h"
 #include "pixels/bitmap_load_job.h"
+#include "pixels/lost_blocks.h"
 #include "pixels/packed_bitmap.h"
 #include "platform/widgets/qt_file_names.h"
 #include "platform/widgets/qt_wait_cursor.h"
@@ -141,6 +142,13 @@ DocumentResult CDibDoc::InitBitmapData() {
   if (m_storedRows.isNull()) freeBitmap(); // a bitmap that cannot be shown is dropped silently
   emit bitmapChanged();
   return {};
+}
+
+std::vector<transform::FrameRect> CDibDoc::lostRegions() const {
+  std::vector<transform::FrameRect> shown;
+  const transform::OrientedImage image = orientedImage();
+  for (const transform::FrameRect& r : m_lostBlocks) shown.push_back(image.shownRect(r));
+  return shown;
 }
 
 project::FileState CDibDoc::fileState(std::string* message) const {

@@ -68,8 +68,10 @@ class CDibDoc : public QObject, public std::enable_shared_from_this<CDibDoc> {
 
   // An empty document without image, named like "JPG1".
   void makeEmpty();
-  // Loads the file's bitmap; not done ("Cannot load image", after the
-  // loader's own message) when it cannot. With the device pixels a fitted
+  // Loads the file's bitmap; not done when it cannot, with one error
+  // message naming the file and the reason ("Cannot open kite.jpg: not a
+  // JPEG file (...)"), the reason alone in loadFailure(). Loading the
+  // document's own file again (a reload) tells fileReloaded. With the device pixels a fitted
   // view will offer (`fitRoom`), an image fitted at 1/2 or less is first
   // decoded at a DCT scale that still covers the fitted size, and in full
   // on a worker thread, swapped in when done (loadFailed tells a failure).
@@ -79,6 +81,9 @@ class CDibDoc : public QObject, public std::enable_shared_from_this<CDibDoc> {
   // Stops the decode of a running openFile, which then returns not done
   // and without messages (a progress dialog's Cancel).
   void cancelOpening();
+  // Why the last openFile failed ("not a JPEG file (...)", "No such file or
+  // directory"); empty after a success or a cancelled one.
+  const QString& loadFailure() const { return m_loadFailure; }
   // Whether the full-size bitmap is still being decoded (loadingChanged tells).
   bool isLoading() const { return m_loadJob != nullptr; }
   // Waits, with the wait cursor, for a running load to bring the full
@@ -114,6 +119,9 @@ class CDibDoc : public QObject, public std::enable_shared_from_this<CDibDoc> {
   const project::FileIdentity& fileIdentity() const { return m_fileIdentity; }
   const QString& damage() const { return m_damage; }
   bool isDamaged() const { return !m_damage.isEmpty(); }
+  // The part of a damaged file's image that is missing (blocks the decoder
+  // could not fill), in image pixels as shown; empty for an intact file.
+  std::vector<transform::FrameRect> lostRegions() const;
   // Whether the file on disk is still the one shown (Same), or what became of it.
   project::FileState fileState(std::string* message) const;
 
@@ -167,6 +175,9 @@ class CDibDoc : public QObject, public std::enable_shared_from_this<CDibDoc> {
   void titleChanged();
   // The document now shows the file at `path` (for the recent-file list).
   void filePathChanged(const QString& path);
+  // The file was loaded again (a reload after it changed on disk): its
+  // size and block grid may differ from the last.
+  void fileReloaded();
   // A load of the full bitmap started (true) or ended, done or cancelled (false).
   void loadingChanged(bool loading);
   // The full bitmap could not be loaded (the scaled one stays): why, to be shown.
@@ -196,15 +207,17 @@ class CDibDoc : public QObject, public std::enable_shared_from_this<CDibDoc> {
   // Stops a running load (its thread ended when this returns).
   void cancelLoad();
 
-  gui::DocumentOptions m_options;       // the settings handed down by the application
-  project::FileIdentity m_fileIdentity; // the file as it was loaded
-  QString m_damage;                     // the decoder's first warning about lost data; empty when intact
-  std::string m_path;                   // full path of the opened file, the file system's bytes
-  QString m_title;                      // file name shown in captions
-  bool m_modified = false;              // set by a paste
-  const uint8_t* m_packed = nullptr;    // the locked bitmap while the document holds one
-  QImage m_storedRows;                  // the pixel rows as an image over the locked bitmap
-  int m_bitmapScale = 1;                // image pixels per bitmap pixel; above 1 while the full one loads
+  gui::DocumentOptions m_options;                 // the settings handed down by the application
+  project::FileIdentity m_fileIdentity;           // the file as it was loaded
+  QString m_damage;                               // the decoder's first warning about lost data; empty when intact
+  QString m_loadFailure;                          // why the last openFile failed
+  std::vector<transform::FrameRect> m_lostBlocks; // the damaged file's missing blocks, stored image pixels
+  std::string m_path;                             // full path of the opened file, the file system's bytes
+  QString m_title;                                // file name shown in captions
+  bool m_modified = false;                        // set by a paste
+  const uint8_t* m_packed = nullptr;              // the locked bitmap while the document holds one
+  QImage m_storedRows;                            // the pixel rows as an image over the locked bitmap
+  int m_bitmapScale = 1;                          // image pixels per bitmap pixel; above 1 while the full one loads
   transform::Orientation m_orientation = transform::TransformNone; // how the bitmap is shown (it is held turned so)
 
   std::unique_ptr<pixels::BitmapLoadJob> m_loadJob; // the full bitmap's decoding, while it runs

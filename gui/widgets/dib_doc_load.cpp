@@ -7,35 +7,40 @@
 
 #include <filesystem>
 
+#include "gui/open_failure.h"
 #include "gui/widgets/dib_doc.h"
 #include "pixels/bitmap_load_job.h"
 #include "pixels/bitmap_loader.h"
+#include "pixels/lost_blocks.h"
 #include "platform/widgets/qt_file_names.h"
 #include "platform/widgets/qt_wait_cursor.h"
 #include "transform/drivers.h"
 
 namespace {
 
-constexpr const char* kCannotLoad = "Cannot load image"; // the file gave no bitmap
+constexpr const char* kCannotShow = "its image cannot be shown"; // a bitmap came but cannot be painted
 
 } // namespace
 
 DocumentResult CDibDoc::openFile(const std::string& path, QSize fitRoom) {
   cancelLoad();
-  DocumentResult result;
+  const bool reload = !m_path.empty() && path == m_path;
   pixels::BitmapLoadResult loaded;
+  std::string failure; // why no bitmap can be shown
   {
     platform::WaitCursor wait;
     m_fileIdentity = project::readFileIdentity(path); // before the decoder reads it
     bool cancelled = false;
+    m_loadFailure.clear();
     loaded = loadOffTheInterfaceThread(path, fitRoom, &cancelled);
     if (cancelled) return {false, {}};
-    if (const auto failure = pixels::failureMessage(loaded)) result.messages.push_back(*failure);
+    failure = loaded.failure;
     if (loaded.imageWidth > 0) { // the decoder started
       m_nBlockWidth = loaded.blockWidth;
       m_nBlockHeight = loaded.blockHeight;
     }
     m_damage = QString::fromStdString(loaded.damage);
+    m_lostBlocks = loaded.damage.empty() ? std::vector<transform::FrameRect>() : pixels::findLostBlocks(path.c_str());
     ReplaceBitmap(loaded.bitmap);
     if (loaded.bitmap != nullptr) {
       m_bitmapScale = loaded.scale;
@@ -43,19 +48,20 @@ DocumentResult CDibDoc::openFile(const std::string& path, QSize fitRoom) {
       m_nImageHeight = loaded.imageHeight;
     }
     const DocumentResult shown = InitBitmapData();
-    result.messages.insert(result.messages.end(), shown.messages.begin(), shown.messages.end());
+    if (failure.empty() && !shown.messages.empty()) failure = shown.messages.front().text;
     if (m_hBitmap != nullptr && m_options.applyExifOrientation)
       turnBitmapTo(transform::orientationKind(transform::fileOrientationTag(path.c_str())));
   }
   if (m_hBitmap == nullptr) {
-    result.done = false;
-    result.messages.push_back({kCannotLoad, "", platform::MessageIcon::Information});
-    return result;
+    m_loadFailure = QString::fromStdString(failure.empty() ? kCannotShow : failure);
+    const std::string name = platform::decodeFileName(std::filesystem::path(path).filename().string()).toStdString();
+    return {false, {{gui::openFailureText({{name, m_loadFailure.toStdString()}}), "", platform::MessageIcon::Error}}};
   }
   setFilePath(path);
   setModified(false);
   if (m_bitmapScale > 1) startFullLoad();
-  return result;
+  if (reload) emit fileReloaded(); // the views put their frames on the new file's grid
+  return {};
 }
 
 pixels::BitmapLoadResult CDibDoc::loadOffTheInterfaceThread(const std::string& path, QSize fitRoom, bool* cancelled) {
@@ -104,6 +110,7 @@ void CDibDoc::takeFullBitmap() {
   } else {
     if (!loaded.damage.empty() && !isDamaged()) {
       m_damage = QString::fromStdString(loaded.damage);
+      m_lostBlocks = pixels::findLostBlocks(m_path.c_str());
       emit titleChanged();
     }
     installBitmap(turnedToShown(loaded.bitmap)); // in the orientation the scaled one is shown in

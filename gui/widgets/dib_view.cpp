@@ -59,6 +59,12 @@ CDibView::CDibView(std::shared_ptr<CDibDoc> document) : m_document(std::move(doc
   connect(doc, &CDibDoc::optionsChanged, viewport(), qOverload<>(&QWidget::update));
   connect(doc, &CDibDoc::orientationChanged, this, &CDibView::showOrientationText);
   connect(doc, &CDibDoc::turned, this, &CDibView::carryFrameOver);
+  connect(doc, &CDibDoc::fileReloaded, this, [this] { // the frame on the new file's own grid
+    syncEditor();
+    if (!m_editor.wholeImage()) placeFrame(m_editor.frame());
+    handFrameToDocument();
+    ShowFrameText();
+  });
   updateScrollSizes();
 }
 

@@ -127,6 +127,8 @@ class CDibView : public QAbstractScrollArea {
   void paintGrid(QPainter& painter, const gui::ViewTransform& t) const;
   // Hatches the partial blocks before the first grid lines: never in a frame.
   void paintUnframable(QPainter& painter) const;
+  // A damaged file's missing part, magenta hatched black: never taken for picture.
+  void paintLost(QPainter& painter) const;
   void paintOutline(QPainter& painter, const QRect& imageRect) const;
   // The whole image at the current zoom, when it is below 1:1.
   const QImage& scaledImage() const;

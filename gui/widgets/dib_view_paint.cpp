@@ -16,6 +16,8 @@ namespace {
 const QColor kBackground(128, 128, 128); // around the image
 const QColor kGridColor(85, 85, 85);     // block grid lines
 constexpr double kGridMinSpacing = 4;    // screen pixels between grid lines, at least
+const QColor kLostColor(255, 0, 255);    // a damaged file's missing part: a colour no photo's background has
+const QColor kLostHatch(0, 0, 0);        // and black hatching over it
 
 // The first grid line (lines at phase + k * block) at or after pixel `from`, never the image's own edge.
 int firstLine(int from, int phase, int block) {
@@ -43,6 +45,7 @@ void CDibView::paintEvent(QPaintEvent*) {
   if (image.bottom() < area.bottom())
     painter.fillRect(QRect(QPoint(0, image.bottom() + 1), area.bottomRight()), kBackground);
   paintBitmap(painter, t);
+  paintLost(painter);
   paintUnframable(painter);
   if (m_document->options().m_bBlockGrid) paintGrid(painter, t);
 
@@ -112,6 +115,14 @@ void CDibView::paintBitmap(QPainter& painter, const gui::ViewTransform& t) const
   } else {
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(viewportRect(pixels), region);
+  }
+}
+
+void CDibView::paintLost(QPainter& painter) const {
+  for (const transform::FrameRect& lost : m_document->lostRegions()) {
+    const QRect r = viewportRect(QRect(lost.x, lost.y, lost.width, lost.height));
+    painter.fillRect(r, kLostColor);
+    painter.fillRect(r, QBrush(kLostHatch, Qt::BDiagPattern));
   }
 }
 

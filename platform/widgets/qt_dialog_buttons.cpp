@@ -8,10 +8,11 @@
 
 namespace platform {
 
-QDialogButtonBox* dialogButtons(QDialog* dialog, const char* ok, const char* cancel) {
-  auto* buttons = new QDialogButtonBox;
-  buttons->addButton(ok, QDialogButtonBox::AcceptRole)->setDefault(true);
-  if (cancel != nullptr) buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+QDialogButtonBox* dialogButtons(QDialog* dialog, DialogButtons choice) {
+  auto* buttons =
+      new QDialogButtonBox(choice == DialogButtons::OkCancel ? QDialogButtonBox::Ok | QDialogButtonBox::Cancel
+                                                             : QDialogButtonBox::StandardButtons(QDialogButtonBox::Ok));
+  buttons->button(QDialogButtonBox::Ok)->setDefault(true);
   QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
   return buttons;

@@ -8,7 +8,7 @@ namespace platform {
 
 namespace {
 
-constexpr const char* kApplicationTitle = "Quiltkit Application"; // caption of boxes without one
+constexpr const char* kApplicationTitle = "Quiltkit"; // caption of boxes without one
 
 MessageAnswer showQtMessageBox(QWidget* owner, const Message& message, MessageButtons buttons) {
   const QMessageBox::Icon icon = message.icon == MessageIcon::Error     ? QMessageBox::Critical

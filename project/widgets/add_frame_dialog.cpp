@@ -37,7 +37,7 @@ CAddFrameDlg::CAddFrameDlg(const project::Preferences& prefs, int dropLogo, int 
     m_legendButtons->addButton(radio, legend);
     layout->addWidget(radio);
   }
-  QDialogButtonBox* buttons = platform::dialogButtons(this, "OK", "Abbrechen");
+  QDialogButtonBox* buttons = platform::dialogButtons(this, platform::DialogButtons::OkCancel);
   layout->addWidget(buttons);
 }
 

@@ -7,13 +7,22 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <set>
 
 #include "platform/widgets/qt_dialog_buttons.h"
 #include "platform/widgets/qt_message_box.h"
+
+namespace {
+
+constexpr int kLeastHeight = 320; // the dialog's least height, pixels
+
+} // namespace
 
 CFrameListDlg::CFrameListDlg(project::FrameList& frames, QWidget* parent)
     : QDialog(parent), m_frames(frames), m_countLabel(new QLabel), m_table(new QTableWidget) {
@@ -24,18 +33,19 @@ CFrameListDlg::CFrameListDlg(project::FrameList& frames, QWidget* parent)
   QStringList captions;
   for (const project::FrameListColumn& column : project::kFrameListColumns) captions << column.caption;
   m_table->setHorizontalHeaderLabels(captions);
-  for (int c = 0; c < project::kFrameListColumnCount; ++c)
-    m_table->setColumnWidth(c, project::kFrameListColumns[size_t(c)].width);
   m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft);
+  m_table->horizontalHeader()->setStretchLastSection(true);
   m_table->verticalHeader()->hide();
   m_table->setShowGrid(true);
   m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
   m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-  QDialogButtonBox* buttons = platform::dialogButtons(this, "OK", nullptr);
-  QPushButton* remove = buttons->addButton("Delete", QDialogButtonBox::ActionRole);
-  connect(remove, &QPushButton::clicked, this, &CFrameListDlg::OnDeleteFrames);
+  QDialogButtonBox* buttons = platform::dialogButtons(this, platform::DialogButtons::Ok);
+  m_deleteButton = buttons->addButton("Delete", QDialogButtonBox::ActionRole);
+  m_deleteButton->setObjectName("delete");
+  connect(m_deleteButton, &QPushButton::clicked, this, &CFrameListDlg::OnDeleteFrames);
+  connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &CFrameListDlg::updateDelete);
   // The frames turn with their pictures: buttons, and the same in the table's context menu.
   m_table->setContextMenuPolicy(Qt::ActionsContextMenu);
   const std::pair<const char*, void (CFrameListDlg::*)()> turns[] = {{"Rotate Left", &CFrameListDlg::rotateLeft},
@@ -51,9 +61,18 @@ CFrameListDlg::CFrameListDlg(project::FrameList& frames, QWidget* parent)
   layout->addWidget(m_countLabel);
   layout->addWidget(m_table);
   layout->addWidget(buttons);
+  setSizeGripEnabled(true);
   fill();
-  resize(sizeHint().expandedTo(QSize(420, 320)));
+  // Wide enough for every column whole, within the screen.
+  const int tableWidth = m_table->horizontalHeader()->length() + 2 * m_table->frameWidth() +
+                         m_table->verticalScrollBar()->sizeHint().width();
+  const int margins = layout->contentsMargins().left() + layout->contentsMargins().right();
+  QSize size = sizeHint().expandedTo(QSize(tableWidth + margins, kLeastHeight));
+  if (const QScreen* screen = this->screen()) size = size.boundedTo(screen->availableGeometry().size());
+  resize(size);
 }
+
+void CFrameListDlg::updateDelete() { m_deleteButton->setEnabled(!m_table->selectionModel()->selectedRows().isEmpty()); }
 
 void CFrameListDlg::fill() {
   m_countLabel->setText(QString::fromStdString(m_frames.countText()));
@@ -64,6 +83,11 @@ void CFrameListDlg::fill() {
     for (int c = 0; c < project::kFrameListColumnCount; ++c)
       m_table->setItem(row, c, new QTableWidgetItem(QString::fromStdString(texts[size_t(c)])));
   }
+  m_table->resizeColumnsToContents(); // each column's texts whole
+  for (int c = 0; c < project::kFrameListColumnCount; ++c)
+    m_table->setColumnWidth(c, std::max(m_table->columnWidth(c), project::kFrameListColumns[size_t(c)].width));
+  m_table->clearSelection();
+  updateDelete();
 }
 
 std::vector<int> CFrameListDlg::selectedRows() const {

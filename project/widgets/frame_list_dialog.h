@@ -10,6 +10,7 @@
 #include "project/frame_list.h"
 
 class QLabel;
+class QPushButton;
 class QTableWidget;
 
 class CFrameListDlg : public QDialog {
@@ -18,7 +19,7 @@ class CFrameListDlg : public QDialog {
  public:
   CFrameListDlg(project::FrameList& frames, QWidget* parent = nullptr);
 
-  // Deletes the selected rows (or the focused one) after asking.
+  // Deletes the selected rows after asking.
   void OnDeleteFrames();
   // Turns the frames of the selected rows a quarter counterclockwise or clockwise.
   void rotateLeft();
@@ -29,10 +30,13 @@ class CFrameListDlg : public QDialog {
   void turnSelected(transform::Orientation step);
   // The rows the user selected, in order (the table's current row alone does not count).
   std::vector<int> selectedRows() const;
-  // Fills the count text and the rows from the list.
+  // Fills the count text and the rows from the list, none selected.
   void fill();
+  // Delete is enabled while a row is selected.
+  void updateDelete();
 
-  project::FrameList& m_frames; // the application's frame list
-  QLabel* m_countLabel;         // "%d Frames in List"
-  QTableWidget* m_table;        // one row per frame
+  project::FrameList& m_frames;          // the application's frame list
+  QLabel* m_countLabel;                  // "%d Frames in List"
+  QTableWidget* m_table;                 // one row per frame
+  QPushButton* m_deleteButton = nullptr; // "Delete": the selected rows
 };

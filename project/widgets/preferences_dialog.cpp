@@ -23,7 +23,8 @@ constexpr const char* kCodingTexts[] = {"Huffman default", "Huffman optimized", 
 constexpr const char* kCopyTexts[] = {"None", "Comments", "All"};
 constexpr int kArithmeticChoice = 2; // the coding choice whose files few programs read
 constexpr const char* kArithmeticHint =
-    "Arithmetic coding gives the smallest files, but many image viewers and web browsers cannot open them.";
+    "Arithmetic coding gives the smallest files, but web browsers, ffmpeg, stb_image and most image viewers "
+    "cannot open them. Huffman optimized is read everywhere.";
 constexpr const char* kLegendTexts[] = {"No Legend", "Drop Legend 1", "Drop Legend 2", "Drop Legend 3"};
 
 // Radio buttons with ids 0.. in order, in a group box titled `title` (or
@@ -96,7 +97,7 @@ CPreferencesDlg::CPreferencesDlg(project::Preferences& prefs, std::string settin
   columns->addLayout(left);
   columns->addLayout(presets);
 
-  QDialogButtonBox* buttons = platform::dialogButtons(this, "&OK", "&Cancel");
+  QDialogButtonBox* buttons = platform::dialogButtons(this, platform::DialogButtons::OkCancel);
   buttons->setOrientation(Qt::Vertical);
   QPushButton* save = buttons->addButton("&Save", QDialogButtonBox::ActionRole);
   QPushButton* load = buttons->addButton("&Load", QDialogButtonBox::ActionRole);

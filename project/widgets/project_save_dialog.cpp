@@ -55,7 +55,7 @@ CProjectSaveDlg::CProjectSaveDlg(project::JoinLayout& layout, const std::string&
                                         : QString(" File Comment (%1) ").arg(QString::fromStdString(fileComment)));
   comment->setObjectName("commentBox");
   (new QVBoxLayout(comment))->addWidget(m_commentEdit);
-  QDialogButtonBox* buttons = platform::dialogButtons(this, "OK", "Abbrechen");
+  QDialogButtonBox* buttons = platform::dialogButtons(this, platform::DialogButtons::OkCancel);
   auto* layoutBox = new QVBoxLayout(this);
   layoutBox->addWidget(size);
   layoutBox->addWidget(comment);

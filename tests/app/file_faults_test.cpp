@@ -6,6 +6,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QApplication>
 #include <QStatusBar>
 
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include "app_support/app_harness.h"
 #include "qt_support/gui_harness.h"
 #include "qt_support/gui_judges.h"
+#include "transform/image_geometry.h"
 
 namespace {
 
@@ -42,7 +44,7 @@ TEST(FileFaults, ADamagedFileOpensMarkedAndSavesOnlyWhenTheGreyBlocksAreAccepted
   ASSERT_NE(doc, nullptr); // what could be decoded is shown
   EXPECT_TRUE(doc->isDamaged());
   EXPECT_EQ(h.frame().mdiArea()->currentSubWindow()->windowTitle(), "cut.jpg [damaged]");
-  EXPECT_EQ(h.frame().statusBar()->currentMessage(), doc->damage());
+  EXPECT_TRUE(h.frame().statusBar()->currentMessage().startsWith(doc->damage()));
   EXPECT_TRUE(h.messages.texts().empty());
 
   // No (the default): nothing is written, and the save says so.
@@ -83,6 +85,58 @@ TEST(FileFaults, ASourceReplacedAfterOpeningIsNotCutFrom) {
   EXPECT_FALSE(gui::saveFrameTo(&h.frame(), doc, h.path("gone.jpg")));
   EXPECT_NE(h.messages.texts().back().find("cannot be read"), std::string::npos) << h.messages.texts().back();
   EXPECT_FALSE(exists(h.path("gone.jpg")));
+}
+
+TEST(FileFaults, AReloadedFileTakesTheFrameOntoItsOwnGridAndTheProposedNameIsWhatIsWritten) {
+  AppHarness h;
+  testsupport::copyFixture("gray_100x75.jpg", h.path("photo.jpg")); // an 8x8 grid
+  CDibDoc* doc = h.app().openFile(h.path("photo.jpg"));
+  ASSERT_NE(doc, nullptr);
+  testsupport::defineFrameThroughDialog(h.activeView(), 40, 24, 8, 8);
+  testsupport::copyFixture("ff420_100x75_q2.jpg", h.path("photo.jpg")); // replaced by one on a 16x16 grid
+  h.messages.answers().push_back(platform::MessageAnswer::Yes);         // reload it
+  EXPECT_FALSE(gui::saveFrameTo(&h.frame(), doc, h.path("first.jpg"))); // reloaded, nothing cut
+  EXPECT_EQ(doc->m_nBlockWidth, 16);
+  const transform::FrameRect frame = doc->frame().region;
+  EXPECT_EQ(frame.x % 16, 0);
+  EXPECT_EQ(frame.y % 16, 0);
+  EXPECT_EQ(h.frame().framePaneText().trimmed().toStdString(), transform::regionText(frame)); // the pane shows it
+  // Save Frame As proposes the frame's size, and writes that size.
+  QString proposed;
+  h.app().m_fileDialogs.save = [&proposed](QWidget*, const QString&, const QString& path) {
+    proposed = path;
+    return path;
+  };
+  h.frame().runCommand(ID_FILE_SAVE_COPY_AS);
+  const std::string size = std::to_string(frame.width) + "x" + std::to_string(frame.height);
+  EXPECT_EQ(proposed.toStdString(), h.path("photo_" + size + ".jpg"));
+  const testsupport::ImagePlanes saved = testsupport::judgeWritten(h.path("photo_" + size + ".jpg"));
+  EXPECT_EQ(std::to_string(saved.width) + "x" + std::to_string(saved.height), size);
+}
+
+TEST(FileFaults, ADamagedFilesMissingPartIsPaintedAsSuch) {
+  AppHarness h;
+  CDibDoc* doc = openCutShort(h);
+  ASSERT_NE(doc, nullptr);
+  const std::vector<transform::FrameRect> lost = doc->lostRegions();
+  ASSERT_FALSE(lost.empty());
+  EXPECT_EQ(lost.back().y + lost.back().height, 149); // the part after the cut, to the bottom
+  EXPECT_NE(h.frame().statusBar()->currentMessage().indexOf("hatched magenta"), -1)
+      << h.frame().statusBar()->currentMessage().toStdString();
+  CDibView* view = h.activeView();
+  view->zoomActual();
+  QApplication::processEvents();
+  const QImage painted = testsupport::paintedView(view);
+  // Below the cut: magenta with black hatching, no grey of a photo; above it, the photo.
+  int magenta = 0, black = 0;
+  for (int x = 0; x < 64; ++x) {
+    const QRgb p = painted.pixel(x, 147);
+    magenta += p == qRgb(255, 0, 255);
+    black += p == qRgb(0, 0, 0);
+  }
+  EXPECT_GT(magenta, 32);
+  EXPECT_GT(black, 0);
+  EXPECT_NE(painted.pixel(10, lost.front().y - 2), qRgb(255, 0, 255));
 }
 
 TEST(FileFaults, AFrameWhoseFileWasDeletedIsNamedMissingWhenTheProjectIsSaved) {

@@ -23,6 +23,7 @@
 #include <QSettings>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/command_ids.h"
@@ -33,6 +34,8 @@
 #include "app_support/app_harness.h"
 #include "qt_support/gui_harness.h"
 #include "qt_support/gui_judges.h"
+#include "support/jpeg_judges.h"
+#include "support/jpeg_segments.h"
 #include "transform/drivers.h"
 
 namespace {
@@ -102,7 +105,7 @@ TEST(FirstHour, NewWindowsAreAsLargeAsTheirImageWithinTheArea) {
   EXPECT_FALSE(qobject_cast<QMdiSubWindow*>(large->parentWidget())->isMaximized());
 }
 
-TEST(FirstHour, AnImageLargerThanTheAreaStartsMaximizedWhenItIsTheOnlyWindow) {
+TEST(FirstHour, AnImageLargerThanTheAreaOpensFittedInAWindowWithItsTitleBar) {
   AppHarness h;
   QSettings().remove("fitLargeImages"); // the default: on
   h.frame().resize(1000, 700);
@@ -110,9 +113,14 @@ TEST(FirstHour, AnImageLargerThanTheAreaStartsMaximizedWhenItIsTheOnlyWindow) {
   const QSize area = h.frame().mdiArea()->viewport()->size();
   CDibView* view = openPath(h, canvas(h, "large.jpg", area.width() + 400, area.height() + 300));
   ASSERT_NE(view, nullptr);
-  EXPECT_TRUE(qobject_cast<QMdiSubWindow*>(view->parentWidget())->isMaximized());
+  auto* window = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+  EXPECT_FALSE(window->isMaximized());
+  EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(window->geometry())); // its title bar within the area
   EXPECT_LT(view->zoom(), 1.0);
   EXPECT_TRUE(showsWholeImage(view));
+  const double fitted = view->zoom();
+  view->zoomToFit(); // the first fit is Fit in Window's own
+  EXPECT_DOUBLE_EQ(view->zoom(), fitted);
 }
 
 // Runs Save Frame As through the program's own dialog, typing `typed` as
@@ -146,6 +154,11 @@ TEST(FirstHour, SaveFrameAsProposesAFreshNameAndAddsTheExtension) {
   testsupport::copyFixture("gray_17x17.jpg", h.path("ff420_100x75_q2_64x48.jpg"));
   EXPECT_EQ(saveFrameTyping(h, "crop2.jpg"), "ff420_100x75_q2_64x48-2.jpg");
   EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(h.path("crop2.jpg"))));
+  // Another image format's name: JPEG data goes out under a JPEG name.
+  saveFrameTyping(h, "crop3.png");
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(h.path("crop3.png.jpg"))));
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(h.path("crop3.png"))));
+  EXPECT_EQ(testsupport::judgeWritten(h.path("crop3.png.jpg")).width, 64);
 }
 
 TEST(FirstHour, SaveProjectAsAddsTheExtension) {
@@ -211,7 +224,7 @@ TEST(FirstHour, ARecentFileThatNoLongerOpensLeavesTheList) {
     if (a->data().toString().endsWith("gray_17x17.jpg")) entry = a;
   ASSERT_NE(entry, nullptr);
   entry->trigger();
-  EXPECT_EQ(h.messages.texts(), std::vector<std::string>{"Cannot load image"});
+  EXPECT_EQ(h.messages.texts(), std::vector<std::string>{"Cannot open gray_17x17.jpg: no such file or directory"});
   EXPECT_EQ(h.frame().recentFiles(), QStringList{QString::fromStdString(h.path("ff420_17x17_q5.jpg"))});
 }
 
@@ -225,7 +238,7 @@ TEST(FirstHour, WindowsOfOneDocumentAreNumbered) {
   QStringList titles;
   for (QMdiSubWindow* w : area->subWindowList(QMdiArea::CreationOrder)) titles << w->windowTitle();
   EXPECT_EQ(titles, (QStringList{"gray_17x17.jpg:1", "gray_17x17.jpg:2"}));
-  EXPECT_TRUE(h.frame().windowTitle().endsWith("gray_17x17.jpg:2"));
+  EXPECT_TRUE(h.frame().windowTitle().startsWith("gray_17x17.jpg:2[*]")) << h.frame().windowTitle().toStdString();
   // The Window menu lists them with their numbers.
   emit h.frame().windowMenu()->aboutToShow();
   QStringList entries;
@@ -255,6 +268,21 @@ TEST(FirstHour, AddFrameIsDisabledForAPastedImageAndSaysWhy) {
   EXPECT_EQ(h.app().m_frameList.count(), 0);
 }
 
+TEST(FirstHour, AFirstRunWritesFilesEveryReaderOpens) {
+  AppHarness h; // no settings anywhere
+  ASSERT_NE(h.open("ff420_100x75_q2.jpg"), nullptr);
+  testsupport::defineFrameThroughDialog(h.activeView(), 64, 48, 16, 16);
+  h.saveAnswers.push_back(QString::fromStdString(h.path("shared.jpg")));
+  h.frame().runCommand(ID_FILE_SAVE_COPY_AS);
+  const std::vector<uint8_t> bytes = testsupport::readFileBytes(h.path("shared.jpg"));
+  const std::vector<int> markers = testsupport::markerCodes(bytes);
+  EXPECT_NE(std::find(markers.begin(), markers.end(), 0xC0), markers.end()); // baseline Huffman
+  EXPECT_EQ(std::find(markers.begin(), markers.end(), 0xC9), markers.end()); // no arithmetic coding
+  const testsupport::StbImage decoded = testsupport::stbDecode(bytes);       // a reader without arithmetic decoding
+  EXPECT_EQ(decoded.width, 64);
+  EXPECT_FALSE(decoded.pixels.empty());
+}
+
 TEST(FirstHour, ThePreferencesExplainWhatArithmeticCodingCosts) {
   AppHarness h;
   testsupport::whenModal([](QWidget* d) {
@@ -262,6 +290,8 @@ TEST(FirstHour, ThePreferencesExplainWhatArithmeticCodingCosts) {
     ASSERT_NE(arithmetic, nullptr);
     EXPECT_EQ(arithmetic->text(), "Arithmetic");
     EXPECT_TRUE(arithmetic->toolTip().contains("viewers")) << arithmetic->toolTip().toStdString();
+    EXPECT_TRUE(arithmetic->toolTip().contains("web browsers")) << arithmetic->toolTip().toStdString();
+    EXPECT_TRUE(d->findChild<QRadioButton*>("coding1")->isChecked()); // optimized Huffman, a first run's choice
     QTest::keyClick(d, Qt::Key_Escape);
   });
   h.frame().runCommand(ID_PREFERENCES);

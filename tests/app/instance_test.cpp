@@ -102,6 +102,22 @@ TEST(Instance, ALaterStartHandsItsFileToTheRunningProgram) {
   EXPECT_EQ(windows[0]->windowTitle(), "handed.jpg");
 }
 
+TEST(Instance, AFileHandedOverThatCannotBeOpenedIsNamedAndTheOthersOpen) {
+  AppHarness h;
+  testsupport::copyFixture("gray_17x17.jpg", h.path("a.jpg"));
+  testsupport::writeFileBytes(h.path("notes.jpg"), {});
+  testsupport::copyFixture("ff420_17x17_q5.jpg", h.path("b.jpg"));
+  QProcess second;
+  second.setProcessEnvironment(sameDisplay(h.dir().dir));
+  EXPECT_EQ(runProgram(second, {QString::fromStdString(h.path("a.jpg")), QString::fromStdString(h.path("notes.jpg")),
+                                QString::fromStdString(h.path("b.jpg"))}),
+            0);
+  EXPECT_EQ(h.frame().mdiArea()->subWindowList().size(), 2);
+  ASSERT_EQ(h.messages.shown().size(), 1u); // one box, nothing about saving
+  EXPECT_EQ(h.messages.shown()[0].text, "Cannot open notes.jpg: the file is empty");
+  EXPECT_EQ(h.messages.shown()[0].icon, platform::MessageIcon::Error);
+}
+
 TEST(Instance, ARelativePathIsResolvedInTheSendersDirectory) {
   AppHarness h;
   ASSERT_EQ(mkdir(h.path("elsewhere").c_str(), 0700), 0);

@@ -4,8 +4,12 @@
 // preferences.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -22,7 +26,9 @@
 #include "gui/widgets/dib_doc.h"
 #include "gui/widgets/dib_view.h"
 #include "app_support/app_harness.h"
+#include "platform/widgets/qt_message_box.h"
 #include "qt_support/gui_harness.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -82,7 +88,7 @@ TEST(MainFrame, EachMenuOffersItsCommands) {
        "&View",
        {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_BLOCK_GRID, ID_ZOOM_IN, ID_ZOOM_OUT, ID_ZOOM_ACTUAL, ID_ZOOM_FIT,
         ID_FIT_LARGE_IMAGES, ID_APPLY_EXIF_ORIENTATION}},
-      {true, "&Window", {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE, ID_WINDOW_ARRANGE}},
+      {true, "&Window", {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE, ID_WINDOW_ARRANGE, ID_TABBED_VIEW}},
       {true, "&Help", {ID_APP_ABOUT}},
   };
   for (const auto& m : menus) {
@@ -170,9 +176,54 @@ TEST(MainFrame, ToolbarStatusBarAndTitle) {
   ASSERT_NE(pane, nullptr);
   EXPECT_GE(pane->minimumWidth(), pane->fontMetrics().horizontalAdvance("WWWWxHHHH+XXXX+YYYY"));
   EXPECT_EQ(h.frame().statusBar()->currentMessage(), "Ready");
-  EXPECT_EQ(h.frame().windowTitle(), "Quiltkit Windows Application");
+  EXPECT_EQ(h.frame().windowTitle(), "Quiltkit");
   ASSERT_NE(h.open("gray_17x17.jpg"), nullptr);
-  EXPECT_EQ(h.frame().windowTitle(), "Quiltkit Windows Application - gray_17x17.jpg");
+  // As Qt applications show a document: its name, the modified mark's place, the program.
+  EXPECT_EQ(h.frame().windowTitle(), "gray_17x17.jpg[*] \u2014 Quiltkit");
+  EXPECT_EQ(h.frame().windowFilePath().toStdString(), h.path("gray_17x17.jpg"));
+  EXPECT_FALSE(h.frame().isWindowModified());
+}
+
+TEST(MainFrame, MessageBoxesAndDialogsSpeakThePlainWordsOfTheDesktop) {
+  AppHarness h;
+  const platform::MessageBoxHandler recorder = platform::setMessageBoxHandler(nullptr); // the program's own boxes
+  testsupport::writeFileBytes(h.path("kite.jpg"), {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A});
+  testsupport::whenModal([](QWidget* d) {
+    auto* box = qobject_cast<QMessageBox*>(d);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), "Quiltkit");
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    EXPECT_EQ(box->text(), "Cannot open kite.jpg: not a JPEG file (it starts with 89 50 4E 47: a PNG image)");
+    ASSERT_EQ(box->buttons().size(), 1);
+    EXPECT_EQ(box->buttons()[0]->text(), "OK");
+    box->accept();
+  });
+  EXPECT_EQ(h.app().openFile(h.path("kite.jpg")), nullptr);
+  platform::setMessageBoxHandler(recorder);
+
+  // Every dialog's buttons are the standard ones, in the program's language.
+  ASSERT_NE(h.open("ff420_100x75_q2.jpg"), nullptr);
+  for (int id : {ID_ADD_FRAME, ID_DEFINE_FRAME, ID_PREFERENCES}) {
+    QStringList texts;
+    testsupport::whenModal([&texts](QWidget* d) {
+      auto* buttons = d->findChild<QDialogButtonBox*>();
+      ASSERT_NE(buttons, nullptr);
+      for (QAbstractButton* b : buttons->buttons())
+        if (buttons->standardButton(b) != QDialogButtonBox::NoButton) texts << b->text();
+      buttons->button(QDialogButtonBox::Cancel)->click();
+    });
+    h.frame().runCommand(id);
+    EXPECT_EQ(texts.join("|"), "OK|Cancel") << id;
+  }
+  // The save dialog says what it saves.
+  h.app().m_fileDialogs.save = h.realSaveDialog;
+  QString title;
+  testsupport::whenModal([&title](QWidget* d) {
+    title = d->windowTitle();
+    QMetaObject::invokeMethod(d, "reject");
+  });
+  h.frame().runCommand(ID_FILE_SAVE_COPY_AS);
+  EXPECT_EQ(title, "Save Frame As");
 }
 
 TEST(MainFrame, BlockGridAndEndpointSnapToggleTheirCheckMarks) {

@@ -208,6 +208,7 @@ TEST(Orientation, AProjectOfFramesInThreeOrientationsJoinsThemUpright) {
 
   h.app().m_layout.columns = 3;
   h.app().m_layout.rows = 1;
+  h.app().m_layout.chosen = true; // as the user last chose it: kept, since it holds the three
   h.app().m_layout.spacingH = h.app().m_layout.spacingV = 8;
   testsupport::whenModal([](QWidget* d) { QMetaObject::invokeMethod(d, "accept"); }); // the layout: as it is
   h.saveAnswers.push_back(QString::fromStdString(h.path("project.jpg")));

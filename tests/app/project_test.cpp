@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -48,13 +50,17 @@ void addFrame(AppHarness& h, const std::string& fixture, int w, int hgt, int x, 
     auto* check = d->findChild<QCheckBox*>("dropLogo");
     if (check->isChecked() != logo) testsupport::click(check);
     if (legend < 0) {
-      testsupport::click(button(d, "Abbrechen"));
+      testsupport::click(button(d, "Cancel"));
       return;
     }
     testsupport::click(d->findChild<QRadioButton*>(QString("legend%1").arg(legend)));
     testsupport::click(button(d, "OK"));
   });
+  // A drop file that does not exist is asked about: the frame is added all the same.
+  const size_t answers = h.messages.answers().size();
+  h.messages.answers().push_back(platform::MessageAnswer::Yes);
   h.frame().runCommand(ID_ADD_FRAME);
+  if (h.messages.answers().size() > answers) h.messages.answers().pop_back(); // not asked
 }
 
 // The Project menu after its own three items: "-" for a separator, else the item's id and text.
@@ -82,7 +88,7 @@ TEST(ProjectInTheProgram, AddFrameFromTwoDocumentsListsThemInTheProjectMenu) {
     EXPECT_EQ(d->findChild<QCheckBox*>("dropLogo")->text(), "Brand");
     EXPECT_EQ(d->findChild<QRadioButton*>("legend2")->text(), "Scale bar");
     EXPECT_EQ(d->findChild<QRadioButton*>("legend1")->text(), "Drop Legend 1");
-    testsupport::click(button(d, "Abbrechen"));
+    testsupport::click(button(d, "Cancel"));
   });
   ASSERT_NE(h.open("ff420_100x75_q2.jpg"), nullptr);
   h.frame().runCommand(ID_ADD_FRAME); // cancelled: neither the list nor the document change
@@ -116,7 +122,7 @@ TEST(ProjectInTheProgram, DeletedFramesLeaveTheMenuAtTheNextAddFrame) {
   });
   h.frame().runCommand(ID_SHOW_FRAME_LIST);
   EXPECT_EQ(h.app().m_frameList.count(), 4);
-  EXPECT_EQ(h.messages.texts(), std::vector<std::string>{"Delete 2 Frames?"});
+  EXPECT_EQ(h.messages.texts().back(), "Delete 2 Frames?"); // after Add Frame's questions about the drop files
 
   // The menu catches up at the next Add Frame: items from id 100, numbered in order.
   addFrame(h, "gray_17x17.jpg", 8, 8, 0, 0, false, 0);
@@ -126,6 +132,71 @@ TEST(ProjectInTheProgram, DeletedFramesLeaveTheMenuAtTheNextAddFrame) {
   EXPECT_EQ(items[1].substr(0, 7), "100 &1 ");
   EXPECT_EQ(items[2], "101 &2 ff420_100x75_q2.jpg 48x16+0+0 16x16 1 2");
   EXPECT_EQ(items[5], "104 &5 gray_17x17.jpg 8x8+0+0 8x8 0 0");
+}
+
+TEST(ProjectInTheProgram, AddFrameAsksWhenADropFileItNeedsDoesNotExist) {
+  AppHarness h;
+  ASSERT_NE(h.open("ff420_100x75_q2.jpg"), nullptr);
+  const auto addWithLogo = [&h](platform::MessageAnswer answer) {
+    testsupport::whenModal([](QWidget* d) {
+      auto* check = d->findChild<QCheckBox*>("dropLogo");
+      if (!check->isChecked()) testsupport::click(check);
+      testsupport::click(button(d, "OK"));
+    });
+    h.messages.answers().push_back(answer);
+    h.frame().runCommand(ID_ADD_FRAME);
+  };
+  addWithLogo(platform::MessageAnswer::No);
+  EXPECT_EQ(h.app().m_frameList.count(), 0);
+  ASSERT_EQ(h.messages.shown().size(), 1u);
+  EXPECT_EQ(h.messages.shown()[0].icon, platform::MessageIcon::Warning);
+  EXPECT_EQ(h.messages.shown()[0].text, "The logo file " + h.path("config") +
+                                            "/quiltkit/drop/logo_2x2.jpg does not exist: the frame would be saved "
+                                            "without its logo.\n\nAdd the frame all the same?");
+  addWithLogo(platform::MessageAnswer::Yes);
+  EXPECT_EQ(h.app().m_frameList.count(), 1);
+
+  // Saved, the report names the missing logo as that: the frame is there.
+  testsupport::whenModal([](QWidget* d) { testsupport::click(button(d, "OK")); });
+  h.saveAnswers.push_back(QString::fromStdString(h.path("project.jpg")));
+  h.frame().runCommand(ID_SAVE_PROJECT);
+  ASSERT_EQ(h.messages.shown().size(), 3u);
+  EXPECT_EQ(h.messages.texts().back().rfind("One frame was placed without its logo or legend:\n1 ff420_100x75_q2.jpg: "
+                                            "its logo was not added",
+                                            0),
+            0u)
+      << h.messages.texts().back();
+  EXPECT_EQ(testsupport::judgeWritten(h.path("project.jpg")).width, 100); // the whole photo, without its logo
+}
+
+TEST(ProjectInTheProgram, SaveProjectWaitsForFramesAndProposesAGridThatHoldsThem) {
+  AppHarness h;
+  h.frame().updateCommands();
+  EXPECT_FALSE(h.frame().action(ID_SAVE_PROJECT)->isEnabled()); // nothing to join
+  // The grid proposed, and what the user confirms: columns x rows.
+  const auto saveWith = [&h](const char* expected, const char* columns, const char* rows) {
+    testsupport::whenModal([=](QWidget* d) {
+      auto* c = d->findChild<QLineEdit*>("columns");
+      auto* r = d->findChild<QLineEdit*>("rows");
+      EXPECT_EQ((c->text() + "x" + r->text()).toStdString(), expected);
+      c->setText(columns);
+      r->setText(rows);
+      testsupport::click(button(d, "OK"));
+    });
+    h.saveAnswers.push_back(QString::fromStdString(h.path(std::string("grid") + expected + columns + ".jpg")));
+    h.frame().runCommand(ID_SAVE_PROJECT);
+  };
+  addFrame(h, "gray_17x17.jpg", 8, 8, 0, 0, false, 0);
+  EXPECT_TRUE(h.frame().action(ID_SAVE_PROJECT)->isEnabled());
+  saveWith("1x1", "1", "1"); // one frame: one cell, not nine empty ones
+  EXPECT_EQ(testsupport::judgeWritten(h.path("grid1x11.jpg")).width, 8);
+  for (int i = 0; i < 2; ++i) addFrame(h, "gray_17x17.jpg", 8, 8, 0, 0, false, 0);
+  saveWith("2x2", "3", "1"); // three: nearest to square; the user wants a row
+  addFrame(h, "gray_17x17.jpg", 8, 8, 0, 0, false, 0);
+  saveWith("2x2", "4", "1"); // the row of three no longer holds them
+  addFrame(h, "gray_17x17.jpg", 8, 8, 0, 0, false, 0);
+  saveWith("3x2", "3", "2"); // 4x1 is too small now: nearest to square again
+  EXPECT_TRUE(h.messages.texts().empty());
 }
 
 // Runs Save Project As with the dialog's values and the output path.

@@ -12,9 +12,13 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <filesystem>
+
 #include "app/command_ids.h"
 #include "gui/document_options.h"
 #include "gui/widgets/dib_doc.h"
+#include "support/test_files.h"
+#include "transform/write_options.h"
 
 #include "app/main_frame.h"
 #include "app/quiltkit_app.h"
@@ -42,10 +46,11 @@ TEST(Startup, SettingsAndDropPathsLiveInTheStartDirectory) {
   EXPECT_EQ(gui::dropFileFor(h.app().documentOptions(), 0, 4, 32), dir + "art/brand_0x4.jpg");
 }
 
-TEST(Startup, WithoutASettingsFileArithmeticCodingAndAllMarkers) {
+TEST(Startup, WithoutASettingsFileOptimizedHuffmanAndTheConfigurationFolder) {
   AppHarness h;
   ASSERT_TRUE(h.started());
-  EXPECT_EQ(h.app().OptimizeCoding, 2);
+  EXPECT_EQ(h.app().OptimizeCoding, 1); // files every viewer reads
+  EXPECT_EQ(h.app().documentOptions().write.coding, transform::CodingMethod::Optimized);
   EXPECT_EQ(h.app().CopyOption, 2);
   EXPECT_EQ(h.app().DropLogo, 0);
   EXPECT_EQ(h.app().m_bBlockGrid, 0);
@@ -53,6 +58,18 @@ TEST(Startup, WithoutASettingsFileArithmeticCodingAndAllMarkers) {
   EXPECT_EQ(h.app().m_define.m_nDefineWidth, 208);
   EXPECT_EQ(h.app().m_define.m_nDefineX, -1);
   EXPECT_TRUE(h.frame().mdiArea()->subWindowList().isEmpty()); // no document window without files
+
+  // No quiltkit.inf in the start directory: the settings and the drop files
+  // live in $XDG_CONFIG_HOME/quiltkit/, made when the settings are saved.
+  const std::string folder = h.path("config") + "/quiltkit/";
+  EXPECT_EQ(h.app().m_szSettingsPath, folder + "quiltkit.inf");
+  EXPECT_EQ(h.app().m_szDropPath[0].path, folder + "drop/logo_xxx.jpg");
+  EXPECT_EQ(h.app().m_szDropPath[2].path, folder + "drop/legend2_xxx.jpg");
+  EXPECT_EQ(h.app().WriteSettingsFile(), 1);
+  const std::vector<uint8_t> written = testsupport::readFileBytes(folder + "quiltkit.inf");
+  const std::string text(written.begin(), written.end());
+  EXPECT_NE(text.find("LogoFileBase = drop/logo\r\n"), std::string::npos) << text;
+  EXPECT_FALSE(std::filesystem::exists(h.path("quiltkit.inf")));
 }
 
 TEST(Startup, CommandLineFilesOpenEachInAWindow) {
@@ -67,12 +84,31 @@ TEST(Startup, CommandLineFilesOpenEachInAWindow) {
   EXPECT_EQ(windows[1]->windowTitle(), "b.jpg");
 }
 
-TEST(Startup, ACommandLineFileThatCannotBeOpenedFailsTheStart) {
+TEST(Startup, FilesThatCannotBeOpenedAreNamedInOneErrorAndTheOthersOpen) {
   testsupport::ScratchDir files;
-  testsupport::writeFileBytes(files.path("not.jpg"), {'n', 'o', 't'});
-  AppHarness h("", {files.path("not.jpg")});
-  EXPECT_FALSE(h.started());
-  EXPECT_EQ(h.messages.texts(), std::vector<std::string>{"Cannot load image"});
+  testsupport::copyFixture("gray_17x17.jpg", files.path("a.jpg"));
+  testsupport::writeFileBytes(files.path("not.jpg"), {'n', 'o', 't', 'e', 's'});
+  testsupport::copyFixture("ff420_17x17_q5.jpg", files.path("b.jpg"));
+  const auto arg = [&files](const char* name) { return files.path(name); };
+  {
+    AppHarness h("", {arg("a.jpg"), arg("not.jpg"), arg("gone.jpg"), arg("b.jpg")});
+    EXPECT_TRUE(h.started()); // the program keeps running with what opened
+    EXPECT_EQ(h.frame().mdiArea()->subWindowList().size(), 2);
+    ASSERT_EQ(h.messages.shown().size(), 1u);
+    EXPECT_EQ(h.messages.shown()[0].icon, platform::MessageIcon::Error);
+    EXPECT_EQ(h.messages.shown()[0].text,
+              "Cannot open 2 files:\n"
+              "not.jpg: not a JPEG file (it starts with 6E 6F 74 65, where a JPEG file starts with FF D8)\n"
+              "gone.jpg: no such file or directory");
+  }
+  {
+    AppHarness h("", {arg("not.jpg")}); // nothing could be opened: the start fails
+    EXPECT_FALSE(h.started());
+    EXPECT_EQ(
+        h.messages.texts(),
+        std::vector<std::string>{
+            "Cannot open not.jpg: not a JPEG file (it starts with 6E 6F 74 65, where a JPEG file starts with FF D8)"});
+  }
 }
 
 } // namespace

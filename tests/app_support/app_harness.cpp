@@ -39,6 +39,8 @@ AppHarness::AppHarness(const std::string& settings, const std::vector<std::strin
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(dir_.path("settings")));
   EXPECT_EQ(chdir(dir_.dir.c_str()), 0);
   setenv("XDG_RUNTIME_DIR", dir_.dir.c_str(), 1); // the instance socket stays in this test
+  // The user's configuration folder, where the settings file goes without one in the start directory.
+  setenv("XDG_CONFIG_HOME", dir_.path("config").c_str(), 1);
   // Views start at 1:1 here unless a test turns "Fit Large Images" on (or
   // removes the key, to see the default of a user who never set it).
   QSettings().setValue("fitLargeImages", false);

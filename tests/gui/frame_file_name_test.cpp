@@ -37,3 +37,28 @@ TEST(FrameFileName, BesideTheImageWithTheFrameSizeAndNumberedPastExistingFiles) 
 }
 
 } // namespace
+
+namespace {
+
+TEST(FrameFileName, ATypedNameIsAJpegFilesName) {
+  const struct {
+    const char* typed;
+    const char* written;
+  } cases[] = {
+      {"/out/frame.jpg", "/out/frame.jpg"},
+      {"/out/FRAME.JPG", "/out/FRAME.JPG"},
+      {"/out/a.jpeg", "/out/a.jpeg"},
+      {"/out/a.Jpe", "/out/a.Jpe"},
+      {"/out/a.JFIF", "/out/a.JFIF"},
+      {"/out/frame", "/out/frame.jpg"},
+      {"/out/out.png", "/out/out.png.jpg"}, // another image format's name: never JPEG data under it
+      {"/out/scan.TIFF", "/out/scan.TIFF.jpg"},
+      {"/out/frame.v2", "/out/frame.v2.jpg"},
+      {"/out/.jpg", "/out/.jpg.jpg"}, // a hidden file named only "jpg" has no extension
+      {"/out/jpg", "/out/jpg.jpg"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(gui::jpegFileName(c.typed), c.written) << c.typed;
+}
+
+} // namespace

@@ -24,6 +24,10 @@ TEST(ViewZoom, LevelsFitAndText) {
   EXPECT_DOUBLE_EQ(gui::fitZoom(4000, 1000, 800, 600), 0.2);     // the narrower way decides
   EXPECT_DOUBLE_EQ(gui::fitZoom(100, 50, 800, 600), 8.0);        // at most 8
   EXPECT_DOUBLE_EQ(gui::fitZoom(65500, 10, 100, 100), 1.0 / 16); // at least 1/16
+  // 56 / 100 is a last bit above 0.56: 100 pixels would take 57, not 56.
+  const gui::ViewTransform fitted{gui::fitZoom(100, 50, 56, 600), 0, 0};
+  EXPECT_EQ(fitted.screenLength(100), 56);
+  EXPECT_NEAR(fitted.zoom, 0.56, 1e-12);
   EXPECT_EQ(gui::zoomText(0.25), "25%");
   EXPECT_EQ(gui::zoomText(1.0 / 16), "6%");
   EXPECT_EQ(gui::zoomText(8), "800%");

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -255,13 +256,34 @@ TEST(BitmapLoader, CreateBitmapBlockRoundsDepth) {
   }
 }
 
-TEST(BitmapLoader, FailuresGiveNoBitmap) {
-  int w = 0, h = 0;
-  EXPECT_EQ(pixels::LoadJpegBitmap((testsupport::fixturePath("no_such_file.jpg")).c_str(), &w, &h), nullptr);
-  const std::string notJpeg = testing::TempDir() + "not_a_jpeg.jpg";
-  { std::ofstream(notJpeg, std::ios::binary) << "this is not a JPEG file"; }
-  EXPECT_EQ(pixels::LoadJpegBitmap(notJpeg.c_str(), &w, &h), nullptr);
-  std::remove(notJpeg.c_str());
+TEST(BitmapLoader, FailuresGiveNoBitmapAndSayWhy) {
+  const testsupport::ScratchDir dir;
+  std::filesystem::create_directory(dir.path("folder.jpg"));
+  testsupport::writeFileBytes(dir.path("empty.jpg"), {});
+  testsupport::writeFileBytes(dir.path("text.jpg"), {'h', 'e', 'l', 'l', 'o'});
+  testsupport::writeFileBytes(dir.path("png.jpg"), {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
+  testsupport::writeFileBytes(dir.path("soi.jpg"), {0xFF, 0xD8});
+  testsupport::writeFileBytes(dir.path("two.jpg"), testsupport::flatComponentsJpeg({1, 2}, {10, 20}));
+  const struct {
+    const char* name;
+    const char* reason; // what the failure starts with
+  } cases[] = {
+      {"missing.jpg", "No such file or directory"},
+      {"folder.jpg", "it is a folder"},
+      {"empty.jpg", "the file is empty"},
+      {"text.jpg", "not a JPEG file (it starts with 68 65 6C 6C, where a JPEG file starts with FF D8)"},
+      {"png.jpg", "not a JPEG file (it starts with 89 50 4E 47: a PNG image)"},
+      {"soi.jpg", ""}, // the decoder's own words, whatever they are
+      {"two.jpg", "its colour space cannot be shown"},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStderr(); // the decoder's messages
+    const pixels::BitmapLoadResult result = pixels::loadBitmap(dir.path(c.name).c_str(), {});
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result.bitmap, nullptr) << c.name;
+    EXPECT_FALSE(result.failure.empty()) << c.name;
+    EXPECT_EQ(result.failure.substr(0, std::string(c.reason).size()), c.reason) << c.name;
+  }
 }
 
 TEST(BitmapLoader, TruncatedFileIsShown) {
@@ -293,7 +315,7 @@ TEST(BitmapLoader, ImagesOverTheMemoryBudgetAreRefused) {
     const std::string said = testing::internal::GetCapturedStderr();
     unsetenv("JPEGMEM");
     EXPECT_EQ(refused, nullptr);
-    EXPECT_EQ(failure, "Image is too large");
+    EXPECT_EQ(failure.rfind("Image is too large: 1920x1080 pixels need", 0), 0u) << failure;
     EXPECT_NE(said.find("1920x1080 pixels need"), std::string::npos) << said;
     EXPECT_TRUE(load(path).ok) << "the default budget admits it";
   }

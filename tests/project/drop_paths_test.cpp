@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The start directory, the settings path in it, and the drop file paths
-// with their block size tags.
+// The start directory, where the settings file lives, and the drop file
+// paths with their block size tags.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,6 +26,45 @@ TEST(DropPaths, SettingsFileLivesInTheStartDirectory) {
     EXPECT_EQ(start, c.start) << c.current;
     EXPECT_EQ(project::settingsFilePath(start), c.settings) << c.current;
   }
+}
+
+TEST(DropPaths, TheSettingsFileOfTheStartDirectoryElseOfTheUsersConfigurationFolder) {
+  EXPECT_EQ(project::configurationHome("/home/u/.cfg", "/home/u"), "/home/u/.cfg");
+  EXPECT_EQ(project::configurationHome(nullptr, "/home/u"), "/home/u/.config");
+  EXPECT_EQ(project::configurationHome("", "/home/u"), "/home/u/.config");
+  EXPECT_EQ(project::configurationHome("relative/cfg", "/home/u"), "/home/u/.config"); // the rules ignore it
+  EXPECT_EQ(project::configurationHome(nullptr, nullptr), "");
+  EXPECT_EQ(project::configurationHome(nullptr, ""), "");
+
+  const struct {
+    const char* what;
+    const char* configHome;
+    bool inStart; // a quiltkit.inf exists in the start directory
+    const char* settings;
+  } cases[] = {
+      {"a file of an earlier version in the start directory", "/home/u/.config", true, "/w/quiltkit.inf"},
+      {"none there: the configuration folder's", "/home/u/.config", false, "/home/u/.config/quiltkit/quiltkit.inf"},
+      {"a configuration folder given with its slash", "/c/", false, "/c/quiltkit/quiltkit.inf"},
+      {"no home at all: the start directory's", "", false, "/w/quiltkit.inf"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = project::settingsFilePath("/w/", c.configHome, [&c](const std::string& candidate) {
+      return c.inStart && candidate == "/w/quiltkit.inf";
+    });
+    EXPECT_EQ(path, c.settings) << c.what;
+  }
+  EXPECT_EQ(project::folderOf("/home/u/.config/quiltkit/quiltkit.inf"), "/home/u/.config/quiltkit/");
+  EXPECT_EQ(project::folderOf("quiltkit.inf"), "");
+}
+
+TEST(DropPaths, DropFilesLieBesideTheSettingsFileUnlessTheirBaseIsAbsolute) {
+  project::Preferences prefs;
+  prefs.LogoFileBase = "/srv/brand/logo";
+  prefs.Legend1FileBase = "legends\\first"; // set by hand the Windows way
+  const auto drops = project::makeDropPaths(project::folderOf("/home/u/.config/quiltkit/quiltkit.inf"), prefs);
+  EXPECT_EQ(drops[0].path, "/srv/brand/logo_xxx.jpg");
+  EXPECT_EQ(drops[1].path, "/home/u/.config/quiltkit/legends/first_xxx.jpg");
+  EXPECT_EQ(drops[2].path, "/home/u/.config/quiltkit/drop/legend2_xxx.jpg");
 }
 
 TEST(DropPaths, FileBaseBelowTheStartDirectoryWithItsSizeTag) {

@@ -119,9 +119,9 @@ TEST(FrameList, DialogTexts) {
   EXPECT_EQ(list.countText(), "10 Frames in List");
   EXPECT_EQ(FrameList().countText(), "0 Frames in List");
   using Row = std::array<std::string, project::kFrameListColumnCount>;
-  EXPECT_EQ(list.rowTexts(0), (Row{" 1.", "f1.jpg", "320x240+16+32", "16x16", "1", "2"}));
-  EXPECT_EQ(list.rowTexts(9), (Row{"10.", "f10.jpg", "320x240+16+32", "16x16", "1", "2"}));
-  EXPECT_STREQ(project::kFrameListColumns[2].caption, "Cropspec");
+  EXPECT_EQ(list.rowTexts(0), (Row{" 1.", "f1.jpg", "320x240+16+32", "16x16", "yes", "2"}));
+  EXPECT_EQ(list.rowTexts(9), (Row{"10.", "f10.jpg", "320x240+16+32", "16x16", "yes", "2"}));
+  EXPECT_STREQ(project::kFrameListColumns[2].caption, "Frame");
   EXPECT_EQ(project::kFrameListColumns[3].width, 48);
 }
 

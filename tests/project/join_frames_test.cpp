@@ -201,7 +201,11 @@ TEST(JoinFrames, MissingFramesAreNamedWithTheirReason) {
   EXPECT_EQ(report.missing[2].frame, 3);
   EXPECT_EQ(report.missing[2].reason, "its logo was not added: cannot read " + dir.path("logo_2x2.jpg") +
                                           ": Cannot open input file: No such file or directory");
-  EXPECT_EQ(report.framesPlaced, 2); // the first, and the last without its logo
+  const project::FramePart parts[] = {report.missing[0].part, report.missing[1].part, report.missing[2].part};
+  EXPECT_EQ(parts[0], project::FramePart::Frame);
+  EXPECT_EQ(parts[1], project::FramePart::Frame);
+  EXPECT_EQ(parts[2], project::FramePart::Logo); // the frame itself is there
+  EXPECT_EQ(report.framesPlaced, 2);             // the first, and the last without its logo
   EXPECT_FALSE(report.cancelled);
   EXPECT_FALSE(log.messages.empty()) << "the caller's log receives every step's messages";
   ImagePlanes joined = testsupport::judgePlanes(out), source = testsupport::judgePlanes(a);

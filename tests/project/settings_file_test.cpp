@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
+
+#include <cerrno>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -64,13 +67,14 @@ Preferences read(const std::string& content, Preferences prefs = {}) {
   return prefs;
 }
 
-TEST(SettingsFile, StartsWithArithmeticCodingAndAllMarkers) {
-  const Preferences p;
-  EXPECT_EQ(p.OptimizeCoding, 2);
+TEST(SettingsFile, StartsWithOptimizedHuffmanCodingAndAllMarkers) {
+  const Preferences p; // files every viewer opens
+  EXPECT_EQ(p.OptimizeCoding, 1);
+  EXPECT_EQ(project::writeOptions(p).coding, transform::CodingMethod::Optimized);
   EXPECT_EQ(p.CopyOption, 2);
   EXPECT_EQ(p.DropLogo + p.DropLegend + p.DefineFrame, 0);
-  EXPECT_EQ(p.LogoFileBase, "drop\\logo");
-  EXPECT_EQ(p.Legend3FileBase, "drop\\legend3");
+  EXPECT_EQ(p.LogoFileBase, "drop/logo");
+  EXPECT_EQ(p.Legend3FileBase, "drop/legend3");
   EXPECT_TRUE(p.FileComment.empty() && p.Legend0Info.empty());
 }
 
@@ -177,13 +181,13 @@ TEST(SettingsFile, WrittenFileReadsBackIdentically) {
   written.LogoText = "Firmen&logo";
   written.LogoMenu = std::string(63, 'm');
   written.Legend2Info = std::string(127, 'i');
-  written.LogoFileBase = "art\\brand";
+  written.LogoFileBase = "art/brand";
   written.Legend1FileBase.clear();
   const std::string content = project::formatSettings(written);
   EXPECT_EQ(read(content, marked()), written) << "empty texts are read too";
 
-  const testsupport::ScratchDir dir;
-  const std::string path = dir.path("quiltkit.inf");
+  const testsupport::ScratchDir dir; // into a configuration folder not made yet
+  const std::string path = dir.path("config/quiltkit/quiltkit.inf");
   ASSERT_EQ(project::WriteSettingsFile(path, written), 1);
   const std::vector<uint8_t> bytes = testsupport::readFileBytes(path);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), content);
@@ -197,10 +201,22 @@ TEST(SettingsFile, WritesExactly25LinesEndingInCrLf) {
   const std::vector<std::string> lines = split(content, "\r\n");
   ASSERT_EQ(lines.size(), size_t(kLines));
   EXPECT_EQ(join(lines, "\r\n"), content) << "every line, the last included, ends in CR LF";
-  EXPECT_EQ(lines[0], "OptimizeCoding = 2");
+  EXPECT_EQ(lines[0], "OptimizeCoding = 1");
   EXPECT_EQ(lines[8], "LogoInfo = ");
-  EXPECT_EQ(lines[9], "LogoFileBase = drop\\logo");
-  EXPECT_EQ(lines[24], "Legend3FileBase = drop\\legend3");
+  EXPECT_EQ(lines[9], "LogoFileBase = drop/logo");
+  EXPECT_EQ(lines[24], "Legend3FileBase = drop/legend3");
+}
+
+TEST(SettingsFile, BackslashesOfAnOldFileAreReadAsSeparatorsAndWrittenAsSlashes) {
+  Preferences old = marked();
+  old.LogoFileBase = "art\\brand\\logo";
+  old.Legend2FileBase = "drop\\legend2";
+  old.LogoText = "A\\B"; // not a file base: as it was
+  Preferences got = read(project::formatSettings(old));
+  EXPECT_EQ(got.LogoFileBase, "art/brand/logo");
+  EXPECT_EQ(got.Legend2FileBase, "drop/legend2");
+  EXPECT_EQ(got.LogoText, "A\\B");
+  EXPECT_NE(project::formatSettings(got).find("LogoFileBase = art/brand/logo\r\n"), std::string::npos);
 }
 
 TEST(SettingsFile, CrLfAndLfFilesReadTheSame) {
@@ -220,9 +236,21 @@ TEST(SettingsFile, MissingOrEmptyFileKeepsEveryValue) {
 }
 
 TEST(SettingsFile, UnwritablePathWritesNothing) {
-  EXPECT_EQ(project::WriteSettingsFile("/nonexistent/quiltkit.inf", Preferences{}), 0);
   const testsupport::ScratchDir dir;
+  testsupport::writeFileBytes(dir.path("file"), {'x'});
+  errno = 0;
+  EXPECT_EQ(project::WriteSettingsFile(dir.path("file/quiltkit.inf"), Preferences{}), 0) << "a file for a folder";
+  EXPECT_NE(errno, 0);
   EXPECT_EQ(project::WriteSettingsFile(dir.dir, Preferences{}), 0) << "a directory";
+}
+
+TEST(SettingsFile, AMissingFolderIsMadeFirst) {
+  const testsupport::ScratchDir dir;
+  const std::string path = dir.path("config/quiltkit/quiltkit.inf"); // as in a fresh configuration folder
+  EXPECT_EQ(project::WriteSettingsFile(path, marked()), 1);
+  Preferences got;
+  project::ReadSettingsFile(path, got);
+  EXPECT_EQ(got, marked());
 }
 
 // A write that fails part-way (a file-size limit, as on a full disk) or a

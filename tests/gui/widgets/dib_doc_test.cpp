@@ -13,6 +13,7 @@
 
 #include <cstring>
 
+#include "gui/open_failure.h"
 #include "gui/widgets/dib_doc.h"
 #include "gui/widgets/dib_view.h"
 #include "gui/widgets/document_prompts.h"
@@ -67,26 +68,32 @@ TEST(ImageDocument, CmykOpensAsColour) {
   EXPECT_EQ(doc->storedRows().pixel(0, 0), qRgb(255, 128, 0));
 }
 
-TEST(ImageDocument, FilesThatCannotBeShownGiveTheirMessagesAndNoDocument) {
+TEST(ImageDocument, FilesThatCannotBeShownSayWhyAndGiveNoDocument) {
   const struct {
     const char* name;
     std::vector<uint8_t> content; // empty: no file at all
-    std::vector<std::string> messages;
+    std::string reason;           // loadFailure()
   } cases[] = {
-      {"missing.jpg", {}, {"Cannot load image"}},
-      {"text.jpg", {'h', 'e', 'l', 'l', 'o'}, {"Cannot load image"}},
-      {"two.jpg",
-       testsupport::flatComponentsJpeg({1, 2}, {10, 20}),
-       {"Unsupported output color space", "Cannot load image"}},
+      {"missing.jpg", {}, "No such file or directory"},
+      {"text.jpg",
+       {'h', 'e', 'l', 'l', 'o'},
+       "not a JPEG file (it starts with 68 65 6C 6C, where a JPEG file starts with FF D8)"},
+      {"png.jpg", {0x89, 'P', 'N', 'G', 0x0D, 0x0A}, "not a JPEG file (it starts with 89 50 4E 47: a PNG image)"},
+      {"two.jpg", testsupport::flatComponentsJpeg({1, 2}, {10, 20}), "its colour space cannot be shown"},
+      {"cut.jpg", {0xFF, 0xD8, 0xFF}, "JPEG datastream contains no image"}, // the decoder's own words
   };
   for (const auto& c : cases) {
     DocumentHarness h;
     if (!c.content.empty()) testsupport::writeFileBytes(h.path(c.name), c.content);
-    EXPECT_EQ(h.openFile(h.path(c.name)), nullptr) << c.name;
-    EXPECT_EQ(h.messages.texts(), c.messages) << c.name;
-    EXPECT_EQ(h.messages.shown().back().icon, platform::MessageIcon::Information);
-    EXPECT_EQ(h.messages.shown().back().caption, "");
-    EXPECT_EQ(h.messages.shown().front().caption, c.messages.size() > 1 ? "JPEG Error" : "");
+    const std::shared_ptr<CDibDoc> doc = CDibDoc::create();
+    const DocumentResult result = doc->openFile(h.path(c.name));
+    EXPECT_FALSE(result.done) << c.name;
+    EXPECT_EQ(doc->loadFailure().toStdString(), c.reason) << c.name;
+    // One error for the window that asked, naming the file with the reason.
+    ASSERT_EQ(result.messages.size(), 1u) << c.name;
+    EXPECT_EQ(result.messages[0].text, gui::openFailureText({{c.name, c.reason}})) << c.name;
+    EXPECT_EQ(result.messages[0].icon, platform::MessageIcon::Error) << c.name;
+    EXPECT_TRUE(h.messages.shown().empty()) << c.name; // nothing shown by the document itself
   }
 }
 

@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -72,9 +74,16 @@ TEST(FrameListDialog, ShowsTheFramesAndDeletesTheSelectedRows) {
     ASSERT_EQ(table->rowCount(), 6);
     QStringList header;
     for (int c = 0; c < table->columnCount(); ++c) header << table->horizontalHeaderItem(c)->text();
-    EXPECT_EQ(header.join("|"), "Nr.|Filename|Cropspec|Block|Lo.|Le.");
-    EXPECT_EQ(table->columnWidth(1), 96);
-    EXPECT_EQ(rowText(table, 2), " 3.|f3.jpg|48x16+0+0|16x16|1|2");
+    EXPECT_EQ(header.join("|"), "No.|File|Frame|Block|Logo|Legend");
+    EXPECT_EQ(rowText(table, 2), " 3.|f3.jpg|48x16+0+0|16x16|yes|2");
+    EXPECT_EQ(table->item(1, 4)->text() + "|" + table->item(0, 5)->text(), "no|none");
+    // Every column shows its texts whole, and the dialog shows every column.
+    for (int c = 0; c < table->columnCount(); ++c)
+      EXPECT_GE(table->columnWidth(c), table->fontMetrics().horizontalAdvance(table->item(2, c)->text())) << c;
+    EXPECT_GE(table->viewport()->width(), table->horizontalHeader()->length() - table->columnWidth(5) + 1);
+    EXPECT_TRUE(qobject_cast<QDialog*>(d)->isSizeGripEnabled());
+    // Delete waits for a selected row.
+    EXPECT_FALSE(button(d, "Delete")->isEnabled());
 
     // Rows 2 and 5 selected together: one question, both gone, the rest renumbered.
     selectRows(table, {1, 4});
@@ -86,12 +95,14 @@ TEST(FrameListDialog, ShowsTheFramesAndDeletesTheSelectedRows) {
     EXPECT_EQ(messages.shown().back().owner, d); // the dialog asks
     EXPECT_EQ(d->findChild<QLabel*>("count")->text(), "4 Frames in List");
     ASSERT_EQ(table->rowCount(), 4);
+    EXPECT_FALSE(button(d, "Delete")->isEnabled()); // the deleted rows were the selection
     EXPECT_EQ(table->item(1, 0)->text(), " 2.");
     EXPECT_EQ(table->item(1, 2)->text(), "48x16+0+0");
     EXPECT_EQ(table->item(3, 2)->text(), "96x16+0+0");
 
     // Cancelled: nothing goes.
     selectRows(table, {0});
+    EXPECT_TRUE(button(d, "Delete")->isEnabled());
     messages.answers().push_back(platform::MessageAnswer::Cancel);
     testsupport::click(button(d, "Delete"));
     EXPECT_EQ(messages.texts().back(), "Delete Frame Nr. 1?");
@@ -101,19 +112,15 @@ TEST(FrameListDialog, ShowsTheFramesAndDeletesTheSelectedRows) {
   EXPECT_EQ(frames.count(), 4);
 }
 
-TEST(FrameListDialog, DeleteWithoutAnySelectionSaysSo) {
+// Delete is enabled only while the user has selected a row: not on an
+// empty list, not for the row the table's focus alone makes current.
+TEST(FrameListDialog, DeleteIsEnabledOnlyWithARowTheUserSelected) {
   testsupport::MessageRecorder messages;
   project::FrameList frames;
-  withFrameList(frames, [&messages](QWidget* d) {
-    testsupport::click(button(d, "Delete"));
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{"No Frame selected."});
+  withFrameList(frames, [](QWidget* d) {
+    EXPECT_FALSE(button(d, "Delete")->isEnabled());
     testsupport::click(button(d, "OK"));
   });
-}
-
-TEST(FrameListDialog, DeleteCountsOnlyRowsTheUserSelected) {
-  testsupport::MessageRecorder messages;
-  project::FrameList frames;
   frames.add(entry("a.jpg", 32, false, 0));
   frames.add(entry("b.jpg", 16, false, 0));
   withFrameList(frames, [&messages](QWidget* d) {
@@ -122,17 +129,17 @@ TEST(FrameListDialog, DeleteCountsOnlyRowsTheUserSelected) {
     // The table takes the focus (and with it a current row), but nothing is selected.
     table->setFocus();
     QApplication::processEvents();
-    remove->setFocus();
-    QTest::keyClick(remove, Qt::Key_Space);
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{"No Frame selected."});
+    EXPECT_FALSE(remove->isEnabled());
     // The user selects the second row with the keyboard: that one is asked about.
-    table->setFocus();
     QTest::keyClick(table, Qt::Key_Home);
     QTest::keyClick(table, Qt::Key_Down);
+    EXPECT_TRUE(remove->isEnabled());
     remove->setFocus();
     messages.answers().push_back(platform::MessageAnswer::Cancel);
     QTest::keyClick(remove, Qt::Key_Space);
-    EXPECT_EQ(messages.texts().back(), "Delete Frame Nr. 2?");
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Delete Frame Nr. 2?"});
+    table->clearSelection();
+    EXPECT_FALSE(remove->isEnabled());
     testsupport::click(button(d, "OK"));
   });
   EXPECT_EQ(frames.count(), 2);

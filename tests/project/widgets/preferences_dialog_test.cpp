@@ -69,7 +69,7 @@ constexpr const char* kSettings =
 TEST(PreferencesDialog, OkWithoutChangesKeepsAllFive) {
   Settings h(kSettings);
   const std::string before = five(h.prefs);
-  withPreferences(h, [](QWidget* d) { testsupport::click(button(d, "&OK")); });
+  withPreferences(h, [](QWidget* d) { testsupport::click(button(d, "OK")); });
   EXPECT_EQ(five(h.prefs), before);
   EXPECT_EQ(before, "1 0 1 3 1");
 }
@@ -82,7 +82,7 @@ TEST(PreferencesDialog, CaptionsComeFromTheTextPreferences) {
     EXPECT_EQ(child<QRadioButton>(d, "legend1")->text(), "Map legend");
     EXPECT_TRUE(child<QRadioButton>(d, "coding1")->isChecked());
     EXPECT_TRUE(child<QRadioButton>(d, "legend3")->isChecked());
-    testsupport::click(button(d, "&Cancel"));
+    testsupport::click(button(d, "Cancel"));
   });
 }
 
@@ -91,7 +91,7 @@ TEST(PreferencesDialog, UncheckingDropLogoWithOkChangesTheRunOnly) {
   withPreferences(h, [](QWidget* d) {
     testsupport::click(child<QCheckBox>(d, "dropLogo"));
     testsupport::click(child<QRadioButton>(d, "copy2"));
-    testsupport::click(button(d, "&OK"));
+    testsupport::click(button(d, "OK"));
   });
   EXPECT_EQ(five(h.prefs), "1 2 0 3 1");
   EXPECT_EQ(testsupport::readFileBytes(h.path()),
@@ -105,7 +105,7 @@ TEST(PreferencesDialog, SaveThenCancelKeepsTheSavedValuesAndWritesTheFile) {
     testsupport::click(child<QRadioButton>(d, "legend2"));
     testsupport::click(child<QCheckBox>(d, "defineFrame"));
     testsupport::click(button(d, "&Save"));
-    testsupport::click(button(d, "&Cancel"));
+    testsupport::click(button(d, "Cancel"));
   });
   EXPECT_EQ(five(h.prefs), "0 2 0 2 1");
   const std::vector<uint8_t> file = testsupport::readFileBytes(h.path());
@@ -113,7 +113,7 @@ TEST(PreferencesDialog, SaveThenCancelKeepsTheSavedValuesAndWritesTheFile) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 25);
   EXPECT_EQ(text.substr(0, 20), "OptimizeCoding = 0\r\n");
   EXPECT_NE(text.find("DropLegend = 2\r\n"), std::string::npos);
-  EXPECT_NE(text.find("LogoFileBase = drop\\logo\r\n"), std::string::npos);
+  EXPECT_NE(text.find("LogoFileBase = drop/logo\r\n"), std::string::npos);
 }
 
 // A settings file that cannot be written (here a directory stands in its
@@ -124,7 +124,7 @@ TEST(PreferencesDialog, SaveThatFailsSaysWhy) {
   const std::vector<std::string> before = h.dir.entries();
   withPreferences(h, [](QWidget* d) {
     testsupport::click(button(d, "&Save"));
-    testsupport::click(button(d, "&Cancel"));
+    testsupport::click(button(d, "Cancel"));
   });
   const std::vector<std::string> texts = h.messages.texts();
   ASSERT_EQ(texts.size(), 1u);
@@ -146,7 +146,7 @@ TEST(PreferencesDialog, LoadShowsTheFileAtOnce) {
     EXPECT_FALSE(child<QRadioButton>(d, "copy2")->isChecked());
     EXPECT_TRUE(child<QCheckBox>(d, "dropLogo")->isChecked());
     EXPECT_EQ(child<QCheckBox>(d, "dropLogo")->text(), "Drop Logo"); // captions are not renewed
-    testsupport::click(button(d, "&Cancel"));
+    testsupport::click(button(d, "Cancel"));
   });
   EXPECT_EQ(five(h.prefs), "1 1 1 3 1"); // Load acted at once; Cancel undoes nothing
 }
