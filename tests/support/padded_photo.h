@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A photo-like picture framed by a uniform border, made by ffmpeg (its
-// mandelbrot source, its pad filter, its JPEG encoder): the fixture of the
-// border trimming tests, built at run time.
+// mandelbrot source or a real photo cut from a fixture, its pad filter, its
+// noise filter, its JPEG encoder): the fixture of the border trimming
+// tests, built at run time.
 #pragma once
 
 #include <string>
@@ -17,6 +18,8 @@ struct PaddedPhoto {
   int paddedHeight = 260;
   std::string colour = "white";    // the border, as ffmpeg names colours
   std::string pixFmt = "yuvj420p"; // sampling of the JPEG file
+  std::string photo = "";          // a fixture of tests/data to cut the picture from (its top-left); "": mandelbrot
+  int noise = 0;                   // strength of ffmpeg's noise over the whole image (border included); 0: none
 };
 
 // Writes the padded picture to `path` as a JPEG file; false when ffmpeg fails.
