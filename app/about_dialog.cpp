@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The About box: icon, product and version, authorship, what the program
-// does, and what it is built on.
+// does, its licence, and what it is built on.
 #include "app/about_dialog.h"
 
 #include <QDialogButtonBox>
@@ -25,6 +25,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
                                   "Copyright (C) 2026 the Quiltkit developers<br><br>"
                                   "Crops and joins JPEG files losslessly, block by block,<br>"
                                   "with the development code of its own JPEG codec (ITU-T T.81).<br><br>"
+                                  "Free software under the MIT License: you may use, copy,<br>"
+                                  "change and share it; there is no warranty.<br><br>"
                                   "Built on Qt %2.")
                               .arg(QK_VERSION, qVersion()));
   text->setObjectName("aboutText");

@@ -31,7 +31,13 @@ int main(int argc, char** argv) {
   const app::CommandLine line = app::parseCommandLine(argc, argv);
   switch (line.action) {
     case app::CommandLine::Action::Help: std::fputs(app::usageText().c_str(), stdout); return 0;
-    case app::CommandLine::Action::Version: std::printf("quiltkit %s\n", QK_VERSION); return 0;
+    case app::CommandLine::Action::Version:
+      std::printf(
+          "quiltkit %s\n"
+          "Copyright (C) 2026 the Quiltkit developers\n"
+          "License MIT: you may use, copy, change and share it; there is no warranty.\n",
+          QK_VERSION);
+      return 0;
     case app::CommandLine::Action::UsageError:
       std::fprintf(stderr, "quiltkit: %s\n%s", line.error.c_str(), app::usageText().c_str());
       return kUsageError;
@@ -43,7 +49,8 @@ int main(int argc, char** argv) {
   if (!haveDisplay()) {
     std::fprintf(stderr,
                  "quiltkit: no display to show windows on. Run it on a desktop, or without one\n"
-                 "under a virtual display: xvfb-run scripts/run [FILE...]\n");
+                 "under a virtual display: xvfb-run %s [FILE...]\n",
+                 argv[0]);
     return 1;
   }
 

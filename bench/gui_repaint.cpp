@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "gui/widgets/dib_doc.h"
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
         gView->zoom(), first.count(), gRepaintSeconds * 1e3 / double(gRepaints), gRepaints, kViewSize.width(),
         kViewSize.height());
   }
-  std::system((std::string("rm -rf '") + dir + "'").c_str());
+  std::error_code ignored; // a left-over temporary directory is no failure of the benchmark
+  std::filesystem::remove_all(dir, ignored);
   return 0;
 }

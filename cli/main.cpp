@@ -112,7 +112,11 @@ int main(int argc, char** argv) {
   // report and clean up after, instead of ending the program part-way.
   signal(SIGXFSZ, SIG_IGN);
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("quiltkit-cli %s\n", QK_VERSION);
+    std::printf(
+        "quiltkit-cli %s\n"
+        "Copyright (C) 2026 the Quiltkit developers\n"
+        "License MIT: you may use, copy, change and share it; there is no warranty.\n",
+        QK_VERSION);
     return 0;
   }
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {

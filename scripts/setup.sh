@@ -15,15 +15,31 @@ qk_install_packages() {
   for p in "${QK_PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
-  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ ${#missing[@]} -gt 0 ]; then qk_install "${missing[@]}"; fi
+  qk_hardening_flags
+}
+
+qk_install() {
   if [ "$(id -u)" -ne 0 ]; then
     echo "Missing packages. Run as root:" >&2
-    echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
+    echo "  apt-get update && apt-get install -y $*" >&2
     exit 1
   fi
-  echo "Installing: ${missing[*]}" >&2
+  echo "Installing: $*" >&2
   apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >&2
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$@" >&2
+}
+
+# Debian's hardening flags, as dpkg-buildflags gives them to a package with
+# every hardening feature on (fortified functions, stack protector, full
+# RELRO with immediate binding): QK_HARDENING, the options of every build
+# tree but the sanitizer's, so the tests run the programs the package ships.
+# Paths stay absolute in the debug information (no -f*-prefix-map), for
+# debuggers run in the build tree.
+qk_hardening_flags() {
+  local -x DEB_BUILD_MAINT_OPTIONS="hardening=+all reproducible=-fixfilepath,-fixdebugpath"
+  QK_HARDENING=("-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+                "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)")
 }
 
 # Options of every build tree: warnings are errors in CI (CI=true).

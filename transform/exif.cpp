@@ -73,8 +73,7 @@ ExifInfo readExif(const uint8_t* payload, size_t length) {
 
   if (const exif::Entry* entry = s.ifd0.find(exif::kTagOrientation)) {
     if (entry->type != exif::kTypeShort || entry->count != 1) {
-      info.problems.push_back("the orientation tag has type " + std::to_string(entry->type) + " and count " +
-                              std::to_string(entry->count));
+      info.problems.push_back("the orientation tag has " + exif::typeAndCount(*entry));
     } else {
       const exif::TiffReader ordered{tiff.data, tiff.length, s.bigEndian};
       info.orientation = static_cast<int>(ordered.get16(entry->at + exif::kValueField));

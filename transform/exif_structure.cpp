@@ -68,8 +68,7 @@ Ifd readSubIfd(const TiffReader& tiff, const Ifd& parent, uint16_t tag, const st
   const Entry* entry = parent.find(tag);
   if (entry == nullptr) return {};
   if (!isPointer(*entry)) {
-    problems.push_back(name + " pointer has type " + std::to_string(entry->type) + " and count " +
-                       std::to_string(entry->count));
+    problems.push_back(name + " pointer has " + typeAndCount(*entry));
     return {};
   }
   if (std::find(seen.begin(), seen.end(), entry->value) != seen.end()) {
@@ -138,6 +137,16 @@ uint32_t typeSize(uint16_t type) { return type < std::size(kTypeSizes) ? kTypeSi
 uint32_t valueBytes(const Entry& entry) {
   const uint64_t bytes = uint64_t{typeSize(entry.type)} * entry.count;
   return bytes > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(bytes);
+}
+
+std::string typeAndCount(const Entry& entry) {
+  // One format string, kept whole in the binary (pieces of words built by
+  // string concatenation end up split in the code, where lintian's spelling
+  // check reads them as misspellings).
+  char text[48];
+  std::snprintf(text, sizeof text, "type %u and count %u", static_cast<unsigned>(entry.type),
+                static_cast<unsigned>(entry.count));
+  return text;
 }
 
 Structure parseStructure(const TiffReader& given) {

@@ -99,4 +99,8 @@ uint32_t typeSize(uint16_t type);
 // Byte size of an entry's values when it fits in 32 bits, else UINT32_MAX.
 uint32_t valueBytes(const Entry& entry);
 
+// "type T and count N": the shape of an entry that is not what its tag needs,
+// for the problems reported.
+std::string typeAndCount(const Entry& entry);
+
 } // namespace transform::exif

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
 
 namespace benchsupport {
 
@@ -91,7 +92,8 @@ int runPhotoBenchmarks(int argc, char** argv, const char* name, const std::funct
     benchmark::Shutdown();
     met = summary();
   }
-  std::system(("rm -rf '" + dir + "'").c_str());
+  std::error_code ignored; // a left-over temporary directory is no failure of the benchmark
+  std::filesystem::remove_all(dir, ignored);
   return met ? 0 : 1;
 }
 

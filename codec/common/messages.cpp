@@ -82,7 +82,7 @@ const char* const messageTable[kMsgCount + 1] = {
     "Write to XMS failed",                                                          // 74
     "Quiltkit JPEG codec, written from ITU-T T.81",                                 // 75
     "Quiltkit codec version 90",                                                    // 76
-    "Caution: quantization tables are too coarse for baseline JPEG",                // 77
+    "Note: 16-bit quantization tables need an extended (SOF1) frame, not baseline", // 77
     "Adobe APP14 marker: version %d, flags 0x%04x 0x%04x, transform %d",            // 78
     "Unknown APP0 marker (not JFIF), length %u",                                    // 79
     "Unknown APP14 marker (not Adobe), length %u",                                  // 80

@@ -122,7 +122,8 @@ TEST(Instance, VersionHelpAndNoDisplay) {
   process.setProcessEnvironment(noDisplay(dir.dir));
   QString output;
   EXPECT_EQ(runProgram(process, {"--version"}, &output), 0);
-  EXPECT_EQ(output.trimmed().toStdString(), "quiltkit " QK_VERSION);
+  EXPECT_EQ(output.section('\n', 0, 0).toStdString(), "quiltkit " QK_VERSION);
+  EXPECT_TRUE(output.contains("\nLicense MIT")) << output.toStdString();
   EXPECT_EQ(runProgram(process, {"--help"}, &output), 0);
   EXPECT_TRUE(output.contains("usage: quiltkit [FILE...]"));
   EXPECT_EQ(runProgram(process, {"--bogus"}, &output), 2);
@@ -130,6 +131,7 @@ TEST(Instance, VersionHelpAndNoDisplay) {
   testsupport::copyFixture("gray_17x17.jpg", dir.path("a.jpg"));
   EXPECT_EQ(runProgram(process, {QString::fromStdString(dir.path("a.jpg"))}, &output), 1);
   EXPECT_TRUE(output.contains("xvfb-run")) << output.toStdString();
+  EXPECT_FALSE(output.contains("scripts/")) << output.toStdString(); // an installed program knows no source tree
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cstdio>
+
 #include "gui/widgets/dib_view.h"
 #include "qt_support/gui_harness.h"
 #include "support/test_files.h"
@@ -34,7 +36,9 @@ ImagePlanes judgeWritten(const std::string& path) {
                                     transform::WriteOptions{.coding = transform::CodingMethod::Huffman,
                                                             .copyMode = transform::MarkerCopyMode::None}),
             1);
-  return judgePlanes(copy);
+  ImagePlanes planes = judgePlanes(copy);
+  std::remove(copy.c_str());
+  return planes;
 }
 
 void defineFrameThroughDialog(CDibView* view, int width, int height, int x, int y) {

@@ -13,7 +13,7 @@ constexpr Orientation kAll[] = {TransformNone,       TransformFlipH, TransformFl
                                 TransformTransverse, TransformRot90, TransformRot180, TransformRot270};
 
 // A stored image with partial blocks on both axes: 4 + 5/8 blocks across, 2 + 5/8 down.
-constexpr int kWidth = 37, kHeight = 21, kBlock = 8;
+constexpr int kWidth = 37, kHeight = 21;
 
 TEST(Orientation, ComposesAsItsPixelMappingsDo) {
   for (Orientation a : kAll)
