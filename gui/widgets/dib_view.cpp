@@ -133,7 +133,10 @@ void CDibView::placeFrame(const transform::FrameRect& frame) {
 bool CDibView::trimBorders() {
   if (!m_pDocument->hasBitmap() || !m_pDocument->waitForFullBitmap()) return false;
   syncEditor();
-  const transform::BorderResult found = pixels::detectBitmapBorders(m_pDocument->packedBitmap());
+  // Colour bleeds from the content as far as a chroma block: the grid's step.
+  const transform::BorderReach reach{m_pDocument->gridAcross().block, m_pDocument->gridDown().block};
+  const transform::BorderResult found =
+      pixels::detectBitmapBorders(m_pDocument->packedBitmap(), transform::kBorderTolerance, reach);
   const transform::FrameRect whole{0, 0, m_pDocument->m_nImageWidth, m_pDocument->m_nImageHeight};
   const bool trimmed = found.outcome == transform::BorderOutcome::Found;
   const transform::FrameRect content = trimmed ? found.content : whole;
@@ -181,7 +184,7 @@ void CDibView::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     syncEditor();
     const QPoint p = imagePoint(event->position());
-    apply(m_editor.leftButtonDown(transform::ImagePoint{p.x(), p.y()}));
+    apply(m_editor.leftButtonDown(transform::ImagePoint{p.x(), p.y()}, transform().grabReach()));
   } else if (event->button() == Qt::RightButton) {
     emit contextMenuRequested(event->globalPosition().toPoint());
   }
@@ -195,7 +198,7 @@ void CDibView::mouseMoveEvent(QMouseEvent* event) {
   syncEditor();
   const QPoint p = imagePoint(event->position());
   apply(m_editor.mouseMove(transform::ImagePoint{p.x(), p.y()}, (event->buttons() & Qt::LeftButton) != 0,
-                           m_pDocument->options().m_bEndpointSnap != 0, transform().hoverTolerance()));
+                           m_pDocument->options().m_bEndpointSnap != 0, transform().grabReach()));
 }
 
 void CDibView::wheelEvent(QWheelEvent* event) {

@@ -211,8 +211,8 @@ TEST(FrameEditor, GrabZonesLieAlongTheFrameOwnEdgesCornersFirst) {
       {{50, 30}, 1, gui::DragIdle, none}, // inside
       {{50, 30}, 6, gui::DragIdle, none},
       {{INT_MAX, INT_MAX}, INT_MAX, gui::DragBottomRight, falling},
-      {{INT_MIN, INT_MAX}, INT_MAX, gui::DragBottomLeft, rising},
-      {{INT_MIN, 30}, 1000, gui::DragIdle, none}, // INT_MIN is beyond any reach
+      {{INT_MIN + 100, INT_MAX}, INT_MAX, gui::DragBottomLeft, rising}, // nearer the left edge than INT_MAX
+      {{INT_MIN, 30}, 1000, gui::DragIdle, none},                       // INT_MIN is beyond any reach
   };
   for (const Case& c : cases) {
     FrameEditor e = editorWithFrame(640, 480, 16, {32, 16, 48, 32});
@@ -646,7 +646,11 @@ TEST(FrameEditorEdits, EveryFinishedChangeIsOneNamedEdit) {
          return e.placeFrame({5, 5, 100, 100}, transform::GridSnap::Outward, gui::EditKind::TrimBorders);
        },
        gui::EditKind::TrimBorders, false},
-      {"a hover", [](FrameEditor& e) { return e.mouseMove({32, 30}, kNoButton, kSnap, 6); }, std::nullopt, false},
+      {"a hover",
+       [](FrameEditor& e) {
+         return e.mouseMove({32, 30}, kNoButton, kSnap, 6);
+       },
+       std::nullopt, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -682,7 +686,10 @@ TEST(FrameEditorRatio, ChoosingARatioFitsTheFrameAboutItsCentre) {
       {"16:9 with snap: the exact size three blocks away", {160, 96, 800, 600}, {16, 9}, true, {176, 176, 768, 432}},
       {"16:9 free: exact to the pixel", {160, 96, 800, 600}, {16, 9}, false, {160, 176, 800, 450}},
       {"4:3 on the whole image", {0, 0, 1920, 1080}, {4, 3}, false, {240, 0, 1440, 1080}},
-      {"4:3 on the whole image, snap: the image's edge is a block end", {0, 0, 1920, 1080}, {4, 3}, true,
+      {"4:3 on the whole image, snap: the image's edge is a block end",
+       {0, 0, 1920, 1080},
+       {4, 3},
+       true,
        {240, 0, 1440, 1080}},
       {"1:1 near the right edge stays inside", {1792, 0, 128, 1080}, {1, 1}, true, {1792, 480, 128, 128}},
       {"the ratio it has already", {64, 64, 320, 240}, {4, 3}, true, {64, 64, 320, 240}},
@@ -700,7 +707,9 @@ TEST(FrameEditorRatio, ChoosingARatioFitsTheFrameAboutItsCentre) {
     EXPECT_EQ(e.frame(), c.fitted) << e.frameText();
     EXPECT_TRUE(out.frameTextChanged);
     EXPECT_EQ(out.edit.has_value(), c.frame != c.fitted);
-    if (out.edit) EXPECT_EQ(out.edit->kind, gui::EditKind::FrameRatio);
+    if (out.edit) {
+      EXPECT_EQ(out.edit->kind, gui::EditKind::FrameRatio);
+    }
     EXPECT_TRUE(inside(e));
   }
   FrameEditor free = editorOn(640, 480, 16);
