@@ -37,6 +37,11 @@ void fileNew(const CommandContext& c) { c.app->fileNew(); }
 void fileOpen(const CommandContext& c) { c.app->fileOpen(); }
 void fileClose(const CommandContext& c) { c.doc->close(); }
 void saveCopyAs(const CommandContext& c) { c.app->saveFrameAs(c.doc); }
+void saveFrameQuickly(const CommandContext& c) { c.app->saveFrameQuickly(c.doc); }
+void nextPhoto(const CommandContext& c) { c.app->showNeighbourPhoto(c.view, 1); }
+void previousPhoto(const CommandContext& c) { c.app->showNeighbourPhoto(c.view, -1); }
+void keepFrame(const CommandContext& c) { c.app->setKeepFrame(!c.app->keepFrame()); }
+void checkKeepFrame(const CommandContext& c, QAction* a) { a->setChecked(c.app->keepFrame()); }
 void printSetup(const CommandContext& c) { c.app->printSetup(); }
 void print(const CommandContext& c) { c.view->print(c.app->printer()); }
 void printPreview(const CommandContext& c) { c.view->printPreview(c.app->printer()); }
@@ -79,16 +84,35 @@ void trimBorders(const CommandContext& c) {
 void applyExif(const CommandContext& c) { c.app->setApplyExifOrientation(!c.app->applyExifOrientation()); }
 
 // Turns what the document shows; the active view hands its carried-over frame on.
-void turn(const CommandContext& c, transform::Orientation step) {
-  c.doc->turn(step);
+void turn(const CommandContext& c, transform::Orientation step, gui::EditKind kind) {
+  c.doc->turn(step, kind);
   if (c.view != nullptr) c.view->activate();
 }
-void rotateLeft(const CommandContext& c) { turn(c, transform::TransformRot270); }
-void rotateRight(const CommandContext& c) { turn(c, transform::TransformRot90); }
-void rotate180(const CommandContext& c) { turn(c, transform::TransformRot180); }
-void flipHorizontal(const CommandContext& c) { turn(c, transform::TransformFlipH); }
-void flipVertical(const CommandContext& c) { turn(c, transform::TransformFlipV); }
-void resetOrientation(const CommandContext& c) { turn(c, transform::inverseOrientation(c.doc->orientation())); }
+void rotateLeft(const CommandContext& c) { turn(c, transform::TransformRot270, gui::EditKind::RotateLeft); }
+void rotateRight(const CommandContext& c) { turn(c, transform::TransformRot90, gui::EditKind::RotateRight); }
+void rotate180(const CommandContext& c) { turn(c, transform::TransformRot180, gui::EditKind::Rotate180); }
+void flipHorizontal(const CommandContext& c) { turn(c, transform::TransformFlipH, gui::EditKind::FlipHorizontal); }
+void flipVertical(const CommandContext& c) { turn(c, transform::TransformFlipV, gui::EditKind::FlipVertical); }
+void resetOrientation(const CommandContext& c) {
+  turn(c, transform::inverseOrientation(c.doc->orientation()), gui::EditKind::ResetOrientation);
+}
+// Undo and Redo take back or do again a step of the document; the active view shows its frame.
+void editUndo(const CommandContext& c) {
+  c.doc->undo();
+  if (c.view != nullptr) c.view->activate();
+}
+void editRedo(const CommandContext& c) {
+  c.doc->redo();
+  if (c.view != nullptr) c.view->activate();
+}
+void updateUndo(const CommandContext& c, QAction* a) {
+  a->setEnabled(c.doc != nullptr && c.doc->history().canUndo());
+  a->setText(QString::fromStdString(c.doc != nullptr ? c.doc->history().undoText() : "Undo").prepend('&'));
+}
+void updateRedo(const CommandContext& c, QAction* a) {
+  a->setEnabled(c.doc != nullptr && c.doc->history().canRedo());
+  a->setText(QString::fromStdString(c.doc != nullptr ? c.doc->history().redoText() : "Redo").prepend('&'));
+}
 
 void checkFitLargeImages(const CommandContext& c, QAction* a) { a->setChecked(c.app->fitLargeImages()); }
 void checkSnapInward(const CommandContext& c, QAction* a) { a->setChecked(c.app->snapFrameInward()); }
@@ -124,6 +148,8 @@ const Command kCommands[] = {
      fileClose, nullptr},
     {ID_FILE_SAVE_COPY_AS, "&Save Frame As...", "Ctrl+S", "Save active frame as new document", "Save Frame",
      "save-frame", false, Target::Document, saveCopyAs, nullptr},
+    {ID_FILE_SAVE_FRAME, "Save &Frame", "Ctrl+Shift+S", "Save active frame under the proposed name, without a dialog",
+     "Save Frame", nullptr, false, Target::Document, saveFrameQuickly, nullptr},
     {ID_PREFERENCES, "Pr&eferences...", nullptr, "Select Preferences", nullptr, nullptr, false, Target::App,
      preferences, nullptr},
     {ID_FILE_PRINT, "&Print...", "Ctrl+P", "Print the active document", "Print", "print", false, Target::View, print,
@@ -151,8 +177,10 @@ const Command kCommands[] = {
      checkLegend3},
     {ID_ENDPOINT_SNAP, "&Endpoint Snap", nullptr, "While dragging the frame snap the endpoint on the block grid",
      "Endpoint Snap", "endpoint-snap", true, Target::App, endpointSnap, checkEndpointSnap},
-    {ID_EDIT_UNDO, "&Undo", "Ctrl+Z; Alt+Backspace", "Undo the last action", "Undo", nullptr, false, Target::None,
-     nullptr, nullptr},
+    {ID_EDIT_UNDO, "&Undo", "Ctrl+Z; Alt+Backspace", "Undo the last change of the frame or orientation", "Undo",
+     nullptr, false, Target::Document, editUndo, updateUndo},
+    {ID_EDIT_REDO, "&Redo", "Ctrl+Shift+Z; Ctrl+Y", "Redo the change last undone", "Redo", nullptr, false,
+     Target::Document, editRedo, updateRedo},
     {ID_EDIT_CUT, "Cu&t", "Ctrl+X; Shift+Del", nullptr, nullptr, nullptr, false, Target::None, nullptr, nullptr},
     {ID_EDIT_COPY, "&Copy", "Ctrl+C; Ctrl+Ins", "Copy the image and put it on the Clipboard", "Copy", nullptr, false,
      Target::View, editCopy, enableCopy},
@@ -191,6 +219,12 @@ const Command kCommands[] = {
      "Reset Orientation", nullptr, false, Target::Document, resetOrientation, enableTurn},
     {ID_TRIM_BORDERS, "&Trim Borders", "Ctrl+T", "Set the frame to the picture inside uniform borders", "Trim Borders",
      nullptr, false, Target::View, trimBorders, enableTurn},
+    {ID_NEXT_PHOTO, "Ne&xt Photo", "PgDown; Space", "Show the next photo of the folder in this window", "Next Photo",
+     nullptr, false, Target::View, nextPhoto, nullptr},
+    {ID_PREVIOUS_PHOTO, "Pre&vious Photo", "PgUp; Backspace", "Show the photo before this one in its folder",
+     "Previous Photo", nullptr, false, Target::View, previousPhoto, nullptr},
+    {ID_KEEP_FRAME, "&Keep Frame", nullptr, "Next Photo and Previous Photo keep the frame (and its ratio)",
+     "Keep Frame", nullptr, true, Target::App, keepFrame, checkKeepFrame},
     {ID_SNAP_INWARD, "Snap Frame &Inward", nullptr,
      "Move the frame's left and top edges up to the next block line instead of down", "Snap Frame Inward", nullptr,
      true, Target::App, snapInward, checkSnapInward},
@@ -210,7 +244,7 @@ const Command kCommands[] = {
      "About Quiltkit", "about", false, Target::App, appAbout, nullptr},
     {ID_MOVE_FRAME, "&Move Frame", nullptr, "Move Frame with Mouse", nullptr, nullptr, false, Target::View, moveFrame,
      nullptr},
-    {ID_DEFINE_FRAME, "&Define Frame", nullptr, "Define Frame Coordinates", nullptr, nullptr, false, Target::View,
+    {ID_DEFINE_FRAME, "&Define Frame", "Ctrl+D", "Define Frame Coordinates", nullptr, nullptr, false, Target::View,
      defineFrame, nullptr},
     {ID_SAVE_FRAME, "&Save Frame As...", nullptr, "Save active frame as new document", nullptr, nullptr, false,
      Target::Document, saveFrame, nullptr},

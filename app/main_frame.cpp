@@ -184,19 +184,19 @@ void CMainFrame::createMenus() {
   };
   // Menu shown while a document is active.
   m_documentMenus = {
-      buildMenu("&File", {ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE_COPY_AS, kSeparator, ID_PREFERENCES, kSeparator,
-                          ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP, kSeparator, ID_FILE_MRU_FILE1,
-                          kSeparator, ID_APP_EXIT}),
+      buildMenu("&File", {ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE_COPY_AS, ID_FILE_SAVE_FRAME, kSeparator,
+                          ID_PREFERENCES, kSeparator, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP,
+                          kSeparator, ID_FILE_MRU_FILE1, kSeparator, ID_APP_EXIT}),
       m_pProjectMenu = buildMenu("&Project", {ID_ADD_FRAME, ID_SHOW_FRAME_LIST, ID_SAVE_PROJECT}),
       buildMenu("&Options", {ID_DROP_LOGO, kSeparator, ID_NO_LEGEND, ID_DROP_LEGEND1, ID_DROP_LEGEND2, ID_DROP_LEGEND3,
-                             kSeparator, ID_ENDPOINT_SNAP, ID_SNAP_INWARD}),
-      buildMenu("&Edit", {ID_EDIT_UNDO}),
+                             kSeparator, ID_ENDPOINT_SNAP, ID_SNAP_INWARD, ID_KEEP_FRAME}),
+      buildMenu("&Edit", {ID_EDIT_UNDO, ID_EDIT_REDO, kSeparator, ID_EDIT_COPY, ID_EDIT_PASTE}),
       buildMenu("&Image",
                 {ID_ROTATE_LEFT, ID_ROTATE_RIGHT, ID_ROTATE_180, kSeparator, ID_FLIP_HORIZONTAL, ID_FLIP_VERTICAL,
-                 kSeparator, ID_RESET_ORIENTATION, kSeparator, ID_FRAME_RATIO, ID_TRIM_BORDERS}),
-      buildMenu("&View",
-                {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, kSeparator, ID_BLOCK_GRID, kSeparator, ID_ZOOM_IN, ID_ZOOM_OUT,
-                 ID_ZOOM_ACTUAL, ID_ZOOM_FIT, kSeparator, ID_FIT_LARGE_IMAGES, ID_APPLY_EXIF_ORIENTATION}),
+                 kSeparator, ID_RESET_ORIENTATION, kSeparator, ID_DEFINE_FRAME, ID_FRAME_RATIO, ID_TRIM_BORDERS}),
+      buildMenu("&View", {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, kSeparator, ID_BLOCK_GRID, kSeparator, ID_ZOOM_IN,
+                          ID_ZOOM_OUT, ID_ZOOM_ACTUAL, ID_ZOOM_FIT, kSeparator, ID_NEXT_PHOTO, ID_PREVIOUS_PHOTO,
+                          kSeparator, ID_FIT_LARGE_IMAGES, ID_APPLY_EXIF_ORIENTATION}),
       m_pWindowMenu = buildMenu("&Window", {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE, ID_WINDOW_ARRANGE}),
       buildMenu("&Help", {ID_APP_ABOUT}),
   };
@@ -313,6 +313,7 @@ QMdiSubWindow* CMainFrame::addView(CDibView* view, bool fitLarge) {
     if (activeView() == view) m_pOrientationPane->setText(text);
   });
   connect(view, &CDibView::contextMenuRequested, this, &CMainFrame::showViewMenu);
+  connect(view->document(), &CDibDoc::historyChanged, this, &CMainFrame::updateCommands, Qt::UniqueConnection);
   connect(view->document(), &CDibDoc::loadingChanged, view, [this, view] {
     if (activeView() == view) statusBar()->showMessage(idleText());
   });

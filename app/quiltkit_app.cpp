@@ -12,6 +12,7 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QSettings>
+#include <QStatusBar>
 
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include "app/main_frame.h"
 #include "gui/frame_file_name.h"
 #include "gui/frame_ratio.h"
+#include "gui/photo_folder.h"
 #include "gui/widgets/dib_doc.h"
 #include "gui/widgets/dib_view.h"
 #include "platform/message_box.h"
@@ -40,8 +42,12 @@ constexpr const char* kSnapInwardKey = "snapFrameInward";                // QSet
 constexpr const char* kCustomRatioTitle = "Frame Ratio";
 constexpr const char* kCustomRatioPrompt = "Width to height of the frame (W:H):";
 constexpr const char* kNotARatio = "\"%1\" is not a ratio W:H of two whole numbers from 1 to 100000.";
-constexpr const char* kAllFilter = "All Files (*)";     // offered after it, as the open dialog does
-constexpr const char* kSaveFrameTitle = "Save Copy As"; // title of the Save Frame As dialog
+constexpr const char* kAllFilter = "All Files (*)";      // offered after it, as the open dialog does
+constexpr const char* kSaveFrameTitle = "Save Copy As";  // title of the Save Frame As dialog
+constexpr const char* kFrameSaved = "Frame saved as %1"; // the status bar after Save Frame
+constexpr const char* kNoNextPhoto = "No photo after this one in its folder";
+constexpr const char* kNoPreviousPhoto = "No photo before this one in its folder";
+constexpr const char* kKeepFrameKey = "keepFrame"; // QSettings key: Next Photo carries the frame over
 
 CQuiltkitApp* theApp = nullptr; // the single application object
 
@@ -129,12 +135,53 @@ void CQuiltkitApp::registerDocument(CDibDoc* doc) {
 
 void CQuiltkitApp::newWindow(CDibDoc* doc) { m_pMainFrame->addView(new CDibView(doc)); }
 
-void CQuiltkitApp::saveFrameAs(CDibDoc* doc) {
-  const std::string proposed = gui::proposedFramePath(
-      doc->filePath().toStdString(), doc->m_frame.width, doc->m_frame.height,
+namespace {
+
+// The name a frame of `doc` is proposed to be saved as, in `folder` (beside the photo when empty).
+std::string proposedFrameName(const CDibDoc* doc, const std::string& folder) {
+  const std::string image = doc->filePath().isEmpty() ? doc->title().toStdString() : doc->filePath().toStdString();
+  return gui::proposedFramePath(
+      image, folder, doc->m_frame.width, doc->m_frame.height,
       [](const std::string& candidate) { return QFileInfo::exists(QString::fromStdString(candidate)); });
+}
+
+} // namespace
+
+void CQuiltkitApp::saveFrameAs(CDibDoc* doc) {
+  const std::string proposed = proposedFrameName(doc, m_szFrameFolder);
   const QString path = m_fileDialogs.save(m_pMainFrame.get(), kSaveFrameTitle, QString::fromStdString(proposed));
-  if (!path.isEmpty()) doc->saveFrame(path);
+  if (!path.isEmpty() && doc->saveFrame(path)) m_szFrameFolder = gui::folderOf(path.toStdString());
+}
+
+void CQuiltkitApp::showNeighbourPhoto(CDibView* view, int step) {
+  CDibDoc* doc = view->document();
+  const QString shown = doc->filePath();
+  const std::string next = gui::neighbourPhoto(shown.toStdString(), step);
+  if (next.empty()) {
+    m_pMainFrame->statusBar()->showMessage(step > 0 ? kNoNextPhoto : kNoPreviousPhoto);
+    return;
+  }
+  if (!doc->mayLeaveFrame()) return;
+  std::optional<transform::FrameRect> kept;
+  if (keepFrame()) kept = view->editor().frame();
+  const QSize room = fitLargeImages() ? m_pMainFrame->fitRoom() : QSize();
+  if (!doc->openFile(QString::fromStdString(next), room) && !doc->openFile(shown, room)) return;
+  for (CDibView* v : doc->views()) v->showNewPhoto(v == view ? kept : std::nullopt);
+  doc->updateViewTitles();
+}
+
+bool CQuiltkitApp::keepFrame() const { return QSettings().value(kKeepFrameKey, false).toBool(); }
+
+void CQuiltkitApp::setKeepFrame(bool keep) { QSettings().setValue(kKeepFrameKey, keep); }
+
+void CQuiltkitApp::saveFrameQuickly(CDibDoc* doc) {
+  if (m_szFrameFolder.empty()) {
+    saveFrameAs(doc);
+    return;
+  }
+  const QString path = QString::fromStdString(proposedFrameName(doc, m_szFrameFolder));
+  if (path.isEmpty() || !doc->saveFrame(path)) return;
+  m_pMainFrame->statusBar()->showMessage(QString(kFrameSaved).arg(QFileInfo(path).fileName()));
 }
 
 gui::DocumentOptions CQuiltkitApp::documentOptions() const {
@@ -176,7 +223,10 @@ void CQuiltkitApp::setFrameRatio(const std::string& key) {
   QSettings().setValue(kFrameRatioKey, QString::fromStdString(gui::ratioChoiceByKey(key).key));
   applyOptions();
   m_pMainFrame->updateRatioChoice();
-  if (CDibView* view = m_pMainFrame->activeView()) view->activate(); // the frame text names the ratio kept
+  if (CDibView* view = m_pMainFrame->activeView()) {
+    view->applyRatio(); // the frame takes the ratio chosen
+    view->activate();   // the frame text names the ratio kept
+  }
 }
 
 gui::FrameRatio CQuiltkitApp::customFrameRatio() const {

@@ -57,8 +57,21 @@ class CQuiltkitApp : public QObject, public project::Preferences {
   const std::vector<CDibDoc*>& documents() const { return m_documents; }
   // Shows another window of a document.
   void newWindow(CDibDoc* doc);
-  // Asks for a destination and saves the document's frame there.
+  // Asks for a destination and saves the document's frame there, proposing
+  // the next free name in the folder frames were last saved in.
   void saveFrameAs(CDibDoc* doc);
+  // "Save Frame": the proposed name without a dialog, in the folder frames
+  // were last saved in; the status bar names it. The dialog when no frame
+  // was saved yet.
+  void saveFrameQuickly(CDibDoc* doc);
+  // "Next Photo" (step 1) and "Previous Photo" (-1): the view's document
+  // shows the JPEG after or before its own in its folder (natural name
+  // order), asking first about an unsaved frame; with Keep Frame the frame
+  // goes along.
+  void showNeighbourPhoto(CDibView* view, int step);
+  // The option "Keep Frame": Next Photo carries the frame (and its ratio) over.
+  bool keepFrame() const;
+  void setKeepFrame(bool keep);
 
   // What documents take from the settings, as they stand.
   gui::DocumentOptions documentOptions() const;
@@ -109,6 +122,7 @@ class CQuiltkitApp : public QObject, public project::Preferences {
   project::JoinLayout m_layout;                  // Save Project dialog values
   project::FrameList m_frameList;                // the project's frames
   FileDialogs m_fileDialogs;                     // the file dialogs (seams for tests)
+  std::string m_szFrameFolder;                   // the folder frames were last saved in this run; empty before
 
  private:
   void openRequestedFiles(const QStringList& files);

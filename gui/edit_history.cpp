@@ -32,8 +32,10 @@ void EditHistory::push(const EditStep& step) {
   if (m_steps.size() > kMaxEditSteps) {
     m_steps.erase(m_steps.begin());
     --m_index;
-    if (m_hasClean && m_clean == 0) m_hasClean = false; // the saved state is out of reach
-    else if (m_hasClean) --m_clean;
+    if (m_hasClean && m_clean == 0)
+      m_hasClean = false; // the saved state is out of reach
+    else if (m_hasClean)
+      --m_clean;
   }
 }
 

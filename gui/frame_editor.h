@@ -146,6 +146,9 @@ class FrameEditor {
   // The Define Frame dialog ended with OK: places the frame and stores the
   // snapped offsets and the limited size back into the values.
   EditOutcome defineFrame(DefineFrameValues& values);
+  // The values Define Frame opens with: the frame shown, or `last` (the
+  // values last entered) when there is none and the whole image is framed.
+  DefineFrameValues defineStart(const DefineFrameValues& last) const;
   // Places the frame over `r` (image pixels) as closely as the grid allows:
   // the left and top edges go to the grid the `snap` way (Outward cuts none
   // of r), far edges bound to the grid move outward, the whole stays inside

@@ -25,13 +25,12 @@ std::string proposedFramePath(const std::string& imagePath, int frameWidth, int 
   return path;
 }
 
-std::string proposedFramePath(const std::string& imagePath, const std::string& folder, int frameWidth,
-                              int frameHeight, const std::function<bool(const std::string&)>& exists) {
+std::string proposedFramePath(const std::string& imagePath, const std::string& folder, int frameWidth, int frameHeight,
+                              const std::function<bool(const std::string&)>& exists) {
   if (imagePath.empty() || folder.empty()) return proposedFramePath(imagePath, frameWidth, frameHeight, exists);
   const size_t slash = imagePath.rfind('/');
   const std::string name = slash == std::string::npos ? imagePath : imagePath.substr(slash + 1);
-  return proposedFramePath(folder.back() == '/' ? folder + name : folder + "/" + name, frameWidth, frameHeight,
-                           exists);
+  return proposedFramePath(folder.back() == '/' ? folder + name : folder + "/" + name, frameWidth, frameHeight, exists);
 }
 
 std::string folderOf(const std::string& path) {

@@ -17,8 +17,8 @@ std::string proposedFramePath(const std::string& imagePath, int frameWidth, int 
 // The same name in `folder` (beside the image when empty): the folder Save
 // Frame As last saved in, or the start folder for a pasted image, whose
 // path is its title alone.
-std::string proposedFramePath(const std::string& imagePath, const std::string& folder, int frameWidth,
-                              int frameHeight, const std::function<bool(const std::string&)>& exists);
+std::string proposedFramePath(const std::string& imagePath, const std::string& folder, int frameWidth, int frameHeight,
+                              const std::function<bool(const std::string&)>& exists);
 
 // The folder part of a path, without its last slash ("/" for the root, ""
 // for a bare name).

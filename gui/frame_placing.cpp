@@ -38,6 +38,12 @@ void FrameEditor::keepRatio(bool left, bool top, bool right, bool bottom, AxisSn
   m_nMarginBottom = m_nImageHeight - f.y - f.height;
 }
 
+DefineFrameValues FrameEditor::defineStart(const DefineFrameValues& last) const {
+  if (!m_hasImage || wholeImage()) return last;
+  const FrameRect f = frame();
+  return {f.width, f.height, f.x, f.y};
+}
+
 EditOutcome FrameEditor::defineFrame(DefineFrameValues& values) {
   if (!m_hasImage) return {};
   const FrameRect before = frame();
@@ -163,7 +169,9 @@ EditOutcome FrameEditor::carryFrame(const FrameRect& r, bool endpointSnap) {
                                               static_cast<int>(right - left), static_cast<int>(bottom - top)};
   EditOutcome out = placeFrame(clipped, m_snap);
   // A frame that had the kept ratio exactly and lost it here (clipped, or on another grid) is fitted again.
-  auto exact = [this](const FrameRect& g) { return Wide{g.width} * m_ratio->height == Wide{g.height} * m_ratio->width; };
+  auto exact = [this](const FrameRect& g) {
+    return Wide{g.width} * m_ratio->height == Wide{g.height} * m_ratio->width;
+  };
   if (m_ratio && !empty && exact(r) && !exact(frame())) applyRatio(endpointSnap);
   out.edit.reset(); // a new photo starts its own history
   out.frameTextChanged = out.repaint = true;

@@ -219,7 +219,8 @@ FrameRect fitFrameRatio(const RatioFit& fit, const FrameRect& proposed) {
   const Wide num = widthDrives ? r.width : r.height, den = widthDrives ? r.height : r.width;
   const Wide target = widthDrives ? proposed.width : proposed.height;
   // The follower must fit; the driven length keeps to the range asked for where it can.
-  const Wide limit = std::min<Wide>(std::max<Wide>(follower.largest() * num / den, driven.smallest()), fit.lengthAtMost);
+  const Wide limit =
+      std::min<Wide>(std::max<Wide>(follower.largest() * num / den, driven.smallest()), fit.lengthAtMost);
   const Wide lo = std::max<Wide>(fit.lengthAtLeast, 1);
   Wide d = driven.nearest(std::max(target, lo), std::max(limit, driven.smallest()));
   if (d < lo && driven.above(lo) != 0 && driven.above(lo) <= limit) d = driven.above(lo);

@@ -17,7 +17,7 @@ namespace gui {
 constexpr int kMaxRatioTerm = 100000;        // largest W or H of a ratio read from text
 constexpr double kRatioNameTolerance = 0.01; // a frame within 1% of a listed ratio is called by its name
 constexpr int kPlainRatioTerm = 50;          // an unlisted ratio is shown as W:H up to this term, else as a decimal
-constexpr int kRatioSearchBlocks = 3; // grid steps a fitted length may move to reach the ratio exactly
+constexpr int kRatioSearchBlocks = 3;        // grid steps a fitted length may move to reach the ratio exactly
 
 // What a choice of the Frame Ratio menu keeps.
 enum class RatioChoiceKind {
@@ -68,12 +68,12 @@ struct MovingEdges {
 struct RatioFit {
   int imageWidth = 0; // pixels
   int imageHeight = 0;
-  int blockWidth = 1;        // block grid step across
-  int blockHeight = 1;       // block grid step down
-  bool endpointSnap = false; // right and bottom edges at block ends (or the image's edge)
-  FrameRatio ratio;          // the ratio to keep
-  MovingEdges moving;        // the edges the drag moves
-  int lengthAtLeast = 1;     // the driven side's length is at least this (a key that grows the frame)
+  int blockWidth = 1;         // block grid step across
+  int blockHeight = 1;        // block grid step down
+  bool endpointSnap = false;  // right and bottom edges at block ends (or the image's edge)
+  FrameRatio ratio;           // the ratio to keep
+  MovingEdges moving;         // the edges the drag moves
+  int lengthAtLeast = 1;      // the driven side's length is at least this (a key that grows the frame)
   int lengthAtMost = INT_MAX; // and at most this (a key that shrinks it)
 };
 

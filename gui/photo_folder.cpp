@@ -63,8 +63,8 @@ bool isJpegName(std::string_view name) {
 std::vector<std::string> jpegFilesIn(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code error;
-  for (std::filesystem::directory_iterator it(folder.empty() ? std::string(".") : folder, error), end; !error && it != end;
-       it.increment(error)) {
+  for (std::filesystem::directory_iterator it(folder.empty() ? std::string(".") : folder, error), end;
+       !error && it != end; it.increment(error)) {
     const std::string name = it->path().filename().string();
     std::error_code typeError;
     if (isJpegName(name) && it->is_regular_file(typeError)) names.push_back(name);

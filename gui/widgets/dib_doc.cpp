@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMdiSubWindow>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <string>
@@ -32,6 +33,7 @@ constexpr const char* kDamagedQuestion = "%1 is damaged: %2\n\nWrite the frame a
 constexpr const char* kDamagedMark = " [damaged]"; // after the title of a damaged document's windows
 constexpr const char* kNewDocumentName = "JPG";    // new documents are JPG1, JPG2, ...
 constexpr const char* kSaveChanges = "Save changes to %1?";
+constexpr const char* kLeaveFrame = "The frame of %1 is not saved. Show the next photo anyway?";
 constexpr int kLogo = 0; // drop path index of the logo
 
 int newDocumentCount = 0; // documents made by File New so far
@@ -159,6 +161,8 @@ void CDibDoc::ReplaceBitmap(platform::GlobalHandle bitmap) {
   m_hBitmap = bitmap;
   m_nBitmapScale = 1;
   m_orientation = transform::TransformNone; // a new bitmap is shown as it comes
+  m_history.clear();                        // the steps were of the picture before
+  emit historyChanged();
   emit orientationChanged();
 }
 
@@ -240,6 +244,7 @@ bool CDibDoc::saveFrame(const QString& path) {
   }
   setModified(false);
   if (!ok) platform::messageBox(kCannotSave, "", platform::MessageIcon::Information);
+  if (ok) m_history.setClean(); // the frame as it stands is saved
   return ok;
 }
 
@@ -254,6 +259,13 @@ bool CDibDoc::maybeSave() {
   }
 }
 
+bool CDibDoc::mayLeaveFrame() {
+  if (m_history.isClean()) return true;
+  const QByteArray question = QString(kLeaveFrame).arg(m_strTitle).toUtf8();
+  return platform::messageBoxAsk(question.constData(), "", platform::MessageIcon::Warning,
+                                 platform::MessageButtons::YesNo) == platform::MessageAnswer::Yes;
+}
+
 void CDibDoc::close() {
   if (!maybeSave()) return;
   setModified(false); // answered: the views close without asking again
@@ -264,6 +276,7 @@ void CDibDoc::close() {
 
 void CDibDoc::addView(CDibView* view) {
   m_views.push_back(view);
+  m_viewKeys.push_back(m_nNextViewKey++);
   updateViewTitles();
 }
 
@@ -273,8 +286,20 @@ void CDibDoc::updateViewTitles() {
     m_views[i]->setWindowTitle((m_views.size() == 1 ? m_strTitle : QString("%1:%2").arg(m_strTitle).arg(i + 1)) + mark);
 }
 
+int CDibDoc::viewKey(const CDibView* view) const {
+  for (size_t i = 0; i < m_views.size(); ++i)
+    if (m_views[i] == view) return m_viewKeys[i];
+  return -1;
+}
+
 void CDibDoc::removeView(CDibView* view) {
-  std::erase(m_views, view);
+  const int key = viewKey(view);
+  if (key >= 0) {
+    m_history.forgetView(key); // the frame its steps would put back is gone
+    m_viewKeys.erase(m_viewKeys.begin() + (std::find(m_views.begin(), m_views.end(), view) - m_views.begin()));
+    std::erase(m_views, view);
+    emit historyChanged();
+  }
   updateViewTitles();
   if (!m_views.empty()) return;
   emit closed();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "gui/document_options.h"
+#include "gui/edit_history.h"
 #include "platform/global_memory.h"
 #include "project/file_identity.h"
 #include "transform/frame_record.h"
@@ -107,8 +108,16 @@ class CDibDoc : public QObject {
   void setOrientation(transform::Orientation orientation);
   // Whether the bitmap can be turned (the loader's always can).
   bool canTurn() const;
-  // Applies `step` (a turn or a flip) to what is shown.
-  void turn(transform::Orientation step) { setOrientation(transform::composeOrientation(m_orientation, step)); }
+  // Applies `step` (a turn or a flip) to what is shown, one step to undo named `kind`.
+  void turn(transform::Orientation step, gui::EditKind kind);
+
+  // Undo and Redo: the frame changes of the views and the turns of the picture.
+  const gui::EditHistory& history() const { return m_history; }
+  // A view finished a change of its frame.
+  void recordEdit(const CDibView* view, const gui::FrameEdit& edit);
+  // Takes back the last change, or does again the last one taken back.
+  void undo();
+  void redo();
   // The image as stored in the file, with the orientation it is shown in.
   transform::OrientedImage orientedImage() const;
   // The block grid as shown (and as the saved frame will have it).
@@ -122,11 +131,17 @@ class CDibDoc : public QObject {
   void close();
   // Asks whether to save a modified document; false when the user cancels.
   bool maybeSave();
+  // Before another photo replaces this one: asks whether to leave a frame
+  // changed since the photo was opened or its frame last saved; false when
+  // the user stays.
+  bool mayLeaveFrame();
 
   // Views of the document; the last view to leave closes it.
   const std::vector<CDibView*>& views() const { return m_views; }
   void addView(CDibView* view);
   void removeView(CDibView* view);
+  // The number a view's steps carry in the history (views come and go), -1 for none.
+  int viewKey(const CDibView* view) const;
   // Titles the views: the file name alone for one view, "name:1", "name:2"... for more.
   void updateViewTitles();
 
@@ -152,6 +167,8 @@ class CDibDoc : public QObject {
   void closed();
   // A load of the full bitmap started (true) or ended, done or cancelled (false).
   void loadingChanged(bool loading);
+  // A step was recorded, undone or done again, or the history was cleared.
+  void historyChanged();
 
  private:
   void freeBitmap();
@@ -167,6 +184,8 @@ class CDibDoc : public QObject {
   void takeFullBitmap();
   // Stops a running load (its thread ended when this returns).
   void cancelLoad();
+  // Puts back the orientation and the frame a step left before (undo) or after it.
+  void restoreStep(const gui::EditStep& step, bool before);
 
   gui::DocumentOptions m_options;       // the settings handed down by the application
   project::FileIdentity m_fileIdentity; // the file as it was loaded
@@ -177,6 +196,9 @@ class CDibDoc : public QObject {
   const uint8_t* m_pPacked = nullptr;   // the locked bitmap while the document holds one
   QImage m_storedRows;                  // the pixel rows as an image over the locked bitmap
   std::vector<CDibView*> m_views;       // the document's views
+  std::vector<int> m_viewKeys;          // each view's number in the history, as m_views orders them
+  int m_nNextViewKey = 0;               // the number the next view takes
+  gui::EditHistory m_history;           // the frame changes and turns to undo
   transform::Orientation m_orientation = transform::TransformNone; // how the bitmap is shown (it is held turned so)
 
   std::unique_ptr<pixels::BitmapLoadJob> m_pLoadJob; // the full bitmap's decoding, while it runs

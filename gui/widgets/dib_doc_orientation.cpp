@@ -65,6 +65,43 @@ bool CDibDoc::orientBitmap(transform::Orientation orientation) {
   return true;
 }
 
+void CDibDoc::turn(transform::Orientation step, gui::EditKind kind) {
+  const transform::Orientation before = m_orientation;
+  const transform::FrameRect frameBefore = m_views.empty() ? m_frame : m_views.front()->editor().frame();
+  setOrientation(transform::composeOrientation(m_orientation, step));
+  if (m_orientation == before || m_views.empty()) return;
+  m_history.push({.kind = kind,
+                  .view = m_viewKeys.front(),
+                  .frameBefore = frameBefore,
+                  .frameAfter = m_views.front()->editor().frame(),
+                  .orientationBefore = before,
+                  .orientationAfter = m_orientation});
+  emit historyChanged();
+}
+
+void CDibDoc::recordEdit(const CDibView* view, const gui::FrameEdit& edit) {
+  const int key = viewKey(view);
+  if (key < 0) return;
+  m_history.push(gui::frameStep(edit, key, m_orientation));
+  emit historyChanged();
+}
+
+void CDibDoc::undo() {
+  if (const gui::EditStep* step = m_history.undo()) restoreStep(*step, true);
+  emit historyChanged();
+}
+
+void CDibDoc::redo() {
+  if (const gui::EditStep* step = m_history.redo()) restoreStep(*step, false);
+  emit historyChanged();
+}
+
+void CDibDoc::restoreStep(const gui::EditStep& step, bool before) {
+  setOrientation(before ? step.orientationBefore : step.orientationAfter); // carries every view's frame along
+  for (size_t i = 0; i < m_views.size(); ++i)
+    if (m_viewKeys[i] == step.view) m_views[i]->restoreFrame(before ? step.frameBefore : step.frameAfter);
+}
+
 void CDibDoc::setOrientation(transform::Orientation orientation) {
   // The views' frames as stored pixels, to be shown again in the new orientation.
   std::vector<transform::FrameRect> stored;

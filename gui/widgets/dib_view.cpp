@@ -130,6 +130,34 @@ void CDibView::placeFrame(const transform::FrameRect& frame) {
   viewport()->update();
 }
 
+void CDibView::restoreFrame(const transform::FrameRect& frame) {
+  syncEditor();
+  apply(m_editor.restoreFrame(frame));
+  ShowFrameText();
+}
+
+void CDibView::applyRatio() {
+  if (!m_pDocument->hasBitmap()) return;
+  syncEditor();
+  apply(m_editor.applyRatio(m_pDocument->options().m_bEndpointSnap != 0));
+}
+
+void CDibView::showNewPhoto(const std::optional<transform::FrameRect>& kept) {
+  const gui::DocumentOptions& options = m_pDocument->options();
+  syncEditor();
+  if (!m_pDocument->hasBitmap()) return;
+  if (kept) {
+    apply(m_editor.carryFrame(*kept, options.m_bEndpointSnap != 0));
+  } else {
+    m_editor.restoreFrame({0, 0, m_pDocument->m_nImageWidth, m_pDocument->m_nImageHeight});
+    if (options.DefineFrame) m_editor.applyPreset(options.m_define.m_nDefineWidth, options.m_define.m_nDefineHeight);
+  }
+  handFrameToDocument();
+  updateScrollSizes();
+  activate();
+  m_pDocument->updateViews();
+}
+
 bool CDibView::trimBorders() {
   if (!m_pDocument->hasBitmap() || !m_pDocument->waitForFullBitmap()) return false;
   syncEditor();
@@ -140,8 +168,9 @@ bool CDibView::trimBorders() {
   const transform::FrameRect whole{0, 0, m_pDocument->m_nImageWidth, m_pDocument->m_nImageHeight};
   const bool trimmed = found.outcome == transform::BorderOutcome::Found;
   const transform::FrameRect content = trimmed ? found.content : whole;
-  m_editor.placeFrame(content,
-                      m_pDocument->options().snapInward ? transform::GridSnap::Inward : transform::GridSnap::Outward);
+  apply(m_editor.placeFrame(
+      content, m_pDocument->options().snapInward ? transform::GridSnap::Inward : transform::GridSnap::Outward,
+      gui::EditKind::TrimBorders));
   handFrameToDocument();
   ShowFrameText();
   m_pDocument->updateViews();
@@ -172,6 +201,7 @@ void CDibView::apply(const gui::EditOutcome& outcome) {
   if (outcome.frameTextChanged || outcome.repaint) handFrameToDocument();
   if (outcome.frameTextChanged) ShowFrameText();
   if (outcome.repaint) m_pDocument->updateViews();
+  if (outcome.edit) m_pDocument->recordEdit(this, *outcome.edit);
 }
 
 void CDibView::setDragRectangle(const QRect& imageRect) {
@@ -225,7 +255,8 @@ void CDibView::keyPressEvent(QKeyEvent* event) {
   }
   syncEditor();
   const bool resize = (event->modifiers() & Qt::ShiftModifier) != 0;
-  apply(resize ? m_editor.growEdges(across, down) : m_editor.nudge(across, down));
+  apply(resize ? m_editor.growEdges(across, down, m_pDocument->options().m_bEndpointSnap != 0)
+               : m_editor.nudge(across, down));
 }
 
 void CDibView::setZoom(double zoom, QPointF anchor) {
@@ -274,7 +305,8 @@ void CDibView::zoomToFit() { setZoom(fitZoomFor(maximumViewportSize()), QPointF(
 void CDibView::moveFrame() { m_editor.moveFrame(); }
 
 void CDibView::defineFrame() {
-  gui::DefineFrameValues values = m_pDocument->options().m_define;
+  syncEditor();
+  gui::DefineFrameValues values = m_editor.defineStart(m_pDocument->options().m_define);
   CDefineFrameDlg dialog(values, this);
   if (dialog.exec() != QDialog::Accepted) return;
   if (m_pDocument->hasBitmap()) {

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QRect>
 
+#include <optional>
+
 #include "gui/frame_editor.h"
 #include "gui/view_zoom.h"
 
@@ -35,6 +37,13 @@ class CDibView : public QAbstractScrollArea {
   // Places the frame over `frame` (image pixels as shown) as the grid allows:
   // a frame carried over from another orientation.
   void placeFrame(const transform::FrameRect& frame);
+  // Puts back a frame this view had (undo and redo), as placeFrame places it.
+  void restoreFrame(const transform::FrameRect& frame);
+  // A frame ratio was chosen: the frame is fitted to it about its centre.
+  void applyRatio();
+  // The document shows another photo: the frame `kept` carried over to it
+  // (clipped, on its grid), or the frame a newly opened photo has.
+  void showNewPhoto(const std::optional<transform::FrameRect>& kept);
 
   // Commands.
   void copy();

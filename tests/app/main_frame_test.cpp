@@ -58,16 +58,18 @@ TEST(MainFrame, MenusOfBothStatesWithTheirTextsAndShortcuts) {
       "&Help: &About Quiltkit...",
   };
   const std::vector<std::string> document = {
-      "&File: &Open... [Ctrl+O] &Close &Save Frame As... [Ctrl+S] - Pr&eferences... - &Print... [Ctrl+P] "
+      "&File: &Open... [Ctrl+O] &Close &Save Frame As... [Ctrl+S] Save &Frame [Ctrl+Shift+S] - Pr&eferences... - "
+      "&Print... [Ctrl+P] "
       "Print Pre&view P&rint Setup... - Recent File - E&xit",
       "&Project: &Add Frame Show Frame &List &Save Project As...",
       "&Options: Drop &Logo - &No Legend Drop Legend &1 Drop Legend &2 Drop Legend &3 - &Endpoint Snap Snap Frame "
-      "&Inward",
-      "&Edit: &Undo [Ctrl+Z]",
+      "&Inward &Keep Frame",
+      "&Edit: &Undo [Ctrl+Z] &Redo [Ctrl+Shift+Z] - &Copy [Ctrl+C] &Paste [Ctrl+V]",
       "&Image: Rotate &Left [Ctrl+L] Rotate &Right [Ctrl+R] Rotate 18&0 - Flip &Horizontal Flip &Vertical - "
-      "Reset &Orientation - Frame &Ratio &Trim Borders [Ctrl+T]",
+      "Reset &Orientation - &Define Frame [Ctrl+D] Frame &Ratio &Trim Borders [Ctrl+T]",
       "&View: &Toolbar &Status Bar - &Block Grid - Zoom &In [Ctrl++] Zoom &Out [Ctrl+-] &Actual Size [Ctrl+0] "
-      "&Fit in Window [Ctrl+F] - Fit &Large Images Apply Exif Orientation",
+      "&Fit in Window [Ctrl+F] - Ne&xt Photo [PgDown] Pre&vious Photo [PgUp] - Fit &Large Images Apply Exif "
+      "Orientation",
       "&Window: &New Window &Cascade &Tile &Arrange Icons",
       "&Help: &About Quiltkit...",
   };
@@ -80,7 +82,8 @@ TEST(MainFrame, MenusOfBothStatesWithTheirTextsAndShortcuts) {
   EXPECT_EQ(menuBarTitles(h.frame()).size(), 8u);
   EXPECT_EQ(menuBarTitles(h.frame())[3], "&Edit");
   EXPECT_EQ(menuBarTitles(h.frame())[4], "&Image");          // between Edit and View
-  EXPECT_FALSE(h.frame().action(ID_EDIT_UNDO)->isEnabled()); // nothing handles Undo
+  EXPECT_FALSE(h.frame().action(ID_EDIT_UNDO)->isEnabled()); // nothing to take back yet
+  EXPECT_FALSE(h.frame().action(ID_EDIT_REDO)->isEnabled());
 }
 
 TEST(MainFrame, AcceleratorsWithoutMenuItems) {
@@ -92,6 +95,7 @@ TEST(MainFrame, AcceleratorsWithoutMenuItems) {
       {ID_EDIT_COPY, "Ctrl+C, Ctrl+Ins"},
       {ID_EDIT_PASTE, "Ctrl+V, Shift+Ins"},
       {ID_EDIT_UNDO, "Ctrl+Z, Alt+Backspace"},
+      {ID_EDIT_REDO, "Ctrl+Shift+Z, Ctrl+Y"},
       {ID_FILE_NEW, "Ctrl+N"},
       {ID_NEXT_PANE, "F6"},
       {ID_PREV_PANE, "Shift+F6"},

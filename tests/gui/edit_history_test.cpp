@@ -18,11 +18,8 @@ using gui::EditStep;
 using transform::FrameRect;
 
 EditStep step(EditKind kind, int x, int view = 1, bool merges = false) {
-  return {.kind = kind,
-          .view = view,
-          .frameBefore = {x - 16, 0, 64, 64},
-          .frameAfter = {x, 0, 64, 64},
-          .merges = merges};
+  return {
+      .kind = kind, .view = view, .frameBefore = {x - 16, 0, 64, 64}, .frameAfter = {x, 0, 64, 64}, .merges = merges};
 }
 
 TEST(EditHistory, UndoAndRedoInOrderNamedForTheMenu) {

@@ -318,6 +318,24 @@ TEST(FrameEditor, DefineFrameKeepsTheSizeAndSnapsTheOffsets) {
   }
 }
 
+// Define Frame opens with the frame shown; with none (the whole image, or no
+// image) with the values last entered.
+TEST(FrameEditor, DefineFrameStartsFromTheFrameShown) {
+  const gui::DefineFrameValues last{208, 208, -1, -1};
+  auto same = [](const gui::DefineFrameValues& a, const gui::DefineFrameValues& b) {
+    return a.m_nDefineWidth == b.m_nDefineWidth && a.m_nDefineHeight == b.m_nDefineHeight &&
+           a.m_nDefineX == b.m_nDefineX && a.m_nDefineY == b.m_nDefineY;
+  };
+  EXPECT_TRUE(same(FrameEditor().defineStart(last), last));
+  EXPECT_TRUE(same(editorWithFrame(640, 480, 16, {0, 0, 640, 480}).defineStart(last), last));
+  EXPECT_TRUE(same(editorWithFrame(640, 480, 16, {64, 16, 48, 32}).defineStart(last), {48, 32, 64, 16}));
+  // OK without a change keeps the frame as it is.
+  FrameEditor e = editorWithFrame(100, 90, 8, {8, 16, 92, 74}); // right and bottom at the image's edges
+  gui::DefineFrameValues v = e.defineStart(last);
+  e.defineFrame(v);
+  EXPECT_EQ(e.frame(), (FrameRect{8, 16, 92, 74}));
+}
+
 TEST(FrameEditor, PresetResolvesAgainstTheImage) {
   struct Case {
     int presetW, presetH, width, height;

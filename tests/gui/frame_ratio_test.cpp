@@ -232,8 +232,8 @@ TEST(FrameRatio, FitsAChosenRatioAboutTheFrame) {
         c.height = 1 + int(random() % (h - c.y));
         const FrameRatio ratio = ratios[random() % 7];
         const FrameRect f = gui::fitFrameToRatio({w, h, block, block, snap, ratio, {}}, c);
-        SCOPED_TRACE(testing::Message() << w << "x" << h << " grid " << block << " snap " << snap << " "
-                                        << ratio.width << ":" << ratio.height << " " << text(c) << " -> " << text(f));
+        SCOPED_TRACE(testing::Message() << w << "x" << h << " grid " << block << " snap " << snap << " " << ratio.width
+                                        << ":" << ratio.height << " " << text(c) << " -> " << text(f));
         ASSERT_GE(f.width, 1);
         ASSERT_GE(f.height, 1);
         ASSERT_GE(f.x, 0);

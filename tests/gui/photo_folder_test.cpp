@@ -21,24 +21,33 @@ TEST(PhotoFolder, NaturalOrderComparesNumbersByValue) {
     bool less; // a before b
   };
   const Case cases[] = {
-      {"IMG_2.jpg", "IMG_10.jpg", true},      {"IMG_10.jpg", "IMG_2.jpg", false},
-      {"scan9.jpg", "scan10.jpg", true},      {"a.jpg", "B.jpg", true}, // without regard to case
-      {"B.jpg", "a.jpg", false},              {"photo.jpg", "photo 2.jpg", false},
-      {"x2y10.jpg", "x2y9.jpg", false},       {"x2y9.jpg", "x10y1.jpg", true},
-      {"007.jpg", "7.jpg", false},            {"7.jpg", "007.jpg", true}, // equal values: fewer zeros first
-      {"99999999999999999999.jpg", "100000000000000000000.jpg", true},    // longer than any integer type
-      {"A.jpg", "a.jpg", true},               {"a.jpg", "a.jpg", false},  // still a total order
-      {"IMG_0001.JPG", "IMG_0002.jpg", true}, {"", "a", true},
+      {"IMG_2.jpg", "IMG_10.jpg", true},
+      {"IMG_10.jpg", "IMG_2.jpg", false},
+      {"scan9.jpg", "scan10.jpg", true},
+      {"a.jpg", "B.jpg", true}, // without regard to case
+      {"B.jpg", "a.jpg", false},
+      {"photo.jpg", "photo 2.jpg", false},
+      {"x2y10.jpg", "x2y9.jpg", false},
+      {"x2y9.jpg", "x10y1.jpg", true},
+      {"007.jpg", "7.jpg", false},
+      {"7.jpg", "007.jpg", true},                                      // equal values: fewer zeros first
+      {"99999999999999999999.jpg", "100000000000000000000.jpg", true}, // longer than any integer type
+      {"A.jpg", "a.jpg", true},
+      {"a.jpg", "a.jpg", false}, // still a total order
+      {"IMG_0001.JPG", "IMG_0002.jpg", true},
+      {"", "a", true},
   };
   for (const Case& c : cases) EXPECT_EQ(gui::naturalLess(c.a, c.b), c.less) << c.a << " < " << c.b;
 
   std::vector<std::string> names{"p10.jpg", "p1.jpg", "P3.jpg", "p2.jpg", "p20.jpg", "p02.jpg"};
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return gui::naturalLess(a, b); });
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return gui::naturalLess(a, b); });
   EXPECT_EQ(names, (std::vector<std::string>{"p1.jpg", "p2.jpg", "p02.jpg", "P3.jpg", "p10.jpg", "p20.jpg"}));
 }
 
 TEST(PhotoFolder, JpegNamesByTheirExtension) {
-  for (const char* name : {"a.jpg", "a.JPG", "a.jpeg", "a.Jpe", "a.jfif", "x.y.jpg"}) EXPECT_TRUE(gui::isJpegName(name));
+  for (const char* name : {"a.jpg", "a.JPG", "a.jpeg", "a.Jpe", "a.jfif", "x.y.jpg"})
+    EXPECT_TRUE(gui::isJpegName(name));
   for (const char* name : {"a.png", "a.jpg.txt", "jpg", ".jpg", "a.", "a"}) EXPECT_FALSE(gui::isJpegName(name)) << name;
 }
 
@@ -50,9 +59,9 @@ TEST(PhotoFolder, TheNextAndPreviousPhotoInNaturalOrder) {
     const char* to; // "" at the end
   };
   const Case cases[] = {
-      {"p1.jpg", 1, "p2.jpg"},   {"p2.jpg", 1, "p10.jpg"}, {"p10.jpg", 1, ""},       {"p10.jpg", -1, "p2.jpg"},
-      {"p1.jpg", -1, ""},        {"p5.jpg", 1, "p10.jpg"}, {"p5.jpg", -1, "p2.jpg"}, // a photo since removed
-      {"p0.jpg", -1, ""},        {"p99.jpg", 1, ""},
+      {"p1.jpg", 1, "p2.jpg"}, {"p2.jpg", 1, "p10.jpg"}, {"p10.jpg", 1, ""},       {"p10.jpg", -1, "p2.jpg"},
+      {"p1.jpg", -1, ""},      {"p5.jpg", 1, "p10.jpg"}, {"p5.jpg", -1, "p2.jpg"}, // a photo since removed
+      {"p0.jpg", -1, ""},      {"p99.jpg", 1, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(gui::neighbourName(names, c.from, c.step), c.to) << c.from << " " << c.step;
   EXPECT_EQ(gui::neighbourName({}, "p1.jpg", 1), "");
