@@ -22,6 +22,8 @@
 #include <QStyle>
 #include <QToolBar>
 
+#include <algorithm>
+
 #include "app/command_ids.h"
 #include "app/icons.h"
 #include "app/quiltkit_app.h"
@@ -39,6 +41,7 @@ constexpr const char* kFramePaneSizer = "WWWWxHHHH+XXXX+YYYY";     // sizes the 
 constexpr const char* kZoomPaneSizer = "8000%";                    // sizes the zoom pane
 constexpr const char* kOrientationPaneSizer = "flipped 270°";      // sizes the orientation pane
 constexpr const char* kFrameRatioMenu = "Frame &Ratio";            // the Image menu's submenu of ratio choices
+constexpr const char* kWidestRatioText = "100000:99999";           // the widest custom ratio the drop-down names
 constexpr const char* kFrameRatioTip = "Frame Ratio";              // the toolbar drop-down's tool tip
 constexpr const char* kNoRecentFiles = "Recent File";              // the empty recent-file list
 constexpr const char* kRecentFilesKey = "recentFileList";          // QSettings key of the list
@@ -137,7 +140,7 @@ void CMainFrame::createRatioMenu() {
   auto* group = new QActionGroup(this); // one choice at a time
   for (const gui::RatioChoice& choice : gui::frameRatioChoices()) {
     QAction* a = m_pRatioMenu->addAction(QString::fromUtf8(choice.label));
-    a->setCheckable(choice.kind != gui::RatioChoiceKind::Custom);
+    a->setCheckable(true); // a custom ratio kept is marked too
     a->setData(QString::fromUtf8(choice.key));
     group->addAction(a);
     connect(a, &QAction::triggered, this, [key = std::string(choice.key), custom = choice.kind] {
@@ -147,6 +150,8 @@ void CMainFrame::createRatioMenu() {
         app->chooseCustomFrameRatio();
       else
         app->setFrameRatio(key);
+      if (CMainFrame* frame = app->mainFrame())
+        frame->updateRatioChoice(); // a cancelled Custom... marks the old choice
     });
   }
   connect(m_pRatioMenu, &QMenu::aboutToShow, this, &CMainFrame::updateRatioChoice);
@@ -242,6 +247,15 @@ void CMainFrame::createToolBar() {
       m_pRatioButton->setToolTip(kFrameRatioTip);
       m_pRatioButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
       m_pToolBar->addWidget(m_pRatioButton);
+      // As wide as its widest text, so the buttons after it stay where they are.
+      int widest = 0;
+      QStringList texts = {kWidestRatioText};
+      for (const gui::RatioChoice& choice : gui::frameRatioChoices()) texts << QString::fromUtf8(choice.label);
+      for (const QString& text : texts) {
+        m_pRatioButton->setText(text);
+        widest = std::max(widest, m_pRatioButton->sizeHint().width());
+      }
+      m_pRatioButton->setFixedWidth(widest);
       updateRatioChoice();
     } else {
       m_pToolBar->addAction(action(id));

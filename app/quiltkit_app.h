@@ -23,6 +23,7 @@ class QPrinter;
 class QWidget;
 class CMainFrame;
 class CDibDoc;
+class CDibView;
 class InstanceServer;
 
 // File dialogs the program shows; tests replace them through seams.

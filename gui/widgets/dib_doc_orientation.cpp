@@ -97,7 +97,8 @@ void CDibDoc::redo() {
 }
 
 void CDibDoc::restoreStep(const gui::EditStep& step, bool before) {
-  setOrientation(before ? step.orientationBefore : step.orientationAfter); // carries every view's frame along
+  const transform::Orientation orientation = before ? step.orientationBefore : step.orientationAfter;
+  if (orientation != m_orientation) setOrientation(orientation); // carries every view's frame along
   for (size_t i = 0; i < m_views.size(); ++i)
     if (m_viewKeys[i] == step.view) m_views[i]->restoreFrame(before ? step.frameBefore : step.frameAfter);
 }

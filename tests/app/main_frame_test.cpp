@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
+
+#include <map>
+#include <string>
 
 #include "app/command_ids.h"
 #include "app/main_frame.h"
@@ -107,6 +113,18 @@ TEST(MainFrame, AcceleratorsWithoutMenuItems) {
   }
 }
 
+// No key sequence starts two commands (Save Frame's Ctrl+Shift+S beside Redo's Ctrl+Shift+Z).
+TEST(MainFrame, NoShortcutServesTwoCommands) {
+  AppHarness h;
+  std::map<std::string, std::string> owners;
+  for (const QAction* a : h.frame().actions())
+    for (const QKeySequence& k : a->shortcuts()) {
+      const auto [it, fresh] = owners.emplace(k.toString().toStdString(), a->text().toStdString());
+      EXPECT_TRUE(fresh) << k.toString().toStdString() << ": " << it->second << " and " << a->text().toStdString();
+    }
+  EXPECT_GE(owners.size(), 30u);
+}
+
 TEST(MainFrame, ToolbarStatusBarAndTitle) {
   AppHarness h;
   std::vector<int> buttons;
@@ -127,6 +145,29 @@ TEST(MainFrame, ToolbarStatusBarAndTitle) {
   EXPECT_EQ(h.frame().windowTitle(), "Quiltkit Windows Application");
   ASSERT_NE(h.open("gray_17x17.jpg"), nullptr);
   EXPECT_EQ(h.frame().windowTitle(), "Quiltkit Windows Application - gray_17x17.jpg");
+}
+
+// The ratio drop-down keeps its width whatever it names, so the buttons
+// after it stay put; a custom ratio is marked in the menu like the others.
+TEST(MainFrame, TheRatioDropDownKeepsItsWidthAndMarksACustomRatio) {
+  AppHarness h;
+  auto* button = h.frame().findChild<QToolButton*>("frameRatioButton");
+  ASSERT_NE(button, nullptr);
+  const int width = button->width();
+  QSettings().setValue("frameRatioCustom", "100000:99999");
+  for (const char* key : {"image", "1:1", "16:9", "custom", "free"}) {
+    h.app().setFrameRatio(key);
+    QApplication::processEvents();
+    EXPECT_EQ(button->width(), width) << key;
+    EXPECT_LE(button->sizeHint().width(), width) << key;
+    if (std::string(key) == "custom") {
+      EXPECT_EQ(button->text(), "100000:99999");
+      int marked = 0;
+      for (const QAction* a : button->menu()->actions()) marked += a->isChecked() ? 1 : 0;
+      EXPECT_EQ(marked, 1);
+      EXPECT_TRUE(button->menu()->actions().back()->isChecked());
+    }
+  }
 }
 
 TEST(MainFrame, BlockGridAndEndpointSnapToggleTheirCheckMarks) {

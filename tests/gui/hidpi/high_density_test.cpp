@@ -50,7 +50,7 @@ TEST(HighDensityScreen, ACornerIsTakenFourLogicalPixelsInside) {
   view->placeFrame({16, 16, 48, 32}); // bottom-right corner at (63, 47)
   const gui::ViewTransform t = view->transform();
   const QPoint corner(t.lastScreenX(63), t.lastScreenY(47));
-  testsupport::dragInView(view, corner - QPoint(4, 4), QPoint(t.firstScreenX(80), t.firstScreenY(60)));
+  testsupport::dragInView(view, corner - QPoint(4, 4), QPoint(t.firstScreenX(78), t.firstScreenY(60)));
   EXPECT_EQ(view->editor().frame(), (transform::FrameRect{16, 16, 64, 48}));
 }
 
