@@ -174,7 +174,7 @@ bool CDibView::trimBorders() {
   handFrameToDocument();
   ShowFrameText();
   m_pDocument->updateViews();
-  return trimmed;
+  return trimmed && !(m_editor.frame() == whole); // a border thinner than the grid's rounding trims nothing
 }
 
 void CDibView::ShowFrameText() { emit frameTextChanged(QString::fromStdString(m_editor.frameText())); }
