@@ -151,7 +151,7 @@ TEST_F(FittedOpen, TurningWhileLoadingTurnsTheFullBitmapWhenItComes) {
   CDibDoc* doc = open();
   ASSERT_NE(doc, nullptr);
   ASSERT_TRUE(doc->isLoading());
-  doc->turn(transform::TransformRot90);
+  doc->turn(transform::TransformRot90, gui::EditKind::RotateRight);
   EXPECT_TRUE(doc->isLoading());          // the load goes on
   EXPECT_EQ(doc->m_nImageWidth, kHeight); // the header's size, shown turned
   EXPECT_EQ(doc->m_nImageHeight, kWidth);
@@ -163,7 +163,7 @@ TEST_F(FittedOpen, TurningWhileLoadingTurnsTheFullBitmapWhenItComes) {
   // The same as a full decode turned afterwards.
   CDibDoc* direct = open(QSize());
   ASSERT_NE(direct, nullptr);
-  direct->turn(transform::TransformRot90);
+  direct->turn(transform::TransformRot90, gui::EditKind::RotateRight);
   EXPECT_EQ(direct->paintedBitmap().rows, doc->paintedBitmap().rows);
 }
 
