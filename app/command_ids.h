@@ -15,7 +15,6 @@ enum CommandId : int {
   ID_FILE_SAVE_FRAME = 57612,    // "Save &Frame": the proposed name, no dialog
   ID_FILE_MRU_FILE1 = 57616,     // first recent file
   ID_EDIT_COPY = 57634,          // copy the bitmap (no menu item)
-  ID_EDIT_CUT = 57635,           // no handler
   ID_EDIT_PASTE = 57637,         // paste a bitmap (no menu item)
   ID_EDIT_UNDO = 57643,          // "&Undo", naming the step it takes back
   ID_EDIT_REDO = 57644,          // "&Redo", naming the step it does again
@@ -29,7 +28,6 @@ enum CommandId : int {
   ID_PREV_PANE = 57681,          // previous window (Shift+F6)
   ID_VIEW_TOOLBAR = 59392,       // "&Toolbar"
   ID_VIEW_STATUS_BAR = 59393,    // "&Status Bar"
-  ID_FRAME_PANE = 59142,         // the status bar's frame pane
 
   // The program's own commands.
   ID_MOVE_FRAME = 32773,             // "&Move Frame" (view context menu)

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The command table: texts, shortcuts, prompts, tool tips, icons, handlers
-// and update functions of every command.
+// What the commands do: a handler and an update function by command id, and
+// running them for the main window.
 #include "app/commands.h"
 
 #include <QAction>
@@ -35,7 +35,7 @@ void updateLegend(const CommandContext& c, QAction* a, int legend, const char* t
 // Handlers and update functions, one line each.
 void fileNew(const CommandContext& c) { c.app->fileNew(); }
 void fileOpen(const CommandContext& c) { c.app->fileOpen(); }
-void fileClose(const CommandContext& c) { c.doc->close(); }
+void fileClose(const CommandContext& c) { c.frame->closeDocument(c.doc); }
 void saveCopyAs(const CommandContext& c) { c.app->saveFrameAs(c.doc); }
 void saveFrameQuickly(const CommandContext& c) { c.app->saveFrameQuickly(c.doc); }
 void nextPhoto(const CommandContext& c) { c.app->showNeighbourPhoto(c.view, 1); }
@@ -85,8 +85,12 @@ void applyExif(const CommandContext& c) { c.app->setApplyExifOrientation(!c.app-
 
 // Turns what the document shows; the active view hands its carried-over frame on.
 void turn(const CommandContext& c, transform::Orientation step, gui::EditKind kind) {
-  c.doc->turn(step, kind);
-  if (c.view != nullptr) c.view->activate();
+  if (c.view == nullptr) {
+    c.doc->turn(step);
+    return;
+  }
+  c.view->turn(step, kind);
+  c.view->activate();
 }
 void rotateLeft(const CommandContext& c) { turn(c, transform::TransformRot270, gui::EditKind::RotateLeft); }
 void rotateRight(const CommandContext& c) { turn(c, transform::TransformRot90, gui::EditKind::RotateRight); }
@@ -118,6 +122,7 @@ void checkFitLargeImages(const CommandContext& c, QAction* a) { a->setChecked(c.
 void checkSnapInward(const CommandContext& c, QAction* a) { a->setChecked(c.app->snapFrameInward()); }
 void checkApplyExif(const CommandContext& c, QAction* a) { a->setChecked(c.app->applyExifOrientation()); }
 void enableTurn(const CommandContext& c, QAction* a) { a->setEnabled(c.doc != nullptr && c.doc->canTurn()); }
+void enableTrimBorders(const CommandContext& c, QAction* a) { a->setEnabled(c.doc != nullptr && c.doc->hasBitmap()); }
 void checkBlockGrid(const CommandContext& c, QAction* a) { a->setChecked(c.app->m_bBlockGrid != 0); }
 void checkEndpointSnap(const CommandContext& c, QAction* a) { a->setChecked(c.app->m_bEndpointSnap != 0); }
 void checkToolBar(const CommandContext& c, QAction* a) { a->setChecked(!c.frame->toolBar()->isHidden()); }
@@ -139,117 +144,108 @@ void enableAddFrame(const CommandContext& c, QAction* a) {
 void enableCopy(const CommandContext& c, QAction* a) { a->setEnabled(c.doc != nullptr && c.doc->hasBitmap()); }
 void enablePaste(const CommandContext& c, QAction* a) { a->setEnabled(c.view != nullptr && CDibView::canPaste()); }
 
-const Command kCommands[] = {
-    // id, text, shortcuts, prompt, tool tip, icon, checkable, target, handler, update
-    {ID_FILE_NEW, "&New", "Ctrl+N", "Create a new document", "New", nullptr, false, Target::App, fileNew, nullptr},
-    {ID_FILE_OPEN, "&Open...", "Ctrl+O", "Open an existing document", "Open", "open", false, Target::App, fileOpen,
-     nullptr},
-    {ID_FILE_CLOSE, "&Close", nullptr, "Close the active document", "Close", nullptr, false, Target::Document,
-     fileClose, nullptr},
-    {ID_FILE_SAVE_COPY_AS, "&Save Frame As...", "Ctrl+S", "Save active frame as new document", "Save Frame",
-     "save-frame", false, Target::Document, saveCopyAs, nullptr},
-    {ID_FILE_SAVE_FRAME, "Save &Frame", "Ctrl+Shift+S", "Save active frame under the proposed name, without a dialog",
-     "Save Frame", nullptr, false, Target::Document, saveFrameQuickly, nullptr},
-    {ID_PREFERENCES, "Pr&eferences...", nullptr, "Select Preferences", nullptr, nullptr, false, Target::App,
-     preferences, nullptr},
-    {ID_FILE_PRINT, "&Print...", "Ctrl+P", "Print the active document", "Print", "print", false, Target::View, print,
-     nullptr},
-    {ID_FILE_PRINT_PREVIEW, "Print Pre&view", nullptr, "Display full pages", "Print Preview", nullptr, false,
-     Target::View, printPreview, nullptr},
-    {ID_FILE_PRINT_SETUP, "P&rint Setup...", nullptr, "Change the printer and printing options", "Print Setup", nullptr,
-     false, Target::App, printSetup, nullptr},
-    {ID_APP_EXIT, "E&xit", nullptr, "Quit the application; prompts to save documents", "Exit", nullptr, false,
-     Target::App, appExit, nullptr},
-    {ID_ADD_FRAME, "&Add Frame", nullptr, "Add Frame", "Add Frame", nullptr, false, Target::App, addFrame,
-     enableAddFrame},
-    {ID_SHOW_FRAME_LIST, "Show Frame &List", nullptr, "Show Frame List", "Show Frame List", nullptr, false, Target::App,
-     showFrameList, nullptr},
-    {ID_SAVE_PROJECT, "&Save Project As...", nullptr, "Save Project", "Save Project", nullptr, false, Target::App,
-     saveProject, nullptr},
-    {ID_DROP_LOGO, "Drop &Logo", nullptr, "Drop Logo", "Drop Logo", nullptr, true, Target::Document, dropLogo,
-     checkDropLogo},
-    {ID_NO_LEGEND, "&No Legend", nullptr, nullptr, nullptr, nullptr, true, Target::Document, noLegend, checkNoLegend},
-    {ID_DROP_LEGEND1, "Drop Legend &1", nullptr, nullptr, nullptr, nullptr, true, Target::Document, legend1,
-     checkLegend1},
-    {ID_DROP_LEGEND2, "Drop Legend &2", nullptr, nullptr, nullptr, nullptr, true, Target::Document, legend2,
-     checkLegend2},
-    {ID_DROP_LEGEND3, "Drop Legend &3", nullptr, nullptr, nullptr, nullptr, true, Target::Document, legend3,
-     checkLegend3},
-    {ID_ENDPOINT_SNAP, "&Endpoint Snap", nullptr, "While dragging the frame snap the endpoint on the block grid",
-     "Endpoint Snap", "endpoint-snap", true, Target::App, endpointSnap, checkEndpointSnap},
-    {ID_EDIT_UNDO, "&Undo", "Ctrl+Z; Alt+Backspace", "Undo the last change of the frame or orientation", "Undo",
-     nullptr, false, Target::Document, editUndo, updateUndo},
-    {ID_EDIT_REDO, "&Redo", "Ctrl+Shift+Z; Ctrl+Y", "Redo the change last undone", "Redo", nullptr, false,
-     Target::Document, editRedo, updateRedo},
-    {ID_EDIT_CUT, "Cu&t", "Ctrl+X; Shift+Del", nullptr, nullptr, nullptr, false, Target::None, nullptr, nullptr},
-    {ID_EDIT_COPY, "&Copy", "Ctrl+C; Ctrl+Ins", "Copy the image and put it on the Clipboard", "Copy", nullptr, false,
-     Target::View, editCopy, enableCopy},
-    {ID_EDIT_PASTE, "&Paste", "Ctrl+V; Shift+Ins", "Insert Clipboard contents", "Paste", nullptr, false, Target::View,
-     editPaste, enablePaste},
-    {ID_VIEW_TOOLBAR, "&Toolbar", nullptr, "Show or hide the toolbar", "Toggle ToolBar", nullptr, true, Target::App,
-     toggleToolBar, checkToolBar},
-    {ID_VIEW_STATUS_BAR, "&Status Bar", nullptr, "Show or hide the status bar", "Toggle StatusBar", nullptr, true,
-     Target::App, toggleStatusBar, checkStatusBar},
-    {ID_BLOCK_GRID, "&Block Grid", nullptr, "Show or hide the block grid", "Block Grid", "block-grid", true,
-     Target::App, blockGrid, checkBlockGrid},
-    {ID_ZOOM_IN, "Zoom &In", "Ctrl++; Ctrl+=", "Show the image larger", "Zoom In", "zoom-in", false, Target::View,
-     zoomIn, nullptr},
-    {ID_ZOOM_OUT, "Zoom &Out", "Ctrl+-", "Show the image smaller", "Zoom Out", "zoom-out", false, Target::View, zoomOut,
-     nullptr},
-    {ID_ZOOM_ACTUAL, "&Actual Size", "Ctrl+0", "Show the image one screen pixel per image pixel", "Actual Size",
-     "zoom-actual", false, Target::View, zoomActual, nullptr},
-    {ID_ZOOM_FIT, "&Fit in Window", "Ctrl+F", "Show the whole image in its window", "Fit in Window", "zoom-fit", false,
-     Target::View, zoomFit, nullptr},
-    {ID_FIT_LARGE_IMAGES, "Fit &Large Images", nullptr, "Open images larger than their window fitted into it",
-     "Fit Large Images", nullptr, true, Target::App, fitLargeImages, checkFitLargeImages},
-    {ID_APPLY_EXIF_ORIENTATION, "Apply Exif Orientation", nullptr,
-     "Show opened photos upright, as their Exif orientation tag says", "Apply Exif Orientation", nullptr, true,
-     Target::App, applyExif, checkApplyExif},
-    {ID_ROTATE_LEFT, "Rotate &Left", "Ctrl+L", "Turn the image a quarter counterclockwise", "Rotate Left",
-     "rotate-left", false, Target::Document, rotateLeft, enableTurn},
-    {ID_ROTATE_RIGHT, "Rotate &Right", "Ctrl+R", "Turn the image a quarter clockwise", "Rotate Right", "rotate-right",
-     false, Target::Document, rotateRight, enableTurn},
-    {ID_ROTATE_180, "Rotate 18&0", nullptr, "Turn the image upside down", "Rotate 180", nullptr, false,
-     Target::Document, rotate180, enableTurn},
-    {ID_FLIP_HORIZONTAL, "Flip &Horizontal", nullptr, "Mirror the image left to right", "Flip Horizontal", nullptr,
-     false, Target::Document, flipHorizontal, enableTurn},
-    {ID_FLIP_VERTICAL, "Flip &Vertical", nullptr, "Mirror the image top to bottom", "Flip Vertical", nullptr, false,
-     Target::Document, flipVertical, enableTurn},
-    {ID_RESET_ORIENTATION, "Reset &Orientation", nullptr, "Show the image as it is stored in its file",
-     "Reset Orientation", nullptr, false, Target::Document, resetOrientation, enableTurn},
-    {ID_TRIM_BORDERS, "&Trim Borders", "Ctrl+T", "Set the frame to the picture inside uniform borders", "Trim Borders",
-     nullptr, false, Target::View, trimBorders, enableTurn},
-    {ID_NEXT_PHOTO, "Ne&xt Photo", "PgDown; Space", "Show the next photo of the folder in this window", "Next Photo",
-     nullptr, false, Target::View, nextPhoto, nullptr},
-    {ID_PREVIOUS_PHOTO, "Pre&vious Photo", "PgUp; Backspace", "Show the photo before this one in its folder",
-     "Previous Photo", nullptr, false, Target::View, previousPhoto, nullptr},
-    {ID_KEEP_FRAME, "&Keep Frame", nullptr, "Next Photo and Previous Photo keep the frame (and its ratio)",
-     "Keep Frame", nullptr, true, Target::App, keepFrame, checkKeepFrame},
-    {ID_SNAP_INWARD, "Snap Frame &Inward", nullptr,
-     "Move the frame's left and top edges up to the next block line instead of down", "Snap Frame Inward", nullptr,
-     true, Target::App, snapInward, checkSnapInward},
-    {ID_WINDOW_NEW, "&New Window", nullptr, "Open another window for the active document", "New Window", nullptr, false,
-     Target::Document, windowNew, nullptr},
-    {ID_WINDOW_CASCADE, "&Cascade", nullptr, "Arrange windows so they overlap", "Cascade Windows", nullptr, false,
-     Target::App, cascade, nullptr},
-    {ID_WINDOW_TILE, "&Tile", nullptr, "Arrange windows as non-overlapping tiles", "Tile Windows", nullptr, false,
-     Target::App, tile, nullptr},
-    {ID_WINDOW_ARRANGE, "&Arrange Icons", nullptr, "Arrange icons at the bottom of the window", "Arrange Icons",
-     nullptr, false, Target::App, arrange, nullptr},
-    {ID_NEXT_PANE, "Next Window", "F6", "Switch to the next window", "Next Window", nullptr, false, Target::App,
-     nextPane, nullptr},
-    {ID_PREV_PANE, "Previous Window", "Shift+F6", "Switch back to the previous window", "Previous Window", nullptr,
-     false, Target::App, previousPane, nullptr},
-    {ID_APP_ABOUT, "&About Quiltkit...", nullptr, "Display program information, version number and copyright",
-     "About Quiltkit", "about", false, Target::App, appAbout, nullptr},
-    {ID_MOVE_FRAME, "&Move Frame", nullptr, "Move Frame with Mouse", nullptr, nullptr, false, Target::View, moveFrame,
-     nullptr},
-    {ID_DEFINE_FRAME, "&Define Frame", "Ctrl+D", "Define Frame Coordinates", nullptr, nullptr, false, Target::View,
-     defineFrame, nullptr},
-    {ID_SAVE_FRAME, "&Save Frame As...", nullptr, "Save active frame as new document", nullptr, nullptr, false,
-     Target::Document, saveFrame, nullptr},
+using CommandHandler = void (*)(const CommandContext& context);
+using CommandUpdate = void (*)(const CommandContext& context, QAction* action);
+
+// What a command does.
+struct CommandHandling {
+  int id;               // command id (command_ids.h)
+  CommandTarget target; // who handles it
+  CommandHandler run;   // the handler, or null for a command nothing handles
+  CommandUpdate update; // extra update (check mark, text), or null
 };
+
+const CommandHandling kHandling[] = {
+    // id, target, handler, update
+    {ID_FILE_NEW, Target::App, fileNew, nullptr},
+    {ID_FILE_OPEN, Target::App, fileOpen, nullptr},
+    {ID_FILE_CLOSE, Target::Document, fileClose, nullptr},
+    {ID_FILE_SAVE_COPY_AS, Target::Document, saveCopyAs, nullptr},
+    {ID_FILE_SAVE_FRAME, Target::Document, saveFrameQuickly, nullptr},
+    {ID_PREFERENCES, Target::App, preferences, nullptr},
+    {ID_FILE_PRINT, Target::View, print, nullptr},
+    {ID_FILE_PRINT_PREVIEW, Target::View, printPreview, nullptr},
+    {ID_FILE_PRINT_SETUP, Target::App, printSetup, nullptr},
+    {ID_APP_EXIT, Target::App, appExit, nullptr},
+    {ID_ADD_FRAME, Target::App, addFrame, enableAddFrame},
+    {ID_SHOW_FRAME_LIST, Target::App, showFrameList, nullptr},
+    {ID_SAVE_PROJECT, Target::App, saveProject, nullptr},
+    {ID_DROP_LOGO, Target::Document, dropLogo, checkDropLogo},
+    {ID_NO_LEGEND, Target::Document, noLegend, checkNoLegend},
+    {ID_DROP_LEGEND1, Target::Document, legend1, checkLegend1},
+    {ID_DROP_LEGEND2, Target::Document, legend2, checkLegend2},
+    {ID_DROP_LEGEND3, Target::Document, legend3, checkLegend3},
+    {ID_ENDPOINT_SNAP, Target::App, endpointSnap, checkEndpointSnap},
+    {ID_EDIT_UNDO, Target::Document, editUndo, updateUndo},
+    {ID_EDIT_REDO, Target::Document, editRedo, updateRedo},
+    {ID_EDIT_COPY, Target::View, editCopy, enableCopy},
+    {ID_EDIT_PASTE, Target::View, editPaste, enablePaste},
+    {ID_VIEW_TOOLBAR, Target::App, toggleToolBar, checkToolBar},
+    {ID_VIEW_STATUS_BAR, Target::App, toggleStatusBar, checkStatusBar},
+    {ID_BLOCK_GRID, Target::App, blockGrid, checkBlockGrid},
+    {ID_ZOOM_IN, Target::View, zoomIn, nullptr},
+    {ID_ZOOM_OUT, Target::View, zoomOut, nullptr},
+    {ID_ZOOM_ACTUAL, Target::View, zoomActual, nullptr},
+    {ID_ZOOM_FIT, Target::View, zoomFit, nullptr},
+    {ID_FIT_LARGE_IMAGES, Target::App, fitLargeImages, checkFitLargeImages},
+    {ID_APPLY_EXIF_ORIENTATION, Target::App, applyExif, checkApplyExif},
+    {ID_ROTATE_LEFT, Target::Document, rotateLeft, enableTurn},
+    {ID_ROTATE_RIGHT, Target::Document, rotateRight, enableTurn},
+    {ID_ROTATE_180, Target::Document, rotate180, enableTurn},
+    {ID_FLIP_HORIZONTAL, Target::Document, flipHorizontal, enableTurn},
+    {ID_FLIP_VERTICAL, Target::Document, flipVertical, enableTurn},
+    {ID_RESET_ORIENTATION, Target::Document, resetOrientation, enableTurn},
+    {ID_TRIM_BORDERS, Target::View, trimBorders, enableTrimBorders},
+    {ID_NEXT_PHOTO, Target::View, nextPhoto, nullptr},
+    {ID_PREVIOUS_PHOTO, Target::View, previousPhoto, nullptr},
+    {ID_KEEP_FRAME, Target::App, keepFrame, checkKeepFrame},
+    {ID_SNAP_INWARD, Target::App, snapInward, checkSnapInward},
+    {ID_WINDOW_NEW, Target::Document, windowNew, nullptr},
+    {ID_WINDOW_CASCADE, Target::App, cascade, nullptr},
+    {ID_WINDOW_TILE, Target::App, tile, nullptr},
+    {ID_WINDOW_ARRANGE, Target::App, arrange, nullptr},
+    {ID_NEXT_PANE, Target::App, nextPane, nullptr},
+    {ID_PREV_PANE, Target::App, previousPane, nullptr},
+    {ID_APP_ABOUT, Target::App, appAbout, nullptr},
+    {ID_MOVE_FRAME, Target::View, moveFrame, nullptr},
+    {ID_DEFINE_FRAME, Target::View, defineFrame, nullptr},
+    {ID_SAVE_FRAME, Target::Document, saveFrame, nullptr},
+};
+
+// The context of the main window as it stands.
+CommandContext contextOf(CQuiltkitApp& app) {
+  CMainFrame* frame = app.mainFrame();
+  return {frame, &app, frame->activeDocument(), frame->activeView()};
+}
 
 } // namespace
 
-std::span<const Command> commandTable() { return kCommands; }
+void runCommand(const CommandContext& c, int id) {
+  for (const CommandHandling& command : kHandling) {
+    if (command.id != id || command.run == nullptr) continue;
+    const bool reachable = command.target == CommandTarget::App ||
+                           (command.target == CommandTarget::Document && c.doc) ||
+                           (command.target == CommandTarget::View && c.view);
+    if (reachable) command.run(c);
+    return;
+  }
+}
+
+void updateCommands(const CommandContext& c) {
+  for (const CommandHandling& command : kHandling) {
+    QAction* a = c.frame->action(command.id);
+    if (a == nullptr) continue;
+    bool enabled = command.run != nullptr;
+    if (command.target == CommandTarget::Document) enabled = enabled && c.doc != nullptr;
+    if (command.target == CommandTarget::View) enabled = enabled && c.view != nullptr;
+    a->setEnabled(enabled);
+    if (command.update != nullptr) command.update(c, a);
+  }
+}
+
+void connectCommands(CQuiltkitApp& app) {
+  CMainFrame* frame = app.mainFrame();
+  QObject::connect(frame, &CMainFrame::commandTriggered, frame, [&app](int id) { runCommand(contextOf(app), id); });
+  QObject::connect(frame, &CMainFrame::commandsStale, frame, [&app] { updateCommands(contextOf(app)); });
+  updateCommands(contextOf(app));
+}

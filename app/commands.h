@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The program's commands, in one table: for every command id its menu text
-// (with mnemonic), shortcuts, status bar prompt, tool tip, icon, handler and
-// update function. The main window builds one QAction per entry.
+// What the program's commands do: for every command id its handler and
+// the update of its action (enabled state, check mark, text), run for the
+// main window's actions in the context of the active document and view.
 #pragma once
-
-#include <span>
 
 class QAction;
 class CMainFrame;
@@ -23,21 +21,11 @@ struct CommandContext {
 // Who handles a command; the default update enables it only when its target exists.
 enum class CommandTarget { App, Document, View, None };
 
-using CommandHandler = void (*)(const CommandContext& context);
-using CommandUpdate = void (*)(const CommandContext& context, QAction* action);
+// Runs command `id` when its target is there.
+void runCommand(const CommandContext& context, int id);
+// Sets every action's enabled state, check mark and text.
+void updateCommands(const CommandContext& context);
 
-struct Command {
-  int id;                // command id (command_ids.h)
-  const char* text;      // menu text with its "&" mnemonic, without the shortcut
-  const char* shortcuts; // key sequences separated by "; ", or null
-  const char* prompt;    // status bar prompt, or null
-  const char* toolTip;   // tool tip, or null (then the text without "&" and dots)
-  const char* icon;      // toolbar icon resource, or null
-  bool checkable;        // shows a check mark
-  CommandTarget target;  // who handles it
-  CommandHandler run;    // the handler, or null for a command nothing handles
-  CommandUpdate update;  // extra update (check mark, text), or null
-};
-
-// Every command of the program.
-std::span<const Command> commandTable();
+// Runs the commands the application's main window asks for and keeps its
+// actions up to date, for as long as the window lives.
+void connectCommands(CQuiltkitApp& app);

@@ -132,9 +132,9 @@ bool handFilesToRunningInstance(const std::vector<std::string>& files) {
 
 } // namespace app
 
-InstanceServer::InstanceServer(QObject* parent) : QObject(parent), m_pServer(new QLocalServer(this)) {
-  m_pServer->setSocketOptions(QLocalServer::UserAccessOption);
-  connect(m_pServer, &QLocalServer::newConnection, this, &InstanceServer::accept);
+InstanceServer::InstanceServer(QObject* parent) : QObject(parent), m_server(new QLocalServer(this)) {
+  m_server->setSocketOptions(QLocalServer::UserAccessOption);
+  connect(m_server, &QLocalServer::newConnection, this, &InstanceServer::accept);
 }
 
 InstanceServer::~InstanceServer() = default;
@@ -142,17 +142,17 @@ InstanceServer::~InstanceServer() = default;
 bool InstanceServer::listen() {
   const QString path = QString::fromStdString(app::instanceSocketPath());
   if (path.isEmpty()) return false;
-  if (m_pServer->listen(path)) return true;
+  if (m_server->listen(path)) return true;
   // A socket file left by a program that ended without removing it: nobody answers on it.
   QLocalSocket probe;
   probe.connectToServer(path);
   if (probe.waitForConnected(kProbeTimeoutMs)) return false; // another program listens
   QLocalServer::removeServer(path);
-  return m_pServer->listen(path);
+  return m_server->listen(path);
 }
 
 void InstanceServer::accept() {
-  while (QLocalSocket* socket = m_pServer->nextPendingConnection()) {
+  while (QLocalSocket* socket = m_server->nextPendingConnection()) {
     // Only this user's programs may ask (the socket's directory already keeps others out).
     ucred peer{};
     socklen_t size = sizeof peer;

@@ -59,5 +59,5 @@ class InstanceServer : public QObject {
   void accept();
   void finish(QLocalSocket* socket);
 
-  QLocalServer* m_pServer; // the listening socket
+  QLocalServer* m_server; // the listening socket
 };

@@ -9,8 +9,8 @@
 
 #include "app/command_line.h"
 #include "app/instance_channel.h"
+#include "app/program.h"
 #include "app/quiltkit_app.h"
-#include "platform/widgets/qt_message_box.h"
 #include "platform/widgets/qt_plugin_guard.h"
 
 namespace {
@@ -59,10 +59,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Quiltkit");
   QApplication::setApplicationVersion(QK_VERSION);
   QApplication::setDesktopFileName(QK_APP_ID); // the desktop entry's name, for window managers on Wayland
-  platform::installQtMessageBoxes();
   CQuiltkitApp theApp;
-  QStringList paths;
-  for (const std::string& file : files) paths.push_back(QString::fromStdString(file));
-  if (!theApp.start(paths)) return 1;
+  if (!startProgram(theApp, files)) return 1;
   return application.exec();
 }

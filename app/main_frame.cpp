@@ -7,7 +7,6 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QLabel>
 #include <QCoreApplication>
 #include <QMdiArea>
@@ -17,7 +16,7 @@
 #include <QActionGroup>
 #include <QToolButton>
 #include <QMimeData>
-#include <QSettings>
+#include <QPointer>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -25,12 +24,14 @@
 #include <algorithm>
 
 #include "app/command_ids.h"
+#include "app/command_table.h"
 #include "app/icons.h"
-#include "app/quiltkit_app.h"
 #include "gui/frame_ratio.h"
 #include "gui/widgets/dib_doc.h"
 #include "gui/widgets/dib_view.h"
+#include "gui/widgets/document_prompts.h"
 #include "gui/window_placement.h"
+#include "platform/widgets/qt_message_box.h"
 
 namespace {
 
@@ -44,7 +45,6 @@ constexpr const char* kFrameRatioMenu = "Frame &Ratio";            // the Image 
 constexpr const char* kWidestRatioText = "100000:99999";           // the widest custom ratio the drop-down names
 constexpr const char* kFrameRatioTip = "Frame Ratio";              // the toolbar drop-down's tool tip
 constexpr const char* kNoRecentFiles = "Recent File";              // the empty recent-file list
-constexpr const char* kRecentFilesKey = "recentFileList";          // QSettings key of the list
 constexpr int kSeparator = 0;                                      // a separator in a menu table
 constexpr QSize kToolIconSize(24, 24);                             // toolbar button images
 constexpr int kFramePanePadding = 8;                               // frame pane margin, pixels
@@ -61,18 +61,18 @@ constexpr int kToolBarButtons[] = {
 
 } // namespace
 
-CMainFrame::CMainFrame() : m_pMdiArea(new QMdiArea(this)) {
+CMainFrame::CMainFrame() : m_mdiArea(new QMdiArea(this)) {
   setObjectName("mainFrame");
-  setCentralWidget(m_pMdiArea);
-  m_pMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  m_pMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setCentralWidget(m_mdiArea);
+  m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setWindowIcon(applicationIcon());
   setAcceptDrops(true);
   createActions();
   createMenus();
   createToolBar();
   createStatusBar();
-  connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::onSubWindowActivated);
+  connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::onSubWindowActivated);
   showMenusFor(false);
   updateRecentFileActions();
   updateWindowTitle();
@@ -81,7 +81,8 @@ CMainFrame::CMainFrame() : m_pMdiArea(new QMdiArea(this)) {
 
 CMainFrame::~CMainFrame() {
   // Child windows closing with the frame must not update a frame half taken apart.
-  disconnect(m_pMdiArea, nullptr, this, nullptr);
+  disconnect(m_mdiArea, nullptr, this, nullptr);
+  for (QMdiSubWindow* sub : m_mdiArea->subWindowList()) sub->removeEventFilter(this);
 }
 
 QAction* CMainFrame::action(int id) const {
@@ -106,15 +107,11 @@ void CMainFrame::createActions() {
   for (int i = 0; i < kRecentFileCount; ++i) {
     auto* a = new QAction(this);
     a->setStatusTip(tr("Open this document"));
-    connect(a, &QAction::triggered, this, [this, a] {
-      CQuiltkitApp* app = CQuiltkitApp::instance();
-      const QString path = a->data().toString();
-      if (app != nullptr && app->openFile(path) == nullptr) removeRecentFile(path); // it no longer opens
-    });
+    connect(a, &QAction::triggered, this, [this, a] { emit openRequested(a->data().toString()); });
     m_recentActions.push_back(a);
   }
-  m_pNoRecentAction = new QAction(kNoRecentFiles, this);
-  m_pNoRecentAction->setEnabled(false);
+  m_noRecentAction = new QAction(kNoRecentFiles, this);
+  m_noRecentAction->setEnabled(false);
 }
 
 QMenu* CMainFrame::buildMenu(const char* title, std::initializer_list<int> items) {
@@ -123,9 +120,9 @@ QMenu* CMainFrame::buildMenu(const char* title, std::initializer_list<int> items
     if (id == kSeparator) {
       menu->addSeparator();
     } else if (id == ID_FRAME_RATIO) {
-      menu->addMenu(m_pRatioMenu);
+      menu->addMenu(m_ratioMenu);
     } else if (id == ID_FILE_MRU_FILE1) {
-      menu->addAction(m_pNoRecentAction);
+      menu->addAction(m_noRecentAction);
       for (QAction* a : m_recentActions) menu->addAction(a);
     } else {
       menu->addAction(action(id));
@@ -136,42 +133,36 @@ QMenu* CMainFrame::buildMenu(const char* title, std::initializer_list<int> items
 }
 
 void CMainFrame::createRatioMenu() {
-  m_pRatioMenu = new QMenu(kFrameRatioMenu, this);
+  m_ratioMenu = new QMenu(kFrameRatioMenu, this);
   auto* group = new QActionGroup(this); // one choice at a time
   for (const gui::RatioChoice& choice : gui::frameRatioChoices()) {
-    QAction* a = m_pRatioMenu->addAction(QString::fromUtf8(choice.label));
+    QAction* a = m_ratioMenu->addAction(QString::fromUtf8(choice.label));
     a->setCheckable(true); // a custom ratio kept is marked too
     a->setData(QString::fromUtf8(choice.key));
     group->addAction(a);
-    connect(a, &QAction::triggered, this, [key = std::string(choice.key), custom = choice.kind] {
-      CQuiltkitApp* app = CQuiltkitApp::instance();
-      if (app == nullptr) return;
+    connect(a, &QAction::triggered, this, [this, key = std::string(choice.key), custom = choice.kind] {
       if (custom == gui::RatioChoiceKind::Custom)
-        app->chooseCustomFrameRatio();
+        emit customFrameRatioRequested();
       else
-        app->setFrameRatio(key);
-      if (CMainFrame* frame = app->mainFrame())
-        frame->updateRatioChoice(); // a cancelled Custom... marks the old choice
+        emit frameRatioChosen(key);
+      setRatioChoice(m_ratioKey, m_customRatio); // the check mark stays on the kept choice until told otherwise
     });
   }
-  connect(m_pRatioMenu, &QMenu::aboutToShow, this, &CMainFrame::updateRatioChoice);
 }
 
-void CMainFrame::updateRatioChoice() {
-  CQuiltkitApp* app = CQuiltkitApp::instance();
-  if (app == nullptr) return;
-  const std::string key = app->frameRatio();
-  for (QAction* a : m_pRatioMenu->actions()) {
-    const bool custom = a->data().toString() == "custom";
+void CMainFrame::setRatioChoice(const std::string& key, gui::FrameRatio custom) {
+  m_ratioKey = key;
+  m_customRatio = custom;
+  for (QAction* a : m_ratioMenu->actions()) {
+    const bool isCustom = a->data().toString() == "custom";
     a->setChecked(a->data().toString().toStdString() == key);
-    if (custom) // "Custom... (7:5)" shows the ratio it keeps
-      a->setText(QString("Custom... (%1)").arg(QString::fromStdString(gui::ratioText(app->customFrameRatio()))));
+    if (isCustom) // "Custom... (7:5)" shows the ratio it keeps
+      a->setText(QString("Custom... (%1)").arg(QString::fromStdString(gui::ratioText(custom))));
   }
-  if (m_pRatioButton != nullptr) {
+  if (m_ratioButton != nullptr) {
     const gui::RatioChoice& choice = gui::ratioChoiceByKey(key);
-    m_pRatioButton->setText(choice.kind == gui::RatioChoiceKind::Custom
-                                ? QString::fromStdString(gui::ratioText(app->customFrameRatio()))
-                                : QString::fromUtf8(choice.label));
+    m_ratioButton->setText(choice.kind == gui::RatioChoiceKind::Custom ? QString::fromStdString(gui::ratioText(custom))
+                                                                       : QString::fromUtf8(choice.label));
   }
 }
 
@@ -192,7 +183,7 @@ void CMainFrame::createMenus() {
       buildMenu("&File", {ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE_COPY_AS, ID_FILE_SAVE_FRAME, kSeparator,
                           ID_PREFERENCES, kSeparator, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP,
                           kSeparator, ID_FILE_MRU_FILE1, kSeparator, ID_APP_EXIT}),
-      m_pProjectMenu = buildMenu("&Project", {ID_ADD_FRAME, ID_SHOW_FRAME_LIST, ID_SAVE_PROJECT}),
+      m_projectMenu = buildMenu("&Project", {ID_ADD_FRAME, ID_SHOW_FRAME_LIST, ID_SAVE_PROJECT}),
       buildMenu("&Options", {ID_DROP_LOGO, kSeparator, ID_NO_LEGEND, ID_DROP_LEGEND1, ID_DROP_LEGEND2, ID_DROP_LEGEND3,
                              kSeparator, ID_ENDPOINT_SNAP, ID_SNAP_INWARD, ID_KEEP_FRAME}),
       buildMenu("&Edit", {ID_EDIT_UNDO, ID_EDIT_REDO, kSeparator, ID_EDIT_COPY, ID_EDIT_PASTE}),
@@ -202,15 +193,15 @@ void CMainFrame::createMenus() {
       buildMenu("&View", {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, kSeparator, ID_BLOCK_GRID, kSeparator, ID_ZOOM_IN,
                           ID_ZOOM_OUT, ID_ZOOM_ACTUAL, ID_ZOOM_FIT, kSeparator, ID_NEXT_PHOTO, ID_PREVIOUS_PHOTO,
                           kSeparator, ID_FIT_LARGE_IMAGES, ID_APPLY_EXIF_ORIENTATION}),
-      m_pWindowMenu = buildMenu("&Window", {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE, ID_WINDOW_ARRANGE}),
+      m_windowMenu = buildMenu("&Window", {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE, ID_WINDOW_ARRANGE}),
       buildMenu("&Help", {ID_APP_ABOUT}),
   };
   // The Window menu lists the open windows after its commands.
-  QMenu* window = m_pWindowMenu;
+  QMenu* window = m_windowMenu;
   connect(window, &QMenu::aboutToShow, this, [this, window] {
     for (QAction* a : window->actions())
       if (a->property("windowEntry").toBool()) delete a;
-    const QList<QMdiSubWindow*> windows = m_pMdiArea->subWindowList();
+    const QList<QMdiSubWindow*> windows = m_mdiArea->subWindowList();
     if (windows.isEmpty()) return;
     window->addSeparator()->setProperty("windowEntry", true);
     for (qsizetype i = 0; i < windows.size(); ++i) {
@@ -219,71 +210,71 @@ void CMainFrame::createMenus() {
       QAction* a = window->addAction(prefix + sub->windowTitle());
       a->setProperty("windowEntry", true);
       a->setCheckable(true);
-      a->setChecked(sub == m_pMdiArea->currentSubWindow());
-      connect(a, &QAction::triggered, this, [this, sub] { m_pMdiArea->setActiveSubWindow(sub); });
+      a->setChecked(sub == m_mdiArea->currentSubWindow());
+      connect(a, &QAction::triggered, this, [this, sub] { m_mdiArea->setActiveSubWindow(sub); });
     }
   });
 }
 
 void CMainFrame::showMenusFor(bool documentActive) {
-  m_bDocumentMenus = documentActive;
+  m_documentMenusShown = documentActive;
   menuBar()->clear();
   for (QMenu* menu : menus(documentActive)) menuBar()->addMenu(menu);
 }
 
 void CMainFrame::createToolBar() {
-  m_pToolBar = addToolBar(tr("Toolbar"));
-  m_pToolBar->setObjectName("toolBar");
-  m_pToolBar->setIconSize(kToolIconSize);
-  m_pToolBar->setMovable(false);
+  m_toolBar = addToolBar(tr("Toolbar"));
+  m_toolBar->setObjectName("toolBar");
+  m_toolBar->setIconSize(kToolIconSize);
+  m_toolBar->setMovable(false);
   for (int id : kToolBarButtons) {
     if (id == kSeparator) {
-      m_pToolBar->addSeparator();
+      m_toolBar->addSeparator();
     } else if (id == ID_FRAME_RATIO) { // a drop-down of the ratio choices, naming the one kept
-      m_pRatioButton = new QToolButton(this);
-      m_pRatioButton->setObjectName("frameRatioButton");
-      m_pRatioButton->setMenu(m_pRatioMenu);
-      m_pRatioButton->setPopupMode(QToolButton::InstantPopup);
-      m_pRatioButton->setToolTip(kFrameRatioTip);
-      m_pRatioButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
-      m_pToolBar->addWidget(m_pRatioButton);
+      m_ratioButton = new QToolButton(this);
+      m_ratioButton->setObjectName("frameRatioButton");
+      m_ratioButton->setMenu(m_ratioMenu);
+      m_ratioButton->setPopupMode(QToolButton::InstantPopup);
+      m_ratioButton->setToolTip(kFrameRatioTip);
+      m_ratioButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+      m_toolBar->addWidget(m_ratioButton);
       // As wide as its widest text, so the buttons after it stay where they are.
       int widest = 0;
       QStringList texts = {kWidestRatioText};
       for (const gui::RatioChoice& choice : gui::frameRatioChoices()) texts << QString::fromUtf8(choice.label);
       for (const QString& text : texts) {
-        m_pRatioButton->setText(text);
-        widest = std::max(widest, m_pRatioButton->sizeHint().width());
+        m_ratioButton->setText(text);
+        widest = std::max(widest, m_ratioButton->sizeHint().width());
       }
-      m_pRatioButton->setFixedWidth(widest);
-      updateRatioChoice();
+      m_ratioButton->setFixedWidth(widest);
+      setRatioChoice(m_ratioKey, m_customRatio);
     } else {
-      m_pToolBar->addAction(action(id));
+      m_toolBar->addAction(action(id));
     }
   }
 }
 
 void CMainFrame::createStatusBar() {
-  m_pFramePane = new QLabel(this);
-  m_pFramePane->setObjectName("framePane");
-  m_pFramePane->setMinimumWidth(m_pFramePane->fontMetrics().horizontalAdvance(kFramePaneSizer) + kFramePanePadding);
-  m_pZoomPane = new QLabel(this);
-  m_pZoomPane->setObjectName("zoomPane");
-  m_pZoomPane->setMinimumWidth(m_pZoomPane->fontMetrics().horizontalAdvance(kZoomPaneSizer) + kFramePanePadding);
-  m_pOrientationPane = new QLabel(this);
-  m_pOrientationPane->setObjectName("orientationPane");
-  m_pOrientationPane->setMinimumWidth(m_pOrientationPane->fontMetrics().horizontalAdvance(kOrientationPaneSizer) +
-                                      kFramePanePadding);
-  statusBar()->addPermanentWidget(m_pOrientationPane);
-  statusBar()->addPermanentWidget(m_pZoomPane);
-  statusBar()->addPermanentWidget(m_pFramePane);
+  m_framePane = new QLabel(this);
+  m_framePane->setObjectName("framePane");
+  m_framePane->setMinimumWidth(m_framePane->fontMetrics().horizontalAdvance(kFramePaneSizer) + kFramePanePadding);
+  m_zoomPane = new QLabel(this);
+  m_zoomPane->setObjectName("zoomPane");
+  m_zoomPane->setMinimumWidth(m_zoomPane->fontMetrics().horizontalAdvance(kZoomPaneSizer) + kFramePanePadding);
+  m_orientationPane = new QLabel(this);
+  m_orientationPane->setObjectName("orientationPane");
+  m_orientationPane->setMinimumWidth(m_orientationPane->fontMetrics().horizontalAdvance(kOrientationPaneSizer) +
+                                     kFramePanePadding);
+  statusBar()->addPermanentWidget(m_orientationPane);
+  statusBar()->addPermanentWidget(m_zoomPane);
+  statusBar()->addPermanentWidget(m_framePane);
   connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString& text) {
     if (text.isEmpty()) statusBar()->showMessage(idleText());
   });
   statusBar()->showMessage(kIdleText);
 }
 
-QSize CMainFrame::fitRoom() const { return m_pMdiArea->viewport()->size() * m_pMdiArea->devicePixelRatioF(); }
+QSize CMainFrame::fitRoom() const { return m_mdiArea->viewport()->size() * m_mdiArea->devicePixelRatioF(); }
 
 QString CMainFrame::idleText() const {
   CDibDoc* doc = activeDocument();
@@ -291,18 +282,18 @@ QString CMainFrame::idleText() const {
   return doc != nullptr && doc->isDamaged() ? doc->damage() : QString(kIdleText);
 }
 
-void CMainFrame::setFramePaneText(const QString& text) { m_pFramePane->setText(text); }
+void CMainFrame::setFramePaneText(const QString& text) { m_framePane->setText(text); }
 
-QString CMainFrame::framePaneText() const { return m_pFramePane->text(); }
+QString CMainFrame::framePaneText() const { return m_framePane->text(); }
 
-void CMainFrame::setZoomPaneText(const QString& text) { m_pZoomPane->setText(text); }
+void CMainFrame::setZoomPaneText(const QString& text) { m_zoomPane->setText(text); }
 
-QString CMainFrame::zoomPaneText() const { return m_pZoomPane->text(); }
+QString CMainFrame::zoomPaneText() const { return m_zoomPane->text(); }
 
-QString CMainFrame::orientationPaneText() const { return m_pOrientationPane->text(); }
+QString CMainFrame::orientationPaneText() const { return m_orientationPane->text(); }
 
 CDibView* CMainFrame::activeView() const {
-  QMdiSubWindow* sub = m_pMdiArea->currentSubWindow();
+  QMdiSubWindow* sub = m_mdiArea->currentSubWindow();
   return sub == nullptr ? nullptr : qobject_cast<CDibView*>(sub->widget());
 }
 
@@ -313,34 +304,72 @@ CDibDoc* CMainFrame::activeDocument() const {
 
 std::vector<CDibView*> CMainFrame::views() const {
   std::vector<CDibView*> result;
-  for (QMdiSubWindow* sub : m_pMdiArea->subWindowList())
+  for (QMdiSubWindow* sub : m_mdiArea->subWindowList(QMdiArea::CreationOrder))
     if (auto* view = qobject_cast<CDibView*>(sub->widget())) result.push_back(view);
   return result;
 }
 
+std::vector<CDibView*> CMainFrame::viewsOf(const CDibDoc* doc) const {
+  std::vector<CDibView*> result;
+  for (CDibView* view : views())
+    if (view->document() == doc) result.push_back(view);
+  return result;
+}
+
+bool CMainFrame::showDocument(const CDibDoc* doc) {
+  const std::vector<CDibView*> shown = viewsOf(doc);
+  if (shown.empty()) return false;
+  m_mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(shown.front()->parentWidget()));
+  return true;
+}
+
+void CMainFrame::titleViewsOf(const CDibDoc* doc) {
+  const std::vector<CDibView*> shown = viewsOf(doc);
+  for (size_t i = 0; i < shown.size(); ++i) shown[i]->setWindowTitle(doc->windowTitle(int(i), int(shown.size())));
+  updateWindowTitle();
+}
+
 QMdiSubWindow* CMainFrame::addView(CDibView* view, bool fitLarge) {
+  CDibDoc* doc = view->document();
+  if (viewsOf(doc).empty()) { // the document's first window: what it announces is shown here
+    connect(doc, &CDibDoc::titleChanged, this, [this, doc] {
+      titleViewsOf(doc);
+      if (activeDocument() == doc) statusBar()->showMessage(idleText());
+    });
+    connect(doc, &CDibDoc::loadingChanged, this, [this, doc] {
+      if (activeDocument() == doc) statusBar()->showMessage(idleText());
+    });
+    connect(doc, &CDibDoc::loadFailed, this,
+            [this](const platform::Message& message) { platform::showMessage(this, message); });
+    connect(doc, &CDibDoc::historyChanged, this, &CMainFrame::updateCommands); // Undo and Redo name their steps
+  }
   connect(view, &CDibView::frameTextChanged, this, &CMainFrame::setFramePaneText);
   connect(view, &CDibView::zoomChanged, this, [this, view](const QString& text) {
     if (activeView() == view) setZoomPaneText(text);
   });
   connect(view, &CDibView::orientationChanged, this, [this, view](const QString& text) {
-    if (activeView() == view) m_pOrientationPane->setText(text);
+    if (activeView() == view) m_orientationPane->setText(text);
   });
   connect(view, &CDibView::contextMenuRequested, this, &CMainFrame::showViewMenu);
-  connect(view->document(), &CDibDoc::historyChanged, this, &CMainFrame::updateCommands, Qt::UniqueConnection);
-  connect(view->document(), &CDibDoc::loadingChanged, view, [this, view] {
-    if (activeView() == view) statusBar()->showMessage(idleText());
+  connect(view, &CDibView::defineValuesChanged, this, &CMainFrame::defineValuesChanged);
+  // The windows left are captioned again once this one is gone.
+  connect(view, &QObject::destroyed, this, [this, doc = QPointer<CDibDoc>(doc)] {
+    QMetaObject::invokeMethod(
+        this,
+        [this, doc] {
+          if (doc != nullptr) titleViewsOf(doc);
+        },
+        Qt::QueuedConnection);
   });
-  connect(view, &CDibView::defineValuesChanged, this, [](const gui::DefineFrameValues& values) {
-    if (CQuiltkitApp* app = CQuiltkitApp::instance()) app->setDefineValues(values);
-  });
-  const QList<QMdiSubWindow*> before = m_pMdiArea->subWindowList(QMdiArea::CreationOrder);
-  QMdiSubWindow* sub = m_pMdiArea->addSubWindow(view);
+  const QList<QMdiSubWindow*> before = m_mdiArea->subWindowList(QMdiArea::CreationOrder);
+  QMdiSubWindow* sub = m_mdiArea->addSubWindow(view);
   sub->setAttribute(Qt::WA_DeleteOnClose);
   sub->setWindowIcon(documentIcon());
+  sub->installEventFilter(this);
+  titleViewsOf(doc);
   view->show();
   place(sub, view, before.isEmpty() ? nullptr : before.back(), fitLarge);
-  m_pMdiArea->setActiveSubWindow(sub);
+  m_mdiArea->setActiveSubWindow(sub);
   // While the program is not the active one the area may not report the
   // activation; the menus and panes follow the new window all the same.
   onSubWindowActivated(sub);
@@ -356,8 +385,8 @@ void CMainFrame::place(QMdiSubWindow* sub, CDibView* view, QMdiSubWindow* last, 
   r.frameWidth = sub->width() - viewport.width();
   r.frameHeight = sub->height() - viewport.height();
   r.scrollBarExtent = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
-  r.areaWidth = m_pMdiArea->viewport()->width();
-  r.areaHeight = m_pMdiArea->viewport()->height();
+  r.areaWidth = m_mdiArea->viewport()->width();
+  r.areaHeight = m_mdiArea->viewport()->height();
   if (last != nullptr && !last->isMaximized()) r.last = gui::AreaPoint{last->x(), last->y()};
   r.cascadeStep = kCascadeStep;
   r.onlyWindow = last == nullptr;
@@ -397,46 +426,24 @@ void CMainFrame::showViewMenu(const QPoint& globalPosition) {
   menu.exec(globalPosition);
 }
 
-CommandContext CMainFrame::context() const {
-  return {const_cast<CMainFrame*>(this), CQuiltkitApp::instance(), activeDocument(), activeView()};
-}
-
 void CMainFrame::runCommand(int id) {
-  const CommandContext c = context();
-  for (const Command& command : commandTable()) {
-    if (command.id != id || command.run == nullptr) continue;
-    const bool reachable = command.target == CommandTarget::App ||
-                           (command.target == CommandTarget::Document && c.doc) ||
-                           (command.target == CommandTarget::View && c.view);
-    if (reachable) command.run(c);
-    break;
-  }
+  emit commandTriggered(id);
   updateCommands();
 }
 
-void CMainFrame::updateCommands() {
-  const CommandContext c = context();
-  for (const Command& command : commandTable()) {
-    QAction* a = action(command.id);
-    bool enabled = command.run != nullptr;
-    if (command.target == CommandTarget::Document) enabled = enabled && c.doc != nullptr;
-    if (command.target == CommandTarget::View) enabled = enabled && c.view != nullptr;
-    a->setEnabled(enabled);
-    if (command.update != nullptr) command.update(c, a);
-  }
-}
+void CMainFrame::updateCommands() { emit commandsStale(); }
 
 void CMainFrame::onSubWindowActivated(QMdiSubWindow* window) {
   // A null window also comes when the program loses the focus; the current
   // window tells which state the menus are in.
-  if (window == nullptr) window = m_pMdiArea->currentSubWindow();
+  if (window == nullptr) window = m_mdiArea->currentSubWindow();
   const bool documentActive = window != nullptr && qobject_cast<CDibView*>(window->widget()) != nullptr;
   if (!documentActive) {
-    m_pFramePane->clear();
-    m_pZoomPane->clear();
-    m_pOrientationPane->clear();
+    m_framePane->clear();
+    m_zoomPane->clear();
+    m_orientationPane->clear();
   }
-  if (documentActive != m_bDocumentMenus) showMenusFor(documentActive);
+  if (documentActive != m_documentMenusShown) showMenusFor(documentActive);
   if (window != nullptr)
     if (auto* view = qobject_cast<CDibView*>(window->widget())) view->activate();
   updateWindowTitle();
@@ -449,30 +456,14 @@ void CMainFrame::updateWindowTitle() {
   setWindowTitle(view == nullptr ? QString(kMainTitle) : QString("%1 - %2").arg(kMainTitle, view->windowTitle()));
 }
 
-void CMainFrame::addRecentFile(const QString& path) {
-  const QString absolute = QFileInfo(path).absoluteFilePath();
-  QSettings settings;
-  QStringList files = settings.value(kRecentFilesKey).toStringList();
-  files.removeAll(absolute);
-  files.prepend(absolute);
-  while (files.size() > kRecentFileCount) files.removeLast();
-  settings.setValue(kRecentFilesKey, files);
+void CMainFrame::setRecentFiles(const QStringList& files) {
+  m_recentFiles = files.mid(0, kRecentFileCount);
   updateRecentFileActions();
 }
-
-void CMainFrame::removeRecentFile(const QString& path) {
-  QSettings settings;
-  QStringList files = settings.value(kRecentFilesKey).toStringList();
-  files.removeAll(path);
-  settings.setValue(kRecentFilesKey, files);
-  updateRecentFileActions();
-}
-
-QStringList CMainFrame::recentFiles() const { return QSettings().value(kRecentFilesKey).toStringList(); }
 
 void CMainFrame::updateRecentFileActions() {
-  const QStringList files = recentFiles();
-  m_pNoRecentAction->setVisible(files.isEmpty());
+  const QStringList& files = m_recentFiles;
+  m_noRecentAction->setVisible(files.isEmpty());
   for (int i = 0; i < kRecentFileCount; ++i) {
     QAction* a = m_recentActions[size_t(i)];
     const bool used = i < files.size();
@@ -486,17 +477,42 @@ void CMainFrame::updateRecentFileActions() {
 void CMainFrame::arrangeIcons() {
   // Minimized windows in a row along the bottom of the area, left to right.
   int x = 0;
-  const int y = m_pMdiArea->viewport()->height() - kIconRowHeight;
-  for (QMdiSubWindow* sub : m_pMdiArea->subWindowList(QMdiArea::CreationOrder)) {
+  const int y = m_mdiArea->viewport()->height() - kIconRowHeight;
+  for (QMdiSubWindow* sub : m_mdiArea->subWindowList(QMdiArea::CreationOrder)) {
     if (!sub->isMinimized()) continue;
     sub->move(x, y);
     x += sub->width();
   }
 }
 
+void CMainFrame::closeDocument(CDibDoc* doc) {
+  if (!gui::maybeSave(this, doc)) return;
+  doc->setModified(false); // answered: its windows close without asking again
+  for (CDibView* view : viewsOf(doc))
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(view->parentWidget())) sub->close();
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::Close) return QMainWindow::eventFilter(watched, event);
+  auto* sub = qobject_cast<QMdiSubWindow*>(watched);
+  auto* view = sub != nullptr ? qobject_cast<CDibView*>(sub->widget()) : nullptr;
+  // The last window of a modified document asks whether to save it.
+  if (view != nullptr && viewsOf(view->document()).size() == 1 && !gui::maybeSave(this, view->document())) {
+    event->ignore();
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
-  m_pMdiArea->closeAllSubWindows();
-  if (!m_pMdiArea->subWindowList().isEmpty()) {
+  if (!m_discardQuestion.empty() &&
+      platform::showMessage(this, {m_discardQuestion, "", platform::MessageIcon::Warning},
+                            platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes) {
+    event->ignore();
+    return;
+  }
+  m_mdiArea->closeAllSubWindows();
+  if (!m_mdiArea->subWindowList().isEmpty()) {
     event->ignore(); // a document asked to stay open
     return;
   }
@@ -508,8 +524,7 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void CMainFrame::dropEvent(QDropEvent* event) {
-  CQuiltkitApp* app = CQuiltkitApp::instance();
   for (const QUrl& url : event->mimeData()->urls())
-    if (url.isLocalFile() && app != nullptr) app->openFile(url.toLocalFile());
+    if (url.isLocalFile()) emit openRequested(url.toLocalFile());
   event->acceptProposedAction();
 }

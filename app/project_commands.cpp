@@ -3,22 +3,34 @@
 // Project As.
 #include <QAction>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMenu>
 #include <QProgressDialog>
+#include <QSettings>
+
+#include <filesystem>
+#include <system_error>
 
 #include "app/main_frame.h"
 #include "app/quiltkit_app.h"
+#include "gui/frame_file_name.h"
 #include "gui/widgets/dib_doc.h"
-#include "platform/message_box.h"
+#include "gui/widgets/document_prompts.h"
+#include "platform/widgets/qt_file_names.h"
+#include "platform/widgets/qt_message_box.h"
 #include "platform/widgets/qt_wait_cursor.h"
+#include "project/project_destination.h"
 #include "project/widgets/add_frame_dialog.h"
 #include "project/widgets/frame_list_dialog.h"
 #include "project/widgets/project_save_dialog.h"
+#include "transform/pending_output.h"
 
 namespace {
 
-constexpr const char* kSaveTitle = "Save As";            // the file dialog's title for saving
-constexpr const char* kCannotSave = "Cannot save image"; // no intermediate file could be made
+constexpr const char* kSaveTitle = "Save As";                        // the file dialog's title for saving
+constexpr const char* kCannotSave = "Cannot save the project image"; // the output or an intermediate file failed
+constexpr const char* kProjectFolderKey = "projectFolder";           // the folder of the last project saved
+constexpr const char* kProjectName = "project";                      // project_WxH.jpg
 constexpr const char* kSavingProject = "Saving the project...";
 constexpr const char* kBadLayout =
     "The project cannot be saved with this layout: columns and rows must be at least 1, and the canvas at "
@@ -36,27 +48,67 @@ QString missingFramesText(const project::FrameList& frames, const project::JoinR
   return text;
 }
 
+// The frames that lost pixels to the canvas's block grid, and how many.
+QString cutFramesText(const project::FrameList& frames, const project::JoinReport& report) {
+  QString text = report.cut.size() == 1
+                     ? QString("One frame was cut to the block grid of the project image:")
+                     : QString("%1 frames were cut to the block grid of the project image:").arg(report.cut.size());
+  for (const project::CutFrame& c : report.cut)
+    text += QString("\n%1 %2: %3")
+                .arg(c.frame + 1)
+                .arg(QString::fromStdString(frames.entry(c.frame).title), QString::fromStdString(c.what));
+  return text;
+}
+
+// The files a project image must not replace: the frames' sources and the open documents' files.
+std::vector<project::KeptFile> keptFiles(const project::FrameList& frames, const std::vector<CDibDoc*>& documents) {
+  std::vector<project::KeptFile> kept;
+  for (int i = 0; i < frames.count(); ++i)
+    kept.push_back({frames.entry(i).path, "the source of frame " + std::to_string(i + 1) + " of the project"});
+  for (const CDibDoc* doc : documents)
+    if (!doc->path().empty()) kept.push_back({doc->path(), "open in a window"});
+  return kept;
+}
+
+// project_WxH.jpg (the canvas's size) in the folder of the last project
+// saved, else of the first frame; -2, -3... when taken, so never a file that
+// exists, let alone a source or an open file.
+QString proposedProjectPath(const project::FrameList& frames, const project::JoinLayout& layout) {
+  QString folder = QSettings().value(kProjectFolderKey).toString();
+  if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    folder = QFileInfo(platform::decodeFileName(frames.entry(0).path)).absolutePath();
+  const project::JoinGeometry g = project::joinGeometry(frames.entries(), layout);
+  const std::string path = gui::proposedFramePath(
+      platform::encodeFileName(folder + "/" + kProjectName), int(g.canvasWidth), int(g.canvasHeight),
+      [](const std::string& candidate) {
+        std::error_code error;
+        return std::filesystem::symlink_status(candidate, error).type() != std::filesystem::file_type::not_found;
+      });
+  return platform::decodeFileName(path);
+}
+
 } // namespace
 
 void CQuiltkitApp::OnAddFrame() {
   if (m_frameList.full()) return;
-  CDibDoc* doc = m_pMainFrame->activeDocument();
+  CDibDoc* doc = m_mainFrame->activeDocument();
   if (doc == nullptr || doc->isModified()) return; // a pasted image has no file to cut the frame from
-  if (!doc->fileStillShown()) return;              // nothing is recorded of another image than the one shown
+  // Nothing is recorded of another image than the one shown.
+  if (!gui::confirmFileStillShown(m_mainFrame.get(), doc)) return;
   const bool acceptDamaged = doc->isDamaged();
-  if (acceptDamaged && !doc->writeDespiteDamage()) return;
-  CAddFrameDlg dialog(*this, doc->m_bDropLogo, doc->m_nDropLegend, m_pMainFrame.get());
+  if (acceptDamaged && !gui::confirmDespiteDamage(m_mainFrame.get(), doc)) return;
+  CAddFrameDlg dialog(*this, doc->m_bDropLogo, doc->m_nDropLegend, m_mainFrame.get());
   if (dialog.exec() != QDialog::Accepted) return;
   doc->m_bDropLogo = dialog.m_bDropLogo;
   doc->m_nDropLegend = dialog.m_nDropLegend;
-  const project::MenuUpdate update = m_frameList.add({.path = doc->filePath().toStdString(),
+  const project::MenuUpdate update = m_frameList.add({.path = doc->path(),
                                                       .title = doc->title().toStdString(),
                                                       .frame = doc->frame(),
                                                       .dropLogo = doc->m_bDropLogo != 0,
                                                       .dropLegend = doc->m_nDropLegend,
                                                       .identity = doc->fileIdentity(),
                                                       .acceptDamaged = acceptDamaged});
-  QMenu* menu = m_pMainFrame->projectMenu();
+  QMenu* menu = m_mainFrame->projectMenu();
   if (update.appendSeparator) menu->addSeparator();
   for (QAction* a : menu->actions())
     if (std::find(update.removeIds.begin(), update.removeIds.end(), a->data().toInt()) != update.removeIds.end() &&
@@ -68,24 +120,31 @@ void CQuiltkitApp::OnAddFrame() {
     a->setProperty("frameEntry", true);
     a->setEnabled(false); // a record of the list: nothing handles it
   }
+  frameListChanged();
 }
 
 void CQuiltkitApp::OnShowFrameList() {
-  CFrameListDlg dialog(m_frameList, m_pMainFrame.get());
+  CFrameListDlg dialog(m_frameList, m_mainFrame.get());
   dialog.exec();
+  frameListChanged(); // frames deleted or turned
 }
 
 void CQuiltkitApp::OnSaveProject() {
-  CProjectSaveDlg dialog(m_layout, FileComment, m_pMainFrame.get());
+  CProjectSaveDlg dialog(m_layout, FileComment, m_mainFrame.get());
   if (dialog.exec() != QDialog::Accepted || m_frameList.count() == 0) return;
-  const QString output =
-      m_fileDialogs.save(m_pMainFrame.get(), kSaveTitle, QString::fromStdString(m_frameList.entry(0).path));
+  const QString output = m_fileDialogs.save(m_mainFrame.get(), kSaveTitle, proposedProjectPath(m_frameList, m_layout));
   if (output.isEmpty()) return;
+  const std::string refusal =
+      project::projectDestinationRefusal(platform::encodeFileName(output), keptFiles(m_frameList, m_documents));
+  if (!refusal.empty()) {
+    platform::showMessage(m_mainFrame.get(), {refusal, "", platform::MessageIcon::Warning});
+    return;
+  }
 
   project::DropFileBases bases;
   for (size_t i = 0; i < bases.size(); ++i) bases[i] = project::dropPathBase(m_szDropPath[i]);
   const int count = m_frameList.count();
-  QProgressDialog progress(kSavingProject, "Cancel", 0, count, m_pMainFrame.get());
+  QProgressDialog progress(kSavingProject, "Cancel", 0, count, m_mainFrame.get());
   progress.setWindowTitle("Project - Save");
   progress.setWindowModality(Qt::WindowModal);
   progress.setMinimumDuration(0);
@@ -94,7 +153,7 @@ void CQuiltkitApp::OnSaveProject() {
   {
     platform::WaitCursor wait;
     report = project::joinFrames(
-        m_frameList.entries(), m_layout, output.toStdString(), bases, project::writeOptions(*this),
+        m_frameList.entries(), m_layout, platform::encodeFileName(output), bases, writeOptions(),
         [&progress, &processed](int done, int total) {
           processed = done;
           progress.setValue(done);
@@ -105,9 +164,14 @@ void CQuiltkitApp::OnSaveProject() {
   }
   progress.close();
   QString text;
+  platform::MessageIcon icon = platform::MessageIcon::Warning;
   switch (report.result) {
     case project::JoinResult::InvalidLayout: text = kBadLayout; break;
-    case project::JoinResult::NoTempFile: text = kCannotSave; break;
+    case project::JoinResult::NoTempFile:
+      text = QString("%1 %2:\n%3")
+                 .arg(kCannotSave, output, QString::fromStdString(transform::outputErrorText(report.systemError)));
+      icon = platform::MessageIcon::Error;
+      break;
     default:
       if (!report.missing.empty()) text = missingFramesText(m_frameList, report);
       if (report.cancelled)
@@ -115,9 +179,17 @@ void CQuiltkitApp::OnSaveProject() {
                     .arg(text.isEmpty() ? "" : "\n\n")
                     .arg(processed)
                     .arg(count);
+      if (!report.cut.empty()) text += (text.isEmpty() ? "" : "\n\n") + cutFramesText(m_frameList, report);
   }
-  if (!text.isEmpty()) {
-    const QByteArray message = text.toUtf8();
-    platform::messageBox(message.constData(), "", platform::MessageIcon::Warning);
+  if (report.result == project::JoinResult::Done && report.framesPlaced > 0)
+    QSettings().setValue(kProjectFolderKey, QFileInfo(output).absolutePath());
+  if (report.result == project::JoinResult::Done && !report.cancelled && report.framesPlaced == count) {
+    m_frameList.markSaved();
+    frameListChanged();
   }
+  if (text.isEmpty()) return;
+  // Frames cut to the block grid, and nothing else, are news rather than a fault.
+  const bool onlyCut = report.result == project::JoinResult::Done && report.missing.empty() && !report.cancelled;
+  platform::showMessage(m_mainFrame.get(),
+                        {text.toStdString(), "", onlyCut ? platform::MessageIcon::Information : icon});
 }

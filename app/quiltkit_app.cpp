@@ -2,13 +2,12 @@
 // The application object: start-up, documents, and the application's commands.
 #include "app/quiltkit_app.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QSettings>
@@ -17,6 +16,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
 #include <optional>
 
 #include "app/about_dialog.h"
@@ -27,7 +27,9 @@
 #include "gui/photo_folder.h"
 #include "gui/widgets/dib_doc.h"
 #include "gui/widgets/dib_view.h"
-#include "platform/message_box.h"
+#include "gui/widgets/document_prompts.h"
+#include "platform/widgets/qt_file_names.h"
+#include "platform/widgets/qt_message_box.h"
 #include "project/widgets/preferences_dialog.h"
 
 namespace {
@@ -42,14 +44,13 @@ constexpr const char* kSnapInwardKey = "snapFrameInward";                // QSet
 constexpr const char* kCustomRatioTitle = "Frame Ratio";
 constexpr const char* kCustomRatioPrompt = "Width to height of the frame (W:H):";
 constexpr const char* kNotARatio = "\"%1\" is not a ratio W:H of two whole numbers from 1 to 100000.";
-constexpr const char* kAllFilter = "All Files (*)";      // offered after it, as the open dialog does
-constexpr const char* kSaveFrameTitle = "Save Copy As";  // title of the Save Frame As dialog
-constexpr const char* kFrameSaved = "Frame saved as %1"; // the status bar after Save Frame
+constexpr const char* kAllFilter = "All Files (*)";       // offered after it, as the open dialog does
+constexpr const char* kSaveFrameTitle = "Save Copy As";   // title of the Save Frame As dialog
+constexpr const char* kRecentFilesKey = "recentFileList"; // QSettings key of the recent-file list
+constexpr const char* kFrameSaved = "Frame saved as %1";  // the status bar after Save Frame
 constexpr const char* kNoNextPhoto = "No photo after this one in its folder";
 constexpr const char* kNoPreviousPhoto = "No photo before this one in its folder";
 constexpr const char* kKeepFrameKey = "keepFrame"; // QSettings key: Next Photo carries the frame over
-
-CQuiltkitApp* theApp = nullptr; // the single application object
 
 QString openFileName(QWidget* parent) {
   return QFileDialog::getOpenFileName(parent, "Open", QString(), QString("%1;;%2").arg(kJpegFilter, kAllFilter),
@@ -73,101 +74,134 @@ std::string currentDirectory() {
 
 } // namespace
 
-CQuiltkitApp::CQuiltkitApp() : m_fileDialogs{openFileName, saveFileName} { theApp = this; }
+CQuiltkitApp::CQuiltkitApp() : m_fileDialogs{openFileName, saveFileName} {}
 
 CQuiltkitApp::~CQuiltkitApp() {
-  m_pMainFrame.reset();                                   // takes the views with it
-  while (!m_documents.empty()) delete m_documents.back(); // documents left without views
-  theApp = nullptr;
+  m_mainFrame.reset(); // takes the views, and with the last of each its document
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the documents they left
 }
 
-CQuiltkitApp* CQuiltkitApp::instance() { return theApp; }
-
-bool CQuiltkitApp::start(const QStringList& files) {
-  m_pMainFrame = std::make_unique<CMainFrame>();
-  m_pMainFrame->show();
-  m_szStartDirectory = project::startDirectory(currentDirectory());
-  m_szSettingsPath = project::settingsFilePath(m_szStartDirectory);
+void CQuiltkitApp::start() {
+  m_mainFrame = std::make_unique<CMainFrame>();
+  CMainFrame* frame = m_mainFrame.get();
+  connect(frame, &CMainFrame::openRequested, this, &CQuiltkitApp::openWindowFile);
+  connect(frame, &CMainFrame::frameRatioChosen, this, &CQuiltkitApp::setFrameRatio);
+  connect(frame, &CMainFrame::customFrameRatioRequested, this, &CQuiltkitApp::chooseCustomFrameRatio);
+  connect(frame, &CMainFrame::defineValuesChanged, this, &CQuiltkitApp::setDefineValues);
+  frame->setRecentFiles(recentFiles());
+  frame->setRatioChoice(frameRatio(), customFrameRatio());
+  frame->show();
+  m_startDirectory = project::startDirectory(currentDirectory());
+  m_szSettingsPath = project::settingsFilePath(m_startDirectory);
   ReadSettingsFile();
-  m_szDropPath = project::makeDropPaths(m_szStartDirectory, *this);
-  m_pInstances = std::make_unique<InstanceServer>();
-  connect(m_pInstances.get(), &InstanceServer::filesRequested, this, &CQuiltkitApp::openRequestedFiles);
-  m_pInstances->listen();
-  for (const QString& file : files)
+  m_szDropPath = project::makeDropPaths(m_startDirectory, *this);
+  m_instances = std::make_unique<InstanceServer>();
+  connect(m_instances.get(), &InstanceServer::filesRequested, this, &CQuiltkitApp::openRequestedFiles);
+  m_instances->listen();
+}
+
+bool CQuiltkitApp::openFiles(const std::vector<std::string>& files) {
+  for (const std::string& file : files)
     if (openFile(file) == nullptr) return false;
   return true;
 }
 
+void CQuiltkitApp::frameListChanged() {
+  m_mainFrame->setDiscardQuestion(m_frameList.unsaved() ? m_frameList.discardQuestion() : std::string());
+}
+
 void CQuiltkitApp::openRequestedFiles(const QStringList& files) {
-  for (const QString& file : files) openFile(file);
-  m_pMainFrame->raise();
-  m_pMainFrame->activateWindow();
+  for (const QString& file : files) openFile(platform::encodeFileName(file));
+  m_mainFrame->raise();
+  m_mainFrame->activateWindow();
+}
+
+void CQuiltkitApp::openWindowFile(const QString& path) {
+  if (openFile(platform::encodeFileName(path)) == nullptr) removeRecentFile(path); // it no longer opens
+}
+
+QStringList CQuiltkitApp::recentFiles() const { return QSettings().value(kRecentFilesKey).toStringList(); }
+
+void CQuiltkitApp::addRecentFile(const QString& path) {
+  const QString absolute = QFileInfo(path).absoluteFilePath();
+  QStringList files = recentFiles();
+  files.removeAll(absolute);
+  files.prepend(absolute);
+  while (files.size() > CMainFrame::kRecentFileCount) files.removeLast();
+  QSettings().setValue(kRecentFilesKey, files);
+  if (m_mainFrame) m_mainFrame->setRecentFiles(files);
+}
+
+void CQuiltkitApp::removeRecentFile(const QString& path) {
+  QStringList files = recentFiles();
+  files.removeAll(path);
+  QSettings().setValue(kRecentFilesKey, files);
+  if (m_mainFrame) m_mainFrame->setRecentFiles(files);
 }
 
 QPrinter* CQuiltkitApp::printer() {
-  if (!m_pPrinter) m_pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
-  return m_pPrinter.get();
+  if (!m_printer) m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  return m_printer.get();
 }
 
-CDibDoc* CQuiltkitApp::openFile(const QString& path) {
-  const QString absolute = QFileInfo(path).absoluteFilePath();
+CDibDoc* CQuiltkitApp::openFile(const std::string& path) {
+  const std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
   for (CDibDoc* doc : m_documents) { // an open document is shown again, not opened twice
-    if (doc->filePath() != absolute || doc->views().empty()) continue;
-    m_pMainFrame->addRecentFile(absolute);
-    m_pMainFrame->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(doc->views().front()->parentWidget()));
+    if (doc->path() != absolute || !m_mainFrame->showDocument(doc)) continue;
+    addRecentFile(doc->filePath());
     return doc;
   }
-  auto* doc = new CDibDoc(documentOptions());
-  connect(doc, &CDibDoc::filePathChanged, m_pMainFrame.get(), &CMainFrame::addRecentFile);
-  if (!doc->openFile(path, fitLargeImages() ? m_pMainFrame->fitRoom() : QSize())) {
-    delete doc;
+  const std::shared_ptr<CDibDoc> doc = CDibDoc::create(documentOptions());
+  connect(doc.get(), &CDibDoc::filePathChanged, this, &CQuiltkitApp::addRecentFile);
+  if (!gui::showResult(m_mainFrame.get(), doc->openFile(absolute, fitLargeImages() ? m_mainFrame->fitRoom() : QSize())))
     return nullptr;
-  }
-  registerDocument(doc);
-  m_pMainFrame->addView(new CDibView(doc), fitLargeImages());
-  return doc;
+  registerDocument(doc.get());
+  m_mainFrame->addView(new CDibView(doc), fitLargeImages());
+  return doc.get();
 }
 
 void CQuiltkitApp::registerDocument(CDibDoc* doc) {
   m_documents.push_back(doc);
-  connect(doc, &CDibDoc::closed, this, [this, doc] { std::erase(m_documents, doc); });
+  connect(doc, &QObject::destroyed, this, [this, doc] { std::erase(m_documents, doc); });
 }
 
-void CQuiltkitApp::newWindow(CDibDoc* doc) { m_pMainFrame->addView(new CDibView(doc)); }
+void CQuiltkitApp::newWindow(CDibDoc* doc) { m_mainFrame->addView(new CDibView(doc->shared_from_this())); }
 
 namespace {
 
 // The name a frame of `doc` is proposed to be saved as, in `folder` (beside the photo when empty).
 std::string proposedFrameName(const CDibDoc* doc, const std::string& folder) {
-  const std::string image = doc->filePath().isEmpty() ? doc->title().toStdString() : doc->filePath().toStdString();
-  return gui::proposedFramePath(
-      image, folder, doc->m_frame.width, doc->m_frame.height,
-      [](const std::string& candidate) { return QFileInfo::exists(QString::fromStdString(candidate)); });
+  const std::string image = doc->path().empty() ? platform::encodeFileName(doc->title()) : doc->path();
+  return gui::proposedFramePath(image, folder, doc->m_frame.width, doc->m_frame.height,
+                                [](const std::string& candidate) { return std::filesystem::exists(candidate); });
 }
 
 } // namespace
 
 void CQuiltkitApp::saveFrameAs(CDibDoc* doc) {
   const std::string proposed = proposedFrameName(doc, m_szFrameFolder);
-  const QString path = m_fileDialogs.save(m_pMainFrame.get(), kSaveFrameTitle, QString::fromStdString(proposed));
-  if (!path.isEmpty() && doc->saveFrame(path)) m_szFrameFolder = gui::folderOf(path.toStdString());
+  const QString path = m_fileDialogs.save(m_mainFrame.get(), kSaveFrameTitle, platform::decodeFileName(proposed));
+  if (path.isEmpty()) return;
+  const std::string destination = platform::encodeFileName(path);
+  if (gui::saveFrameTo(m_mainFrame.get(), doc, destination)) m_szFrameFolder = gui::folderOf(destination);
 }
 
 void CQuiltkitApp::showNeighbourPhoto(CDibView* view, int step) {
   CDibDoc* doc = view->document();
-  const QString shown = doc->filePath();
-  const std::string next = gui::neighbourPhoto(shown.toStdString(), step);
+  const std::string shown = doc->path();
+  const std::string next = gui::neighbourPhoto(shown, step);
   if (next.empty()) {
-    m_pMainFrame->statusBar()->showMessage(step > 0 ? kNoNextPhoto : kNoPreviousPhoto);
+    m_mainFrame->statusBar()->showMessage(step > 0 ? kNoNextPhoto : kNoPreviousPhoto);
     return;
   }
-  if (!doc->mayLeaveFrame()) return;
+  if (!gui::mayLeaveFrame(m_mainFrame.get(), doc)) return;
   std::optional<transform::FrameRect> kept;
   if (keepFrame()) kept = view->editor().frame();
-  const QSize room = fitLargeImages() ? m_pMainFrame->fitRoom() : QSize();
-  if (!doc->openFile(QString::fromStdString(next), room) && !doc->openFile(shown, room)) return;
-  for (CDibView* v : doc->views()) v->showNewPhoto(v == view ? kept : std::nullopt);
-  doc->updateViewTitles();
+  const QSize room = fitLargeImages() ? m_mainFrame->fitRoom() : QSize();
+  if (!gui::openWithProgress(m_mainFrame.get(), doc, next, room) &&
+      !gui::openWithProgress(m_mainFrame.get(), doc, shown, room))
+    return;
+  for (CDibView* v : m_mainFrame->viewsOf(doc)) v->showNewPhoto(v == view ? kept : std::nullopt);
 }
 
 bool CQuiltkitApp::keepFrame() const { return QSettings().value(kKeepFrameKey, false).toBool(); }
@@ -179,14 +213,15 @@ void CQuiltkitApp::saveFrameQuickly(CDibDoc* doc) {
     saveFrameAs(doc);
     return;
   }
-  const QString path = QString::fromStdString(proposedFrameName(doc, m_szFrameFolder));
-  if (path.isEmpty() || !doc->saveFrame(path)) return;
-  m_pMainFrame->statusBar()->showMessage(QString(kFrameSaved).arg(QFileInfo(path).fileName()));
+  const std::string destination = proposedFrameName(doc, m_szFrameFolder);
+  if (destination.empty() || !gui::saveFrameTo(m_mainFrame.get(), doc, destination)) return;
+  m_mainFrame->statusBar()->showMessage(
+      QString(kFrameSaved).arg(platform::decodeFileName(std::filesystem::path(destination).filename().string())));
 }
 
 gui::DocumentOptions CQuiltkitApp::documentOptions() const {
   gui::DocumentOptions options;
-  options.write = project::writeOptions(*this);
+  options.write = writeOptions();
   options.DropLogo = DropLogo;
   options.DropLegend = DropLegend;
   options.m_szDropPath = m_szDropPath;
@@ -222,8 +257,8 @@ std::string CQuiltkitApp::frameRatio() const {
 void CQuiltkitApp::setFrameRatio(const std::string& key) {
   QSettings().setValue(kFrameRatioKey, QString::fromStdString(gui::ratioChoiceByKey(key).key));
   applyOptions();
-  m_pMainFrame->updateRatioChoice();
-  if (CDibView* view = m_pMainFrame->activeView()) {
+  m_mainFrame->setRatioChoice(frameRatio(), customFrameRatio());
+  if (CDibView* view = m_mainFrame->activeView()) {
     view->applyRatio(); // the frame takes the ratio chosen
     view->activate();   // the frame text names the ratio kept
   }
@@ -236,13 +271,13 @@ gui::FrameRatio CQuiltkitApp::customFrameRatio() const {
 void CQuiltkitApp::chooseCustomFrameRatio() {
   bool ok = false;
   const QString text =
-      QInputDialog::getText(m_pMainFrame.get(), kCustomRatioTitle, kCustomRatioPrompt, QLineEdit::Normal,
+      QInputDialog::getText(m_mainFrame.get(), kCustomRatioTitle, kCustomRatioPrompt, QLineEdit::Normal,
                             QString::fromStdString(gui::ratioText(customFrameRatio())), &ok);
   if (!ok) return;
   const std::optional<gui::FrameRatio> ratio = gui::parseRatio(text.trimmed().toStdString());
   if (!ratio) {
-    const QByteArray message = QString(kNotARatio).arg(text).toUtf8();
-    platform::messageBox(message.constData(), "", platform::MessageIcon::Warning);
+    platform::showMessage(m_mainFrame.get(),
+                          {QString(kNotARatio).arg(text).toStdString(), "", platform::MessageIcon::Warning});
     return;
   }
   QSettings().setValue(kCustomRatioKey, QString::fromStdString(gui::ratioText(*ratio)));
@@ -268,29 +303,29 @@ void CQuiltkitApp::ReadSettingsFile() { project::ReadSettingsFile(m_szSettingsPa
 int CQuiltkitApp::WriteSettingsFile() { return project::WriteSettingsFile(m_szSettingsPath, *this); }
 
 void CQuiltkitApp::fileNew() {
-  auto* doc = new CDibDoc(documentOptions());
+  const std::shared_ptr<CDibDoc> doc = CDibDoc::create(documentOptions());
   doc->makeEmpty();
-  registerDocument(doc);
-  m_pMainFrame->addView(new CDibView(doc));
+  registerDocument(doc.get());
+  m_mainFrame->addView(new CDibView(doc));
 }
 
 void CQuiltkitApp::fileOpen() {
-  const QString path = m_fileDialogs.open(m_pMainFrame.get());
-  if (!path.isEmpty()) openFile(path);
+  const QString path = m_fileDialogs.open(m_mainFrame.get());
+  if (!path.isEmpty()) openFile(platform::encodeFileName(path));
 }
 
 void CQuiltkitApp::printSetup() {
-  QPageSetupDialog dialog(printer(), m_pMainFrame.get());
+  QPageSetupDialog dialog(printer(), m_mainFrame.get());
   dialog.exec();
 }
 
 void CQuiltkitApp::about() {
-  CAboutDlg dialog(m_pMainFrame.get());
+  CAboutDlg dialog(m_mainFrame.get());
   dialog.exec();
 }
 
 void CQuiltkitApp::OnPreferences() {
-  CPreferencesDlg dialog(*this, m_szSettingsPath, m_pMainFrame.get());
+  CPreferencesDlg dialog(*this, m_szSettingsPath, m_mainFrame.get());
   if (dialog.exec() == QDialog::Accepted) {
     DropLogo = dialog.m_bDropLogo;
     DefineFrame = dialog.m_bDefineFrame;

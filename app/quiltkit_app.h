@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The application object: options, preferences, paths, the Define Frame
-// values, the project layout and frame list, and the start-up sequence.
+// values, the project layout and frame list, the recent files, and the
+// start-up sequence. It hands the main window what it shows and takes
+// what the window asks for through the window's signals.
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <QStringList>
 
 #include <array>
@@ -41,19 +44,19 @@ class CQuiltkitApp : public QObject, public project::Preferences {
   CQuiltkitApp();
   ~CQuiltkitApp() override;
 
-  // The single application object, or null before it exists.
-  static CQuiltkitApp* instance();
+  // Start-up: main window, settings, drop paths, shell requests.
+  void start();
+  // Opens the files of the command line (the file system's names); false
+  // when one cannot be opened.
+  bool openFiles(const std::vector<std::string>& files);
 
-  // Start-up: main window, settings, drop paths, shell requests, the files
-  // of the command line. False when a file cannot be opened.
-  bool start(const QStringList& files);
-
-  CMainFrame* mainFrame() const { return m_pMainFrame.get(); }
+  CMainFrame* mainFrame() const { return m_mainFrame.get(); }
   QPrinter* printer();
 
-  // Opens a JPEG file as a new document in a new window; null (after the
-  // document's message) when it cannot be loaded.
-  CDibDoc* openFile(const QString& path);
+  // Opens a JPEG file (the file system's name) as a new document in a new
+  // window, or shows it again when it is open; null (after the document's
+  // messages) when it cannot be loaded.
+  CDibDoc* openFile(const std::string& path);
   // The open documents, in the order they were opened.
   const std::vector<CDibDoc*>& documents() const { return m_documents; }
   // Shows another window of a document.
@@ -96,6 +99,12 @@ class CQuiltkitApp : public QObject, public project::Preferences {
   gui::FrameRatio customFrameRatio() const;
   // "Custom...": asks for W:H; keeps it and chooses it unless cancelled or not a ratio.
   void chooseCustomFrameRatio();
+  // The recent-file list (kept in Qt's settings, newest first), which the main window shows.
+  QStringList recentFiles() const;
+  void addRecentFile(const QString& path);
+  void removeRecentFile(const QString& path);
+  // How the preferences say files are written.
+  transform::WriteOptions writeOptions() const { return project::writeOptions(*this); }
   bool snapFrameInward() const;
   void setSnapFrameInward(bool inward);
 
@@ -119,7 +128,7 @@ class CQuiltkitApp : public QObject, public project::Preferences {
   gui::DefineFrameValues m_define;               // last Define Frame values (width, height, x, y)
   std::array<project::DropPath, 4> m_szDropPath; // logo and legends 1..3, each with its size tag
   std::string m_szSettingsPath;                  // the settings file
-  std::string m_szStartDirectory;                // directory current at start-up, with its separator
+  std::string m_startDirectory;                  // directory current at start-up, with its separator
   project::JoinLayout m_layout;                  // Save Project dialog values
   project::FrameList m_frameList;                // the project's frames
   FileDialogs m_fileDialogs;                     // the file dialogs (seams for tests)
@@ -127,11 +136,15 @@ class CQuiltkitApp : public QObject, public project::Preferences {
 
  private:
   void openRequestedFiles(const QStringList& files);
-  // Takes a new document into the list of open ones; it leaves the list when it closes.
+  // A file the main window asks for (a recent file, a dropped one); a file that no longer opens leaves the recent list.
+  void openWindowFile(const QString& path);
+  // The frame list was changed or saved: the main window learns what to ask before it closes.
+  void frameListChanged();
+  // Takes a new document into the list of open ones; it leaves the list when it is deleted.
   void registerDocument(CDibDoc* doc);
 
-  std::unique_ptr<CMainFrame> m_pMainFrame;     // the main window
-  std::unique_ptr<QPrinter> m_pPrinter;         // printer set up by Print Setup, used for printing
-  std::unique_ptr<InstanceServer> m_pInstances; // receives files from later instances
-  std::vector<CDibDoc*> m_documents;            // open documents (each owned by its views)
+  std::unique_ptr<CMainFrame> m_mainFrame;     // the main window
+  std::unique_ptr<QPrinter> m_printer;         // printer set up by Print Setup, used for printing
+  std::unique_ptr<InstanceServer> m_instances; // receives files from later instances
+  std::vector<CDibDoc*> m_documents;           // open documents (each owned by its views)
 };

@@ -51,8 +51,8 @@ OpenTimes openAndPaint(bool scaledFirst) {
   OpenTimes times;
   const auto wallStart = std::chrono::steady_clock::now();
   const double threadStart = threadSeconds();
-  auto* doc = new CDibDoc; // deleted when its view goes
-  if (!doc->openFile(QString::fromStdString(gPhoto), scaledFirst ? kViewSize : QSize())) std::abort();
+  std::shared_ptr<CDibDoc> doc = CDibDoc::create(); // deleted when its view goes
+  if (!doc->openFile(gPhoto, scaledFirst ? kViewSize : QSize())) std::abort();
   times.scale = doc->paintedBitmap().scale;
   auto* view = new CDibView(doc);
   view->show();
@@ -64,6 +64,7 @@ OpenTimes openAndPaint(bool scaledFirst) {
   while (doc->isLoading()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   view->viewport()->repaint();
   times.full = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  doc.reset();
   delete view;
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   return times;

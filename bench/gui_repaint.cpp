@@ -74,9 +74,9 @@ int main(int argc, char** argv) {
   }
   QApplication application(argc, argv);
   {
-    auto* doc = new CDibDoc; // deleted when its view goes
-    if (!doc->openFile(QString::fromStdString(gPhoto))) return 1;
-    CDibView view(doc);
+    std::shared_ptr<CDibDoc> doc = CDibDoc::create(); // deleted when its view goes
+    if (!doc->openFile(gPhoto)) return 1;
+    CDibView view(std::move(doc));
     gView = &view;
     view.show();
     view.resize(view.size() - view.viewport()->size() + kViewSize);

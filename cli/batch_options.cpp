@@ -13,27 +13,35 @@ namespace {
 
 constexpr unsigned kMaxJobs = 1024; // more would only be a typing error
 
+constexpr Option kBatchOptionList[] = {
+    {"--in-place", 0, nullptr, "each file replaced by its result (atomically; its mode kept)"},
+    {"--out-dir", 'o', "DIR", "results under DIR with the same names"},
+    {"--suffix", 0, "S", "S before each result's extension (beside the input, or in DIR)"},
+    {"--null", '0', nullptr, "the names on standard input end with NUL, not a newline"},
+    {"--jobs", 'j', "N", "files worked on at once (default: one per processor)"},
+    {"--keep-time", 0, nullptr, "each result keeps its input's access and modification times"},
+};
+
 } // namespace
 
-Take takeBatchOption(const char* command, int argc, char** argv, int* i, BatchOptions* options) {
-  const char* arg = argv[*i];
-  if (std::strcmp(arg, "--in-place") == 0) {
+const OptionTable kBatchOptions = kBatchOptionList;
+
+Take takeBatchOption(const char* command, const Argument& argument, BatchOptions* options) {
+  const char* value = argument.value;
+  if (argument.is("--in-place")) {
     options->inPlace = true;
-  } else if (std::strcmp(arg, "-0") == 0) {
+  } else if (argument.is("--null")) {
     options->nulSeparated = true;
-  } else if (std::strcmp(arg, "--keep-time") == 0) {
+  } else if (argument.is("--keep-time")) {
     options->keepTime = true;
-  } else if (std::strcmp(arg, "--out-dir") == 0 || std::strcmp(arg, "--suffix") == 0 ||
-             std::strcmp(arg, "--jobs") == 0) {
-    const char* value = optionValue(command, argc, argv, i);
-    if (value == nullptr) return Take::Error;
+  } else if (argument.is("--out-dir") || argument.is("--suffix") || argument.is("--jobs")) {
     if (*value == '\0') {
-      usageError(command, "%s needs a value that is not empty", arg);
+      usageError(command, "%s needs a value that is not empty", argument.name());
       return Take::Error;
     }
-    if (std::strcmp(arg, "--out-dir") == 0) {
+    if (argument.is("--out-dir")) {
       options->outDir = value;
-    } else if (std::strcmp(arg, "--suffix") == 0) {
+    } else if (argument.is("--suffix")) {
       options->suffix = value;
     } else {
       uint32_t jobs = 0;
@@ -46,7 +54,6 @@ Take takeBatchOption(const char* command, int argc, char** argv, int* i, BatchOp
   } else {
     return Take::No;
   }
-  *i += 1;
   return Take::Done;
 }
 

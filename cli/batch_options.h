@@ -16,7 +16,7 @@ struct BatchOptions {
   bool inPlace = false;      // --in-place: each file is replaced by its result
   std::string outDir;        // --out-dir DIR: results under DIR with the same names
   std::string suffix;        // --suffix S: S before the extension of each result's name
-  bool nulSeparated = false; // -0: names on standard input end with NUL, not a newline
+  bool nulSeparated = false; // -0, --null: names on standard input end with NUL, not a newline
   unsigned jobs = 0;         // --jobs N: files worked on at once; 0: one per processor
   bool keepTime = false;     // --keep-time: results keep the access and modification times of their input
 
@@ -24,8 +24,11 @@ struct BatchOptions {
   bool batch() const { return inPlace || !outDir.empty() || !suffix.empty(); }
 };
 
-// Takes argv[*i] (and its value) when it is a batch option, as takeWriteOption does.
-Take takeBatchOption(const char* command, int argc, char** argv, int* i, BatchOptions* options);
+// The options of batches.
+extern const OptionTable kBatchOptions;
+
+// Takes `argument` when it is a batch option, as takeWriteOption does.
+Take takeBatchOption(const char* command, const Argument& argument, BatchOptions* options);
 
 // Why the options cannot make a batch (e.g. --in-place with --out-dir); empty when they can.
 std::string batchConflict(const BatchOptions& options);

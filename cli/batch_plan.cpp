@@ -10,6 +10,7 @@
 #include <map>
 #include <utility>
 
+#include "cli/destination_rules.h"
 #include "transform/pending_output.h"
 
 namespace cli {
@@ -28,44 +29,61 @@ std::string folderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// Why `input` (with its status `info`) cannot be replaced in place; empty when it can.
-// Mode bits do not stop root's writes, so a file without any write
-// permission bit counts as read-only whoever runs the command.
-std::string inPlaceProblem(const std::string& input, const struct stat& info) {
-  if ((info.st_mode & kAnyWrite) == 0 || access(input.c_str(), W_OK) != 0)
+// Why `input` (with its status `info`) cannot be replaced in place; empty
+// when it can. Mode bits do not stop root's writes, so a file without any
+// write permission bit counts as read-only whoever runs the command. A file
+// with other hard links is replaced under this name only, and only with
+// `force` (the item's note says so).
+std::string inPlaceProblem(BatchItem& item, const struct stat& info, bool force) {
+  if ((info.st_mode & kAnyWrite) == 0 || access(item.input.c_str(), W_OK) != 0)
     return "read-only (no write permission), left as it is";
+  if (info.st_nlink > 1) {
+    const std::string others = std::to_string(info.st_nlink - 1) + " other hard link" + (info.st_nlink > 2 ? "s" : "");
+    if (!force)
+      return "has " + others +
+             ", left as it is: replacing it would part this name from them; --force (-f) replaces "
+             "this name only";
+    item.note = "replaced under this name only; its " + others + " still show the old file";
+  }
   return {};
 }
 
 // The tracker of what a batch has seen: inputs and outputs by identity and path.
 struct Seen {
   std::map<FileId, std::string> shared;       // inputs of every file (a drop image), by identity
+  std::map<FileId, std::string> allInputs;    // every file of the batch, by identity (its first name)
   std::map<FileId, std::string> inputs;       // inputs met so far, by identity
   std::map<std::string, std::string> outputs; // planned outputs (by path) and their inputs
   std::map<FileId, std::string> outputFiles;  // planned outputs that exist, by identity
+  bool force = false;                         // existing results may be replaced
 
-  std::string refusal(const BatchItem& item, const struct stat& info, const BatchOptions& options) {
+  std::string refusal(BatchItem& item, const struct stat& info, const BatchOptions& options) {
     const FileId id{info.st_dev, info.st_ino};
     if (auto it = inputs.find(id); it != inputs.end())
       return it->second == item.input ? "given twice, worked on once" : "given twice (also as " + it->second + ")";
     inputs.emplace(id, item.input);
     struct stat out;
     const bool exists = stat(item.output.c_str(), &out) == 0;
+    const FileId outId{out.st_dev, out.st_ino};
     if (exists) {
-      if (auto it = shared.find({out.st_dev, out.st_ino}); it != shared.end())
+      if (auto it = shared.find(outId); it != shared.end())
         return "its result would replace " + it->second + ", which every file of the batch reads";
     }
-    if (options.inPlace) return inPlaceProblem(item.input, info);
-    if (exists && FileId{out.st_dev, out.st_ino} == id)
-      return "its result would replace it (" + item.output + "); --in-place does that";
+    if (options.inPlace) return inPlaceProblem(item, info, force);
+    if (exists && outId == id) return "its result would replace it (" + item.output + "); --in-place does that";
     if (exists && S_ISDIR(out.st_mode)) return "its result " + item.output + " is a directory";
     if (auto it = outputs.find(item.output); it != outputs.end())
       return "its result " + item.output + " would also be that of " + it->second;
     if (exists) {
-      if (auto it = outputFiles.find({out.st_dev, out.st_ino}); it != outputFiles.end())
+      if (auto it = outputFiles.find(outId); it != outputFiles.end())
         return "its result " + item.output + " would also be that of " + it->second;
-      outputFiles.emplace(FileId{out.st_dev, out.st_ino}, item.input);
+      if (auto it = allInputs.find(outId); it != allInputs.end())
+        return "its result " + item.output + " would replace " + it->second +
+               ", a file of the batch; --in-place changes files where they are";
     }
+    if (const DestinationCheck check = checkDestination(item.output, {}, force); check.refusal != Refusal::None)
+      return "its result " + check.text;
+    if (exists) outputFiles.emplace(outId, item.input);
     outputs.emplace(item.output, item.input);
     return {};
   }
@@ -85,16 +103,22 @@ std::string batchOutputPath(const std::string& input, const BatchOptions& option
 }
 
 std::vector<BatchItem> planBatch(const std::vector<std::string>& files, const BatchOptions& options,
-                                 const std::vector<std::string>& sharedInputs) {
+                                 const std::vector<std::string>& sharedInputs, bool force) {
   std::vector<BatchItem> items;
   Seen seen;
+  seen.force = force;
+  for (const std::string& file : files) {
+    struct stat info;
+    if (stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+      seen.allInputs.emplace(FileId{info.st_dev, info.st_ino}, file);
+  }
   for (const std::string& path : sharedInputs) {
     struct stat info;
     if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
       seen.shared.emplace(FileId{info.st_dev, info.st_ino}, path);
   }
   for (const std::string& file : files) {
-    BatchItem item{file, batchOutputPath(file, options), {}};
+    BatchItem item{file, batchOutputPath(file, options), {}, {}};
     struct stat info;
     if (stat(file.c_str(), &info) != 0)
       item.refusal = std::strerror(errno);
@@ -106,7 +130,7 @@ std::vector<BatchItem> planBatch(const std::vector<std::string>& files, const Ba
       item.refusal = seen.refusal(item, info, options);
     if (item.refusal.empty()) {
       if (const int problem = transform::destinationProblem(item.output.c_str()); problem != 0)
-        item.refusal = "cannot write " + item.output + ": " + std::strerror(problem);
+        item.refusal = "cannot write " + item.output + ": " + transform::outputErrorText(problem);
     }
     items.push_back(std::move(item));
   }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -34,25 +35,41 @@ int batchExitStatus(const BatchTally& tally);
 
 // What the progress line shows.
 struct Progress {
-  size_t done = 0;     // files finished
-  size_t total = 0;    // files in the batch
-  std::string current; // the file begun last
-  double elapsed = 0;  // seconds since the start
+  size_t done = 0;                  // files finished
+  size_t total = 0;                 // files in the batch
+  std::vector<std::string> running; // the files being worked on, in the order they were begun
+  double elapsed = 0;               // seconds since the start
 };
 
-// "[3/40] 0:12 elapsed, about 2:28 left: photos/a.jpg", at most `width` - 1
-// bytes (the last column is left free, so that the terminal never wraps it);
-// no estimate before the first file is done.
+// "[3/40] 0:12 elapsed, about 2:28 left: photos/a.jpg, photos/b.jpg" in at
+// most `width` - 1 columns (the last one is left free, so that the
+// terminal never wraps the line); no estimate before the first file is
+// done. Names are escaped (terminal_text.h). Where the line is too long the
+// directories are shortened from the left ("[3/40] ... left: .../a.jpg"),
+// then the files beyond the first are counted ("a.jpg (+3 more)"), then the
+// estimate goes; a file name is cut only when it alone is wider than the
+// terminal.
 std::string progressText(const Progress& progress, size_t width);
 
 // "m:ss", or "h:mm:ss" from an hour on.
 std::string durationText(double seconds);
 
+// How the progress line is drawn.
+struct ProgressStyle {
+  size_t width = 0;         // the terminal's columns; 0: no progress line (not a terminal, or --quiet)
+  bool lineControls = true; // the line is erased with ECMA-48 EL; false: overwritten with spaces
+};
+
+// The progress line on standard error: none unless it is a terminal, nor
+// with `quiet`; no escape sequence where TERM is "dumb" or NO_COLOR is set
+// (a colourless, plain line, drawn with carriage returns and spaces).
+ProgressStyle progressStyle(bool quiet);
+
 class BatchPrinter {
  public:
-  // Prints to `stream` the lines of `total` files of `command`; a progress
-  // line `terminalWidth` columns wide when that is not 0 (a terminal).
-  BatchPrinter(std::FILE* stream, const char* command, size_t total, size_t terminalWidth);
+  // Prints to `stream` the lines of `total` files of `command`, and a
+  // progress line as `style` says.
+  BatchPrinter(std::FILE* stream, const char* command, size_t total, ProgressStyle style);
 
   // Job side: file `index` (`name`) is begun; it is done with `outcome`.
   void started(size_t index, const std::string& name);
@@ -71,13 +88,13 @@ class BatchPrinter {
   std::mutex mutex_;                                 // guards everything below and the stream
   std::FILE* stream_;                                // where lines go (standard error)
   const char* command_;                              // names the failure lines
-  size_t terminalWidth_;                             // progress line width; 0: none
+  ProgressStyle style_;                              // how the progress line is drawn
   std::chrono::steady_clock::time_point start_;      // when the batch began
   std::vector<std::optional<FileOutcome>> outcomes_; // finished and not yet printed, by index
   size_t nextToPrint_ = 0;                           // the first index not printed yet
   size_t done_ = 0;                                  // outcomes received
-  std::string current_;                              // the file begun last
-  bool progressShown_ = false;                       // a progress line is on the screen
+  std::map<size_t, std::string> running_;            // the files begun and not finished, by index
+  size_t progressShown_ = 0;                         // columns of the progress line on the screen; 0: none
   BatchTally tally_;                                 // counts so far
 };
 

@@ -3,28 +3,40 @@
 #include "cli/batch_runner.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+#include "cli/ending_signals.h"
 
 namespace cli {
 
 namespace {
 
 constexpr std::chrono::milliseconds kProgressInterval{250}; // how often the progress line's times move on
-constexpr int kStopSignals[] = {SIGINT, SIGTERM};           // the signals that stop a batch
 
 std::atomic<bool> stopRequested{false}; // a stop signal came
 std::atomic<int> caughtSignal{0};       // which one
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
               "the signal handler may only touch lock-free atomics");
 
+// The first signal lets the files in progress finish; a second one (a
+// job waiting for a FIFO's reader, a user who will not wait) ends the
+// process at once, its temporary files removed.
 void onStopSignal(int number) {
-  caughtSignal.store(number);
-  stopRequested.store(true);
+  static constexpr char kStopping[] =
+      "quiltkit-cli: stopping after the files in progress (a second signal stops at once)\n";
+  if (stopRequested.exchange(true)) endBySignal(number);
+  int none = 0;
+  caughtSignal.compare_exchange_strong(none, number);
+  const int error = errno;
+  (void)!write(STDERR_FILENO, kStopping, sizeof kStopping - 1); // said once the stop is settled
+  errno = error;
 }
 
 // The jobs' shared state: the next item to take and how many jobs still run.
@@ -82,11 +94,11 @@ StopSignals::StopSignals() {
   action.sa_handler = onStopSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART; // reads and writes of the files in progress go on
-  for (int number : kStopSignals) sigaction(number, &action, nullptr);
+  for (int number : kEndingSignals) sigaction(number, &action, nullptr);
 }
 
 StopSignals::~StopSignals() {
-  for (int number : kStopSignals) signal(number, SIG_DFL);
+  for (int number : kEndingSignals) signal(number, SIG_DFL);
 }
 
 const std::atomic<bool>& StopSignals::stop() const { return stopRequested; }

@@ -15,6 +15,8 @@
 
 #include "cli/commands.h"
 #include "cli/decoded_image.h"
+#include "cli/destination_rules.h"
+#include "cli/ending_signals.h"
 #include "cli/options.h"
 #include "transform/pending_output.h"
 
@@ -73,21 +75,35 @@ bool endsWith(const std::string& s, const char* suffix) {
   return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
 }
 
+constexpr Option kDecodeOptionList[] = {
+    {"--scale", 0, "M/N", "decode at M/N of the size (the nearest of the decoder's n/8 at or above it)"},
+    {"--accept-damaged", 0, nullptr, "write even when the input is damaged (damaged blocks grey)"},
+    {"--force", 'f', nullptr, "replace an existing OUT (never the input, never a read-only file)"},
+};
+
 } // namespace
+
+const OptionTable kDecodeOptions = kDecodeOptionList;
 
 int runDecode(int argc, char** argv) {
   unsigned num = 0;
   unsigned denom = 0;
   bool acceptDamaged = false;
+  bool force = false;
   std::vector<const char*> paths;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
-      if (std::sscanf(argv[++i], "%u/%u", &num, &denom) != 2 || num == 0 || denom == 0)
-        return usageError(kName, "--scale wants M/N with positive M and N");
-    } else if (std::strcmp(argv[i], "--accept-damaged") == 0) {
+  const CommandLine line = parseCommandLine(argc, argv, {kDecodeOptions});
+  if (!line.error.empty()) return usageError(kName, "%s", line.error.c_str());
+  for (const Argument& argument : line.arguments) {
+    if (argument.is("--scale")) {
+      char end = 0;
+      if (std::sscanf(argument.value, "%u/%u%c", &num, &denom, &end) != 2 || num == 0 || denom == 0)
+        return usageError(kName, "--scale wants M/N with positive M and N, not '%s'", argument.value);
+    } else if (argument.is("--accept-damaged")) {
       acceptDamaged = true;
+    } else if (argument.is("--force")) {
+      force = true;
     } else {
-      paths.push_back(argv[i]);
+      paths.push_back(argument.value);
     }
   }
   if (paths.size() != 2) return usageError(kName, "needs IN and OUT.bmp, OUT.ppm or OUT.pgm");
@@ -97,16 +113,20 @@ int runDecode(int argc, char** argv) {
   const bool ppm = endsWith(outPath, ".ppm");
   const bool pgm = endsWith(outPath, ".pgm");
   if (!bmp && !ppm && !pgm) return usageError(kName, "the output must end in .bmp, .ppm or .pgm");
+  if (const DestinationCheck check = checkDestination(outPath, {paths[0]}, force); check.refusal != Refusal::None)
+    return failure(kName, "%s", check.text.c_str());
   if (int problem = transform::destinationProblem(out); problem != 0)
-    return failure(kName, "cannot write %s: %s", out, std::strerror(problem));
+    return failure(kName, "cannot write %s: %s", out, transform::outputErrorText(problem).c_str());
 
+  CleanupOnSignals cleanup;
   Image image;
   bool damaged = false;
   if (!decodeImage(kName, paths[0], out, num, denom, acceptDamaged, &image, &damaged)) return 1;
   transform::PendingOutput output;
   std::FILE* file = output.create(out);
   bool ok = file != nullptr && (bmp ? writeBmp(file, image) : writePnm(file, image, pgm)) && output.commit();
-  if (!ok) return failure(kName, "cannot write %s: %s", out, std::strerror(errno != 0 ? errno : EIO));
+  if (!ok)
+    return failure(kName, "cannot write %s: %s", out, transform::outputErrorText(errno != 0 ? errno : EIO).c_str());
   if (damaged) note(kName, false, "%s written with the damaged blocks grey", out);
   return 0;
 }

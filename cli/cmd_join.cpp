@@ -6,11 +6,15 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/destination_rules.h"
+#include "cli/ending_signals.h"
 #include "cli/options.h"
+#include "cli/terminal_text.h"
 #include "project/drop_paths.h"
 #include "project/join_layout.h"
 #include "project/settings_file.h"
 #include "transform/image_header.h"
+#include "transform/pending_output.h"
 
 namespace cli {
 
@@ -56,9 +60,11 @@ bool parseExtras(const std::string& text, project::FrameEntry* result) {
 }
 
 // Parses FILE, FILE@WxH+X+Y, each optionally followed by :logo,legend=N; a
-// bare FILE is the whole image. The source's header gives the block size
-// that names the drop files; a frame with a rectangle whose source cannot be
-// read is left to the join, which names it among the missing frames.
+// bare FILE is the whole image. Frames are placed upright: the source's Exif
+// orientation is applied, and the rectangle is taken as the photo is shown.
+// The source's header gives the block size that names the drop files; a
+// frame with a rectangle whose source cannot be read is left to the join,
+// which names it among the missing frames.
 bool parseFrame(const char* argument, project::FrameEntry* entry, int* status) {
   std::string text = argument;
   size_t colon = text.rfind(kExtrasSeparator);
@@ -67,18 +73,24 @@ bool parseFrame(const char* argument, project::FrameEntry* entry, int* status) {
   transform::FrameRecord& frame = entry->frame;
   bool whole = at == std::string::npos || !parseGeometry(text.c_str() + at + 1, &frame.region);
   entry->path = whole ? text : text.substr(0, at);
+  if (isDirectory(entry->path.c_str())) {
+    *status = failure(kName, "%s", directoryText(entry->path.c_str()).c_str());
+    return false;
+  }
+  frame.orientation = transform::orientationKind(transform::fileOrientationTag(entry->path.c_str()));
+  const bool needed =
+      whole || entry->dropLogo || entry->dropLegend != 0 || frame.orientation != transform::TransformNone;
   transform::ImageHeader header;
-  if (whole || entry->dropLogo || entry->dropLegend != 0) {
-    if (transform::readImageHeader(entry->path.c_str(), &header)) {
-      frame.imageWidth = static_cast<int>(header.width);
-      frame.imageHeight = static_cast<int>(header.height);
-      frame.blockWidth = static_cast<int>(header.iMCUWidth);
-      frame.blockHeight = static_cast<int>(header.iMCUHeight);
-      if (whole) frame.region = {0, 0, frame.imageWidth, frame.imageHeight};
-    } else if (whole) {
-      *status = 1;
-      return false;
-    }
+  if (!needed) return true; // the join reads it, and names it when it cannot
+  if (transform::readImageHeader(entry->path.c_str(), &header)) {
+    frame.imageWidth = static_cast<int>(header.width);
+    frame.imageHeight = static_cast<int>(header.height);
+    frame.blockWidth = static_cast<int>(header.iMCUWidth);
+    frame.blockHeight = static_cast<int>(header.iMCUHeight);
+    if (whole) frame.region = {0, 0, frame.image().shownWidth(), frame.image().shownHeight()};
+  } else if (whole) {
+    *status = 1;
+    return false;
   }
   return true;
 }
@@ -131,7 +143,7 @@ int reportJoin(const project::JoinReport& report, const transform::DriverLog& lo
     case project::JoinResult::InvalidLayout:
       return failure(kName, "the layout gives an empty canvas or one larger than 65500 pixels");
     case project::JoinResult::NoTempFile:
-      return failure(kName, "cannot write %s: %s", output, std::strerror(report.systemError));
+      return failure(kName, "cannot write %s: %s", output, transform::outputErrorText(report.systemError).c_str());
   }
   for (const transform::DriverLogEntry& entry : log.messages) {
     if (entry.fatal || (entry.lostData && !options.write.acceptDamaged)) continue; // named with the missing frames
@@ -140,8 +152,8 @@ int reportJoin(const project::JoinReport& report, const transform::DriverLog& lo
   }
   for (const std::string& text : log.notes) note(kName, options.quiet, "%s", text.c_str());
   for (const project::MissingFrame& m : report.missing)
-    std::fprintf(stderr, "quiltkit-cli %s: frame %d (%s): %s\n", kName, m.frame + 1, frames[m.frame].path.c_str(),
-                 m.reason.c_str());
+    std::fprintf(stderr, "quiltkit-cli %s: frame %d (%s): %s\n", kName, m.frame + 1,
+                 escapeControls(frames[m.frame].path).c_str(), escapeControls(m.reason).c_str());
   if (report.failedSteps == 0) return 0;
   if (log.warnings != 0 && !options.write.acceptDamaged)
     std::fprintf(stderr,
@@ -153,39 +165,45 @@ int reportJoin(const project::JoinReport& report, const transform::DriverLog& lo
                  report.framesPlaced);
 }
 
+constexpr Option kJoinOptionList[] = {
+    {"--logo", 0, nullptr, "drop the logo into the bottom-left corner of the FRAME before"},
+    {"--legend", 0, "N", "drop legend N (1 to 3) into the bottom-right corner of the FRAME before"},
+    {"--columns", 0, "N", "columns of the grid"},
+    {"--rows", 0, "N", "rows of the grid"},
+    {"--spacing", 0, "H,V", "pixels between the cells, across and down"},
+    {"--drop-bases", 0, "LOGO,L1,L2,L3", "the bases of the drop files' names"},
+};
+
 } // namespace
+
+const OptionTable kJoinOptions = kJoinOptionList;
 
 int runJoin(int argc, char** argv) {
   OutputOptions options;
   project::JoinLayout layout;
   project::DropFileBases dropBases = defaultDropBases();
   std::vector<std::string> args; // OUT, then the frames (with the extras of --logo and --legend)
-  for (int i = 0; i < argc;) {
-    Take took = takeWriteOption(kName, argc, argv, &i, &options);
+  const CommandLine line = parseCommandLine(argc, argv, {kJoinOptions, kWriteOptions});
+  if (!line.error.empty()) return usageError(kName, "%s", line.error.c_str());
+  for (const Argument& argument : line.arguments) {
+    const Take took = takeWriteOption(kName, argument, &options);
     if (took == Take::Error) return 2;
     if (took == Take::Done) continue;
-    const char* arg = argv[i];
-    const bool logo = std::strcmp(arg, "--logo") == 0, legend = std::strcmp(arg, "--legend") == 0;
-    if (std::strcmp(arg, "--columns") == 0 || std::strcmp(arg, "--rows") == 0) {
-      const char* value = optionValue(kName, argc, argv, &i);
-      if (value == nullptr) return 2;
-      if (!parseCount(value, arg[2] == 'c' ? &layout.columns : &layout.rows))
-        return usageError(kName, "%s needs a count of at least 1, not '%s'", arg, value);
-    } else if (std::strcmp(arg, "--spacing") == 0) {
-      const char* value = optionValue(kName, argc, argv, &i);
-      if (value == nullptr) return 2;
+    const char* value = argument.value;
+    if (argument.option == nullptr) {
+      args.emplace_back(value);
+    } else if (argument.is("--columns") || argument.is("--rows")) {
+      if (!parseCount(value, argument.is("--columns") ? &layout.columns : &layout.rows))
+        return usageError(kName, "%s needs a count of at least 1, not '%s'", argument.name(), value);
+    } else if (argument.is("--spacing")) {
       if (!parseSpacing(value, &layout)) return usageError(kName, "--spacing needs H,V in pixels, not '%s'", value);
-    } else if (std::strcmp(arg, "--drop-bases") == 0) {
-      const char* value = optionValue(kName, argc, argv, &i);
-      if (value == nullptr) return 2;
+    } else if (argument.is("--drop-bases")) {
       if (!parseDropBases(value, &dropBases))
         return usageError(kName, "--drop-bases needs LOGO,LEGEND1,LEGEND2,LEGEND3, not '%s'", value);
-    } else if (logo || legend) {
-      if (args.size() < 2) return usageError(kName, "%s follows the FRAME it applies to", arg);
+    } else { // --logo or --legend N
+      if (args.size() < 2) return usageError(kName, "%s follows the FRAME it applies to", argument.name());
       std::string extra = "logo";
-      if (legend) {
-        const char* value = optionValue(kName, argc, argv, &i);
-        if (value == nullptr) return 2;
+      if (argument.is("--legend")) {
         extra = kLegendKey + std::string(value);
         project::FrameEntry check;
         if (!parseExtras(extra, &check)) return usageError(kName, "--legend needs 1, 2 or 3, not '%s'", value);
@@ -195,12 +213,7 @@ int runJoin(int argc, char** argv) {
       size_t colon = frame.rfind(kExtrasSeparator);
       bool hasExtras = colon != std::string::npos && parseExtras(frame.substr(colon + 1), &check);
       frame += (hasExtras ? "," : ":") + extra;
-    } else if (arg[0] == '-' && arg[1] != '\0') {
-      return usageError(kName, "unknown option %s", arg);
-    } else {
-      args.emplace_back(arg);
     }
-    i++;
   }
   if (args.size() < 2) return usageError(kName, "needs OUT and at least one FRAME");
   layout.comment = options.comment;
@@ -212,6 +225,11 @@ int runJoin(int argc, char** argv) {
     if (!parseFrame(args[i].c_str(), &frame, &status)) return status;
     frames.push_back(frame);
   }
+  std::vector<std::string> inputs;
+  for (const project::FrameEntry& frame : frames) inputs.push_back(frame.path);
+  if (const DestinationCheck check = checkDestination(args[0], inputs, options.force); check.refusal != Refusal::None)
+    return failure(kName, "%s", check.text.c_str());
+  CleanupOnSignals cleanup;
   transform::DriverLog log;
   options.write.log = &log;
   options.write.quiet = true; // the report below names the frames instead of intermediate files

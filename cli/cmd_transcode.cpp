@@ -15,6 +15,8 @@
 #include "codec/decoder/decompress_session.h"
 #include "codec/encoder/compress_session.h"
 #include "transform/driver_support.h"
+#include "transform/input_file.h"
+#include "transform/jpeg_layout.h"
 #include "transform/pending_output.h"
 
 namespace cli {
@@ -49,7 +51,7 @@ struct Sessions {
 
 // "cannot open IN: reason".
 std::string systemFailure(const char* what, const char* path, int error) {
-  return std::string(what) + " " + path + ": " + std::strerror(error);
+  return std::string(what) + " " + path + ": " + transform::outputErrorText(error);
 }
 
 // Re-reads the written file and compares it with the source's blocks; when
@@ -68,6 +70,19 @@ bool verified(const char* path, const char* out, Sessions* s, codec::BlockArray*
   }
 }
 
+// Appends the bytes after the source's end of image (a Motion Photo's
+// video) after the output's, byte for byte, with a note; false (errno set)
+// when they cannot be written.
+bool keepTrailingData(std::FILE* source, const char* in, std::FILE* out, bool quiet, FileOutcome* outcome) {
+  transform::JpegLayout layout;
+  if (!transform::readJpegLayout(fileno(source), &layout) || !layout.ended || layout.trailingBytes() == 0) return true;
+  if (!transform::appendFileBytes(fileno(source), layout.imageEnd, layout.trailingBytes(), out)) return false;
+  outcome->note(kName, quiet,
+                "kept the " + std::to_string(layout.trailingBytes()) + " bytes after the end of the image in " + in +
+                    " after the end of the output's image");
+  return true;
+}
+
 FileResult transcode(const char* in, const char* out, const OutputOptions& options, FileOutcome* outcome) {
   if (int problem = transform::destinationProblem(out); problem != 0) {
     outcome->reason = systemFailure("cannot write", out, problem);
@@ -75,11 +90,16 @@ FileResult transcode(const char* in, const char* out, const OutputOptions& optio
   }
   auto s = std::make_unique<Sessions>(&outcome->lines);
   s->decoderErrors.quietNotes = options.quiet;
-  s->source = std::fopen(in, "rb");
+  s->source = transform::openInputFile(in);
   if (s->source == nullptr) {
     outcome->reason = systemFailure("cannot open", in, errno);
     return FileResult::Failed;
   }
+  transform::PendingOutput output;
+  transform::FileStamp input, destination;
+  if (!transform::isStandardInput(in) && transform::readFileStamp(fileno(s->source), &input) &&
+      transform::readFileStamp(out, &destination) && input.sameFile(destination))
+    output.expectDestination(input); // an edit in place: only over the file read, unchanged
   codec::decompressCreate(&s->decoder, codec::kLibVersion, sizeof(codec::DecompressSession));
   codec::compressCreate(&s->encoder, codec::kLibVersion, sizeof(codec::CompressSession));
   codec::stdioSource(&s->decoder, s->source);
@@ -89,7 +109,6 @@ FileResult transcode(const char* in, const char* out, const OutputOptions& optio
   codec::copyCriticalParameters(&s->decoder, &s->encoder);
   transform::chooseCoding(&s->decoder, &s->encoder, options.write);
 
-  transform::PendingOutput output;
   if (output.create(out) == nullptr) {
     outcome->reason = systemFailure("cannot write", out, errno);
     return FileResult::Failed;
@@ -101,7 +120,7 @@ FileResult transcode(const char* in, const char* out, const OutputOptions& optio
                        static_cast<uint32_t>(options.comment.size()));
   transform::copyMarkersExecute(&s->decoder, &s->encoder);
   codec::finishCompress(&s->encoder);
-  if (std::fflush(output.file()) != 0) {
+  if (!keepTrailingData(s->source, in, output.file(), options.quiet, outcome) || std::fflush(output.file()) != 0) {
     outcome->reason = systemFailure("cannot write", out, errno);
     return FileResult::Failed;
   }
@@ -122,6 +141,11 @@ FileResult transcode(const char* in, const char* out, const OutputOptions& optio
 }
 
 } // namespace
+
+// Another coding is what transcode is for: optimized Huffman tables unless --coding says otherwise.
+void prepareTranscode(FileCommandOptions* options) {
+  options->output.write.coding = transform::CodingMethod::Optimized;
+}
 
 FileOutcome transcodeFile(const char*, const char* in, const char* out, const FileCommandOptions& options) {
   FileOutcome outcome;

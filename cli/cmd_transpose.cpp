@@ -6,8 +6,14 @@
 
 namespace cli {
 
-void prepareTranspose(FileCommandOptions* options) { prepareTransform(options, transform::TransformTranspose); }
+void prepareTranspose(FileCommandOptions* options) {
+  prepareTransform(options, transform::TransformTranspose);
+  options->spec.asShown = true;
+}
 
-void prepareTransverse(FileCommandOptions* options) { prepareTransform(options, transform::TransformTransverse); }
+void prepareTransverse(FileCommandOptions* options) {
+  prepareTransform(options, transform::TransformTransverse);
+  options->spec.asShown = true;
+}
 
 } // namespace cli

@@ -11,15 +11,23 @@ namespace cli {
 int runInfo(int argc, char** argv);
 int runJoin(int argc, char** argv);
 int runDecode(int argc, char** argv);
+// Their options.
+extern const OptionTable kInfoOptions;
+extern const OptionTable kJoinOptions;
+extern const OptionTable kDecodeOptions;
 
 // The file commands (file_command.h): their defaults, own options and
 // operands, and their work on one file; file_commands.cpp lists them.
+void prepareTranscode(FileCommandOptions* options);
 FileOutcome transcodeFile(const char* command, const char* in, const char* out, const FileCommandOptions& options);
-Take takeCropOption(const char* command, int argc, char** argv, int* i, FileCommandOptions* options);
+void prepareCrop(FileCommandOptions* options);
+extern const OptionTable kCropOptions;
+Take takeCropOption(const char* command, const Argument& argument, FileCommandOptions* options);
 const char* cropOperands(const FileCommandOptions& options);
 bool takeCropOperands(const char* command, char** operands, FileCommandOptions* options);
 FileOutcome cropFile(const char* command, const char* in, const char* out, const FileCommandOptions& options);
-Take takeDropOption(const char* command, int argc, char** argv, int* i, FileCommandOptions* options);
+extern const OptionTable kDropOptions;
+Take takeDropOption(const char* command, const Argument& argument, FileCommandOptions* options);
 bool takeDropOperands(const char* command, char** operands, FileCommandOptions* options);
 FileOutcome dropFile(const char* command, const char* base, const char* out, const FileCommandOptions& options);
 bool takeRotation(const char* command, char** operands, FileCommandOptions* options);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "codec/common/memory_budget.h"
 #include "codec/decoder/decompress_session.h"
 #include "pixels/bitmap_loader.h"
+#include "transform/input_file.h"
 
 namespace cli {
 namespace {
@@ -48,11 +50,24 @@ void decodeRows(codec::DecompressSession* session, Image* image) {
   }
 }
 
+// Notes the scale used when M/N is not one of the decoder's (s/B for a
+// scaled block of s from 1 to 16 samples, B the image's block size).
+void noteScaleUsed(const char* command, unsigned num, unsigned denom, const codec::DecompressSession& session) {
+  const uint64_t used = uint64_t(session.minDctHScaled), block = uint64_t(session.blockSize);
+  if (uint64_t(num) * block == uint64_t(denom) * used) return;
+  const uint64_t common = std::gcd(used, block);
+  note(command, false,
+       "--scale %u/%u is not one of the decoder's scales (n/%d, n from 1 to 16): %llu/%llu used (%u x %u)", num, denom,
+       session.blockSize, static_cast<unsigned long long>(used / common),
+       static_cast<unsigned long long>(block / common), session.outputWidth, session.outputHeight);
+}
+
 } // namespace
 
 bool decodeImage(const char* command, const char* path, const char* outPath, unsigned num, unsigned denom,
                  bool acceptDamaged, Image* image, bool* damaged) {
-  std::FILE* file = std::fopen(path, "rb");
+  if (isDirectory(path)) return failure(command, "%s", directoryText(path).c_str()) == 0;
+  std::FILE* file = transform::openInputFile(path);
   if (file == nullptr) return failure(command, "cannot open %s: %s", path, std::strerror(errno)) == 0;
   const std::string prefix = std::string(kProgram) + " " + command; // start of its warning lines
   CliErrorManager errors(prefix.c_str());
@@ -67,14 +82,16 @@ bool decodeImage(const char* command, const char* path, const char* outPath, uns
       session.scaleNum = num;
       session.scaleDenom = denom;
     }
+    session.threads = int(threadCount());
     codec::startDecompress(&session);
+    if (num != 0) noteScaleUsed(command, num, denom, session);
     const int components = session.outputComponents, channels = components == 1 ? 1 : 3;
     if (components != 1 && components != 3 && components != kCmykComponents) {
       failure(command, "%d components per pixel cannot be written", components);
     } else if (!fitsBudget(command, &session, session.outputWidth, session.outputHeight, channels)) {
       // refused; the message is written
     } else if (!image->adopt(
-                   pixels::CreateBitmapBlock(long(session.outputWidth), long(session.outputHeight), channels * 8))) {
+                   pixels::createBitmapBlock(long(session.outputWidth), long(session.outputHeight), channels * 8))) {
       failure(command, "not enough memory for the image");
     } else {
       for (int i = 0; channels == 1 && i < kGreyLevels; ++i) // the grey palette
@@ -106,7 +123,7 @@ bool Image::adopt(platform::GlobalHandle block) {
   height = get32(base + 8);
   const int bits = base[14];
   channels = bits / 8;
-  stride = pixels::BitmapStride(long(width), bits);
+  stride = pixels::bitmapStride(long(width), bits);
   pixels = base + pixels::kBitmapHeaderSize + (channels == 1 ? kGreyLevels * pixels::kBitmapColorEntrySize : 0);
   return true;
 }

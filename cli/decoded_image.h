@@ -25,7 +25,7 @@ struct Image {
   Image& operator=(const Image&) = delete;
   ~Image();
 
-  // Takes over a bitmap made by the loader or by pixels::CreateBitmapBlock; false if it cannot be locked.
+  // Takes over a bitmap made by the loader or by pixels::createBitmapBlock; false if it cannot be locked.
   bool adopt(platform::GlobalHandle block);
   // Image row y counted from the top.
   uint8_t* row(uint32_t y) const { return pixels + stride * long(height - 1 - y); }

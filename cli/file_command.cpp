@@ -4,7 +4,6 @@
 #include "cli/file_command.h"
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,8 +14,12 @@
 #include "cli/batch_options.h"
 #include "cli/batch_plan.h"
 #include "cli/batch_runner.h"
+#include "cli/destination_rules.h"
+#include "cli/ending_signals.h"
+#include "cli/terminal_text.h"
 #include "codec/common/memory_budget.h"
 #include "transform/driver_support.h"
+#include "transform/image_header.h"
 
 namespace cli {
 
@@ -48,6 +51,9 @@ const char* operandsOf(const FileCommand& command, const FileCommandOptions& opt
   return command.operandsWith != nullptr ? command.operandsWith(options) : command.operands;
 }
 
+// Whether an operand word of the grammar names a file the command reads.
+bool namesFile(const std::string& word) { return word == "IN" || word == "BASE" || word == "DROP"; }
+
 // Where OUT stands among the single form's operands.
 size_t outPosition(const std::vector<std::string>& words) {
   return size_t(std::find(words.begin(), words.end(), "OUT") - words.begin());
@@ -56,18 +62,20 @@ size_t outPosition(const std::vector<std::string>& words) {
 // Parses the options and collects the operands; false after a usage message.
 bool parse(const FileCommand& command, int argc, char** argv, Parsed* parsed) {
   if (command.prepare != nullptr) command.prepare(&parsed->options);
-  for (int i = 0; i < argc;) {
-    Take took =
-        command.takeOption != nullptr ? command.takeOption(command.name, argc, argv, &i, &parsed->options) : Take::No;
-    if (took == Take::No) took = takeWriteOption(command.name, argc, argv, &i, &parsed->options.output);
-    if (took == Take::No) took = takeBatchOption(command.name, argc, argv, &i, &parsed->batch);
-    if (took == Take::Error) return false;
-    if (took == Take::Done) continue;
-    if (argv[i][0] == '-' && argv[i][1] != '\0') {
-      usageError(command.name, "unknown option %s", argv[i]);
-      return false;
+  const CommandLine line = parseCommandLine(argc, argv, {command.options, kWriteOptions, kBatchOptions});
+  if (!line.error.empty()) {
+    usageError(command.name, "%s", line.error.c_str());
+    return false;
+  }
+  for (const Argument& argument : line.arguments) {
+    if (argument.option == nullptr) {
+      parsed->operands.push_back(const_cast<char*>(argument.value));
+      continue;
     }
-    parsed->operands.push_back(argv[i++]);
+    Take took = command.takeOption != nullptr ? command.takeOption(command.name, argument, &parsed->options) : Take::No;
+    if (took == Take::No) took = takeWriteOption(command.name, argument, &parsed->options.output);
+    if (took == Take::No) took = takeBatchOption(command.name, argument, &parsed->batch);
+    if (took == Take::Error) return false;
   }
   const std::string conflict = batchConflict(parsed->batch);
   if (!conflict.empty()) usageError(command.name, "%s", conflict.c_str());
@@ -82,6 +90,11 @@ bool takeOwnOperands(const FileCommand& command, std::vector<char*> own, FileCom
 // `work` on one file, the times of `in` given to `out` afterwards with --keep-time.
 FileOutcome workOnFile(const FileCommand& command, const char* in, const char* out, const FileCommandOptions& options,
                        bool keepTime) {
+  if (isDirectory(in)) {
+    FileOutcome refused;
+    refused.reason = failureReason(in, "is a directory", out);
+    return refused;
+  }
   struct stat before;
   const bool timed = keepTime && stat(in, &before) == 0;
   FileOutcome outcome = command.work(command.name, in, out, options);
@@ -94,28 +107,47 @@ FileOutcome workOnFile(const FileCommand& command, const char* in, const char* o
   return outcome;
 }
 
+// Whether OUT may receive the result (destination_rules.h); prints why not.
+// Where every operand but OUT is a file and OUT too is a JPEG file, the
+// names may well be a glob of inputs (orient *.jpg on two photos): the
+// refusal also names --in-place, the way to change files where they are.
+bool destinationAllowed(const FileCommand& command, const std::vector<std::string>& inputs, const char* out,
+                        bool force) {
+  const DestinationCheck check = checkDestination(out, inputs, force);
+  if (check.refusal == Refusal::None) return true;
+  std::string text = check.text;
+  if (check.refusal == Refusal::Exists && looksLikeJpeg(out) &&
+      std::all_of(inputs.begin(), inputs.end(), [](const std::string& input) { return looksLikeJpeg(input); })) {
+    std::string names;
+    for (const std::string& input : inputs) names += (names.empty() ? "" : ", ") + input;
+    text += " (" + names + " and " + out + (inputs.size() == 1 ? " are both" : " are all") +
+            " JPEG files: to change each where it is, use quiltkit-cli " + command.name + " --in-place)";
+  }
+  std::fprintf(stderr, "quiltkit-cli %s: %s\n", command.name, text.c_str());
+  return false;
+}
+
 int runSingle(const FileCommand& command, const Parsed& parsed) {
   const char* grammar = operandsOf(command, parsed.options);
   const std::vector<std::string> words = operandWords(grammar);
   if (parsed.operands.size() != words.size()) return usageError(command.name, "needs %s", grammar);
   const size_t outAt = outPosition(words);
   std::vector<char*> own;
-  for (size_t i = 1; i < words.size(); ++i)
-    if (i != outAt) own.push_back(parsed.operands[i]);
+  std::vector<std::string> inputs{parsed.operands[0]};
+  for (size_t i = 1; i < words.size(); ++i) {
+    if (i == outAt) continue;
+    own.push_back(parsed.operands[i]);
+    if (namesFile(words[i])) inputs.emplace_back(parsed.operands[i]); // drop's DROP
+  }
   FileCommandOptions options = parsed.options;
   if (!takeOwnOperands(command, own, &options)) return 2;
-  const FileOutcome outcome =
-      workOnFile(command, parsed.operands[0], parsed.operands[outAt], options, parsed.batch.keepTime);
+  options.output.write.threads = int(threadCount());
+  const char* out = parsed.operands[outAt];
+  if (!destinationAllowed(command, inputs, out, options.output.force)) return 1;
+  CleanupOnSignals cleanup;
+  const FileOutcome outcome = workOnFile(command, parsed.operands[0], out, options, parsed.batch.keepTime);
   std::fputs(outcomeText(command.name, outcome).c_str(), stderr);
   return outcome.result == FileResult::Failed ? 1 : 0;
-}
-
-// The width of the terminal on standard error; 0 when it is not one.
-size_t terminalWidth() {
-  constexpr size_t kAssumedWidth = 80; // a terminal that does not say its size
-  if (!isatty(STDERR_FILENO)) return 0;
-  struct winsize size {};
-  return ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col != 0 ? size.ws_col : kAssumedWidth;
 }
 
 // The files of a batch: the operands after the command's own, `-` replaced
@@ -145,17 +177,20 @@ void nameTheFile(const char* command, const std::string& input, FileOutcome* out
 }
 
 // Works through the planned items; prints their lines and the summary; the exit status.
-int runItems(const FileCommand& command, const FileCommandOptions& options, const BatchOptions& batch,
+int runItems(const FileCommand& command, FileCommandOptions options, const BatchOptions& batch,
              const std::vector<BatchItem>& items) {
   const unsigned jobs = batch.jobs != 0 ? batch.jobs : processorCount();
+  options.output.write.threads = jobs > 1 ? 1 : int(threadCount()); // several jobs fill the processors already
   codec::shareMemoryBudget(std::min<size_t>(jobs, std::max<size_t>(items.size(), 1)));
   const ItemWork work = [&](const BatchItem& item) {
     FileOutcome outcome = workOnFile(command, item.input.c_str(), item.output.c_str(), options, batch.keepTime);
+    if (outcome.result == FileResult::Written && !item.note.empty())
+      outcome.note(command.name, options.output.quiet, item.note);
     nameTheFile(command.name, item.input, &outcome);
     return outcome;
   };
   StopSignals signals;
-  BatchPrinter printer(stderr, command.name, items.size(), terminalWidth());
+  BatchPrinter printer(stderr, command.name, items.size(), progressStyle(options.output.quiet));
   runBatch(items, work, jobs, printer, signals.stop());
   const BatchTally tally = printer.close();
   if (tally.failed != 0 || tally.notStarted != 0 || !options.output.quiet)
@@ -181,7 +216,8 @@ int runBatchForm(const FileCommand& command, const Parsed& parsed) {
     if (!problem.empty()) return usageError(command.name, "%s", problem.c_str());
   }
   const std::vector<std::string> sharedInputs(own.begin(), own.end());
-  return runItems(command, options, parsed.batch, planBatch(batchFiles(parsed, ownCount), parsed.batch, sharedInputs));
+  return runItems(command, options, parsed.batch,
+                  planBatch(batchFiles(parsed, ownCount), parsed.batch, sharedInputs, options.output.force));
 }
 
 } // namespace
@@ -192,9 +228,9 @@ void FileOutcome::note(const char* command, bool quiet, const std::string& text)
 
 std::string outcomeText(const char* command, const FileOutcome& outcome) {
   std::string text;
-  for (const std::string& line : outcome.lines) text += line + "\n";
+  for (const std::string& line : outcome.lines) text += escapeControls(line) + "\n";
   if (outcome.result == FileResult::Failed)
-    text += std::string("quiltkit-cli ") + command + ": " + outcome.reason + "\n";
+    text += std::string("quiltkit-cli ") + command + ": " + escapeControls(outcome.reason) + "\n";
   return text;
 }
 
@@ -227,6 +263,27 @@ FileOutcome driverOutcome(const char* command, const char* destination, int resu
   if (log.warnings != 0)
     outcome.note(command, quiet, std::string(destination) + " written with the damaged blocks grey");
   return outcome;
+}
+
+namespace {
+
+constexpr std::string_view kInvalidRegion = "Invalid crop request"; // the codec's words for it
+
+} // namespace
+
+bool regionRefused(const FileOutcome& outcome) {
+  return outcome.result == FileResult::Failed && outcome.reason.find(kInvalidRegion) != std::string::npos;
+}
+
+void addRegionSizes(FileOutcome* outcome, const std::string& sizes) {
+  if (regionRefused(*outcome))
+    outcome->reason.insert(outcome->reason.find(kInvalidRegion) + kInvalidRegion.size(), " (" + sizes + ")");
+}
+
+std::string imageSizeText(const char* path) {
+  transform::ImageHeader header;
+  if (transform::readImageHeader(path, &header) == 0) return {};
+  return std::to_string(header.width) + " x " + std::to_string(header.height);
 }
 
 int runFileCommand(const FileCommand& command, int argc, char** argv) {

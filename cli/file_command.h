@@ -64,9 +64,10 @@ struct FileCommand {
   const char* (*operandsWith)(const FileCommandOptions& options);
   // Sets the command's defaults before the options are read; null when OutputOptions' own do.
   void (*prepare)(FileCommandOptions* options);
-  // Takes argv[*i] when it is an option of this command (as takeWriteOption
-  // does), asked before the common options; null when it has none.
-  Take (*takeOption)(const char* command, int argc, char** argv, int* i, FileCommandOptions* options);
+  OptionTable options; // the command's own options (besides the common and the batch options)
+  // Takes an option of the command's own (as takeWriteOption does), asked
+  // before the common options; null when it has none.
+  Take (*takeOption)(const char* command, const Argument& argument, FileCommandOptions* options);
   // Takes the operands besides IN and OUT, in their order, once all options
   // are read; false after a usage message. Null when there are none.
   bool (*takeOperands)(const char* command, char** operands, FileCommandOptions* options);
@@ -96,5 +97,14 @@ std::string failureReason(const std::string& file, const std::string& text, cons
 // failed write, else failureReason's) or, without one, the "not written" one.
 FileOutcome driverOutcome(const char* command, const char* destination, int result, const transform::DriverLog& log,
                           bool quiet);
+
+// Whether `outcome` failed for a region that does not fit its image ("Invalid crop request").
+bool regionRefused(const FileOutcome& outcome);
+
+// Such a failure told with the sizes involved: `sizes` after the codec's words.
+void addRegionSizes(FileOutcome* outcome, const std::string& sizes);
+
+// "W x H", the size of the image in `path` as its header gives it; "" when it cannot be read.
+std::string imageSizeText(const char* path);
 
 } // namespace cli

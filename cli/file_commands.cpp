@@ -10,15 +10,16 @@ namespace cli {
 namespace {
 
 const FileCommand kFileCommands[] = {
-    {"transcode", "IN OUT", nullptr, nullptr, nullptr, nullptr, transcodeFile},
-    {"crop", "IN OUT GEOMETRY", cropOperands, nullptr, takeCropOption, takeCropOperands, cropFile},
-    {"drop", "BASE DROP OUT", nullptr, nullptr, takeDropOption, takeDropOperands, dropFile},
-    {"rotate", "IN OUT 90|180|270", nullptr, prepareTurn, takeTransformOption, takeRotation, transformFile},
-    {"flip", "IN OUT horizontal|vertical", nullptr, prepareTurn, takeTransformOption, takeFlipDirection, transformFile},
-    {"transpose", "IN OUT", nullptr, prepareTranspose, takeTransformOption, nullptr, transformFile},
-    {"transverse", "IN OUT", nullptr, prepareTransverse, takeTransformOption, nullptr, transformFile},
-    {"grayscale", "IN OUT", nullptr, prepareGrayscale, takeTransformOption, nullptr, transformFile},
-    {"orient", "IN OUT", nullptr, prepareOrient, takeTransformOption, nullptr, transformFile},
+    {"transcode", "IN OUT", nullptr, prepareTranscode, {}, nullptr, nullptr, transcodeFile},
+    {"crop", "IN OUT GEOMETRY", cropOperands, prepareCrop, kCropOptions, takeCropOption, takeCropOperands, cropFile},
+    {"drop", "BASE DROP OUT", nullptr, nullptr, kDropOptions, takeDropOption, takeDropOperands, dropFile},
+    {"rotate", "IN OUT 90|180|270", nullptr, prepareTurn, kTurnOptions, takeTurnOption, takeRotation, transformFile},
+    {"flip", "IN OUT horizontal|vertical", nullptr, prepareTurn, kTurnOptions, takeTurnOption, takeFlipDirection,
+     transformFile},
+    {"transpose", "IN OUT", nullptr, prepareTranspose, kTurnOptions, takeTurnOption, nullptr, transformFile},
+    {"transverse", "IN OUT", nullptr, prepareTransverse, kTurnOptions, takeTurnOption, nullptr, transformFile},
+    {"grayscale", "IN OUT", nullptr, prepareGrayscale, {}, takeTransformOption, nullptr, transformFile},
+    {"orient", "IN OUT", nullptr, prepareOrient, kTransformOptions, takeTransformOption, nullptr, transformFile},
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // Names and descriptions shared by the text and JSON forms of quiltkit-cli info.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "codec/decoder/decompress_session.h"
@@ -20,6 +21,7 @@ std::string markerName(const codec::SavedMarker* m);
 std::string markerKind(const codec::SavedMarker* m);
 
 // The JSON form of info: one object on one line (the README lists its keys).
-void printInfoJson(const char* path, const codec::DecompressSession* s, int scans);
+// `scans` counted, `trailingBytes` found after the end of the image.
+void printInfoJson(const char* path, const codec::DecompressSession* s, int scans, uint64_t trailingBytes);
 
 } // namespace cli

@@ -34,6 +34,9 @@ void writeMarkers(JsonWriter& json, const codec::DecompressSession* s) {
     json.key("code").number(m->marker);
     json.key("length").number(m->originalLength);
     json.key("kind").string(markerKind(m));
+    if (m->marker == codec::kCOM) // the whole comment, as the file holds it
+      json.key("comment").string(std::string_view(reinterpret_cast<const char*>(m->data), m->dataLength),
+                                 InvalidUtf8::Escaped);
     json.endObject();
   }
   json.endArray();
@@ -72,7 +75,7 @@ void writeExif(JsonWriter& json, const codec::DecompressSession* s) {
 
 } // namespace
 
-void printInfoJson(const char* path, const codec::DecompressSession* s, int scans) {
+void printInfoJson(const char* path, const codec::DecompressSession* s, int scans, uint64_t trailingBytes) {
   JsonWriter json;
   json.beginObject();
   json.key("file").string(path);
@@ -88,6 +91,7 @@ void printInfoJson(const char* path, const codec::DecompressSession* s, int scan
   writeComponents(json, s);
   json.key("restartInterval").number(s->restartInterval);
   json.key("scans").number(scans);
+  json.key("trailingBytes").number(trailingBytes);
   json.key("markers");
   writeMarkers(json, s);
   writeExif(json, s);

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "cli/terminal_text.h"
+
 namespace cli {
 
 namespace {
@@ -18,29 +20,9 @@ struct Escape {
 constexpr Escape kEscapes[] = {{'"', "\\\""}, {'\\', "\\\\"}, {'\b', "\\b"}, {'\f', "\\f"},
                                {'\n', "\\n"}, {'\r', "\\r"},  {'\t', "\\t"}};
 
-// Length of the well-formed UTF-8 sequence at `at` (RFC 3629 section 4), or 0.
-size_t utf8Length(std::string_view text, size_t at) {
-  const auto byte = [&](size_t i) { return i < text.size() ? static_cast<uint8_t>(text[i]) : 0; };
-  const auto follows = [&](size_t i, uint8_t low, uint8_t high) { return byte(i) >= low && byte(i) <= high; };
-  const uint8_t lead = byte(at);
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return follows(at + 1, 0x80, 0xBF) ? 2 : 0;
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    const uint8_t low = lead == 0xE0 ? 0xA0 : 0x80;  // no overlong forms
-    const uint8_t high = lead == 0xED ? 0x9F : 0xBF; // no surrogates
-    return follows(at + 1, low, high) && follows(at + 2, 0x80, 0xBF) ? 3 : 0;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    const uint8_t low = lead == 0xF0 ? 0x90 : 0x80;  // no overlong forms
-    const uint8_t high = lead == 0xF4 ? 0x8F : 0xBF; // nothing beyond U+10FFFF
-    return follows(at + 1, low, high) && follows(at + 2, 0x80, 0xBF) && follows(at + 3, 0x80, 0xBF) ? 4 : 0;
-  }
-  return 0;
-}
-
 } // namespace
 
-std::string jsonQuoted(std::string_view text) {
+std::string jsonQuoted(std::string_view text, InvalidUtf8 invalid) {
   std::string out = "\"";
   for (size_t i = 0; i < text.size();) {
     const char c = text[i];
@@ -55,6 +37,10 @@ std::string jsonQuoted(std::string_view text) {
       char code[8];
       std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned>(c));
       out += code;
+    } else if (length == 0 && invalid == InvalidUtf8::Escaped) {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\\\x%02x", static_cast<unsigned>(static_cast<uint8_t>(c)));
+      out += code;
     } else if (length == 0) {
       out += kReplacement;
     } else {
@@ -66,24 +52,24 @@ std::string jsonQuoted(std::string_view text) {
 }
 
 void JsonWriter::separate() {
-  if (m_afterKey) {
-    m_afterKey = false;
+  if (afterKey_) {
+    afterKey_ = false;
     return;
   }
-  if (m_open.empty()) return;
-  if (!m_open.back()) m_text += ',';
-  m_open.back() = false;
+  if (open_.empty()) return;
+  if (!open_.back()) text_ += ',';
+  open_.back() = false;
 }
 
 void JsonWriter::open(char bracket) {
   separate();
-  m_text += bracket;
-  m_open.push_back(true);
+  text_ += bracket;
+  open_.push_back(true);
 }
 
 void JsonWriter::close(char bracket) {
-  m_text += bracket;
-  m_open.pop_back();
+  text_ += bracket;
+  open_.pop_back();
 }
 
 void JsonWriter::beginObject() { open('{'); }
@@ -93,29 +79,29 @@ void JsonWriter::endArray() { close(']'); }
 
 JsonWriter& JsonWriter::key(std::string_view name) {
   separate();
-  m_text += jsonQuoted(name) + ':';
-  m_afterKey = true;
+  text_ += jsonQuoted(name) + ':';
+  afterKey_ = true;
   return *this;
 }
 
-void JsonWriter::string(std::string_view text) {
+void JsonWriter::string(std::string_view text, InvalidUtf8 invalid) {
   separate();
-  m_text += jsonQuoted(text);
+  text_ += jsonQuoted(text, invalid);
 }
 
 void JsonWriter::number(int64_t value) {
   separate();
-  m_text += std::to_string(value);
+  text_ += std::to_string(value);
 }
 
 void JsonWriter::boolean(bool flag) {
   separate();
-  m_text += flag ? "true" : "false";
+  text_ += flag ? "true" : "false";
 }
 
 void JsonWriter::null() {
   separate();
-  m_text += "null";
+  text_ += "null";
 }
 
 } // namespace cli

@@ -2,12 +2,16 @@
 // Shared option parsing of quiltkit-cli.
 #include "cli/options.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "cli/batch_options.h"
+#include "cli/terminal_text.h"
 #include "transform/driver_support.h"
 
 namespace cli {
@@ -27,11 +31,12 @@ constexpr Named<transform::CodingMethod> kCodings[] = {
     {"huffman", transform::CodingMethod::Huffman},
     {"optimized", transform::CodingMethod::Optimized},
     {"arithmetic", transform::CodingMethod::Arithmetic},
+    {"same", transform::CodingMethod::Same},
 };
 constexpr Named<transform::MarkerCopyMode> kCopyModes[] = {
-    {"none", transform::MarkerCopyMode::None},
-    {"comments", transform::MarkerCopyMode::Comments},
-    {"all", transform::MarkerCopyMode::All},
+    {"none", transform::MarkerCopyMode::CopyNone},
+    {"comments", transform::MarkerCopyMode::CopyComments},
+    {"all", transform::MarkerCopyMode::CopyAll},
 };
 
 template <typename Value, size_t N>
@@ -49,7 +54,7 @@ bool lookUp(const Named<Value> (&table)[N], const char* word, Value* value) {
 void report(const char* command, const char* format, va_list args) {
   char text[kLineLength];
   std::vsnprintf(text, sizeof text, format, args);
-  std::fprintf(stderr, "quiltkit-cli %s: %s\n", command, text);
+  std::fprintf(stderr, "quiltkit-cli %s: %s\n", command, escapeControls(text).c_str());
 }
 
 // Parses an unsigned number of at most `limit` at *text and moves *text past it.
@@ -72,7 +77,21 @@ bool takePixels(const char** text, int* value) {
   return true;
 }
 
+constexpr Option kWriteOptionList[] = {
+    {"--coding", 0, "same|huffman|optimized|arithmetic",
+     "entropy coding (default same, the source's; transcode's optimized)"},
+    {"--copy", 0, "none|comments|all", "markers carried over (default all)"},
+    {"--comment", 0, "TEXT", "comment written first"},
+    {"--progressive", 0, nullptr, "write a progressive file"},
+    {"--verify", 0, nullptr, "re-read the output and check its coefficients"},
+    {"--accept-damaged", 0, nullptr, "write even when the input is damaged (damaged blocks grey)"},
+    {"--quiet", 'q', nullptr, "no notes (errors are still shown)"},
+    {"--force", 'f', nullptr, "replace an existing OUT (never an input, never a read-only file)"},
+};
+
 } // namespace
+
+const OptionTable kWriteOptions = kWriteOptionList;
 
 int usageError(const char* command, const char* format, ...) {
   va_list args;
@@ -109,7 +128,49 @@ int notWritten(const char* command, const char* destination, bool damaged) {
   return failure(command, "%s", notWrittenReason(destination, damaged).c_str());
 }
 
+namespace {
+unsigned gThreads = 0; // --threads, or 0 when not given
+} // namespace
+
+unsigned threadCount() { return gThreads != 0 ? gThreads : processorCount(); }
+
+bool takeThreadsOption(int first, int* argc, char** argv) {
+  int kept = first;
+  bool ended = false; // after "--" every word is an operand
+  for (int i = first; i < *argc; ++i) {
+    ended = ended || std::strcmp(argv[i], "--") == 0;
+    if (ended || std::strcmp(argv[i], "--threads") != 0) {
+      argv[kept++] = argv[i];
+      continue;
+    }
+    uint32_t threads = 0;
+    if (i + 1 >= *argc || !parseUnsigned(argv[i + 1], &threads) || threads == 0 || threads > kMaxThreads) {
+      usageError(argv[first - 1], "--threads needs a number from 1 to %u", kMaxThreads);
+      return false;
+    }
+    gThreads = threads;
+    ++i;
+  }
+  *argc = kept;
+  argv[kept] = nullptr;
+  return true;
+}
+
+bool isDirectory(const char* path) {
+  struct stat status;
+  return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::string directoryText(const char* path) { return std::string(path) + ": is a directory"; }
+
 bool parseUnsigned(const char* text, uint32_t* value) { return takeNumber(&text, value) && *text == '\0'; }
+
+bool readableMemoryLimit(const char* text) {
+  const char* end = text;
+  while (*end >= '0' && *end <= '9') ++end;
+  if (end != text && (*end == 'm' || *end == 'M')) ++end;
+  return end != text && *end == '\0';
+}
 
 bool parseGeometry(const char* text, transform::FrameRect* geometry) {
   transform::FrameRect g;
@@ -124,46 +185,34 @@ bool parseGeometry(const char* text, transform::FrameRect* geometry) {
   return true;
 }
 
-const char* optionValue(const char* command, int argc, char** argv, int* i) {
-  if (*i + 1 >= argc) {
-    usageError(command, "%s needs a value", argv[*i]);
-    return nullptr;
-  }
-  *i += 1;
-  return argv[*i];
-}
-
-Take takeWriteOption(const char* command, int argc, char** argv, int* i, OutputOptions* options) {
-  const char* arg = argv[*i];
-  if (std::strcmp(arg, "--progressive") == 0) {
+Take takeWriteOption(const char* command, const Argument& argument, OutputOptions* options) {
+  const char* value = argument.value;
+  if (argument.is("--progressive")) {
     options->write.progressive = true;
-  } else if (std::strcmp(arg, "--verify") == 0) {
+  } else if (argument.is("--verify")) {
     options->write.verify = true;
-  } else if (std::strcmp(arg, "--accept-damaged") == 0) {
+  } else if (argument.is("--accept-damaged")) {
     options->write.acceptDamaged = true;
-  } else if (std::strcmp(arg, "--quiet") == 0) {
+  } else if (argument.is("--quiet")) {
     options->quiet = true;
-  } else if (std::strcmp(arg, "--coding") == 0 || std::strcmp(arg, "--copy") == 0 ||
-             std::strcmp(arg, "--comment") == 0) {
-    const char* value = optionValue(command, argc, argv, i);
-    if (value == nullptr) return Take::Error;
-    if (std::strcmp(arg, "--comment") == 0) {
-      if (std::strlen(value) > kMaxCommentLength) {
-        usageError(command, "--comment is longer than %u bytes", kMaxCommentLength);
-        return Take::Error;
-      }
-      options->comment = value;
-    } else if (std::strcmp(arg, "--coding") == 0 ? !lookUp(kCodings, value, &options->write.coding)
-                                                 : !lookUp(kCopyModes, value, &options->write.copyMode)) {
-      usageError(command, "%s does not take '%s'", arg, value);
+  } else if (argument.is("--force")) {
+    options->force = true;
+  } else if (argument.is("--comment")) {
+    if (std::strlen(value) > kMaxCommentLength) {
+      usageError(command, "--comment is longer than %u bytes", kMaxCommentLength);
       return Take::Error;
-    } else {
-      options->codingGiven = options->codingGiven || std::strcmp(arg, "--coding") == 0;
     }
+    options->comment = value;
+  } else if (argument.is("--coding") || argument.is("--copy")) {
+    if (argument.is("--coding") ? !lookUp(kCodings, value, &options->write.coding)
+                                : !lookUp(kCopyModes, value, &options->write.copyMode)) {
+      usageError(command, "%s does not take '%s'", argument.name(), value);
+      return Take::Error;
+    }
+    options->codingGiven = options->codingGiven || argument.is("--coding");
   } else {
     return Take::No;
   }
-  *i += 1;
   return Take::Done;
 }
 

@@ -5,16 +5,26 @@
 #include <cstdint>
 #include <string>
 
+#include "cli/option_parser.h"
 #include "transform/drivers.h"
 
 namespace cli {
 
+// The command line's way of writing a file: the source's coding kept
+// (--coding same: progressive stays progressive, arithmetic stays arithmetic).
+inline transform::WriteOptions sourceCoding() {
+  transform::WriteOptions write;
+  write.coding = transform::CodingMethod::Same;
+  return write;
+}
+
 // What every command that writes a JPEG file takes from its command line.
 struct OutputOptions {
-  transform::WriteOptions write; // how the output is written: coding (optimized), markers (all), progressive...
-  bool codingGiven = false;      // --coding was given (else a command may choose its own default)
-  std::string comment;           // written first, when not empty
-  bool quiet = false;            // no notes on stderr (errors still)
+  transform::WriteOptions write = sourceCoding(); // how the output is written: coding (same), markers (all)...
+  bool codingGiven = false;                       // --coding was given (else a command may choose its own default)
+  std::string comment;                            // written first, when not empty
+  bool quiet = false;                             // no notes on stderr (errors still)
+  bool force = false;                             // --force, -f: an existing destination may be replaced
 };
 
 // Result of offering one argument to a parser.
@@ -24,16 +34,33 @@ enum class Take {
   Error, // a usage error, already reported
 };
 
-// Takes argv[*i] (and the value after it) when it is a common write
-// option; advances *i past what it took.
-Take takeWriteOption(const char* command, int argc, char** argv, int* i, OutputOptions* options);
+// The common options of the commands that write JPEG files.
+extern const OptionTable kWriteOptions;
 
-// The value of option argv[*i]: argv[*i + 1], with *i advanced; null (after a usage message) when missing.
-const char* optionValue(const char* command, int argc, char** argv, int* i);
+// Takes `argument` when it is a common write option.
+Take takeWriteOption(const char* command, const Argument& argument, OutputOptions* options);
+
+// The threads one command may use: --threads N, given anywhere on the
+// command line and taken out of it by takeThreadsOption; by default one
+// per processor (a batch of several jobs gives each job one).
+unsigned threadCount();
+
+// Removes every "--threads N" from argv[first..*argc-1]; false (after a
+// usage message) when N is not a number from 1 to kMaxThreads.
+bool takeThreadsOption(int first, int* argc, char** argv);
+constexpr unsigned kMaxThreads = 64; // more would only be a typing error
 
 bool parseUnsigned(const char* text, uint32_t* value);
+// Whether `text` is a value of JPEGMEM: digits (thousands of bytes), then m or M for millions.
+bool readableMemoryLimit(const char* text);
 // A frame rectangle given as WxH or WxH+X+Y, each number at most INT32_MAX.
 bool parseGeometry(const char* text, transform::FrameRect* geometry);
+
+// Whether `path` names a directory (which a command cannot read as a JPEG file).
+bool isDirectory(const char* path);
+
+// "PATH: is a directory", the one line for such an input.
+std::string directoryText(const char* path);
 
 // Reports a usage error of a command and returns the exit status 2.
 int usageError(const char* command, const char* format, ...) __attribute__((format(printf, 2, 3)));

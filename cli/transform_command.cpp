@@ -37,14 +37,28 @@ bool lookUpKind(const KindWord (&table)[N], const char* text, transform::Transfo
   return false;
 }
 
+constexpr Option kTransformOptionList[] = {
+    {"--perfect", 0, nullptr, "refuse where partial edge blocks would have to be trimmed"},
+};
+constexpr Option kTurnOptionList[] = {
+    {"--stored", 0, nullptr, "turn the stored samples and keep the Exif orientation (default: as shown)"},
+    {"--perfect", 0, nullptr, "refuse where partial edge blocks would have to be trimmed"},
+};
+
 } // namespace
+
+const OptionTable kTransformOptions = kTransformOptionList;
+const OptionTable kTurnOptions = kTurnOptionList;
 
 void prepareTransform(FileCommandOptions* options, transform::TransformKind kind) {
   options->output.write.coding = transform::CodingMethod::Same;
   options->spec.kind = kind;
 }
 
-void prepareTurn(FileCommandOptions* options) { prepareTransform(options, transform::TransformNone); }
+void prepareTurn(FileCommandOptions* options) {
+  prepareTransform(options, transform::TransformNone);
+  options->spec.asShown = true;
+}
 
 bool parseRotation(const char* text, transform::TransformKind* kind) { return lookUpKind(kRotations, text, kind); }
 
@@ -57,18 +71,15 @@ bool takeKindOperand(const char* command, const char* operand, bool (*parse)(con
   return false;
 }
 
-Take takeTransformOption(const char*, int argc, char** argv, int* i, FileCommandOptions* options) {
-  const char* arg = argv[*i];
-  if (std::strcmp(arg, "--perfect") == 0) {
-    options->output.write.perfect = true;
-  } else if (std::strcmp(arg, "--coding") == 0 && *i + 1 < argc && std::strcmp(argv[*i + 1], "same") == 0) {
-    options->output.write.coding = transform::CodingMethod::Same;
-    options->output.codingGiven = true;
-    *i += 1;
-  } else {
-    return Take::No;
-  }
-  *i += 1;
+Take takeTransformOption(const char*, const Argument& argument, FileCommandOptions* options) {
+  if (!argument.is("--perfect")) return Take::No;
+  options->output.write.perfect = true;
+  return Take::Done;
+}
+
+Take takeTurnOption(const char* command, const Argument& argument, FileCommandOptions* options) {
+  if (!argument.is("--stored")) return takeTransformOption(command, argument, options);
+  options->spec.asShown = false;
   return Take::Done;
 }
 

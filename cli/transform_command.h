@@ -10,12 +10,21 @@ namespace cli {
 // The defaults of an orientation command: coding `same`, the kind `kind`.
 void prepareTransform(FileCommandOptions* options, transform::TransformKind kind);
 
-// The defaults of rotate and flip, whose kind comes from their operand.
+// The defaults of rotate and flip, whose kind comes from their operand:
+// they turn the picture as it is shown.
 void prepareTurn(FileCommandOptions* options);
 
-// Takes argv[*i] when it is --perfect or `--coding same` (other codings
-// are the common options'); advances *i past what it took.
-Take takeTransformOption(const char* command, int argc, char** argv, int* i, FileCommandOptions* options);
+// The own options of the orientation commands (--perfect), and of the
+// turns (--stored, --perfect).
+extern const OptionTable kTransformOptions;
+extern const OptionTable kTurnOptions;
+
+// Takes `argument` when it is --perfect.
+Take takeTransformOption(const char* command, const Argument& argument, FileCommandOptions* options);
+
+// Takes --stored (the turn is of the stored samples, the Exif orientation
+// kept) and the options of takeTransformOption.
+Take takeTurnOption(const char* command, const Argument& argument, FileCommandOptions* options);
 
 // "90", "180", "270" as the rotation kind; false for anything else.
 bool parseRotation(const char* text, transform::TransformKind* kind);

@@ -88,12 +88,12 @@ void FrameEditor::setImage(int width, int height, const GridAxis& across, const 
   m_nBlockWidth = std::max(across.block, 1); // a grid step is at least one pixel; never divide by 0
   m_nBlockHeight = std::max(down.block, 1);
   // A phase that would leave nothing to frame (an image narrower than a block) is dropped.
-  m_nPhaseX = across.phase > 0 && across.phase < std::min(width, m_nBlockWidth) ? across.phase : 0;
-  m_nPhaseY = down.phase > 0 && down.phase < std::min(height, m_nBlockHeight) ? down.phase : 0;
-  m_bFarOnGridX = across.farOnGrid;
-  m_bFarOnGridY = down.farOnGrid;
-  m_nImageWidth = width - m_nPhaseX;
-  m_nImageHeight = height - m_nPhaseY;
+  m_phaseX = across.phase > 0 && across.phase < std::min(width, m_nBlockWidth) ? across.phase : 0;
+  m_phaseY = down.phase > 0 && down.phase < std::min(height, m_nBlockHeight) ? down.phase : 0;
+  m_farOnGridX = across.farOnGrid;
+  m_farOnGridY = down.farOnGrid;
+  m_nImageWidth = width - m_phaseX;
+  m_nImageHeight = height - m_phaseY;
   m_hasImage = true;
   resolvePresets();
 }
@@ -137,8 +137,8 @@ FrameRect FrameEditor::framableFrame() const {
 FrameRect FrameEditor::frame() const {
   FrameRect f = framableFrame();
   if (m_hasImage) {
-    f.x += m_nPhaseX;
-    f.y += m_nPhaseY;
+    f.x += m_phaseX;
+    f.y += m_phaseY;
   }
   return f;
 }
@@ -156,7 +156,7 @@ bool FrameEditor::wholeImage() const {
 }
 
 EditOutcome FrameEditor::leftButtonDown(ImagePoint p, int reach) {
-  m_bButtonDown = true;
+  m_buttonDown = true;
   if (!m_hasImage) return {};
   if (m_nDragState == DragIdle || edgesOf(m_nDragState) != nullptr) {
     // What the press takes is found here, where it is: the hover before it may be stale.
@@ -180,9 +180,9 @@ EditOutcome FrameEditor::leftButtonUp() {
   }
   if (m_nDragState == DragNewFrame) out.edit = finishedEdit(EditKind::NewFrame, m_frameAtPress);
   if (m_nDragState == DragMoving) out.edit = finishedEdit(EditKind::MoveFrame, m_frameAtPress);
-  if (m_bButtonDown && edgesOf(m_nDragState) != nullptr) out.edit = finishedEdit(EditKind::ResizeFrame, m_frameAtPress);
+  if (m_buttonDown && edgesOf(m_nDragState) != nullptr) out.edit = finishedEdit(EditKind::ResizeFrame, m_frameAtPress);
   m_nDragState = DragIdle;
-  m_bButtonDown = false;
+  m_buttonDown = false;
   return out;
 }
 
@@ -303,7 +303,7 @@ DragState FrameEditor::grabAt(ImagePoint p, int reach) const {
   if (!m_hasImage || wholeImage()) return DragIdle;
   const Wide r = std::max(reach, 0);
   const FrameRect f = framableFrame();
-  const Wide x = Wide{p.x} - m_nPhaseX, y = Wide{p.y} - m_nPhaseY;
+  const Wide x = Wide{p.x} - m_phaseX, y = Wide{p.y} - m_phaseY;
   const Wide left = f.x, top = f.y, right = Wide{f.x} + f.width - 1, bottom = Wide{f.y} + f.height - 1;
   // How far p is from each edge's line; an edge counts only along its own
   // length (and the reach beyond its ends), so a press level with an edge
@@ -338,7 +338,7 @@ EditOutcome FrameEditor::hover(ImagePoint p, int reach) {
 }
 
 bool FrameEditor::keysAct() const {
-  return m_hasImage && !m_bButtonDown && (m_nDragState == DragIdle || edgesOf(m_nDragState) != nullptr);
+  return m_hasImage && !m_buttonDown && (m_nDragState == DragIdle || edgesOf(m_nDragState) != nullptr);
 }
 
 } // namespace gui

@@ -185,21 +185,21 @@ class FrameEditor {
   int marginTop() const { return m_nMarginTop; }
   int marginRight() const { return m_nMarginRight; }
   int marginBottom() const { return m_nMarginBottom; }
-  int imageWidth() const { return m_nImageWidth + m_nPhaseX; }
-  int imageHeight() const { return m_nImageHeight + m_nPhaseY; }
+  int imageWidth() const { return m_nImageWidth + m_phaseX; }
+  int imageHeight() const { return m_nImageHeight + m_phaseY; }
   int blockWidth() const { return m_nBlockWidth; }
   int blockHeight() const { return m_nBlockHeight; }
   bool hasImage() const { return m_hasImage; }
   DragState dragState() const { return m_nDragState; }
-  ImagePoint pressPoint() const { return {m_ptDown.x + m_nPhaseX, m_ptDown.y + m_nPhaseY}; }
+  ImagePoint pressPoint() const { return {m_ptDown.x + m_phaseX, m_ptDown.y + m_phaseY}; }
 
  private:
   // The handlers below take points and give frames in framable coordinates
   // (the image pixel less the phase of each axis).
-  ImagePoint framable(ImagePoint p) const { return {p.x - m_nPhaseX, p.y - m_nPhaseY}; }
+  ImagePoint framable(ImagePoint p) const { return {p.x - m_phaseX, p.y - m_phaseY}; }
   FrameRect framableFrame() const;
   // Endpoint Snap as it acts on each axis: forced where the far edge must end on the grid.
-  AxisSnap snapFor(bool endpointSnap) const { return {endpointSnap || m_bFarOnGridX, endpointSnap || m_bFarOnGridY}; }
+  AxisSnap snapFor(bool endpointSnap) const { return {endpointSnap || m_farOnGridX, endpointSnap || m_farOnGridY}; }
   EditOutcome moveTo(ImagePoint p);
   EditOutcome startNewFrame(ImagePoint p, AxisSnap snap);
   EditOutcome followNewFrame(ImagePoint p, AxisSnap snap);
@@ -227,15 +227,15 @@ class FrameEditor {
   int m_nImageHeight = 0;            // framable height: H less the phase down, pixels
   int m_nBlockWidth = 1;             // block grid step across
   int m_nBlockHeight = 1;            // block grid step down
-  int m_nPhaseX = 0;                 // first grid line across (pixels before it are never framed)
-  int m_nPhaseY = 0;                 // first grid line down
-  bool m_bFarOnGridX = false;        // the right edge ends on a grid line
-  bool m_bFarOnGridY = false;        // the bottom edge ends on a grid line
+  int m_phaseX = 0;                  // first grid line across (pixels before it are never framed)
+  int m_phaseY = 0;                  // first grid line down
+  bool m_farOnGridX = false;         // the right edge ends on a grid line
+  bool m_farOnGridY = false;         // the bottom edge ends on a grid line
   bool m_hasImage = false;           // the document has a bitmap
   DragState m_nDragState = DragIdle; // mouse state
   ImagePoint m_ptDown{};             // where the press that started a new frame was (framable coordinates)
   FrameRect m_frameAtPress{};        // the frame when the press came (image pixels): the edit's "before"
-  bool m_bButtonDown = false;        // the left button is down: a press or a drag is going on
+  bool m_buttonDown = false;         // the left button is down: a press or a drag is going on
   std::optional<FrameRatio> m_ratio; // the width-to-height ratio frames keep; none: free
   transform::GridSnap m_snap = transform::GridSnap::Outward; // which way left and top edges go to the grid
 };

@@ -51,16 +51,16 @@ EditOutcome FrameEditor::defineFrame(DefineFrameValues& values) {
   // before the first grid line go to that line.
   if (values.m_nDefineX >= 0 && values.m_nDefineX < imageWidth()) {
     m_nMarginLeft =
-        snapStart(std::max(values.m_nDefineX - m_nPhaseX, 0), m_nImageWidth - 1, m_nImageWidth, m_nBlockWidth);
-    values.m_nDefineX = m_nMarginLeft + m_nPhaseX;
+        snapStart(std::max(values.m_nDefineX - m_phaseX, 0), m_nImageWidth - 1, m_nImageWidth, m_nBlockWidth);
+    values.m_nDefineX = m_nMarginLeft + m_phaseX;
   }
   if (values.m_nDefineY >= 0 && values.m_nDefineY < imageHeight()) {
     m_nMarginTop =
-        snapStart(std::max(values.m_nDefineY - m_nPhaseY, 0), m_nImageHeight - 1, m_nImageHeight, m_nBlockHeight);
-    values.m_nDefineY = m_nMarginTop + m_nPhaseY;
+        snapStart(std::max(values.m_nDefineY - m_phaseY, 0), m_nImageHeight - 1, m_nImageHeight, m_nBlockHeight);
+    values.m_nDefineY = m_nMarginTop + m_phaseY;
   }
-  values.m_nDefineWidth = sizeOnAxis(values.m_nDefineWidth, m_nImageWidth, m_nBlockWidth, m_bFarOnGridX);
-  values.m_nDefineHeight = sizeOnAxis(values.m_nDefineHeight, m_nImageHeight, m_nBlockHeight, m_bFarOnGridY);
+  values.m_nDefineWidth = sizeOnAxis(values.m_nDefineWidth, m_nImageWidth, m_nBlockWidth, m_farOnGridX);
+  values.m_nDefineHeight = sizeOnAxis(values.m_nDefineHeight, m_nImageHeight, m_nBlockHeight, m_farOnGridY);
   m_nMarginRight = placeExtent(m_nMarginLeft, values.m_nDefineWidth, m_nImageWidth, m_nBlockWidth);
   m_nMarginBottom = placeExtent(m_nMarginTop, values.m_nDefineHeight, m_nImageHeight, m_nBlockHeight);
   if (m_ratio) { // the width asked for leads; the values tell what the ratio made of them
@@ -135,12 +135,12 @@ EditOutcome FrameEditor::placeFrame(const FrameRect& r, transform::GridSnap snap
   if (!m_hasImage || r.width < 1 || r.height < 1) return {};
   const FrameRect before = frame();
   // Edges in framable coordinates, inside the framable image.
-  const Wide left = std::clamp<Wide>(Wide{r.x} - m_nPhaseX, 0, m_nImageWidth - 1);
-  const Wide top = std::clamp<Wide>(Wide{r.y} - m_nPhaseY, 0, m_nImageHeight - 1);
-  Wide right = std::clamp<Wide>(Wide{r.x} + r.width - 1 - m_nPhaseX, left, m_nImageWidth - 1);
-  Wide bottom = std::clamp<Wide>(Wide{r.y} + r.height - 1 - m_nPhaseY, top, m_nImageHeight - 1);
-  if (m_bFarOnGridX) right = std::min<Wide>(snapToBlockEnd(right, m_nBlockWidth), m_nImageWidth - 1);
-  if (m_bFarOnGridY) bottom = std::min<Wide>(snapToBlockEnd(bottom, m_nBlockHeight), m_nImageHeight - 1);
+  const Wide left = std::clamp<Wide>(Wide{r.x} - m_phaseX, 0, m_nImageWidth - 1);
+  const Wide top = std::clamp<Wide>(Wide{r.y} - m_phaseY, 0, m_nImageHeight - 1);
+  Wide right = std::clamp<Wide>(Wide{r.x} + r.width - 1 - m_phaseX, left, m_nImageWidth - 1);
+  Wide bottom = std::clamp<Wide>(Wide{r.y} + r.height - 1 - m_phaseY, top, m_nImageHeight - 1);
+  if (m_farOnGridX) right = std::min<Wide>(snapToBlockEnd(right, m_nBlockWidth), m_nImageWidth - 1);
+  if (m_farOnGridY) bottom = std::min<Wide>(snapToBlockEnd(bottom, m_nBlockHeight), m_nImageHeight - 1);
   m_nMarginLeft = static_cast<int>(transform::snapFrameStart(left, right, m_nImageWidth, m_nBlockWidth, snap));
   m_nMarginTop = static_cast<int>(transform::snapFrameStart(top, bottom, m_nImageHeight, m_nBlockHeight, snap));
   m_nMarginRight = static_cast<int>(m_nImageWidth - 1 - right);

@@ -21,16 +21,16 @@ constexpr uint32_t kMaxSide = INT32_MAX; // larger sizes are negative (top-down)
 
 bool bitmapPixelRows(const uint8_t* packed, transform::PixelRows* rows) {
   if (packed == nullptr) return false;
-  const int bits = BitmapBitCount(packed);
+  const int bits = bitmapBitCount(packed);
   if (bits == kGreyBits) {
     std::vector<uint32_t> palette;
-    if (!CreateBitmapPalette(packed, palette) || !BitmapIsGreyRamp(palette)) return false;
+    if (!CreateBitmapPalette(packed, palette) || !bitmapIsGreyRamp(palette)) return false;
   } else if (bits != kColourBits && bits != kPaddedColourBits) {
     return false;
   }
   const uint32_t width = BitmapWidth(packed), height = BitmapHeight(packed);
   if (width > kMaxSide || height > kMaxSide) return false;
-  const ptrdiff_t stride = BitmapStride(long(width), bits);
+  const ptrdiff_t stride = bitmapStride(long(width), bits);
   const uint8_t* bottom = BitmapBits(packed);
   *rows = {height == 0 ? bottom : bottom + stride * ptrdiff_t(height - 1), -stride, width, height, bits / 8, true};
   return true;

@@ -16,7 +16,7 @@ namespace pixels {
 namespace {
 
 constexpr int kRed = 2, kGreen = 1, kBlue = 0; // sample offsets in the bitmap's blue-green-red pixels
-constexpr int kColourChannels = 3;              // R, G, B into the encoder
+constexpr int kColourChannels = 3;             // R, G, B into the encoder
 
 // Thrown by the error manager; the codec's message is in it.
 struct EncodingFailure {

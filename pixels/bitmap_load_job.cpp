@@ -8,26 +8,31 @@
 
 namespace pixels {
 
-BitmapLoadJob::BitmapLoadJob(std::string path, std::function<void()> done)
-    : m_thread([this, path = std::move(path), done = std::move(done)] { run(path, done); }) {}
+BitmapLoadJob::BitmapLoadJob(std::string path, std::function<void()> done, int roomWidth, int roomHeight)
+    : thread_([this, path = std::move(path), done = std::move(done), roomWidth, roomHeight] {
+        run(path, done, roomWidth, roomHeight);
+      }) {}
 
 BitmapLoadJob::~BitmapLoadJob() {
-  m_cancel.store(true);
-  if (m_thread.joinable()) m_thread.join();
-  platform::globalFree(m_result.bitmap);
+  cancel_.store(true);
+  if (thread_.joinable()) thread_.join();
+  platform::globalFree(result_.bitmap);
 }
 
-void BitmapLoadJob::run(const std::string& path, const std::function<void()>& done) {
+void BitmapLoadJob::run(const std::string& path, const std::function<void()>& done, int roomWidth, int roomHeight) {
   BitmapLoadRequest request;
-  request.cancel = &m_cancel;
-  m_result = LoadBitmap(path.c_str(), request);
-  m_finished.store(true);
-  if (!m_cancel.load() && done) done();
+  request.roomWidth = roomWidth;
+  request.roomHeight = roomHeight;
+  request.cancel = &cancel_;
+  request.threads = loadThreads();
+  result_ = loadBitmap(path.c_str(), request);
+  finished_.store(true);
+  if (!cancel_.load() && done) done();
 }
 
 BitmapLoadResult BitmapLoadJob::take() {
-  if (m_thread.joinable()) m_thread.join();
-  return std::exchange(m_result, BitmapLoadResult{});
+  if (thread_.joinable()) thread_.join();
+  return std::exchange(result_, BitmapLoadResult{});
 }
 
 } // namespace pixels

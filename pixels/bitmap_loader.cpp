@@ -7,19 +7,18 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "codec/common/error_manager.h"
 #include "codec/common/memory_budget.h"
 #include "codec/common/memory_manager.h"
 #include "codec/common/messages.h"
 #include "codec/decoder/decompress_session.h"
-#include "platform/message_box.h"
 
 namespace pixels {
 
 namespace {
 
-constexpr const char* kErrorCaption = "JPEG Error";
 constexpr const char* kUnsupportedSpace = "Unsupported output color space";
 constexpr const char* kNoBitmap = "Failed to create a DIB Handle";
 constexpr const char* kTooLarge = "Image is too large";
@@ -30,10 +29,10 @@ constexpr int kCmykComponents = 4;             // samples per decoded CMYK pixel
 constexpr int kInkScale = 255;                 // full scale of an ink value
 constexpr int kFirstPaintScales[] = {8, 4, 2}; // DCT scales the decoder offers below full size, coarsest first
 
-// Thrown by the loader's errorExit (and by a cancelled fill) back to LoadBitmap.
+// Thrown by the loader's errorExit (and by a cancelled fill) back to loadBitmap.
 struct LoaderAbort {};
 
-// The loader's error record; the recovery point is the catch in LoadBitmap.
+// The loader's error record; the recovery point is the catch in loadBitmap.
 struct LoaderErrorManager : codec::ErrorManager {
   void (*shown)(codec::SessionCommon*, int) = nullptr; // the standard emitMessage, which shows warnings
   std::string* damage = nullptr;                       // where the first warning about lost data goes
@@ -93,7 +92,7 @@ int colorEntries(int bits) { return bits == 1 ? 2 : bits == 4 ? 16 : bits == 8 ?
 // on the standard error stream before anything is allocated.
 bool bitmapFitsBudget(codec::DecompressSession* session, int bits) {
   const uint64_t bytes = kBitmapHeaderSize + uint64_t(colorEntries(bits)) * kBitmapColorEntrySize +
-                         uint64_t(BitmapStride(long(session->outputWidth), bits)) * session->outputHeight;
+                         uint64_t(bitmapStride(long(session->outputWidth), bits)) * session->outputHeight;
   std::string refusal;
   if (codec::fitsMemoryBudget(session, bytes, codec::pixelSize(session->outputWidth, session->outputHeight), &refusal))
     return true;
@@ -146,7 +145,7 @@ void decodeRows(codec::DecompressSession* session, uint8_t* pixels, long stride)
 // the result keeps when every row came.
 void decodeBitmap(codec::DecompressSession* session, int bits, BitmapLoadResult* result) {
   platform::GlobalHandle& bitmap = result->bitmap;
-  bitmap = CreateBitmapBlock(long(session->outputWidth), long(session->outputHeight), bits);
+  bitmap = createBitmapBlock(long(session->outputWidth), long(session->outputHeight), bits);
   auto* base = static_cast<uint8_t*>(platform::globalLock(bitmap));
   if (base == nullptr) {
     platform::globalFree(bitmap);
@@ -160,7 +159,7 @@ void decodeBitmap(codec::DecompressSession* session, int bits, BitmapLoadResult*
     for (int i = 0; i < kGreyLevels; ++i, pixels += kBitmapColorEntrySize)
       pixels[0] = pixels[1] = pixels[2] = uint8_t(i);
   }
-  decodeRows(session, pixels, BitmapStride(long(session->outputWidth), bits));
+  decodeRows(session, pixels, bitmapStride(long(session->outputWidth), bits));
   if (session->outputScanline < session->outputHeight) { // the source gave out before the last row
     platform::globalUnlock(bitmap);
     platform::globalFree(bitmap);
@@ -182,10 +181,10 @@ void cmykRowToBgr(const uint8_t* cmyk, uint8_t* bgr, uint32_t width) {
   }
 }
 
-platform::GlobalHandle CreateBitmapBlock(long width, long height, int bits) {
+platform::GlobalHandle createBitmapBlock(long width, long height, int bits) {
   bits = roundDepth(bits);
   const int entries = colorEntries(bits);
-  const long stride = BitmapStride(width, bits);
+  const long stride = bitmapStride(width, bits);
   const size_t imageSize = size_t(stride) * size_t(height);
   platform::GlobalHandle handle =
       platform::globalAllocZeroed(kBitmapHeaderSize + size_t(entries) * kBitmapColorEntrySize + imageSize);
@@ -215,7 +214,9 @@ int firstPaintScale(int width, int height, int roomWidth, int roomHeight) {
   return 1;
 }
 
-BitmapLoadResult LoadBitmap(const char* path, const BitmapLoadRequest& request) {
+int loadThreads() { return int(std::max(1u, std::thread::hardware_concurrency())); }
+
+BitmapLoadResult loadBitmap(const char* path, const BitmapLoadRequest& request) {
   BitmapLoadResult result;
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) return result;
@@ -245,6 +246,7 @@ BitmapLoadResult LoadBitmap(const char* path, const BitmapLoadRequest& request) 
       session.scaleDenom = uint32_t(scale);
       result.scale = scale;
     }
+    session.threads = request.threads;
     codec::startDecompress(&session);
     result.imageWidth = int(session.imageWidth);
     result.imageHeight = int(session.imageHeight);
@@ -274,19 +276,20 @@ BitmapLoadResult LoadBitmap(const char* path, const BitmapLoadRequest& request) 
   return result;
 }
 
-void showLoadFailure(const BitmapLoadResult& result) {
-  if (!result.failure.empty())
-    platform::messageBox(result.failure.c_str(), kErrorCaption, platform::MessageIcon::Warning);
+std::optional<platform::Message> failureMessage(const BitmapLoadResult& result) {
+  if (result.failure.empty()) return std::nullopt;
+  return platform::Message{result.failure, kLoadErrorCaption, platform::MessageIcon::Warning};
 }
 
-platform::GlobalHandle LoadJpegBitmap(const char* path, int* blockWidth, int* blockHeight, std::string* damage) {
-  BitmapLoadResult result = LoadBitmap(path, {});
+platform::GlobalHandle LoadJpegBitmap(const char* path, int* blockWidth, int* blockHeight, std::string* damage,
+                                      std::string* failure) {
+  BitmapLoadResult result = loadBitmap(path, {});
   if (result.imageWidth > 0) { // the decoder started
     *blockWidth = result.blockWidth;
     *blockHeight = result.blockHeight;
   }
   if (damage != nullptr) *damage = result.damage;
-  showLoadFailure(result);
+  if (failure != nullptr) *failure = result.failure;
   return result.bitmap;
 }
 

@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/global_memory.h"
+#include "platform/message.h"
 
 namespace pixels {
 
@@ -15,31 +17,41 @@ constexpr int kBitmapHeaderSize = 40;    // bitmap information header
 constexpr int kBitmapColorEntrySize = 4; // blue, green, red, 0
 
 // Row stride of a packed bitmap: whole 32-bit words.
-constexpr long BitmapStride(long width, int bits) { return (width * bits + 31) / 32 * 4; }
+constexpr long bitmapStride(long width, int bits) { return (width * bits + 31) / 32 * 4; }
 
-// Allocates a zero-filled packed bitmap of the given size (depth rounded up to
-// 1, 4, 8 or 24) with its header written; the handle is unlocked; null on failure.
+constexpr const char* kLoadErrorCaption = "JPEG Error"; // caption of the loader's own failures
+
 // Converts one decoded CMYK row (inverted inks, as stored by Adobe files)
 // to blue, green, red, as the bitmap holds them.
 void cmykRowToBgr(const uint8_t* cmyk, uint8_t* bgr, uint32_t width);
 
-platform::GlobalHandle CreateBitmapBlock(long width, long height, int bits);
+// Allocates a zero-filled packed bitmap of the given size (depth rounded up to
+// 1, 4, 8 or 24) with its header written; the handle is unlocked; null on failure.
+platform::GlobalHandle createBitmapBlock(long width, long height, int bits);
 
 // Decodes a JPEG file to a packed bitmap (8-bit grey with a grey palette, or
 // 24-bit blue-green-red) and reports its block grid step; null on failure.
 // With `damage`, the first warning about lost or concealed image data (a
-// file cut short, a bad code) is kept there; it stays empty for an intact file.
+// file cut short, a bad code) is kept there; it stays empty for an intact
+// file. With `failure`, the loader's own message when it failed ("Image is
+// too large...", to be shown with kLoadErrorCaption); empty when none is due.
+// Nothing is shown.
 platform::GlobalHandle LoadJpegBitmap(const char* path, int* blockWidth, int* blockHeight,
-                                      std::string* damage = nullptr);
+                                      std::string* damage = nullptr, std::string* failure = nullptr);
 
-// What LoadBitmap is asked for.
+// What loadBitmap is asked for.
 struct BitmapLoadRequest {
   int roomWidth = 0;                         // device pixels a fitted view offers; 0: decode at full size
   int roomHeight = 0;                        // likewise, vertically
   const std::atomic<bool>* cancel = nullptr; // when set (from any thread), reading stops and no bitmap comes
+  int threads = 1;                           // processor threads the decode may use (2 or more: the entropy decoding
+                                             // beside the pixel path); the bitmap is the same with any number
 };
 
-// What LoadBitmap gives. Nothing is shown: the caller shows `failure`.
+// The threads a load should use on this machine: one per processor.
+int loadThreads();
+
+// What loadBitmap gives. Nothing is shown: the caller shows `failure` (failureMessage).
 struct BitmapLoadResult {
   platform::GlobalHandle bitmap = nullptr; // the packed bitmap, or null
   int imageWidth = 0;                      // the full image's width from the frame header, pixels
@@ -59,9 +71,10 @@ int firstPaintScale(int width, int height, int roomWidth, int roomHeight);
 
 // Decodes a JPEG file to a packed bitmap like LoadJpegBitmap, at the first
 // paint scale for the request's room, showing nothing; safe on any thread.
-BitmapLoadResult LoadBitmap(const char* path, const BitmapLoadRequest& request);
+BitmapLoadResult loadBitmap(const char* path, const BitmapLoadRequest& request);
 
-// Shows a load's failure text, when it has one, as the loader's error box.
-void showLoadFailure(const BitmapLoadResult& result);
+// The loader's failure as a message to show (a warning captioned
+// kLoadErrorCaption); none when the load gave no failure text.
+std::optional<platform::Message> failureMessage(const BitmapLoadResult& result);
 
 } // namespace pixels

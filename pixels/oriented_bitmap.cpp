@@ -22,21 +22,21 @@ void put32(uint8_t* p, uint32_t v) {
 
 } // namespace
 
-bool CanOrientBitmap(const uint8_t* packed) {
+bool canOrientBitmap(const uint8_t* packed) {
   if (packed == nullptr || BitmapWidth(packed) == 0) return false;
   uint32_t headerSize;
   std::memcpy(&headerSize, packed, sizeof headerSize);
-  const int bits = BitmapBitCount(packed);
+  const int bits = bitmapBitCount(packed);
   return headerSize != kBitmapCoreHeaderSize && (bits == 8 || bits == 24 || bits == 32) &&
          BitmapWidth(packed) <= INT32_MAX && BitmapHeight(packed) <= INT32_MAX;
 }
 
-platform::GlobalHandle OrientBitmap(const uint8_t* packed, transform::Orientation o) {
-  if (!CanOrientBitmap(packed)) return nullptr;
+platform::GlobalHandle orientBitmap(const uint8_t* packed, transform::Orientation o) {
+  if (!canOrientBitmap(packed)) return nullptr;
   const transform::OrientedImage image{o, int(BitmapWidth(packed)), int(BitmapHeight(packed))};
-  const int bits = BitmapBitCount(packed), bytes = bits / kBitsPerByte;
+  const int bits = bitmapBitCount(packed), bytes = bits / kBitsPerByte;
   const size_t head = size_t(BitmapBits(packed) - packed); // header and colour table
-  const long fromStride = BitmapStride(image.width, bits), toStride = BitmapStride(image.shownWidth(), bits);
+  const long fromStride = bitmapStride(image.width, bits), toStride = bitmapStride(image.shownWidth(), bits);
   const size_t rows = size_t(toStride) * size_t(image.shownHeight());
   platform::GlobalHandle handle = platform::globalAllocZeroed(head + rows);
   auto* out = static_cast<uint8_t*>(platform::globalLock(handle));

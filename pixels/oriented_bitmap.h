@@ -10,13 +10,13 @@
 
 namespace pixels {
 
-// Whether OrientBitmap can turn this bitmap: an information header, bottom-up
+// Whether orientBitmap can turn this bitmap: an information header, bottom-up
 // rows of 8, 24 or 32 bits per pixel (what the loader and most pastes give).
-bool CanOrientBitmap(const uint8_t* packed);
+bool canOrientBitmap(const uint8_t* packed);
 
 // A new packed bitmap showing `packed` in orientation `o`: the same header
 // (size fields updated) and colour table, the pixels moved. Null when the
 // bitmap cannot be oriented or memory is short.
-platform::GlobalHandle OrientBitmap(const uint8_t* packed, transform::Orientation o);
+platform::GlobalHandle orientBitmap(const uint8_t* packed, transform::Orientation o);
 
 } // namespace pixels

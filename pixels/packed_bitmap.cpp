@@ -46,7 +46,7 @@ uint32_t BitmapHeight(const uint8_t* packed) {
   return isCore(packed) ? get16(packed + kCoreHeight) : get32(packed + kInfoHeight);
 }
 
-int BitmapBitCount(const uint8_t* packed) {
+int bitmapBitCount(const uint8_t* packed) {
   return int(get16(packed + (isCore(packed) ? kCoreBitCount : kInfoBitCount)));
 }
 
@@ -55,7 +55,7 @@ uint32_t BitmapColorCount(const uint8_t* packed) {
     uint32_t used = get32(packed + kInfoColorsUsed);
     if (used != 0) return used;
   }
-  return depthColors(BitmapBitCount(packed));
+  return depthColors(bitmapBitCount(packed));
 }
 
 size_t BitmapPaletteSize(const uint8_t* packed) { return size_t(BitmapColorCount(packed)) * size_t(entrySize(packed)); }
@@ -64,17 +64,17 @@ const uint8_t* BitmapBits(const uint8_t* packed) { return packed + get32(packed)
 
 uint8_t* BitmapBits(uint8_t* packed) { return packed + get32(packed) + BitmapPaletteSize(packed); }
 
-bool BitmapFits(const uint8_t* packed, size_t blockSize) {
+bool bitmapFits(const uint8_t* packed, size_t blockSize) {
   if (packed == nullptr || blockSize < kHeaderSizeField) return false;
   const uint32_t headerSize = get32(packed);
   const bool core = headerSize == kBitmapCoreHeaderSize;
   if ((!core && headerSize < uint32_t(kBitmapHeaderSize)) || headerSize > blockSize) return false;
-  const int bits = BitmapBitCount(packed);
+  const int bits = bitmapBitCount(packed);
   if (!validDepth(bits, core) || (!core && get32(packed + kInfoCompression) != kUncompressed)) return false;
   const uint64_t start = uint64_t(headerSize) + BitmapPaletteSize(packed);
   if (start > blockSize) return false;
   const uint64_t rows = magnitude(BitmapHeight(packed), core);
-  const uint64_t stride = uint64_t(BitmapStride(long(magnitude(BitmapWidth(packed), core)), bits));
+  const uint64_t stride = uint64_t(bitmapStride(long(magnitude(BitmapWidth(packed), core)), bits));
   return rows == 0 || stride <= (blockSize - start) / rows;
 }
 
@@ -90,7 +90,7 @@ bool CreateBitmapPalette(const uint8_t* packed, std::vector<uint32_t>& palette) 
   return true;
 }
 
-bool BitmapIsGreyRamp(const std::vector<uint32_t>& palette) {
+bool bitmapIsGreyRamp(const std::vector<uint32_t>& palette) {
   if (palette.size() != kRampLevels) return false;
   for (uint32_t i = 0; i < kRampLevels; ++i)
     if (palette[i] != (kOpaque | i << 16 | i << 8 | i)) return false;

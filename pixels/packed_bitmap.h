@@ -21,7 +21,7 @@ constexpr int kBitmapCoreColorEntrySize = 3;   // blue, green, red
 uint32_t BitmapWidth(const uint8_t* packed);
 uint32_t BitmapHeight(const uint8_t* packed);
 // Bits per pixel.
-int BitmapBitCount(const uint8_t* packed);
+int bitmapBitCount(const uint8_t* packed);
 // Colour table entries: the information header's colours-used count when
 // not 0, else 2, 16 or 256 for 1, 4 or 8 bits per pixel, else 0.
 uint32_t BitmapColorCount(const uint8_t* packed);
@@ -35,13 +35,13 @@ uint8_t* BitmapBits(uint8_t* packed);
 // a known header kind, an uncompressed depth of 1, 4, 8, 16, 24 or 32 bits,
 // the colour table and every row. Width and height count by magnitude, so a
 // top-down bitmap passes here and is refused by the document as too large.
-bool BitmapFits(const uint8_t* packed, size_t blockSize);
+bool bitmapFits(const uint8_t* packed, size_t blockSize);
 
 // The colour table as 0xFFRRGGBB entries; false (and an empty palette) when
 // the bitmap has no colour table.
 bool CreateBitmapPalette(const uint8_t* packed, std::vector<uint32_t>& palette);
 // True for the 256-entry grey ramp (entry i is i, i, i) of grey bitmaps.
-bool BitmapIsGreyRamp(const std::vector<uint32_t>& palette);
+bool bitmapIsGreyRamp(const std::vector<uint32_t>& palette);
 
 // A byte copy of the block in a new one of the same size; null for a null
 // handle or when memory is short.

@@ -47,10 +47,11 @@ std::string blockText(const FrameEntry& e) {
 MenuUpdate FrameList::add(const FrameEntry& added) {
   MenuUpdate update;
   if (full()) return update;
+  unsaved_ = true;
   FrameEntry kept = added;
   kept.title = cutCharacters(added.title, kMaxTitleLength);
   update.appendSeparator = menuCount_ == 0;
-  if (menuCount_ != count()) {
+  if (menuCount_ != count() || menuStale_) {
     for (int i = 0; i < menuCount_; i++) update.removeIds.push_back(kFrameMenuFirstId + i);
     for (int i = 0; i < count(); i++) update.appendItems.emplace_back(kFrameMenuFirstId + i, menuItemText(entry(i), i));
   }
@@ -58,6 +59,7 @@ MenuUpdate FrameList::add(const FrameEntry& added) {
   update.appendItems.emplace_back(kFrameMenuFirstId + n, menuItemText(kept, n));
   entries_.push_back(std::move(kept));
   menuCount_ = count();
+  menuStale_ = false;
   return update;
 }
 
@@ -86,7 +88,19 @@ std::optional<std::string> FrameList::deleteQuestion(int selectedCount, int firs
   return format("Delete Frame Nr. %d?", firstRow + 1);
 }
 
+void FrameList::turnRows(const std::vector<int>& rows, transform::Orientation step) {
+  for (int row : rows) {
+    if (row < 0 || row >= count()) continue;
+    transform::FrameRecord& frame = entries_[static_cast<size_t>(row)].frame;
+    if (frame.imageWidth < 1 || frame.imageHeight < 1) continue;
+    frame = frame.turned(step);
+    menuStale_ = true;
+    unsaved_ = true;
+  }
+}
+
 void FrameList::deleteRows(int firstRow, const std::vector<int>& selectedRows) {
+  unsaved_ = true;
   std::vector<bool> marked(entries_.size(), false);
   auto mark = [&marked](int row) {
     if (row >= 0 && static_cast<size_t>(row) < marked.size()) marked[static_cast<size_t>(row)] = true;
@@ -97,6 +111,12 @@ void FrameList::deleteRows(int firstRow, const std::vector<int>& selectedRows) {
   for (size_t i = 0; i < entries_.size(); i++)
     if (!marked[i]) kept.push_back(std::move(entries_[i]));
   entries_ = std::move(kept);
+}
+
+std::string FrameList::discardQuestion() const {
+  return format(count() == 1 ? "The frame list holds %d frame that is in no saved project image. Discard it?"
+                             : "The frame list holds %d frames that are in no saved project image. Discard them?",
+                count());
 }
 
 } // namespace project

@@ -20,6 +20,7 @@ constexpr int kMaxTitleLength = 255;   // characters of a title kept on add
 
 constexpr const char* kNoFrameSelectedText = "No Frame selected.";
 constexpr const char* kDeleteFramesCaption = "Delete Frames";
+constexpr const char* kRotateFramesCaption = "Rotate Frames";
 
 // What the "&Project" menu must do after an add, in this order.
 struct MenuUpdate {
@@ -71,9 +72,25 @@ class FrameList {
   // list are ignored.
   void deleteRows(int firstRow, const std::vector<int>& selectedRows);
 
+  // Turns the frames of `rows` with their pictures by `step` (Rotate Left
+  // and Right: transform::TransformRot270 and TransformRot90): each keeps
+  // the same part of its picture, cut turned (FrameRecord::turned). Frames
+  // whose image size is not known, and rows outside the list, stay. The
+  // menu catches up at the next add, as after a deletion.
+  void turnRows(const std::vector<int>& rows, transform::Orientation step);
+  // Whether the list holds frames that no project image holds yet: set by
+  // every add, turn and deletion that leaves frames, cleared by markSaved.
+  bool unsaved() const { return unsaved_ && !entries_.empty(); }
+  // The list as it stands went into a project image.
+  void markSaved() { unsaved_ = false; }
+  // The question before the list is discarded (Exit, closing the main window).
+  std::string discardQuestion() const;
+
  private:
   std::vector<FrameEntry> entries_; // in the order of adding
   int menuCount_ = 0;               // frame items in the "&Project" menu
+  bool menuStale_ = false;          // a frame was turned since the menu items were made
+  bool unsaved_ = false;            // changed since the last project save
 };
 
 } // namespace project

@@ -41,8 +41,9 @@ enum class JoinResult {
   Done,          // every step ran (single steps may have failed; see failedSteps)
   NoFrames,      // nothing to join; nothing written
   InvalidLayout, // fewer than one column or row, or an empty or oversized canvas; nothing written
-  NoTempFile,    // the output, or an intermediate file beside it, cannot be created (systemError says
-                 // why: a directory, a missing or read-only folder, a name too long); nothing written
+  NoTempFile,    // the output, or an intermediate file, cannot be created or written (systemError says
+                 // why: a directory, a missing or read-only folder, a name too long, a full disk); the
+                 // output is as it was
 };
 
 // A frame that is missing from the output, or placed without its logo or legend.
@@ -51,30 +52,49 @@ struct MissingFrame {
   std::string reason; // one line a user understands, e.g. "its cell lies outside the 208x144 canvas"
 };
 
+// A frame placed with fewer pixels than its rectangle: the canvas holds whole
+// blocks only.
+struct CutFrame {
+  int frame;        // 0-based index in the list
+  std::string what; // e.g. "1600x907 placed as 1600x896 on the 16x16 block grid: 11 rows at the bottom cut"
+};
+
 struct JoinReport {
   JoinResult result = JoinResult::Done; // outcome of the whole save
   int failedSteps = 0;                  // driver calls that returned 0 (failure, or damaged input not accepted)
   std::vector<MissingFrame> missing;    // frames with a failed step (crop, logo, legend or placing), in list order
+  std::vector<CutFrame> cut;            // frames placed smaller than asked, and by how much, in list order
   bool cancelled = false;               // the progress callback stopped the save
   int framesPlaced = 0;                 // frames whose placing step wrote the output
   int systemError = 0;                  // errno value of NoTempFile
 };
 
 // Called after each frame's steps with framesDone = 1..frameCount; returning
-// false stops the save after that frame, when more follow (the output stays as the last step
-// left it: every step writes a complete file or nothing).
+// false stops the save after that frame, when more follow (the output then
+// holds the frames placed so far).
 using JoinProgress = std::function<bool(int framesDone, int frameCount)>;
 
 JoinGeometry joinGeometry(const std::vector<FrameEntry>& frames, const JoinLayout& layout);
 
-// Joins the frames into outputPath (which may be a frame's own source). A
-// failing step leaves its cell grey and the loop goes on; the report names
-// the frames concerned and why (a frame whose source is no longer the file
-// its identity describes is missing, with that reason). The project comment is written in the last
-// placing step. Every step writes as `options` say (coding, markers...); the
-// drivers' messages go where they send them (their log receives every
-// step's messages). The drop files are named by each frame's block grid as
-// it is cut (turned).
+// Joins the frames into outputPath. Every frame is cut and placed into a
+// canvas among the intermediate files (beside the output, or in the
+// temporary folder for a stream), and the output is written once, at the
+// end, as PendingOutput writes (never when no frame could be placed): so
+// it may even be a frame's own source, and an interrupted join leaves it as
+// it was. The intermediate files are listed among the process's temporary
+// files and removed on every way out. A failing step leaves its cell grey
+// and the loop goes on; the report names the frames concerned and why (a
+// frame whose source is no longer the file its identity describes is
+// missing, with that reason). Each frame is cut to whole blocks of the
+// canvas's grid before it is placed (so that no pixel from beyond its
+// rectangle shows), and the report names every frame that lost pixels so.
+// The project comment is written in the last placing step. Every step
+// writes as `options` say (coding, markers...); frames are placed upright,
+// and the joined file's Exif data is the first frame's with orientation 1,
+// the canvas's size and a thumbnail made from the grid; XMP follows it. The
+// drivers' messages go where `options` send them (their log receives every
+// step's messages, and a note for every cut frame). The drop files are
+// named by each frame's block grid as it is cut (turned).
 JoinReport joinFrames(const std::vector<FrameEntry>& frames, const JoinLayout& layout, const std::string& outputPath,
                       const DropFileBases& dropFiles, const transform::WriteOptions& options = {},
                       const JoinProgress& progress = {});

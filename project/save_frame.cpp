@@ -2,8 +2,9 @@
 // The save recipe of a frame: crop, logo, legend, then replace.
 #include "project/save_frame.h"
 
-#include <cstdio>
+#include <cerrno>
 
+#include "transform/driver_support.h"
 #include "transform/drivers.h"
 #include "transform/pending_output.h"
 
@@ -38,13 +39,35 @@ bool cutFrame(const FrameCut& cut, const std::string& output, const CutStepRunne
   return true;
 }
 
-bool saveFrame(const FrameCut& cut, const std::string& destination, const transform::WriteOptions& options) {
-  const std::string temp = transform::createUniqueFile(transform::directoryOf(destination), kTempPrefix, kTempSuffix);
-  if (temp.empty()) return false;
-  const bool written = cutFrame(cut, temp, [&options](CutStep, const StepCall& call) { return call(options) != 0; });
-  if (written) return transform::replaceFile(temp, destination.c_str());
-  std::remove(temp.c_str());
-  return false;
+bool saveFrame(const FrameCut& cut, const std::string& destination, const transform::WriteOptions& options,
+               std::string* reason) {
+  transform::DriverLog log;
+  transform::WriteOptions stepOptions = options;
+  if (stepOptions.log == nullptr) {
+    stepOptions.log = &log;
+    stepOptions.quiet = true;
+  }
+  const auto fail = [&](const std::string& why) {
+    if (reason != nullptr) *reason = why;
+    return false;
+  };
+  transform::TemporaryFile temp;
+  if (!temp.create(transform::directoryOf(destination), kTempPrefix, kTempSuffix))
+    return fail("cannot write " + destination + ": " + transform::outputErrorText(errno));
+  const bool written =
+      cutFrame(cut, temp.path(), [&stepOptions](CutStep, const StepCall& call) { return call(stepOptions) != 0; });
+  if (!written) {
+    for (const transform::DriverLogEntry& entry : stepOptions.log->messages) {
+      if (!entry.fatal && !entry.lostData) continue;
+      const std::string file = entry.file == temp.path() ? destination : entry.file;
+      return fail((transform::isWriteFailure(entry.code) ? "cannot write " : "") + file + ": " + entry.text);
+    }
+    return fail("the frame could not be written");
+  }
+  const bool replaced = transform::replaceFile(temp.path(), destination.c_str());
+  const int error = errno;
+  temp.release(); // replaceFile took it away
+  return replaced || fail("cannot write " + destination + ": " + transform::outputErrorText(error));
 }
 
 } // namespace project

@@ -40,7 +40,10 @@ bool cutFrame(const FrameCut& cut, const std::string& output, const CutStepRunne
 // Save Frame As: the cut goes into a new file beside `destination`, which
 // replaces the destination only when every step succeeded; otherwise the
 // new file is removed and the destination stays as it was (even when it is
-// the frame's own source).
-bool saveFrame(const FrameCut& cut, const std::string& destination, const transform::WriteOptions& options = {});
+// the frame's own source). On failure `reason`, when given, receives what
+// went wrong in one line, with the system's words ("cannot write
+// out.jpg: No space left on device").
+bool saveFrame(const FrameCut& cut, const std::string& destination, const transform::WriteOptions& options = {},
+               std::string* reason = nullptr);
 
 } // namespace project

@@ -2,12 +2,13 @@
 // Fitting the encoder session to a transform's result: size, sampling of
 // one-component images, quantization tables merged for a drop, tables and
 // sampling transposed for a transposing kind, the luminance of a grayscale
-// copy, Exif size.
+// copy, the JFIF segment left out ahead of Exif.
 #include <algorithm>
 #include <cstring>
 
 #include "codec/common/memory_manager.h"
 #include "codec/encoder/compress_params.h"
+#include "transform/exif.h"
 #include "transform/transform_request.h"
 
 namespace transform {
@@ -20,9 +21,7 @@ using codec::QuantTable;
 
 namespace {
 
-constexpr int kApp1 = 0xE1;                                       // marker of an Exif segment
-constexpr uint8_t kExifHeader[] = {0x45, 0x78, 0x69, 0x66, 0, 0}; // "Exif" and two zero bytes
-constexpr uint32_t kExifHeaderSize = sizeof(kExifHeader);
+constexpr int kApp1 = 0xE1; // marker of an Exif segment
 
 // Re-expresses the real blocks of one component on the finer table `steps`:
 // each coefficient is multiplied by its old step divided by the new one
@@ -77,17 +76,12 @@ void mergeQuantTables(DecompressSession* base, CompressSession* destination, Blo
   }
 }
 
-// The first saved marker, when it is an Exif segment: its own APP0 is then
-// not written, and its dimensions follow the output's size.
-void adjustExif(DecompressSession* source, CompressSession* destination, const TransformRequest* request) {
-  codec::SavedMarker* marker = source->markerList;
-  if (marker == nullptr || marker->marker != kApp1 || marker->dataLength < kExifHeaderSize ||
-      std::memcmp(marker->data, kExifHeader, kExifHeaderSize) != 0)
-    return;
-  destination->writeJfifHeader = false;
-  if (request->resultWidth != source->imageWidth || request->resultHeight != source->imageHeight)
-    updateExifDimensions(marker->data + kExifHeaderSize, marker->dataLength - kExifHeaderSize, request->resultWidth,
-                         request->resultHeight);
+// The first saved marker, when it is an Exif segment: the output's own APP0
+// is then not written (Exif 2.3 section 4.5.4: APP1 follows SOI).
+void adjustExif(DecompressSession* source, CompressSession* destination) {
+  const codec::SavedMarker* marker = source->markerList;
+  if (marker != nullptr && marker->marker == kApp1 && isExifPayload(marker->data, marker->dataLength))
+    destination->writeJfifHeader = false;
 }
 
 // A transposed block's coefficient (v, u) is the source's (u, v): its step is too.
@@ -142,7 +136,7 @@ BlockArray* adjustTransformParameters(DecompressSession* source, CompressSession
   destination->jpegHeight = request->resultHeight;
   if (request->kind == TransformDrop && request->dropWidthIMCU != 0 && request->dropHeightIMCU != 0)
     mergeQuantTables(source, destination, sourceArrays, request);
-  adjustExif(source, destination, request);
+  adjustExif(source, destination);
   return request->workspaceArrays != nullptr ? request->workspaceArrays : sourceArrays;
 }
 

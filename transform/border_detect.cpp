@@ -36,8 +36,8 @@ struct Outside {
 
 // The luma of a pixel of `channels` samples: the sample itself for grey.
 struct Luma {
-  int channels;   // samples per pixel
-  int red, blue;  // offsets of red and blue in a pixel of 3 or 4
+  int channels;  // samples per pixel
+  int red, blue; // offsets of red and blue in a pixel of 3 or 4
   uint8_t operator()(const uint8_t* pixel) const {
     if (channels < 3) return pixel[0];
     return static_cast<uint8_t>((kLumaRed * pixel[red] + kLumaGreen * pixel[1] + kLumaBlue * pixel[blue] + kLumaHalf) >>

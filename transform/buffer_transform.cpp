@@ -20,11 +20,13 @@ constexpr const char* kBufferName = "JPEG image in memory";
 
 } // namespace
 
-std::vector<uint8_t> transformJpegBuffer(const uint8_t* jpeg, size_t length, TransformKind kind, DriverLog* log) {
+std::vector<uint8_t> transformJpegBuffer(const uint8_t* jpeg, size_t length, TransformKind kind, bool perfect,
+                                         DriverLog* log) {
   WriteOptions options;
   options.coding = CodingMethod::Optimized;
-  options.copyMode = MarkerCopyMode::None;
+  options.copyMode = MarkerCopyMode::CopyNone;
   options.log = log;
+  options.perfect = perfect;
   options.quiet = true;
   DriverCall call(kBufferName, nullptr, kBufferName, &options);
   OutputBuffer output;
@@ -36,6 +38,7 @@ std::vector<uint8_t> transformJpegBuffer(const uint8_t* jpeg, size_t length, Tra
     codec::readHeader(source, true);
     TransformRequest request{};
     request.kind = kind;
+    request.perfect = perfect;
     request.cropWidth = source->imageWidth;
     request.cropHeight = source->imageHeight;
     request.cropWidthMode = request.cropHeightMode = 1;

@@ -20,8 +20,8 @@ bool startsWith(const codec::SavedMarker* marker, const uint8_t* signature, uint
 } // namespace
 
 void copyMarkersSetup(codec::DecompressSession* source, MarkerCopyMode mode) {
-  if (mode != MarkerCopyMode::None) codec::saveMarkers(source, codec::kCOM, kMaxSavedLength);
-  if (mode == MarkerCopyMode::All) {
+  if (mode != MarkerCopyMode::CopyNone) codec::saveMarkers(source, codec::kCOM, kMaxSavedLength);
+  if (mode == MarkerCopyMode::CopyAll) {
     for (int n = 0; n < kAppMarkerCount; n++) codec::saveMarkers(source, codec::kAPP0 + n, kMaxSavedLength);
   }
 }

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "codec/common/memory_budget.h"
 #include "codec/common/memory_manager.h"
 #include "codec/encoder/compress_params.h"
+#include "transform/input_file.h"
+#include "transform/jpeg_layout.h"
 #include "transform/marker_copy.h"
 
 namespace transform {
@@ -95,6 +98,9 @@ void driverOutputMessage(codec::SessionCommon* session) {
       std::fprintf(stderr, "%s: %s\n", errors->fileName, text.c_str());
   }
   const bool lostData = !errors->failing && codec::warningLosesData(code);
+  // The source's decoding may run on a second thread beside the encoder: one log, one writer at a time.
+  static std::mutex logLock;
+  std::lock_guard<std::mutex> hold(logLock);
   if (log != nullptr) log->messages.push_back({errors->fileName, text, code, errors->failing, lostData});
 }
 
@@ -118,7 +124,85 @@ void logOrientation(DriverLog* log, const TransformRequest& request, const std::
     log->notes.push_back("frame aligned to the " + grid + " block grid: " + regionText(log->placed));
 }
 
+// A count and its noun, "1 row" or "6 rows".
+std::string counted(uint32_t count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+// Along one axis of a frame larger than the image: grey before the image,
+// the padding of its partial last block (kept whole), grey after it.
+struct Margin {
+  uint32_t before = 0;  // grey ahead of the image
+  uint32_t padding = 0; // past the image's edge inside its last block
+  uint32_t after = 0;   // grey past its last block
+};
+
+Margin margin(uint32_t result, uint32_t start, uint32_t extent, uint32_t unit) {
+  if (result <= extent) return {};
+  const uint32_t covered = (extent + unit - 1) / unit * unit;
+  const uint32_t shown = std::min(covered, result - start); // of the image's blocks
+  return {start, shown - extent, result - start - shown};
+}
+
+// What a frame larger than the image adds: how many columns and rows of grey, where.
+void logGreyAdded(DriverLog* log, const TransformRequest& request, uint32_t width, uint32_t height) {
+  const Margin across = margin(request.resultWidth, request.xOffsetIMCU * request.iMCUWidth, width, request.iMCUWidth);
+  const Margin down =
+      margin(request.resultHeight, request.yOffsetIMCU * request.iMCUHeight, height, request.iMCUHeight);
+  std::string grey;
+  auto add = [&grey](uint32_t count, const char* noun, const char* edge) {
+    if (count != 0) grey += (grey.empty() ? "" : ", ") + counted(count, noun) + " at the " + edge;
+  };
+  add(across.before, "column", "left");
+  add(across.after, "column", "right");
+  add(down.before, "row", "top");
+  add(down.after, "row", "bottom");
+  if (grey.empty() && across.padding == 0 && down.padding == 0) return;
+  std::string text = "the frame reaches past the " + std::to_string(width) + "x" + std::to_string(height) +
+                     " image: " + (grey.empty() ? "no grey added" : "grey added: " + grey);
+  if (across.padding != 0 || down.padding != 0) {
+    std::string padding = across.padding != 0 ? counted(across.padding, "column") : "";
+    if (down.padding != 0) padding += (padding.empty() ? "" : " and ") + counted(down.padding, "row");
+    text += "; its partial edge blocks are kept whole: their padding shows in " + padding + " past its edge";
+  }
+  log->notes.push_back(text);
+}
+
+// "the 1234 bytes after the end of the image in PATH".
+std::string trailingText(uint64_t count, const char* path) {
+  return "the " + std::to_string(count) + (count == 1 ? " byte" : " bytes") + " after the end of the image in " + path;
+}
+
+// Bytes after the source's EOI (a Motion Photo's video, a second picture):
+// appended after the output's own EOI when the call keeps the whole
+// picture, so that offsets counted from the end of the file still hold;
+// else left out, with a note.
+void carryTrailingData(DriverCall& call) {
+  JpegLayout layout;
+  if (call.baseFile == nullptr || !readJpegLayout(fileno(call.baseFile), &layout) || !layout.ended ||
+      layout.trailingBytes() == 0)
+    return;
+  const std::string what = trailingText(layout.trailingBytes(), call.baseErrors.fileName);
+  if (call.copiedWhole) {
+    logNote(call.options, "kept " + what + " (the file is copied whole)");
+    return;
+  }
+  if (!call.keepTrailing) {
+    logNote(call.options, "left out " + what + ": the output is a new picture");
+    return;
+  }
+  if (!appendFileBytes(fileno(call.baseFile), layout.imageEnd, layout.trailingBytes(), call.output.file()))
+    codec::fatalText(&call.encoder, kCannotWriteOutput, std::strerror(errno));
+  logNote(call.options, "kept " + what + " after the end of the output's image");
+}
+
 } // namespace
+
+void logNote(const WriteOptions* options, const std::string& text) {
+  if (options == nullptr || options->log == nullptr) return;
+  std::vector<std::string>& notes = options->log->notes;
+  if (std::find(notes.begin(), notes.end(), text) == notes.end()) notes.push_back(text);
+}
 
 bool isWriteFailure(int code) { return code == kCannotWriteOutput || code == codec::kFileWrite; }
 
@@ -150,7 +234,7 @@ void initDriverErrorManager(DriverErrorManager* errors, const char* fileName, co
 
 DriverCall::DriverCall(const char* basePath, const char* dropPath, const char* destinationPath,
                        const WriteOptions* options)
-    : options(options) {
+    : options(options), destination(destinationPath) {
   initDriverErrorManager(&baseErrors, basePath, options);
   initDriverErrorManager(&dropErrors, dropPath != nullptr ? dropPath : "", options);
   initDriverErrorManager(&encoderErrors, destinationPath, options);
@@ -173,14 +257,23 @@ DriverCall::~DriverCall() {
 int DriverCall::warnings() const { return baseErrors.damage + dropErrors.damage + encoderErrors.damage; }
 
 std::FILE* openInput(codec::DecompressSession* session, const char* path) {
-  std::FILE* file = std::fopen(path, "rb");
+  std::FILE* file = openInputFile(path);
   if (file == nullptr) codec::fatalText(session, kCannotOpenInput, std::strerror(errno));
+  return file;
+}
+
+std::FILE* openCallInput(DriverCall& call, codec::DecompressSession* session, const char* path) {
+  std::FILE* file = openInput(session, path);
+  FileStamp input, destination;
+  if (!isStandardInput(path) && readFileStamp(fileno(file), &input) && readFileStamp(call.destination, &destination) &&
+      input.sameFile(destination))
+    call.output.expectDestination(input);
   return file;
 }
 
 void checkDestination(codec::CompressSession* encoder, const char* destinationPath) {
   const int problem = destinationProblem(destinationPath);
-  if (problem != 0) codec::fatalText(encoder, kCannotWriteOutput, std::strerror(problem));
+  if (problem != 0) codec::fatalText(encoder, kCannotWriteOutput, outputErrorText(problem).c_str());
 }
 
 void chooseCoding(codec::DecompressSession* source, codec::CompressSession* encoder, const WriteOptions& options) {
@@ -210,21 +303,23 @@ void writeLeadingSegments(DriverCall& call, const char* comment) {
 
 void encodeTransformed(DriverCall& call, codec::BlockArray* outputArrays, codec::BlockArray* sourceArrays,
                        const TransformRequest* request, const char* comment) {
-  codec::writeCoefficients(&call.encoder, outputArrays);
+  codec::writeCoefficients(&call.encoder, request->rowOutput ? nullptr : outputArrays);
   writeLeadingSegments(call, comment);
-  executeTransform(&call.base, &call.encoder, sourceArrays, request);
+  if (request->rowOutput)
+    writeOrientedRows(&call.base, &call.encoder, sourceArrays, request,
+                      call.options != nullptr ? call.options->threads : 1);
+  else
+    executeTransform(&call.base, &call.encoder, sourceArrays, request);
   codec::finishCompress(&call.encoder);
 }
 
 void writeTransformed(DriverCall& call, const char* destinationPath, codec::BlockArray* sourceArrays,
                       TransformRequest* request, const char* comment, const WriteOptions& options) {
   codec::BlockArray* outputArrays = fitEncoder(call, sourceArrays, request, options);
-  rewriteExif(call, *request);
-  std::fclose(call.baseFile);
-  call.baseFile = nullptr;
+  rewriteMetadata(call, *request);
 
   std::FILE* file = call.output.create(destinationPath);
-  if (file == nullptr) codec::fatalText(&call.encoder, kCannotWriteOutput, std::strerror(errno));
+  if (file == nullptr) codec::fatalText(&call.encoder, kCannotWriteOutput, outputErrorText(errno).c_str());
   codec::stdioDestination(&call.encoder, file);
   encodeTransformed(call, outputArrays, sourceArrays, request, comment);
   if (call.exif.replaceThumbnail) replaceOutputThumbnail(call);
@@ -245,14 +340,24 @@ void openSource(DriverCall& call, const char* sourcePath) {
   codec::decompressCreate(&call.base, codec::kLibVersion, sizeof(codec::DecompressSession));
   codec::compressCreate(&call.encoder, codec::kLibVersion, sizeof(codec::CompressSession));
   applyMemoryBudget(call);
-  call.baseFile = openInput(&call.base, sourcePath);
+  call.baseFile = openCallInput(call, &call.base, sourcePath);
   codec::stdioSource(&call.base, call.baseFile);
-  copyMarkersSetup(&call.base, call.options != nullptr ? call.options->copyMode : MarkerCopyMode::All);
+  copyMarkersSetup(&call.base, call.options != nullptr ? call.options->copyMode : MarkerCopyMode::CopyAll);
+}
+
+bool canWriteOrientedRows(const codec::DecompressSession* source, const TransformRequest& request,
+                          const WriteOptions& options) {
+  const bool sequentialOutput =
+      !options.progressive && (options.coding != CodingMethod::Same || !source->progressiveMode);
+  const codec::ComponentInfo& first = source->components[0];
+  const bool ownGrid = source->componentCount == 1 && (first.hSampling != 1 || first.vSampling != 1);
+  return isOrientation(request.kind) && sequentialOutput && !ownGrid && !options.verify && !options.wholeImage;
 }
 
 int transformSource(DriverCall& call, const char* destinationPath, TransformRequest* request, const char* comment,
                     const WriteOptions& options) {
   checkDestination(&call.encoder, destinationPath); // before any work
+  request->rowOutput = canWriteOrientedRows(&call.base, *request, options);
   requestTransform(&call.base, request);
   logRegion(options, &call.base, *request);
   if (canStreamCrop(call, *request, options)) return streamCrop(call, destinationPath, request, comment, options);
@@ -268,13 +373,15 @@ int commitOutput(DriverCall& call) {
     call.output.discard();
     return 0;
   }
-  if (!call.output.commit()) codec::fatalText(&call.encoder, kCannotWriteOutput, std::strerror(errno));
+  carryTrailingData(call);
+  if (!call.output.commit()) codec::fatalText(&call.encoder, kCannotWriteOutput, outputErrorText(errno).c_str());
   return 1;
 }
 
 void logRegion(const WriteOptions& options, const codec::DecompressSession* source, const TransformRequest& request) {
   DriverLog* log = options.log;
   if (log == nullptr) return;
+  const size_t notesBefore = log->notes.size();
   const uint32_t width = source->outputWidth, height = source->outputHeight;
   auto start = [](uint32_t offset, OffsetMode mode, uint32_t size, uint32_t extent) {
     return mode == FromEnd ? extent - offset - size : offset;
@@ -293,6 +400,7 @@ void logRegion(const WriteOptions& options, const codec::DecompressSession* sour
     log->placed = requestRegion(x, y, request.resultWidth, request.resultHeight);
     if (!(log->placed == log->asked))
       log->notes.push_back("frame aligned to the " + grid + " block grid: " + regionText(log->placed));
+    logGreyAdded(log, request, width, height);
   } else if (request.dropWidthIMCU == 0 || request.dropHeightIMCU == 0) {
     log->placed = requestRegion(x, y, 0, 0); // nothing of the drop image fits the grid there
     log->notes.push_back("no whole block of the " + grid + " grid lies under " + regionText(log->asked) +
@@ -303,6 +411,17 @@ void logRegion(const WriteOptions& options, const codec::DecompressSession* sour
     if (!(log->placed == log->asked))
       log->notes.push_back("drop placed on the " + grid + " block grid: " + regionText(log->placed) + " (asked for " +
                            regionText(log->asked) + ")");
+  }
+  log->regionNotes.assign(log->notes.begin() + std::ptrdiff_t(notesBefore), log->notes.end());
+}
+
+void forgetMarkers(codec::DecompressSession* source, bool (*which)(const codec::SavedMarker* marker)) {
+  codec::SavedMarker** link = &source->markerList;
+  while (*link != nullptr) {
+    if (which(*link))
+      *link = (*link)->next;
+    else
+      link = &(*link)->next;
   }
 }
 

@@ -44,6 +44,9 @@ struct DriverErrorManager {
   int notes;                                 // warnings about irregular but complete data
 };
 
+// Adds a note (what the call did otherwise than asked) to the options' log, once.
+void logNote(const WriteOptions* options, const std::string& text);
+
 // Whether a message code is a failure to write the output ("cannot write PATH: REASON").
 bool isWriteFailure(int code);
 
@@ -52,11 +55,12 @@ struct DriverFailure {};
 
 void initDriverErrorManager(DriverErrorManager* errors, const char* fileName, const WriteOptions* options = nullptr);
 
-// What happens to the first Exif segment of the output besides its size
-// (all off: the crop and drop drivers' own behaviour).
+// What happens to the output's metadata besides its size, which the first
+// Exif segment and the XMP packet always follow (all off: the crop and drop
+// drivers' own behaviour).
 struct ExifPlan {
-  bool setOrientation = false;                 // the orientation tag becomes 1 (the transform applied it)
-  TransformKind thumbnailKind = TransformNone; // the thumbnail gets this transform too
+  bool setOrientation = false;                 // the orientation (Exif tag, XMP tiff:Orientation) becomes 1
+  TransformKind thumbnailKind = TransformNone; // the thumbnail gets this transform too, where that is lossless
   bool replaceThumbnail = false;               // the thumbnail is made anew from the written output
 };
 
@@ -75,8 +79,12 @@ struct DriverCall {
   std::FILE* dropFile = nullptr;    // open drop file
   PendingOutput output;             // the output being written
   const WriteOptions* options;      // the caller's choices, or null
+  const char* destination;          // the destination's path, as given
   ExifPlan exif;                    // what the output's Exif segment becomes
+  bool keepTrailing = false;        // the output is the whole picture: bytes after the source's EOI follow its EOI
+  bool copiedWhole = false;         // the output is the source file copied byte for byte, trailing bytes too
   std::vector<uint8_t> exifPayload; // the rewritten Exif payload that the saved marker now points at
+  std::vector<uint8_t> xmpPayload;  // the rewritten XMP payload that the saved marker now points at
 
   DriverCall(const char* basePath, const char* dropPath, const char* destinationPath,
              const WriteOptions* options = nullptr);
@@ -90,8 +98,13 @@ struct DriverCall {
   int warnings() const;
 };
 
-// Opens an input file for binary reading, or fails through the session.
+// Opens an input file for binary reading (`-`: standard input), or fails through the session.
 std::FILE* openInput(codec::DecompressSession* session, const char* path);
+
+// Opens an input of the call as openInput does; when it is the destination
+// itself (an edit in place), the output will replace it only if it is
+// still, unchanged, the file opened now.
+std::FILE* openCallInput(DriverCall& call, codec::DecompressSession* session, const char* path);
 
 // Fails through the encoder session when the destination cannot be written
 // (a directory, a missing or read-only folder, a name too long), before any work.
@@ -121,22 +134,50 @@ void encodeTransformed(DriverCall& call, codec::BlockArray* outputArrays, codec:
 void writeTransformed(DriverCall& call, const char* destinationPath, codec::BlockArray* sourceArrays,
                       TransformRequest* request, const char* comment, const WriteOptions& options);
 
-// Carries out the call's Exif plan on the first saved Exif segment (and
-// notes a second one, or data that cannot be read, in the log).
-void rewriteExif(DriverCall& call, const TransformRequest& request);
+// Whether two paths name one existing file.
+bool sameFile(const char* a, const char* b);
+
+// The source (header read) kept as it is: returns 1 at once when the
+// destination is the source, else writes a byte-for-byte copy of the source
+// file to the call's pending output and commits it.
+int copyUnchanged(DriverCall& call, const char* sourcePath, const char* destinationPath);
+
+// Makes the saved segments tell the truth about the output of `request`:
+// carries out the call's Exif plan on the first Exif segment (size,
+// orientation, thumbnail turned or marked to be made anew), keeps the XMP
+// packet in step with it, and leaves a colour ICC profile out of a grayscale
+// output. What could not be done is named in the log.
+void rewriteMetadata(DriverCall& call, const TransformRequest& request);
+
+// Updates the XMP packet among the source's saved segments: the pixel
+// dimensions to the output's, and the orientation to 1 when `upright`;
+// notes an extended packet that still says otherwise.
+void rewriteXmp(DriverCall& call, const TransformRequest& request, bool upright);
+
+// Leaves the ICC profile out of the saved segments unless it describes grey
+// (ICC.1 7.2.6: the data colour space 'GRAY'), with a note.
+void keepGrayProfileOnly(DriverCall& call);
+
+// Removes the saved segments that `which` picks from the source's list.
+void forgetMarkers(codec::DecompressSession* source, bool (*which)(const codec::SavedMarker* marker));
 
 // Replaces the thumbnail of the written output's Exif segment by one made
 // from the output itself.
 void replaceOutputThumbnail(DriverCall& call);
 
+// What sourceOrientation gives for a tag that holds no number.
+constexpr int kUnreadableOrientation = -1;
+
 // The orientation tag (0x0112) of the source's first saved Exif segment, 0
-// when there is none; odd Exif data is named in the options' log.
+// when there is none, kUnreadableOrientation when it holds no number; odd
+// Exif data is named in the options' log.
 int sourceOrientation(const codec::DecompressSession* source, const WriteOptions& options);
 
-// The JPEG image in memory with `kind` applied (trimmed, coding optimized
-// Huffman, no markers); empty when it cannot be read or written. The log
-// receives the call's notes.
-std::vector<uint8_t> transformJpegBuffer(const uint8_t* jpeg, size_t length, TransformKind kind, DriverLog* log);
+// The JPEG image in memory with `kind` applied (coding optimized Huffman, no
+// markers; partial edge blocks trimmed, or with `perfect` refused); empty
+// when it cannot be read or written. The log receives the call's notes.
+std::vector<uint8_t> transformJpegBuffer(const uint8_t* jpeg, size_t length, TransformKind kind, bool perfect,
+                                         DriverLog* log);
 
 // Gives the call's sessions (created) the memory budget of its options, when they set one.
 void applyMemoryBudget(DriverCall& call);
@@ -158,6 +199,13 @@ int transformSource(DriverCall& call, const char* destinationPath, TransformRequ
 // path would take.
 bool canStreamCrop(DriverCall& call, const TransformRequest& request, const WriteOptions& options);
 
+// Whether an orientation can be written row by row from the source's arrays,
+// with no whole-image array for the output: sequential output (arithmetic
+// included), no verification (it compares whole arrays), and not a single
+// component that the output puts on a grid of its own.
+bool canWriteOrientedRows(const codec::DecompressSession* source, const TransformRequest& request,
+                          const WriteOptions& options);
+
 // The streaming crop: writes the output while the source is read one iMCU
 // row at a time, without whole-image arrays; returns commitOutput's result.
 // The output is the one the whole-image path writes, byte for byte.
@@ -167,7 +215,9 @@ int streamCrop(DriverCall& call, const char* destinationPath, TransformRequest* 
 // Ends a call whose output is written: puts it in place of the destination
 // when no session counted a warning or the options accept damaged input, and
 // returns 1; otherwise discards it (the destination stays as it was) and
-// returns 0. A failing replacement fails through the encoder session.
+// returns 0. Bytes after the source's end of image follow the output's,
+// byte for byte, when the call keeps the whole picture, else they are left
+// out with a note. A failing replacement fails through the encoder session.
 int commitOutput(DriverCall& call);
 
 // Records the aligned request, and a note when it differs from what was

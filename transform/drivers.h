@@ -35,7 +35,9 @@ struct DriverLog {
   FrameRect asked{};              // the region asked for (drop: where the drop image was asked to go in the base)
   FrameRect placed{};             // crop: the frame written; drop: the part of the base that receives the drop's blocks
   std::vector<std::string> notes; // what the call did otherwise than asked, one line each (never on stderr)
-  std::string unchanged;          // why the output is a lossless copy or the file is left alone ("already upright")
+  std::vector<std::string> regionNotes; // those of the notes that say where the region went (aligned,
+                                        //   trimmed, grey added), for callers that say it their own way
+  std::string unchanged; // why the output is a lossless copy or the file is left alone ("already upright")
   // True when the call failed only because its input is damaged (warnings, no fatal error).
   bool onlyDamaged() const;
 };
@@ -51,6 +53,8 @@ struct TransformSpec {
   bool orient = false;                // the kind is the one the source's Exif orientation tag asks for
   bool crop = false;                  // `region`, given in the output's orientation, is cut too
   FrameRect region{};                 // the crop
+  bool asShown = false;               // an orientation kind turns the picture as shown: the source's Exif
+                                      //   orientation is applied first, and the output's becomes 1
 };
 
 // The contract of both drivers: the destination is replaced only by a
@@ -74,12 +78,27 @@ int dropJpegFile(const char* basePath, const char* dropPath, const char* destina
 // Writes the source turned, mirrored or reduced to its luminance as `spec`
 // says, cropped to its region in the same pass. Partial blocks that would
 // land on the output's left or top edge are trimmed with a note (refused
-// in perfect mode). Exif dimensions, orientation and thumbnail follow the
-// output. An orient request on a file already upright written over itself,
-// asking for nothing else (coding same, all markers, no comment, crop,
-// progressive output or verification), leaves the file as it is. A crop
-// gets a thumbnail made from the output.
+// in perfect mode). Exif and XMP dimensions, orientation and thumbnail
+// follow the output. An orient request on a file already upright, asking
+// for nothing else (asksNoRewrite, no crop), keeps the file as it is
+// (keepJpegFile) and says why in the log's `unchanged`.
 int transformJpegFile(const char* sourcePath, const char* destinationPath, const TransformSpec& spec,
                       const char* comment, const WriteOptions& options = {});
+
+// Whether these choices ask for nothing but the source's own coding and
+// segments (coding same, all markers, no comment, no progressive output,
+// verification or upright tag): a file with nothing to change may then be kept as it is.
+bool asksNoRewrite(const char* comment, const WriteOptions& options);
+
+// Makes the Exif thumbnail of a finished JPEG file anew from its image (as
+// a crop's is), replacing the file only once the new one is complete; a file
+// without an Exif thumbnail is left as it is. 1 when done, 0 on failure.
+int refreshThumbnailFile(const char* path, const WriteOptions& options = {});
+
+// Keeps a JPEG file as it is: nothing is written when the destination is
+// the source itself, else the destination becomes a byte-for-byte copy of it
+// (replaced only once complete). Fails, as the other drivers do, when the
+// source is no JPEG file or the destination cannot be written.
+int keepJpegFile(const char* sourcePath, const char* destinationPath, const WriteOptions& options = {});
 
 } // namespace transform

@@ -15,6 +15,7 @@ int dropJpegFile(const char* basePath, const char* dropPath, const char* destina
   request.cropY = y;
 
   DriverCall call(basePath, dropPath, destinationPath, &options);
+  call.exif.replaceThumbnail = options.thumbnail == ThumbnailPolicy::Remake;
   try {
     codec::DecompressSession* base = &call.base;
     codec::DecompressSession* drop = &call.drop;
@@ -23,8 +24,8 @@ int dropJpegFile(const char* basePath, const char* dropPath, const char* destina
     codec::compressCreate(&call.encoder, codec::kLibVersion, sizeof(codec::CompressSession));
     applyMemoryBudget(call);
     checkDestination(&call.encoder, destinationPath);
-    call.baseFile = openInput(base, basePath);
-    call.dropFile = openInput(drop, dropPath);
+    call.baseFile = openCallInput(call, base, basePath);
+    call.dropFile = openCallInput(call, drop, dropPath);
     codec::stdioSource(base, call.baseFile);
     codec::stdioSource(drop, call.dropFile);
     copyMarkersSetup(base, options.copyMode);

@@ -48,13 +48,15 @@ void cropBlocks(DecompressSession* source, CompressSession* destination, BlockAr
   }
 }
 
-// Crop with extension: the source's whole iMCUs sit at (xb, yb) blocks in a
-// mid-grey field; its partial last iMCU column or row becomes grey in a
-// direction that is extended.
+// Crop with extension: the source's iMCUs sit at (xb, yb) blocks in a
+// mid-grey field. Its partial last iMCU column and row are copied whole, so
+// that every pixel of the image is kept; only what lies past them is grey.
 void cropBlocksExtendZero(DecompressSession* source, CompressSession* destination, BlockArray* sourceArrays,
                           const TransformRequest* request) {
-  uint32_t cols = source->outputWidth / (destination->maxHSampling * destination->minDctHScaled);
-  uint32_t rows = source->outputHeight / (destination->maxVSampling * destination->minDctVScaled);
+  const uint32_t unitX = destination->maxHSampling * destination->minDctHScaled;
+  const uint32_t unitY = destination->maxVSampling * destination->minDctVScaled;
+  uint32_t cols = (source->outputWidth + unitX - 1) / unitX;
+  uint32_t rows = (source->outputHeight + unitY - 1) / unitY;
   bool wider = destination->jpegWidth > source->outputWidth;
   bool taller = destination->jpegHeight > source->outputHeight;
   for (int ci = 0; ci < destination->componentCount; ci++) {

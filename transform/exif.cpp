@@ -2,6 +2,7 @@
 // Reading an Exif payload: the orientation and the thumbnail with its size.
 #include "transform/exif.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "codec/decoder/decompress_session.h"
@@ -25,7 +26,10 @@ bool isFrameMarker(int marker) {
 // Markers without a length (T.81 B.1.1.3): TEM, RSTm, SOI, EOI.
 bool isStandalone(int marker) { return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD9); }
 
-// Width and height from a JPEG stream's frame header (T.81 B.2.2); false when none before SOS.
+} // namespace
+
+namespace exif {
+
 bool frameSize(const uint8_t* jpeg, uint32_t length, uint32_t* width, uint32_t* height) {
   uint32_t at = 2; // after SOI
   while (at + 2 <= length) {
@@ -50,6 +54,23 @@ bool frameSize(const uint8_t* jpeg, uint32_t length, uint32_t* width, uint32_t* 
   return false;
 }
 
+} // namespace exif
+
+namespace {
+
+// The most 8x8 blocks `bytes` of Huffman-coded data can hold: every block
+// takes at least a DC code and an end-of-block code of one bit each (T.81
+// F.1.2). A thumbnail (baseline, Exif 2.3 section 4.5.8) declaring more is
+// a lie that would make a decoder allocate the declared image.
+constexpr uint64_t kMinBitsPerBlock = 2;
+constexpr uint32_t kBlockSide = 8;
+uint64_t codableBlocks(uint32_t bytes) { return uint64_t(bytes) * 8 / kMinBitsPerBlock; }
+
+// The luminance blocks of a width x height image.
+uint64_t lumaBlocks(uint32_t width, uint32_t height) {
+  return uint64_t((width + kBlockSide - 1) / kBlockSide) * ((height + kBlockSide - 1) / kBlockSide);
+}
+
 } // namespace
 
 bool isExifPayload(const uint8_t* payload, size_t length) {
@@ -72,21 +93,28 @@ ExifInfo readExif(const uint8_t* payload, size_t length) {
   if (!s.parsed) return info;
 
   if (const exif::Entry* entry = s.ifd0.find(exif::kTagOrientation)) {
-    if (entry->type != exif::kTypeShort || entry->count != 1) {
-      info.problems.push_back("the orientation tag has " + exif::typeAndCount(*entry));
+    info.orientationTagged = true;
+    const exif::TiffReader ordered{tiff.data, tiff.length, s.bigEndian};
+    uint32_t value = 0;
+    if (!exif::readNumber(ordered, *entry, &value)) {
+      info.problems.push_back(exif::notANumber("the orientation tag", *entry));
     } else {
-      const exif::TiffReader ordered{tiff.data, tiff.length, s.bigEndian};
-      info.orientation = static_cast<int>(ordered.get16(entry->at + exif::kValueField));
-      if (info.orientation < static_cast<int>(exif::kMinOrientation) ||
-          info.orientation > static_cast<int>(exif::kMaxOrientation))
-        info.problems.push_back("orientation " + std::to_string(info.orientation) + " is outside 1..8");
+      info.orientation = static_cast<int>(std::min<uint32_t>(value, INT32_MAX));
+      if (value < exif::kMinOrientation || value > exif::kMaxOrientation)
+        info.problems.push_back("orientation " + std::to_string(value) + " is outside 1..8");
     }
   }
   if (s.thumbnailOffset != 0 && s.thumbnailIsJpeg) {
     info.thumbnailOffset = s.thumbnailOffset + exif::kHeaderSize;
     info.thumbnailLength = s.thumbnailLength;
-    if (!frameSize(tiff.data + s.thumbnailOffset, s.thumbnailLength, &info.thumbnailWidth, &info.thumbnailHeight))
+    if (!exif::frameSize(tiff.data + s.thumbnailOffset, s.thumbnailLength, &info.thumbnailWidth, &info.thumbnailHeight))
       info.problems.push_back("the thumbnail has no readable frame header");
+    else if (codableBlocks(s.thumbnailLength) < lumaBlocks(info.thumbnailWidth, info.thumbnailHeight)) {
+      info.thumbnailOversized = true;
+      info.problems.push_back("the thumbnail declares " + std::to_string(info.thumbnailWidth) + "x" +
+                              std::to_string(info.thumbnailHeight) + " pixels, more than its " +
+                              std::to_string(s.thumbnailLength) + " bytes can hold: it is not decoded");
+    }
   }
   return info;
 }

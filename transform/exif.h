@@ -20,11 +20,13 @@ struct ExifInfo {
   bool present = false;              // an Exif payload was given ("Exif\0\0" header)
   bool parsed = false;               // its TIFF structure could be read
   bool bigEndian = false;            // "MM" byte order
-  int orientation = 0;               // tag 0x0112 as read, 0 when absent
+  int orientation = 0;               // tag 0x0112 as read, 0 when absent or not a number
+  bool orientationTagged = false;    // tag 0x0112 is there (whether or not it holds a number)
   uint32_t thumbnailOffset = 0;      // thumbnail JPEG within the payload, 0 when none (or not a JPEG)
   uint32_t thumbnailLength = 0;      // its length in bytes, 0 when none
   uint32_t thumbnailWidth = 0;       // from the thumbnail's frame header, 0 when unknown
   uint32_t thumbnailHeight = 0;      // from the thumbnail's frame header, 0 when unknown
+  bool thumbnailOversized = false;   // it declares more pixels than its bytes can code: never decoded
   std::vector<std::string> problems; // one line per odd part found
 };
 
@@ -35,7 +37,7 @@ ExifInfo readExif(const uint8_t* payload, size_t length);
 struct ExifEdit {
   bool setOrientation = false;                               // write tag 0x0112
   int orientation = 1;                                       // its new value, 1..8
-  bool setDimensions = false;                                // write the Exif IFD's PixelX/YDimension
+  bool setDimensions = false;                                // write PixelX/YDimension, IFD0's ImageWidth/Length
   uint32_t width = 0;                                        // new PixelXDimension
   uint32_t height = 0;                                       // new PixelYDimension
   enum Thumbnail { Keep, Replace, Remove } thumbnail = Keep; // what happens to the IFD1 thumbnail

@@ -41,34 +41,48 @@ void padToWord(Rewrite& r) {
   if (tiffSize(r) % 2 != 0) r.out.push_back(0);
 }
 
-// A well-formed orientation in 1..8 is overwritten; anything else stays.
+// A well-formed orientation in 1..8 is overwritten in its own type; anything
+// else stays, with a note that says why.
 bool setOrientation(Rewrite& r, int orientation) {
   const Entry* entry = r.s.ifd0.find(exif::kTagOrientation);
   if (entry == nullptr) return orientation != 1; // absent means 1; other values need a new entry
   const exif::TiffReader reader{r.tiff, r.tiffLength, r.s.bigEndian};
-  const bool single = entry->type == exif::kTypeShort && entry->count == 1;
-  const uint32_t old = single ? reader.get16(entry->at + exif::kValueField) : 0;
-  if (old < exif::kMinOrientation || old > exif::kMaxOrientation) {
-    r.notes.push_back("the Exif orientation tag is not a value 1..8; left as it was");
+  uint32_t old = 0;
+  if (!exif::readNumber(reader, *entry, &old)) {
+    r.notes.push_back(exif::notANumber("the Exif orientation tag", *entry) + "; left as it was");
     return false;
   }
-  r.writer().put16(entry->at + exif::kValueField, static_cast<uint32_t>(orientation));
-  r.writer().put16(entry->at + 10, 0);
+  if (old < exif::kMinOrientation || old > exif::kMaxOrientation) {
+    r.notes.push_back("the Exif orientation tag holds " + std::to_string(old) + ", not a value 1..8; left as it was");
+    return false;
+  }
+  exif::TiffWriter writer = r.writer();
+  exif::writeNumber(writer, *entry, static_cast<uint32_t>(orientation));
   return false;
 }
 
-// PixelXDimension and PixelYDimension become LONGs with the new size (Exif 2.3 section 4.6.5 C).
-void setDimensions(Rewrite& r, uint32_t width, uint32_t height) {
-  for (const Entry& entry : r.s.exifIfd.entries) {
-    if (entry.tag != exif::kTagPixelX && entry.tag != exif::kTagPixelY) continue;
-    if ((entry.type != exif::kTypeShort && entry.type != exif::kTypeLong) || entry.count != 1) {
-      r.notes.push_back("an Exif pixel dimension tag is not one number; left as it was");
-      continue;
-    }
-    r.writer().put16(entry.at + 2, exif::kTypeLong);
-    r.writer().put32(entry.at + 4, 1);
-    r.writer().put32(entry.at + exif::kValueField, entry.tag == exif::kTagPixelX ? width : height);
+// One size tag of an IFD set to `value` where it holds a number (Exif 2.3
+// section 4.6.5 C: PixelXDimension and PixelYDimension are SHORT or LONG).
+void setSizeTag(Rewrite& r, const Ifd& ifd, uint16_t tag, uint32_t value, const char* what) {
+  const Entry* entry = ifd.find(tag);
+  if (entry == nullptr) return;
+  const exif::TiffReader reader{r.tiff, r.tiffLength, r.s.bigEndian};
+  uint32_t old = 0;
+  if (!exif::readNumber(reader, *entry, &old)) {
+    r.notes.push_back(exif::notANumber(std::string("the Exif ") + what + " tag", *entry) + "; left as it was");
+    return;
   }
+  exif::TiffWriter writer = r.writer();
+  exif::writeNumber(writer, *entry, value);
+}
+
+// The primary image's size: the Exif IFD's pixel dimensions and IFD0's
+// ImageWidth and ImageLength, where the file has them.
+void setDimensions(Rewrite& r, uint32_t width, uint32_t height) {
+  setSizeTag(r, r.s.exifIfd, exif::kTagPixelX, width, "PixelXDimension");
+  setSizeTag(r, r.s.exifIfd, exif::kTagPixelY, height, "PixelYDimension");
+  setSizeTag(r, r.s.ifd0, exif::kTagImageWidth, width, "ImageWidth");
+  setSizeTag(r, r.s.ifd0, exif::kTagImageLength, height, "ImageLength");
 }
 
 // Where IFD1 and the thumbnail start when they are the last parts of the data
@@ -154,10 +168,21 @@ void appendThumbnail(Rewrite& r, uint32_t linkAt, const uint8_t* thumbnail, uint
   padToWord(r);
   const uint32_t thumbnailAt = tiffSize(r);
   r.out.insert(r.out.end(), thumbnail, thumbnail + length);
+  uint32_t width = 0, height = 0; // IFD1's own size tags, where it has them, follow the thumbnail
+  const bool sized = exif::frameSize(thumbnail, length, &width, &height);
+  const exif::TiffReader reader{r.tiff, r.tiffLength, r.s.bigEndian};
+  exif::TiffWriter writer = r.writer();
   for (size_t i = 0; i < entries.size(); i++) {
-    const uint32_t valueAt = first + kEntrySize * static_cast<uint32_t>(i) + exif::kValueField;
-    if (entries[i].tag == exif::kTagThumbnailOffset) r.writer().put32(valueAt, thumbnailAt);
-    if (entries[i].tag == exif::kTagThumbnailLength) r.writer().put32(valueAt, length);
+    const uint32_t entryAt = first + kEntrySize * static_cast<uint32_t>(i);
+    const uint32_t valueAt = entryAt + exif::kValueField;
+    const uint16_t tag = entries[i].tag;
+    uint32_t old = 0;
+    if (tag == exif::kTagThumbnailOffset) writer.put32(valueAt, thumbnailAt);
+    if (tag == exif::kTagThumbnailLength) writer.put32(valueAt, length);
+    if (sized && (tag == exif::kTagImageWidth || tag == exif::kTagImageLength) && entries[i].at != 0 &&
+        exif::readNumber(reader, entries[i], &old))
+      exif::writeNumber(writer, Entry{entryAt, tag, entries[i].type, 1, 0},
+                        tag == exif::kTagImageWidth ? width : height);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "transform/drivers.h"
 #include "transform/exif.h"
+#include "transform/input_file.h"
 
 namespace transform {
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Keeping the output's Exif segment true to the output: orientation tag,
-// pixel dimensions and thumbnail, through the Exif reader and editor.
+// pixel dimensions and thumbnail, through the Exif reader and editor; the
+// driver's entry to all of the output's metadata.
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,12 +22,6 @@ constexpr size_t kLengthSize = 2; // the length word, which counts itself
 constexpr size_t kSoiSize = 2;    // the file's first marker
 constexpr const char* kThumbnailName = "Exif thumbnail";
 
-void addNote(const WriteOptions* options, const std::string& text) {
-  if (options == nullptr || options->log == nullptr) return;
-  std::vector<std::string>& notes = options->log->notes;
-  if (std::find(notes.begin(), notes.end(), text) == notes.end()) notes.push_back(text);
-}
-
 bool isExifMarker(const codec::SavedMarker* marker) {
   return marker->marker == kApp1 && isExifPayload(marker->data, marker->dataLength);
 }
@@ -38,18 +33,52 @@ codec::SavedMarker* firstExif(const codec::DecompressSession* source) {
   return nullptr;
 }
 
-// The thumbnail given the output's transform, or a note and no change.
-void transformThumbnail(const uint8_t* payload, const ExifInfo& info, TransformKind kind, const WriteOptions* options,
-                        ExifEdit* edit) {
+// The thumbnail given the output's transform losslessly; false when that
+// would trim it (its size is not whole blocks where the transform needs them)
+// or it cannot be read, so that it is made anew from the output instead.
+bool turnThumbnail(const uint8_t* payload, const ExifInfo& info, TransformKind kind, const WriteOptions* options,
+                   ExifEdit* edit) {
   DriverLog log;
-  std::vector<uint8_t> turned = transformJpegBuffer(payload + info.thumbnailOffset, info.thumbnailLength, kind, &log);
-  if (turned.empty()) {
-    addNote(options, std::string(kThumbnailName) + " could not be transformed: copied unchanged");
-    return;
-  }
-  for (const std::string& text : log.notes) addNote(options, std::string(kThumbnailName) + ": " + text);
+  std::vector<uint8_t> turned =
+      transformJpegBuffer(payload + info.thumbnailOffset, info.thumbnailLength, kind, true, &log);
+  if (turned.empty()) return false;
+  for (const std::string& text : log.notes) logNote(options, std::string(kThumbnailName) + ": " + text);
   edit->thumbnail = ExifEdit::Replace;
   edit->newThumbnail = std::move(turned);
+  return true;
+}
+
+// The first Exif segment: size, orientation, and the thumbnail turned with
+// the image or marked to be made anew.
+void rewriteExif(DriverCall& call, const TransformRequest& request) {
+  ExifPlan& plan = call.exif;
+  codec::SavedMarker* marker = firstExif(&call.base);
+  if (marker == nullptr) return;
+  int count = countExifSegments(call.base.markerList);
+  if (count > 1) logNote(call.options, extraExifSegmentsNote(count));
+  ExifInfo info = readExif(marker->data, marker->dataLength);
+  for (const std::string& problem : info.problems) logNote(call.options, problem);
+
+  ExifEdit edit;
+  edit.setOrientation = plan.setOrientation;
+  edit.orientation = 1;
+  edit.setDimensions = info.parsed;
+  edit.width = request.resultWidth;
+  edit.height = request.resultHeight;
+  const bool trimmed = request.trimmedWidth != 0 || request.trimmedHeight != 0;
+  if (info.parsed && plan.thumbnailKind != TransformNone && info.thumbnailOversized) {
+    edit.thumbnail = ExifEdit::Remove; // never decoded: the size it declares would be allocated first
+    logNote(call.options, std::string(kThumbnailName) + " left out");
+  } else if (info.parsed && info.thumbnailLength != 0 && plan.thumbnailKind != TransformNone &&
+             !plan.replaceThumbnail) {
+    plan.replaceThumbnail = trimmed || !turnThumbnail(marker->data, info, plan.thumbnailKind, call.options, &edit);
+  }
+  if (!edit.setOrientation && !edit.setDimensions && edit.thumbnail == ExifEdit::Keep) return;
+  std::vector<std::string> notes;
+  call.exifPayload = editExif(marker->data, marker->dataLength, edit, notes);
+  for (const std::string& text : notes) logNote(call.options, text);
+  marker->data = call.exifPayload.data();
+  marker->dataLength = static_cast<uint32_t>(call.exifPayload.size());
 }
 
 // Where the first Exif segment of a written file lies: offset of its
@@ -92,52 +121,35 @@ int sourceOrientation(const codec::DecompressSession* source, const WriteOptions
   const codec::SavedMarker* marker = firstExif(source);
   if (marker == nullptr) return 0;
   ExifInfo info = readExif(marker->data, marker->dataLength);
-  for (const std::string& problem : info.problems) addNote(&options, problem);
-  return info.orientation;
+  for (const std::string& problem : info.problems) logNote(&options, problem);
+  return info.orientationTagged && info.orientation == 0 ? kUnreadableOrientation : info.orientation;
 }
 
-void rewriteExif(DriverCall& call, const TransformRequest& request) {
-  const ExifPlan& plan = call.exif;
-  if (!plan.setOrientation && plan.thumbnailKind == TransformNone && !plan.replaceThumbnail) return;
-  codec::SavedMarker* marker = firstExif(&call.base);
-  if (marker == nullptr) return;
-  int count = countExifSegments(call.base.markerList);
-  if (count > 1) addNote(call.options, extraExifSegmentsNote(count));
-  ExifInfo info = readExif(marker->data, marker->dataLength);
-  for (const std::string& problem : info.problems) addNote(call.options, problem);
-
-  ExifEdit edit;
-  edit.setOrientation = plan.setOrientation;
-  edit.orientation = 1;
-  edit.setDimensions = info.parsed;
-  edit.width = request.resultWidth;
-  edit.height = request.resultHeight;
-  if (info.parsed && plan.thumbnailKind != TransformNone && info.thumbnailLength != 0)
-    transformThumbnail(marker->data, info, plan.thumbnailKind, call.options, &edit);
-  std::vector<std::string> notes;
-  call.exifPayload = editExif(marker->data, marker->dataLength, edit, notes);
-  for (const std::string& text : notes) addNote(call.options, text);
-  marker->data = call.exifPayload.data();
-  marker->dataLength = static_cast<uint32_t>(call.exifPayload.size());
+void rewriteMetadata(DriverCall& call, const TransformRequest& request) {
+  rewriteExif(call, request);
+  rewriteXmp(call, request, call.exif.setOrientation);
+  if (request.kind == TransformGrayscale) keepGrayProfileOnly(call);
 }
 
-void replaceOutputThumbnail(DriverCall& call) {
-  std::FILE* file = call.output.file();
-  std::vector<uint8_t> bytes = readWhole(file);
+namespace {
+
+// The file with its Exif thumbnail made anew from its image; the file as it
+// is when it has no Exif thumbnail.
+std::vector<uint8_t> withNewThumbnail(const std::vector<uint8_t>& bytes, const WriteOptions* options) {
   size_t begin, end;
-  if (!findExifSegment(bytes, &begin, &end)) return;
+  if (!findExifSegment(bytes, &begin, &end)) return bytes;
   const uint8_t* payload = bytes.data() + begin + kMarkerSize + kLengthSize;
   size_t length = end - begin - kMarkerSize - kLengthSize;
   ExifInfo info = readExif(payload, length);
-  if (!info.parsed || info.thumbnailLength == 0) return;
+  if (!info.parsed || info.thumbnailLength == 0) return bytes;
 
   ExifEdit edit;
   edit.newThumbnail = makeThumbnail(bytes.data(), bytes.size());
   edit.thumbnail = edit.newThumbnail.empty() ? ExifEdit::Remove : ExifEdit::Replace;
-  if (edit.newThumbnail.empty()) addNote(call.options, std::string(kThumbnailName) + " could not be made: left out");
+  if (edit.newThumbnail.empty()) logNote(options, std::string(kThumbnailName) + " could not be made: left out");
   std::vector<std::string> notes;
   std::vector<uint8_t> rewritten = editExif(payload, length, edit, notes);
-  for (const std::string& text : notes) addNote(call.options, text);
+  for (const std::string& text : notes) logNote(options, text);
 
   std::vector<uint8_t> result(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(begin));
   size_t segmentLength = rewritten.size() + kLengthSize;
@@ -145,7 +157,34 @@ void replaceOutputThumbnail(DriverCall& call) {
                                static_cast<uint8_t>(segmentLength)});
   result.insert(result.end(), rewritten.begin(), rewritten.end());
   result.insert(result.end(), bytes.begin() + static_cast<std::ptrdiff_t>(end), bytes.end());
-  if (!rewriteWhole(file, result)) codec::fatalText(&call.encoder, kCannotWriteOutput, std::strerror(errno));
+  return result;
+}
+
+} // namespace
+
+void replaceOutputThumbnail(DriverCall& call) {
+  std::FILE* file = call.output.file();
+  const std::vector<uint8_t> bytes = readWhole(file);
+  const std::vector<uint8_t> result = withNewThumbnail(bytes, call.options);
+  if (result != bytes && !rewriteWhole(file, result))
+    codec::fatalText(&call.encoder, kCannotWriteOutput, std::strerror(errno));
+}
+
+int refreshThumbnailFile(const char* path, const WriteOptions& options) {
+  DriverCall call(path, nullptr, path, &options);
+  try {
+    openSource(call, path);
+    codec::readHeader(&call.base, true); // a JPEG file, or a failure naming it
+    const std::vector<uint8_t> bytes = readWhole(call.baseFile);
+    const std::vector<uint8_t> result = withNewThumbnail(bytes, &options);
+    if (result == bytes) return 1;
+    std::FILE* out = call.output.create(path);
+    if (out == nullptr || std::fwrite(result.data(), 1, result.size(), out) != result.size())
+      codec::fatalText(&call.encoder, kCannotWriteOutput, std::strerror(errno));
+    return commitOutput(call);
+  } catch (const DriverFailure&) {
+    return 0;
+  }
 }
 
 } // namespace transform

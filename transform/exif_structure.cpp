@@ -80,16 +80,16 @@ Ifd readSubIfd(const TiffReader& tiff, const Ifd& parent, uint16_t tag, const st
   return ifd;
 }
 
-// A SHORT or LONG with one value.
+constexpr uint32_t kMaxShort = 0xFFFF;
+constexpr uint32_t kSignBit = 0x80000000;
+constexpr uint32_t kPadField = 10; // the unused half of a SHORT's value field
+
+// Names of the TIFF field types, for notes.
+constexpr const char* kTypeNames[] = {"unknown type", "BYTE",   "ASCII", "SHORT",     "LONG",  "RATIONAL", "SBYTE",
+                                      "UNDEFINED",    "SSHORT", "SLONG", "SRATIONAL", "FLOAT", "DOUBLE",   "IFD"};
+
 bool singleNumber(const TiffReader& tiff, const Entry* entry, uint32_t* value) {
-  if (entry == nullptr || entry->count != 1) return false;
-  if (entry->type == kTypeShort)
-    *value = tiff.get16(entry->at + kValueField);
-  else if (entry->type == kTypeLong)
-    *value = entry->value;
-  else
-    return false;
-  return true;
+  return entry != nullptr && readNumber(tiff, *entry, value);
 }
 
 // IFD1's JPEGInterchangeFormat and its length (Exif 2.3 section 4.6.5).
@@ -130,6 +130,34 @@ const Entry* Ifd::find(uint16_t tag) const {
   for (const Entry& entry : entries)
     if (entry.tag == tag) return &entry;
   return nullptr;
+}
+
+bool readNumber(const TiffReader& tiff, const Entry& entry, uint32_t* value) {
+  if (entry.count != 1) return false;
+  if (entry.type == kTypeShort)
+    *value = tiff.get16(entry.at + kValueField);
+  else if (entry.type == kTypeLong || (entry.type == kTypeSLong && (entry.value & kSignBit) == 0))
+    *value = entry.value;
+  else
+    return false;
+  return true;
+}
+
+void writeNumber(TiffWriter& writer, const Entry& entry, uint32_t value) {
+  if (entry.type == kTypeShort && value <= kMaxShort) {
+    writer.put16(entry.at + kValueField, value);
+    writer.put16(entry.at + kPadField, 0);
+    return;
+  }
+  if (entry.type == kTypeShort) writer.put16(entry.at + 2, kTypeLong);
+  writer.put32(entry.at + kValueField, value);
+}
+
+std::string notANumber(const std::string& what, const Entry& entry) {
+  const char* type = entry.type < std::size(kTypeNames) ? kTypeNames[entry.type] : kTypeNames[0];
+  if (entry.count == 1 && entry.type == kTypeSLong) return what + " is stored as a negative SLONG";
+  return what + " is stored as " + std::to_string(entry.count) + " " + type + (entry.count == 1 ? "" : "s") +
+         ", not one whole number";
 }
 
 uint32_t typeSize(uint16_t type) { return type < std::size(kTypeSizes) ? kTypeSizes[type] : 0; }

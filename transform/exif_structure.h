@@ -22,7 +22,10 @@ constexpr uint32_t kMaxOrientation = 8;
 
 constexpr uint16_t kTypeShort = 3; // TIFF field types (TIFF 6.0 section 2)
 constexpr uint16_t kTypeLong = 4;
+constexpr uint16_t kTypeSLong = 9;
 
+constexpr uint16_t kTagImageWidth = 0x0100;      // IFD0 (some cameras) and IFD1: width in pixels
+constexpr uint16_t kTagImageLength = 0x0101;     // IFD0 (some cameras) and IFD1: height in pixels
 constexpr uint16_t kTagCompression = 0x0103;     // IFD1: 6 for a JPEG thumbnail
 constexpr uint16_t kTagOrientation = 0x0112;     // IFD0
 constexpr uint16_t kTagThumbnailOffset = 0x0201; // IFD1 JPEGInterchangeFormat
@@ -98,6 +101,21 @@ uint32_t typeSize(uint16_t type);
 
 // Byte size of an entry's values when it fits in 32 bits, else UINT32_MAX.
 uint32_t valueBytes(const Entry& entry);
+
+// The value of an entry holding one whole number: SHORT, LONG, or SLONG
+// that is not negative (writers use all three where TIFF names one); false
+// for any other type or count.
+bool readNumber(const TiffReader& tiff, const Entry& entry, uint32_t* value);
+
+// Writes `value` into an entry that readNumber reads, keeping its type
+// (a SHORT too small for the value becomes a LONG).
+void writeNumber(TiffWriter& writer, const Entry& entry, uint32_t value);
+
+// Width and height from a JPEG stream's frame header (T.81 B.2.2); false when none lies before the first scan.
+bool frameSize(const uint8_t* jpeg, uint32_t length, uint32_t* width, uint32_t* height);
+
+// "the orientation tag is stored as 2 RATIONALs": why an entry is no number.
+std::string notANumber(const std::string& what, const Entry& entry);
 
 // "type T and count N": the shape of an entry that is not what its tag needs,
 // for the problems reported.

@@ -24,6 +24,13 @@ struct FrameRecord {
   // The block grid as shown, which the cut frame has too.
   GridAxis gridAcross() const { return image().gridAcross(blockWidth, blockHeight); }
   GridAxis gridDown() const { return image().gridDown(blockWidth, blockHeight); }
+  // The frame with the picture turned further by `step` (a turn or a
+  // flip), the image size known: the same part of the picture, placed on
+  // the grid the new orientation shows. Its left and top edges go to the
+  // grid line at or before them (never into the partial blocks a mirror
+  // brings first), an edge the grid binds out to the next line, all within
+  // the image, so nothing of the frame is lost.
+  FrameRecord turned(Orientation step) const;
 };
 
 } // namespace transform

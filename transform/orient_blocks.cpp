@@ -3,9 +3,12 @@
 // N-point DCT (T.81 A.3.3) along an axis negates the coefficients of odd
 // frequency along it; transposing the samples transposes the coefficients.
 // Both are exact, so no coefficient value is rounded.
+#include <array>
 #include <vector>
 
 #include "codec/common/memory_manager.h"
+#include "codec/common/row_ring.h"
+#include "codec/encoder/compress_session.h"
 #include "transform/transform_request.h"
 
 namespace transform {
@@ -54,38 +57,96 @@ BlockRow blockRow(DecompressSession* source, BlockArray array, uint32_t row, boo
   return source->memory->accessVirtBlockArray(source, array, row, 1, writable)[0];
 }
 
+// Block rows of an output component that the encoder reads: whole iMCU rows.
+uint32_t codedRows(const codec::ComponentInfo& comp) {
+  return (comp.heightInBlocks + comp.vSampling - 1) / comp.vSampling * comp.vSampling;
+}
+
+// Makes the output's block rows from the source's arrays. The source's row
+// pointers are taken once (its arrays live wholly in memory), so that an
+// output row, a source column when transposed, costs no array accesses.
+class Orienter {
+ public:
+  Orienter(DecompressSession* source, BlockArray* sourceArrays, const TransformRequest* request)
+      : map_(axisMapping(request->kind)), coefficients_(coefficientMap(map_)), request_(request) {
+    for (int ci = 0; ci < request->componentCount; ci++) {
+      const codec::ComponentInfo& comp = source->components[ci];
+      const uint32_t rows = (comp.heightInBlocks + comp.vSampling - 1) / comp.vSampling * comp.vSampling;
+      for (uint32_t r = 0; r < rows; r++) sourceRows_[ci].push_back(blockRow(source, sourceArrays[ci], r, false));
+    }
+  }
+
+  // Output block row r of component ci (`comp`: its output geometry), every
+  // block of its whole iMCUs across.
+  void fill(int ci, const codec::ComponentInfo& comp, uint32_t r, BlockRow out) const {
+    const uint32_t h = comp.hSampling, v = comp.vSampling;
+    const uint32_t columns = (comp.widthInBlocks + h - 1) / h * h;
+    const std::vector<BlockRow>& in = sourceRows_[ci];
+    const uint32_t along = sourceIndex(r, request_->yOffsetIMCU, v, map_.mirrorY);
+    if (!map_.transposed) {
+      for (uint32_t c = 0; c < columns; c++)
+        orientBlock(in[along][sourceIndex(c, request_->xOffsetIMCU, h, map_.mirrorX)], out[c], coefficients_);
+      return;
+    }
+    // Transposed: an output row is a source column.
+    for (uint32_t c = 0; c < columns; c++)
+      orientBlock(in[sourceIndex(c, request_->xOffsetIMCU, h, map_.mirrorX)][along], out[c], coefficients_);
+  }
+
+ private:
+  AxisMapping map_;                                         // how the output's axes run on the source's
+  CoefficientMap coefficients_;                             // where each output coefficient comes from
+  const TransformRequest* request_;                         // offsets of the output in the source
+  std::vector<BlockRow> sourceRows_[codec::kMaxComponents]; // every block row of each source array
+};
+
 } // namespace
 
 void orientBlocks(DecompressSession* source, codec::CompressSession* destination, BlockArray* sourceArrays,
                   const TransformRequest* request) {
-  AxisMapping map = axisMapping(request->kind);
-  CoefficientMap coefficients = coefficientMap(map);
+  const Orienter orienter(source, sourceArrays, request);
   for (int ci = 0; ci < destination->componentCount; ci++) {
     const codec::ComponentInfo& comp = destination->components[ci];
-    uint32_t h = comp.hSampling, v = comp.vSampling;
-    uint32_t rows = (comp.heightInBlocks + v - 1) / v * v;
-    uint32_t columns = (comp.widthInBlocks + h - 1) / h * h;
-    if (!map.transposed) {
-      for (uint32_t r = 0; r < rows; r++) {
-        BlockRow out = blockRow(source, request->workspaceArrays[ci], r, true);
-        BlockRow in = blockRow(source, sourceArrays[ci], sourceIndex(r, request->yOffsetIMCU, v, map.mirrorY), false);
-        for (uint32_t c = 0; c < columns; c++)
-          orientBlock(in[sourceIndex(c, request->xOffsetIMCU, h, map.mirrorX)], out[c], coefficients);
+    for (uint32_t r = 0; r < codedRows(comp); r++)
+      orienter.fill(ci, comp, r, blockRow(source, request->workspaceArrays[ci], r, true));
+  }
+}
+
+void writeOrientedRows(DecompressSession* source, codec::CompressSession* destination, BlockArray* sourceArrays,
+                       const TransformRequest* request, int threads) {
+  constexpr uint32_t kRowsAhead = 4; // output iMCU rows a second thread makes ahead of the encoder
+  const Orienter orienter(source, sourceArrays, request);
+  const uint32_t slots = threads > 1 ? kRowsAhead : 1;
+  std::vector<std::array<codec::BlockRows, codec::kMaxComponents>> rows(slots); // output iMCU rows per component
+  for (auto& slot : rows) {
+    for (int ci = 0; ci < destination->componentCount; ci++) {
+      const codec::ComponentInfo& comp = destination->components[ci];
+      const uint32_t columns = (comp.widthInBlocks + comp.hSampling - 1) / comp.hSampling * comp.hSampling;
+      slot[ci] = source->memory->allocBlockArray(source, codec::kPoolImage, columns, uint32_t(comp.vSampling));
+    }
+  }
+  const auto fillRow = [&](uint32_t row) {
+    for (int ci = 0; ci < destination->componentCount; ci++) {
+      const codec::ComponentInfo& comp = destination->components[ci];
+      for (int y = 0; y < comp.vSampling; y++)
+        orienter.fill(ci, comp, row * comp.vSampling + y, rows[row % slots][ci][y]);
+    }
+  };
+  const uint32_t total = destination->totalIMCURows;
+  do {
+    if (slots == 1) {
+      for (uint32_t row = 0; row < total; row++) {
+        fillRow(row);
+        codec::writeCoefficientRow(destination, rows[0].data());
       }
       continue;
     }
-    // Transposed: an output row is a source column. The source's row
-    // pointers are taken once (its arrays live wholly in memory), so the
-    // output is written row by row.
-    std::vector<BlockRow> in(columns);
-    for (uint32_t c = 0; c < columns; c++)
-      in[c] = blockRow(source, sourceArrays[ci], sourceIndex(c, request->xOffsetIMCU, h, map.mirrorX), false);
-    for (uint32_t r = 0; r < rows; r++) {
-      BlockRow out = blockRow(source, request->workspaceArrays[ci], r, true);
-      uint32_t along = sourceIndex(r, request->yOffsetIMCU, v, map.mirrorY);
-      for (uint32_t c = 0; c < columns; c++) orientBlock(in[c][along], out[c], coefficients);
+    codec::RowRing ring(total, slots, fillRow); // the blocks are moved while the encoder codes the rows before
+    for (uint32_t row = 0; row < total; row++) {
+      ring.take(row);
+      codec::writeCoefficientRow(destination, rows[row % slots].data());
     }
-  }
+  } while (!codec::coefficientPassesDone(destination));
 }
 
 } // namespace transform

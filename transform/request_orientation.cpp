@@ -120,7 +120,7 @@ void requestOrientation(DecompressSession* source, TransformRequest* request) {
   request->resultHeight = ay.length;
   request->xOffsetIMCU = ax.anchor;
   request->yOffsetIMCU = ay.anchor;
-  requestOrientedWorkspace(source, request, map.transposed);
+  if (!request->rowOutput) requestOrientedWorkspace(source, request, map.transposed);
 }
 
 } // namespace transform

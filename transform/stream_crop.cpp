@@ -10,6 +10,7 @@
 
 #include "codec/common/data_source.h"
 #include "codec/common/memory_budget.h"
+#include "codec/common/session.h"
 #include "codec/common/memory_manager.h"
 #include "codec/encoder/compress_params.h"
 #include "transform/driver_support.h"
@@ -52,20 +53,14 @@ bool onlyScanDataFollows(std::FILE* file, const codec::DataSource* source) {
   }
 }
 
-// What the whole-image path would hold: the source's arrays and the crop's
-// workspace. Streaming is taken only where that path would not be refused.
-uint64_t wholeImageBytes(const codec::DecompressSession* source, const TransformRequest& request) {
+// What streaming holds besides the sessions' tables: one iMCU row of the
+// source's blocks, which the encoder reads in place. The budget is checked
+// against this, not against the whole image the other path would hold.
+uint64_t streamingBytes(const codec::DecompressSession* source) {
   uint64_t blocks = 0;
   for (int ci = 0; ci < source->componentCount; ci++) {
     const codec::ComponentInfo& comp = source->components[ci];
-    const uint64_t width = codec::roundUp(int32_t(comp.widthInBlocks), comp.hSampling);
-    const uint64_t height = codec::roundUp(int32_t(comp.heightInBlocks), comp.vSampling);
-    blocks += width * height;
-    if (request.workspaceArrays != nullptr) {
-      const uint64_t columns = (request.resultWidth + request.iMCUWidth - 1) / request.iMCUWidth;
-      const uint64_t rows = (request.resultHeight + request.iMCUHeight - 1) / request.iMCUHeight;
-      blocks += columns * comp.hSampling * rows * comp.vSampling;
-    }
+    blocks += uint64_t(codec::roundUp(int32_t(comp.widthInBlocks), comp.hSampling)) * uint64_t(comp.vSampling);
   }
   return blocks * kBlockBytes;
 }
@@ -86,17 +81,23 @@ struct ShiftedRows {
   }
 };
 
-// Reads the whole source once, feeding the crop's rows to the encoder's current pass.
-void feedPass(DriverCall& call, const TransformRequest* request) {
+// Reads the whole source once, feeding the crop's rows to the encoder's
+// current pass; false when it stopped at damaged data that discards the
+// output anyway (`stopOnDamage`): a header that claims far more than its
+// data holds is not read to its end.
+bool feedPass(DriverCall& call, const TransformRequest* request, bool stopOnDamage) {
   codec::DecompressSession* source = &call.base;
+  if (call.options != nullptr) source->threads = call.options->threads; // decoding beside encoding
   const uint32_t firstRow = request->yOffsetIMCU, endRow = firstRow + call.encoder.totalIMCURows;
   for (uint32_t row = 0; row < source->totalIMCURows; row++) {
     codec::BlockRows* rows = codec::readCoefficientRow(source);
     if (rows == nullptr) codec::fatal(source, codec::kCantSuspend);
+    if (stopOnDamage && call.warnings() != 0) return false;
     if (row < firstRow || row >= endRow) continue;
     ShiftedRows shifted(source, rows, request->xOffsetIMCU);
     codec::writeCoefficientRow(&call.encoder, shifted.components);
   }
+  return true;
 }
 
 // Ends the read of the source and starts it again from its first byte, for
@@ -110,22 +111,25 @@ void readAgain(DriverCall& call) {
 }
 
 // Writes the output while the source is read; fails as the call does.
-void streamRows(DriverCall& call, const char* destinationPath, TransformRequest* request, const char* comment,
+// False when damaged input stopped it (the output is then discarded).
+bool streamRows(DriverCall& call, const char* destinationPath, TransformRequest* request, const char* comment,
                 const WriteOptions& options) {
   codec::CompressSession* encoder = &call.encoder;
   fitEncoder(call, nullptr, request, options);
-  rewriteExif(call, *request);
+  rewriteMetadata(call, *request);
   std::FILE* file = call.output.create(destinationPath);
-  if (file == nullptr) codec::fatalText(encoder, kCannotWriteOutput, std::strerror(errno));
+  if (file == nullptr) codec::fatalText(encoder, kCannotWriteOutput, outputErrorText(errno).c_str());
   codec::stdioDestination(encoder, file);
   codec::writeCoefficients(encoder, nullptr);
   writeLeadingSegments(call, comment);
-  feedPass(call, request);
+  const bool stopOnDamage = !options.acceptDamaged;
+  if (!feedPass(call, request, stopOnDamage)) return false;
   while (!codec::coefficientPassesDone(encoder)) {
     readAgain(call);
-    feedPass(call, request);
+    if (!feedPass(call, request, stopOnDamage)) return false;
   }
   codec::finishCompress(encoder);
+  return true;
 }
 
 // Reads the rest of the source, as the whole-image path does before it writes.
@@ -147,7 +151,7 @@ bool canStreamCrop(DriverCall& call, const TransformRequest& request, const Writ
   if (source->componentCount == 1 && (first.hSampling != 1 || first.vSampling != 1))
     return false; // the output puts a single component on a grid of its own
   std::string refusal;
-  if (!codec::fitsMemoryBudget(source, wholeImageBytes(source, request), "", &refusal)) return false;
+  if (!codec::fitsMemoryBudget(source, streamingBytes(source), "", &refusal)) return false;
   return onlyScanDataFollows(call.baseFile, source->source);
 }
 
@@ -157,8 +161,9 @@ int streamCrop(DriverCall& call, const char* destinationPath, TransformRequest* 
   // the output waits until the source has said all it has to say.
   DriverErrorManager& encoderErrors = call.encoderErrors;
   encoderErrors.deferFailure = true;
+  bool complete = false;
   try {
-    streamRows(call, destinationPath, request, comment, options);
+    complete = streamRows(call, destinationPath, request, comment, options);
   } catch (const DriverFailure&) {
     if (!encoderErrors.failureDeferred) throw;
     encoderErrors.deferFailure = false;
@@ -168,6 +173,11 @@ int streamCrop(DriverCall& call, const char* destinationPath, TransformRequest* 
     throw;
   }
   encoderErrors.deferFailure = false;
+  if (!complete) { // damaged: the output is discarded, the rest of the source not read
+    codec::abortSession(&call.encoder);
+    codec::abortSession(&call.base);
+    return commitOutput(call);
+  }
   codec::finishDecompress(&call.base);
   if (call.exif.replaceThumbnail) replaceOutputThumbnail(call);
   return commitOutput(call);

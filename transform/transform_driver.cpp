@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The orientation driver: a JPEG file turned, mirrored or reduced to its
 // luminance, cropped in the same pass, written losslessly as a new file.
-#include <sys/stat.h>
-
 #include "transform/driver_support.h"
 #include "transform/orientation.h"
 
@@ -29,47 +27,41 @@ TransformRequest makeRequest(TransformKind kind, const TransformSpec& spec, cons
 constexpr int kApp1 = codec::kAPP0 + 1; // Exif segments
 constexpr uint32_t kWholeSegment = 0xFFFF;
 
-// Whether two paths name one existing file.
-bool sameFile(const char* a, const char* b) {
-  struct stat first, second;
-  return stat(a, &first) == 0 && stat(b, &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
-}
-
-// Whether an orient request that finds nothing to turn may leave the file
-// alone: it asks for nothing else (no crop, comment, other coding or
-// markers, progressive output, upright tag) and its result would replace its source.
-bool mayLeaveAlone(const TransformSpec& spec, const char* sourcePath, const char* destinationPath, const char* comment,
-                   const WriteOptions& options) {
-  return spec.orient && !spec.crop && (comment == nullptr || *comment == '\0') &&
-         options.coding == CodingMethod::Same && options.copyMode == MarkerCopyMode::All && !options.progressive &&
-         !options.verify && !options.uprightTag && sameFile(sourcePath, destinationPath);
-}
-
 // Settles the kind of an orient request from the source's tag, with a note
-// when nothing is to be turned (the file then `leftAlone`, else copied).
-TransformKind settleOrientation(const codec::DecompressSession* source, const WriteOptions& options, bool leftAlone) {
+// when nothing is to be turned (the file then `kept` as it is, else copied
+// losslessly into a new file as the other choices ask).
+TransformKind settleOrientation(const codec::DecompressSession* source, const WriteOptions& options, bool kept,
+                                bool inPlace) {
   int tag = sourceOrientation(source, options);
   if (options.log != nullptr && (tag < 2 || tag > 8)) {
-    std::string why = tag == 0   ? "the image has no orientation tag"
-                      : tag == 1 ? "the orientation tag is already 1"
+    std::string why = tag == 0                        ? "the image has no orientation tag"
+                      : tag == kUnreadableOrientation ? "the orientation tag cannot be read"
+                      : tag == 1                      ? "the orientation tag is already 1"
                                  : "the orientation tag " + std::to_string(tag) + " is not one of 1..8";
-    options.log->notes.push_back(
-        why + (leftAlone ? ": the file is left as it is" : ": the image is copied losslessly as it is"));
-    options.log->unchanged = tag < 2 ? "already upright" : "orientation tag outside 1..8";
+    const char* what = !kept     ? ": the image is copied losslessly as it is"
+                       : inPlace ? ": the file is left as it is"
+                                 : ": the file is copied as it is";
+    options.log->notes.push_back(why + what);
+    options.log->unchanged = tag == 0 || tag == 1            ? "already upright"
+                             : tag == kUnreadableOrientation ? "orientation tag unreadable"
+                                                             : "orientation tag outside 1..8";
   }
   return orientationKind(tag);
 }
 
-// Removes the saved segments of one marker code from the source's list.
-void forgetMarkers(codec::DecompressSession* source, int code) {
-  codec::SavedMarker** link = &source->markerList;
-  while (*link != nullptr) {
-    if ((*link)->marker == code)
-      *link = (*link)->next;
-    else
-      link = &(*link)->next;
-  }
+// A turn of the picture as shown: the source's Exif orientation first, then
+// the asked kind, so that the output (tagged 1) shows what the viewer saw,
+// turned. `*applied` tells whether the tag took part.
+TransformKind turnAsShown(const codec::DecompressSession* source, TransformKind asked, const WriteOptions& options,
+                          bool* applied) {
+  const int tag = sourceOrientation(source, options);
+  const TransformKind shown = orientationKind(tag);
+  *applied = shown != TransformNone;
+  if (!*applied) return asked;
+  logNote(&options, "the Exif orientation " + std::to_string(tag) +
+                        " was applied with the turn: the output is the picture as it was shown, turned, "
+                        "and its orientation is 1");
+  return composeOrientation(shown, asked);
 }
 
 // A crop alone, or a copy: the whole image when no region is given.
@@ -81,22 +73,35 @@ void fillWholeImage(const codec::DecompressSession* source, TransformRequest* re
 
 } // namespace
 
+bool asksNoRewrite(const char* comment, const WriteOptions& options) {
+  return (comment == nullptr || *comment == '\0') && options.coding == CodingMethod::Same &&
+         options.copyMode == MarkerCopyMode::CopyAll && !options.progressive && !options.verify && !options.uprightTag;
+}
+
 int transformJpegFile(const char* sourcePath, const char* destinationPath, const TransformSpec& spec,
                       const char* comment, const WriteOptions& options) {
   DriverCall call(sourcePath, nullptr, destinationPath, &options);
   try {
     codec::DecompressSession* source = &call.base;
     openSource(call, sourcePath);
-    bool peekExif = spec.orient && options.copyMode != MarkerCopyMode::All; // read the tag without copying the segment
+    const bool asShown = spec.asShown && isOrientation(spec.kind);
+    bool peekExif = (spec.orient || asShown) &&
+                    options.copyMode != MarkerCopyMode::CopyAll; // read the tag without copying the segment
     if (peekExif) codec::saveMarkers(source, kApp1, kWholeSegment);
     codec::readHeader(source, true);
-    const bool leftAlone = mayLeaveAlone(spec, sourcePath, destinationPath, comment, options);
-    TransformKind kind = spec.orient ? settleOrientation(source, options, leftAlone) : spec.kind;
-    if (leftAlone && kind == TransformNone) return 1; // already upright, over itself: nothing to write
-    if (peekExif) forgetMarkers(source, kApp1);
-    call.exif.setOrientation = (spec.orient && kind != TransformNone) || options.uprightTag;
+    const bool keep = spec.orient && !spec.crop && asksNoRewrite(comment, options);
+    bool tagApplied = false;
+    TransformKind kind = spec.kind;
+    if (spec.orient)
+      kind = settleOrientation(source, options, keep, sameFile(sourcePath, destinationPath));
+    else if (asShown)
+      kind = turnAsShown(source, spec.kind, options, &tagApplied);
+    if (keep && kind == TransformNone) return copyUnchanged(call, sourcePath, destinationPath);
+    if (peekExif) forgetMarkers(source, [](const codec::SavedMarker* m) { return m->marker == kApp1; });
+    call.exif.setOrientation = (spec.orient && kind != TransformNone) || tagApplied || options.uprightTag;
     call.exif.thumbnailKind = spec.crop ? TransformNone : kind;
     call.exif.replaceThumbnail = spec.crop;
+    call.keepTrailing = !spec.crop; // the whole picture, turned or grey: what follows it still belongs to it
     TransformRequest request = makeRequest(kind, spec, options);
     if (!isOrientation(request.kind)) fillWholeImage(source, &request);
     return transformSource(call, destinationPath, &request, comment, options);

@@ -62,6 +62,7 @@ struct TransformRequest {
   codec::BlockArray* dropArrays;        // drop: the drop image's coefficient arrays
   bool cropGiven;                       // orientation: the crop fields give a region of the output
   bool perfect;                         // orientation: refuse rather than trim partial edge blocks
+  bool rowOutput;                       // orientation: written row by row (writeOrientedRows), no workspace
   int componentCount;                   // set: components of the source (base) image
   codec::BlockArray* workspaceArrays;   // set: arrays receiving a crop, or null
   uint32_t resultWidth;                 // set: output width in pixels
@@ -89,7 +90,7 @@ void requestOrientation(codec::DecompressSession* source, TransformRequest* requ
 
 // Fits the encoder (after copyCriticalParameters) to the result: size,
 // sampling of one-component images, merged quantization tables of a drop,
-// Exif dimensions. Returns the arrays the encoder must write.
+// the JFIF segment left out ahead of Exif. Returns the arrays the encoder must write.
 codec::BlockArray* adjustTransformParameters(codec::DecompressSession* source, codec::CompressSession* destination,
                                              codec::BlockArray* sourceArrays, TransformRequest* request);
 
@@ -101,9 +102,13 @@ void executeTransform(codec::DecompressSession* source, codec::CompressSession* 
 void orientBlocks(codec::DecompressSession* source, codec::CompressSession* destination,
                   codec::BlockArray* sourceArrays, const TransformRequest* request);
 
-// Rewrites PixelXDimension and PixelYDimension of the TIFF structure that
-// follows an Exif header ("Exif\0\0"); leaves data it does not understand alone.
-void updateExifDimensions(uint8_t* data, uint32_t length, uint32_t width, uint32_t height);
+// The same for a request with rowOutput: after writeCoefficients with null
+// arrays, feeds the output to the encoder row by row, every pass of its
+// coding, straight from the source's arrays (half the memory of a
+// workspace); with threads > 1 a second thread moves the blocks of the
+// rows ahead of the encoder.
+void writeOrientedRows(codec::DecompressSession* source, codec::CompressSession* destination,
+                       codec::BlockArray* sourceArrays, const TransformRequest* request, int threads);
 
 // Largest common divisor of two quantizer steps (Euclid); a step paired with 0 gives itself.
 uint16_t commonStep(uint16_t a, uint16_t b);

@@ -19,13 +19,14 @@ enum class CodingMethod : int {
 
 // Which of the source's segments are carried over; the preference's numbers.
 enum class MarkerCopyMode : int {
-  None = 0,     // none
-  Comments = 1, // COM
-  All = 2,      // COM and APP0..APP15
+  CopyNone = 0,     // none
+  CopyComments = 1, // COM
+  CopyAll = 2,      // COM and APP0..APP15
 };
 
-// What becomes of the source's Exif thumbnail in a plain crop (a turned
-// crop always gets a new one).
+// What becomes of the source's Exif thumbnail in a plain crop or a drop (a
+// turned crop, and a turn that trims the image or would trim the thumbnail,
+// always get a new one).
 enum class ThumbnailPolicy {
   Keep,   // kept as the source has it: it still shows the whole image
   Remake, // made anew from the written output
@@ -33,8 +34,8 @@ enum class ThumbnailPolicy {
 
 struct WriteOptions {
   CodingMethod coding = CodingMethod::Optimized;     // entropy coding of the output
-  MarkerCopyMode copyMode = MarkerCopyMode::All;     // the source's segments carried over
-  ThumbnailPolicy thumbnail = ThumbnailPolicy::Keep; // a plain crop's Exif thumbnail
+  MarkerCopyMode copyMode = MarkerCopyMode::CopyAll; // the source's segments carried over
+  ThumbnailPolicy thumbnail = ThumbnailPolicy::Keep; // a plain crop's or drop's Exif thumbnail
   bool progressive = false;                          // write a progressive file
   bool verify = false;        // re-read the output and compare its coefficients with what was meant
   bool acceptDamaged = false; // write the output even when the input data is damaged (the damaged blocks grey)
@@ -44,6 +45,7 @@ struct WriteOptions {
   long memoryBudget = 0;      // bytes each codec session of a call may hold; 0: JPEGMEM or the machine's default
   DriverLog* log = nullptr;   // when set, receives the call's messages, warnings and regions
   bool quiet = false;         // with a log: messages go only there, not to the standard error stream
+  int threads = 1;            // processor threads the call may use (decoding beside encoding)
 };
 
 } // namespace transform

@@ -132,12 +132,13 @@ enum Msg : int {
   kWarnMustResync = 124,
   kWarnNotSequential = 125,
   kWarnTooMuchData = 126,
+  kTooManyScans = 127, // a file with more scans than kMaxScans (decompress_session.h)
 };
 
-constexpr int kMsgCount = 127; // codes 0..126
+constexpr int kMsgCount = 128; // codes 0..127
 constexpr int kLastMessage = kMsgCount - 1;
 
-// Texts of codes 0..126 followed by a null entry.
+// Texts of codes 0..127 followed by a null entry.
 extern const char* const messageTable[kMsgCount + 1];
 
 // Whether a warning means that image data was lost or concealed (data cut

@@ -78,7 +78,19 @@ int finishInputIMCURow(DecompressSession* session) {
 
 int decodeIMCURow(DecompressSession* session, BlockRows* rows) {
   CoefController* c = coefControllerOf(session);
+  const auto runDecoder = session->blocksInMcu == 1 ? session->entropyDecoder->decodeMcuRun : nullptr;
   for (int yOffset = c->mcuVertOffset; yOffset < c->mcuRowsPerIMCURow; yOffset++) {
+    if (runDecoder != nullptr) { // one block per MCU: the whole MCU row in one call
+      const uint32_t count = session->mcusPerRow - c->mcuCtr;
+      const uint32_t done = runDecoder(session, rows[0][yOffset] + c->mcuCtr, count);
+      if (done < count) {
+        c->mcuVertOffset = yOffset;
+        c->mcuCtr += done;
+        return kSuspended;
+      }
+      c->mcuCtr = 0;
+      continue;
+    }
     for (uint32_t mcu = c->mcuCtr; mcu < session->mcusPerRow; mcu++) {
       int blockNo = 0;
       for (int ci = 0; ci < session->compsInScan; ci++) {

@@ -11,6 +11,10 @@ namespace codec {
 
 // Low AC positions whose completeness decides block smoothing (T.81 K.8).
 constexpr int kSmoothingLatchSize = 6;
+// Row buffers of the ring when rows are decoded ahead on a second thread.
+constexpr uint32_t kRowsAhead = 4;
+
+class RowRing;
 
 // The controller record: the public operations followed by the private state.
 struct CoefController : DecoderCoefController {
@@ -22,6 +26,10 @@ struct CoefController : DecoderCoefController {
   int* coefBitsLatch;                    // smoothing: coefBits positions latched per output pass
   CoefBlock* workspace;                  // single-pass mode: kMaxBlocksInMcu blocks for one MCU
   BlockRows rowBuffer[kMaxComponents];   // row mode: one iMCU row of blocks per component
+  // Row mode on two threads: a worker decodes ahead into a ring of row buffers.
+  BlockRows aheadRows[kRowsAhead][kMaxComponents]; // the ring's buffers
+  RowRing* ring;                                   // the worker, null when none runs
+  uint32_t rowsTaken;                              // rows handed to the caller so far
 };
 
 inline CoefController* coefControllerOf(DecompressSession* session) {

@@ -3,6 +3,7 @@
 // reading, input consumption and the end of an image.
 #include "codec/common/memory_manager.h"
 #include "codec/decoder/decompress_defaults.h"
+#include "codec/pixels/pixel_pipeline.h"
 
 namespace codec {
 namespace {
@@ -16,6 +17,7 @@ void requireState(DecompressSession* session, bool accepted) {
 // Frees the image and returns to state 200. Modules of the image pool are
 // forgotten with it, so no stale operation can be reached afterwards.
 void endImage(DecompressSession* session) {
+  finishDecoderThreads(session);
   abortSession(session);
   session->markerList = nullptr;
   session->master = nullptr;
@@ -34,13 +36,23 @@ void endImage(DecompressSession* session) {
 
 } // namespace
 
+void finishDecoderThreads(DecompressSession* session) {
+  if (session->mainController != nullptr && session->mainController->finishThreads != nullptr)
+    session->mainController->finishThreads(session);
+  if (session->coefController != nullptr && session->coefController->finishThreads != nullptr)
+    session->coefController->finishThreads(session);
+}
+
 void decompressCreate(DecompressSession* session, int version, size_t recordSize) {
   createSession(session, version, recordSize, sizeof(DecompressSession), true); // all fields start zero
   initMarkerReader(session);
   initInputController(session);
 }
 
-void decompressDestroy(DecompressSession* session) { destroySession(session); }
+void decompressDestroy(DecompressSession* session) {
+  if (session->memory != nullptr) finishDecoderThreads(session);
+  destroySession(session);
+}
 
 void decompressAbort(DecompressSession* session) {
   if (session->memory == nullptr) return;
@@ -100,6 +112,7 @@ bool queryMultipleScans(DecompressSession* session) {
 bool finishDecompress(DecompressSession* session) {
   const int state = session->state;
   if ((state == kDStateScanning || state == kDStateRawOk) && !session->bufferedImage) {
+    finishDecoderThreads(session); // ended already when every row was read
     if (session->outputScanline < session->outputHeight) fatal(session, kTooLittleData);
     if (session->master != nullptr) session->master->finishOutputPass(session);
     session->state = kDStateStopping;

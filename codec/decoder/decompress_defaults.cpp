@@ -93,6 +93,7 @@ void setDecompressDefaults(DecompressSession* session) {
   session->enableOnePassQuant = false;
   session->enableExternalQuant = false;
   session->enableTwoPassQuant = false;
+  session->threads = 1;
 }
 
 } // namespace codec

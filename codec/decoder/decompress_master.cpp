@@ -184,7 +184,13 @@ void initDecompressMaster(DecompressSession* session) {
   else
     initHuffmanDecoder(session);
   initDecoderCoefController(session, session->inputController->hasMultipleScans || session->bufferedImage);
-  if (!session->rawDataOut) initMainController(session, false);
+  if (!session->rawDataOut) {
+    // A second thread for the rows, unless the caller drives the input between passes.
+    if (session->threads > 1 && !session->bufferedImage)
+      initPipelinedMainController(session);
+    else
+      initMainController(session, false);
+  }
   session->memory->realizeVirtArrays(session);
   session->inputController->startInputPass(session);
   setupProgress(session);

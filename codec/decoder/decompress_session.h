@@ -23,6 +23,13 @@ constexpr int kDStateRawOk = 206;    // raw downsampled rows may be read
 constexpr int kDStateBufImage = 207; // buffered image: between output passes
 constexpr int kDStateBufPost = 208;  // buffered pass ended, looking for the next scan
 constexpr int kDStateRdCoefs = 209;  // reading coefficients
+
+// The most scans one image may have. A progression needs one scan per
+// component for the DC and a few per band of AC coefficients; encoders
+// write up to a few dozen (ffmpeg and others stay far below a few
+// hundred). A file with more is refused (kTooManyScans) before it can make
+// a reader spend minutes on a pile of empty scans.
+constexpr int kMaxScans = 1000;
 constexpr int kDStateStopping = 210; // all data read, waiting for EOI
 
 // Results of consumeInput.
@@ -116,6 +123,10 @@ struct EntropyDecoder {
   void (*startPass)(DecompressSession* session);
   bool (*decodeMcu)(DecompressSession* session, CoefBlock** blocks); // false = suspended
   void (*finishPass)(DecompressSession* session);
+  // Scans of one-block MCUs (a single component): decodes `count` MCUs into
+  // blocks[0..count-1] as as many decodeMcu calls would, and gives how many
+  // were done (fewer when suspended). Null where the decoder has no such path.
+  uint32_t (*decodeMcuRun)(DecompressSession* session, CoefBlock* blocks, uint32_t count);
 };
 
 struct DecoderCoefController {
@@ -123,7 +134,8 @@ struct DecoderCoefController {
   int (*consumeData)(DecompressSession* session);
   void (*startOutputPass)(DecompressSession* session);
   int (*decompressData)(DecompressSession* session, SampleRows* outputRows);
-  BlockArray* coefArrays; // one per component, or null in single-pass mode
+  BlockArray* coefArrays;                            // one per component, or null in single-pass mode
+  void (*finishThreads)(DecompressSession* session); // ends and joins a worker thread; null when there is none
 };
 
 struct DecompressMaster {
@@ -162,6 +174,7 @@ struct DecompressSession : SessionCommon {
   bool enableOnePassQuant;                  // buffered-image quantizer switch
   bool enableExternalQuant;                 // buffered-image quantizer switch
   bool enableTwoPassQuant;                  // buffered-image quantizer switch
+  int threads;                              // threads a pixel decode may use (default 1; sources must not suspend)
   uint32_t outputWidth;                     // scaled output width
   uint32_t outputHeight;                    // scaled output height
   int outColorComponents;                   // colour components of output
@@ -272,6 +285,10 @@ BlockArray* readCoefficients(DecompressSession* session);
 // dimensions and the entropy decoder.
 void initCoefficientReading(DecompressSession* session);
 
+// Joins the worker threads of the main and coefficient controllers, if any
+// (before the image's memory goes).
+void finishDecoderThreads(DecompressSession* session);
+
 // Reading one iMCU row at a time (coef_rows.cpp, read_coefficient_rows.cpp),
 // for sequential files whose first scan holds every component.
 void initRowCoefController(DecompressSession* session);
@@ -281,7 +298,9 @@ bool canReadCoefficientRows(const DecompressSession* session);
 // The next iMCU row: per component (indexed as in the frame) its block rows
 // of that iMCU row, valid until the next call; rows and columns past the
 // component's edge hold no data. Null when the source suspended. After the
-// last row the session waits for finishDecompress.
+// last row the session waits for finishDecompress. With session->threads > 1
+// (set after readHeader; the source must not suspend) a second thread
+// decodes the rows ahead.
 BlockRows* readCoefficientRow(DecompressSession* session);
 
 // Output control (decompress_output.cpp) and master (decompress_master.cpp).

@@ -63,7 +63,7 @@ void loadState(DecompressSession* session, McuState& st) {
   for (int ci = 0; ci < kMaxCompsInScan; ci++) st.lastDcVal[ci] = d->lastDcVal[ci];
 }
 
-void commitState(DecompressSession* session, McuState& st) {
+void commitState(DecompressSession* session, const McuState& st) {
   HuffmanDecoder* d = decoderOf(session);
   session->source->nextInputByte = st.nextByte;
   session->source->bytesInBuffer = st.bytesLeft;
@@ -161,16 +161,17 @@ bool beginMcu(DecompressSession* session) {
   return true;
 }
 
-void endMcu(DecompressSession* session, McuState& st) {
+void notePastData(DecompressSession* session, McuState& st) {
   HuffmanDecoder* d = decoderOf(session);
-  if (st.bitsLeft < st.padBits) {
-    // The MCU used bits past the end of the segment's data.
-    if (!d->insufficientData) warn(session, kWarnHitMarker);
-    d->insufficientData = true;
-    st.padBits = st.bitsLeft;
-  }
+  if (!d->insufficientData) warn(session, kWarnHitMarker);
+  d->insufficientData = true;
+  st.padBits = st.bitsLeft;
+}
+
+void endMcu(DecompressSession* session, McuState& st) {
+  notePadding(session, st);
   commitState(session, st);
-  if (session->restartInterval != 0) d->restartsToGo--;
+  if (session->restartInterval != 0) decoderOf(session)->restartsToGo--;
 }
 
 } // namespace codec::huffman

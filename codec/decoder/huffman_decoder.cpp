@@ -25,11 +25,9 @@ int orderSize(int limSe) {
 
 void startProgressivePass(DecompressSession* s, HuffmanDecoder* d) {
   checkProgressiveScan(s);
-  if (s->Ss == 0) {
-    d->decodeMcu = s->Ah == 0 ? decodeMcuDcFirst : decodeMcuDcRefine;
-  } else {
-    d->decodeMcu = s->Ah == 0 ? decodeMcuAcFirst : decodeMcuAcRefine;
-  }
+  const McuDecoders& decoders = s->Ss == 0 ? (s->Ah == 0 ? kDcFirst : kDcRefine) : (s->Ah == 0 ? kAcFirst : kAcRefine);
+  d->decodeMcu = decoders.decodeMcu;
+  d->decodeMcuRun = decoders.decodeMcuRun;
   for (int ci = 0; ci < s->compsInScan; ci++) {
     const ComponentInfo* comp = s->curCompInfo[ci];
     if (s->Ss != 0) {
@@ -57,7 +55,9 @@ void startSequentialPass(DecompressSession* s, HuffmanDecoder* d) {
   if (s->Ss != 0 || s->Ah != 0 || s->Al != 0 || ((s->isBaseline || s->Se < kDctSize2) && s->Se != s->limSe)) {
     warn(s, kWarnNotSequential);
   }
-  d->decodeMcu = s->limSe == kDctSize2 - 1 ? decodeMcuSequential : decodeMcuSequentialSub;
+  const McuDecoders& decoders = s->limSe == kDctSize2 - 1 ? kSequential : kSequentialSub;
+  d->decodeMcu = decoders.decodeMcu;
+  d->decodeMcuRun = decoders.decodeMcuRun;
   for (int ci = 0; ci < s->compsInScan; ci++) {
     const ComponentInfo* comp = s->curCompInfo[ci];
     buildDerivedTable(s, true, comp->dcTableNo, d->dcDerivedTables);

@@ -71,6 +71,10 @@ struct McuState {
   int lastDcVal[kMaxCompsInScan]; // as HuffmanDecoder::lastDcVal
 };
 
+inline HuffmanDecoder* decoderOf(DecompressSession* session) {
+  return static_cast<HuffmanDecoder*>(session->entropyDecoder);
+}
+
 // Tables (huffman_tables.cpp).
 // Builds (or rebuilds) the derived table of DC or AC slot tableNo in slots[tableNo].
 DerivedHuffTable* buildDerivedTable(DecompressSession* session, bool isDc, int tableNo,
@@ -80,7 +84,7 @@ int zigzagIndexOf(const DecompressSession* session, int row, int col);
 
 // Bit input (huffman_bits.cpp).
 void loadState(DecompressSession* session, McuState& st);
-void commitState(DecompressSession* session, McuState& st);
+void commitState(DecompressSession* session, const McuState& st);
 // Refills st to more than kFillLimit bits; false when the source suspends before `need` bits are held.
 bool fillBits(DecompressSession* session, McuState& st, int need);
 // Decodes a code longer than the lookahead; st must hold at least kMaxCodeLength + 1 bits.
@@ -138,21 +142,77 @@ inline int receiveExtend(McuState& st, int s) { return s == 0 ? 0 : extendValue(
 // and a long run of corrupt differences cannot overflow.
 inline int wrapDc(int value) { return static_cast<int16_t>(value); }
 
-// Sequential and progressive MCU decoders (huffman_sequential.cpp, huffman_progressive.cpp).
-bool decodeMcuSequential(DecompressSession* session, CoefBlock** blocks);
-bool decodeMcuSequentialSub(DecompressSession* session, CoefBlock** blocks);
-bool decodeMcuDcFirst(DecompressSession* session, CoefBlock** blocks);
-bool decodeMcuDcRefine(DecompressSession* session, CoefBlock** blocks);
-bool decodeMcuAcFirst(DecompressSession* session, CoefBlock** blocks);
-bool decodeMcuAcRefine(DecompressSession* session, CoefBlock** blocks);
+// Sequential and progressive MCU decoders (huffman_sequential.cpp,
+// huffman_progressive.cpp): decodeMcu and decodeMcuRun of each kind of scan.
+struct McuDecoders {
+  bool (*decodeMcu)(DecompressSession* session, CoefBlock** blocks);
+  uint32_t (*decodeMcuRun)(DecompressSession* session, CoefBlock* blocks, uint32_t count);
+};
+extern const McuDecoders kSequential;    // 8x8 and larger blocks (T.81 F.2.2)
+extern const McuDecoders kSequentialSub; // blocks of 1x1 to 7x7
+extern const McuDecoders kDcFirst;       // T.81 G.1.2.1
+extern const McuDecoders kDcRefine;
+extern const McuDecoders kAcFirst; // T.81 G.1.2.2
+extern const McuDecoders kAcRefine;
 
 // The common frame of every decodeMcu: restart handling before, padding check and
 // restart count after. Returns false when the restart marker read suspends.
 bool beginMcu(DecompressSession* session);
 void endMcu(DecompressSession* session, McuState& st);
 
-inline HuffmanDecoder* decoderOf(DecompressSession* session) {
-  return static_cast<HuffmanDecoder*>(session->entropyDecoder);
+// An MCU used bits past the end of the segment's data: warns once, and the
+// rest of the segment is skipped.
+void notePastData(DecompressSession* session, McuState& st);
+
+// The padding check of endMcu.
+inline void notePadding(DecompressSession* session, McuState& st) {
+  if (st.bitsLeft < st.padBits) notePastData(session, st);
+}
+
+// The body of one MCU, from st into blocks; false = suspended.
+using McuBody = bool (*)(DecompressSession* session, McuState& st, CoefBlock** blocks);
+
+// decodeMcu from a body: the body is skipped once the segment's data has
+// ended unless kAlwaysRuns (DC refinement reads padding bits as data too).
+template <McuBody kBody, bool kAlwaysRuns = false>
+bool decodeMcuWith(DecompressSession* session, CoefBlock** blocks) {
+  if (!beginMcu(session)) return false;
+  McuState st;
+  loadState(session, st);
+  if ((kAlwaysRuns || !decoderOf(session)->insufficientData) && !kBody(session, st, blocks)) return false;
+  endMcu(session, st);
+  return true;
+}
+
+// decodeMcuRun from a body: the MCUs between two restart markers share one
+// working state, committed when the stretch ends or before an MCU suspends.
+template <McuBody kBody, bool kAlwaysRuns = false>
+uint32_t decodeMcuRunWith(DecompressSession* session, CoefBlock* blocks, uint32_t count) {
+  HuffmanDecoder* d = decoderOf(session);
+  uint32_t done = 0;
+  while (done < count) {
+    if (!beginMcu(session)) return done;
+    uint32_t stretch = count - done;
+    if (session->restartInterval != 0 && d->restartsToGo < stretch) stretch = d->restartsToGo;
+    McuState st;
+    loadState(session, st);
+    const uint32_t start = done;
+    bool suspended = false;
+    for (const uint32_t end = done + stretch; done < end; done++) {
+      const McuState before = st;
+      CoefBlock* block = blocks + done;
+      if ((kAlwaysRuns || !d->insufficientData) && !kBody(session, st, &block)) {
+        st = before;
+        suspended = true;
+        break;
+      }
+      notePadding(session, st);
+    }
+    if (session->restartInterval != 0) d->restartsToGo -= done - start;
+    commitState(session, st);
+    if (suspended) return done;
+  }
+  return done;
 }
 
 } // namespace codec::huffman

@@ -20,149 +20,132 @@ inline void refineNonZero(McuState& st, Coef& coef, int p1) {
   if (getBits(st, 1) != 0 && (coef & p1) == 0) coef = static_cast<Coef>(coef >= 0 ? coef + p1 : coef - p1);
 }
 
-} // namespace
-
 // T.81 G.1.2.1: DC first scan; differences shifted left by Al.
-bool decodeMcuDcFirst(DecompressSession* session, CoefBlock** blocks) {
-  if (!beginMcu(session)) return false;
+bool dcFirst(DecompressSession* session, McuState& st, CoefBlock** blocks) {
   HuffmanDecoder* d = decoderOf(session);
-  McuState st;
-  loadState(session, st);
-  if (!d->insufficientData) {
-    for (int b = 0; b < session->blocksInMcu; b++) {
-      int ci = session->mcuMembership[b];
-      const DerivedHuffTable* table = d->derivedTables[session->curCompInfo[ci]->dcTableNo];
-      if (!ensureBits(session, st, kMaxMcuBits)) return false;
-      int diff = receiveExtend(st, decodeSymbol(session, st, table));
-      st.lastDcVal[ci] = wrapDc(st.lastDcVal[ci] + diff);
-      (*blocks[b])[0] = static_cast<Coef>(st.lastDcVal[ci] * (1 << session->Al));
-    }
+  for (int b = 0; b < session->blocksInMcu; b++) {
+    int ci = session->mcuMembership[b];
+    const DerivedHuffTable* table = d->derivedTables[session->curCompInfo[ci]->dcTableNo];
+    if (!ensureBits(session, st, kMaxMcuBits)) return false;
+    int diff = receiveExtend(st, decodeSymbol(session, st, table));
+    st.lastDcVal[ci] = wrapDc(st.lastDcVal[ci] + diff);
+    (*blocks[b])[0] = static_cast<Coef>(st.lastDcVal[ci] * (1 << session->Al));
   }
-  endMcu(session, st);
   return true;
 }
 
 // T.81 G.1.2.1: DC refinement; one bit per block. Runs on padding bits as well.
-bool decodeMcuDcRefine(DecompressSession* session, CoefBlock** blocks) {
-  if (!beginMcu(session)) return false;
-  McuState st;
-  loadState(session, st);
+bool dcRefine(DecompressSession* session, McuState& st, CoefBlock** blocks) {
   const int p1 = 1 << session->Al;
   for (int b = 0; b < session->blocksInMcu; b++) {
     if (!ensureBits(session, st, 1)) return false;
     if (getBits(st, 1) != 0) (*blocks[b])[0] = static_cast<Coef>((*blocks[b])[0] | p1);
   }
-  endMcu(session, st);
   return true;
 }
 
 // T.81 G.1.2.2: AC first scan of one block, with end-of-band runs.
-bool decodeMcuAcFirst(DecompressSession* session, CoefBlock** blocks) {
-  if (!beginMcu(session)) return false;
-  HuffmanDecoder* d = decoderOf(session);
-  McuState st;
-  loadState(session, st);
-  if (!d->insufficientData) {
-    if (st.eobRun > 0) {
-      st.eobRun--;
+bool acFirst(DecompressSession* session, McuState& st, CoefBlock** blocks) {
+  if (st.eobRun > 0) {
+    st.eobRun--;
+    return true;
+  }
+  Coef* block = *blocks[0];
+  const int* order = session->naturalOrder;
+  const DerivedHuffTable* table = decoderOf(session)->acDerivedTable;
+  const int al = session->Al;
+  for (int k = session->Ss; k <= session->Se; k++) {
+    if (!ensureBits(session, st, kMaxMcuBits)) return false;
+    const int32_t fast = peekFastAc(st, table);
+    if (fast != 0) {
+      takeFastAc(st, fast);
+      const int value = fast >> kFastValueShift;
+      if (value == 0) break; // an end-of-band run of this block alone
+      k += (fast >> kFastRunShift) & kFastRunMask;
+      block[order[k]] = static_cast<Coef>(value * (1 << al));
+      continue;
+    }
+    int symbol = decodeSymbol(session, st, table);
+    int run = symbol >> kRunShift;
+    int size = symbol & kSizeMask;
+    if (size != 0) {
+      k += run;
+      block[order[k]] = static_cast<Coef>(extendValue(getBits(st, size), size) * (1 << al));
+    } else if (run == kZeroRun) {
+      k += kZeroRun;
     } else {
-      Coef* block = *blocks[0];
-      const int* order = session->naturalOrder;
-      const DerivedHuffTable* table = d->acDerivedTable;
-      for (int k = session->Ss; k <= session->Se; k++) {
-        if (!ensureBits(session, st, kMaxMcuBits)) return false;
-        const int32_t fast = peekFastAc(st, table);
-        if (fast != 0) {
-          takeFastAc(st, fast);
-          const int value = fast >> kFastValueShift;
-          if (value == 0) break; // an end-of-band run of this block alone
-          k += (fast >> kFastRunShift) & kFastRunMask;
-          block[order[k]] = static_cast<Coef>(value * (1 << session->Al));
-          continue;
-        }
-        int symbol = decodeSymbol(session, st, table);
-        int run = symbol >> kRunShift;
-        int size = symbol & kSizeMask;
-        if (size != 0) {
-          k += run;
-          block[order[k]] = static_cast<Coef>(extendValue(getBits(st, size), size) * (1 << session->Al));
-        } else if (run == kZeroRun) {
-          k += kZeroRun;
-        } else {
-          st.eobRun = readEobRun(st, run) - 1;
-          break;
-        }
-      }
+      st.eobRun = readEobRun(st, run) - 1;
+      break;
     }
   }
-  endMcu(session, st);
   return true;
 }
 
 // T.81 G.1.2.3: AC refinement of one block. Coefficients made non-zero here are
 // undone when the MCU suspends; correction bits are recognised on the retry.
-bool decodeMcuAcRefine(DecompressSession* session, CoefBlock** blocks) {
-  if (!beginMcu(session)) return false;
-  HuffmanDecoder* d = decoderOf(session);
-  McuState st;
-  loadState(session, st);
-  if (!d->insufficientData) {
-    Coef* block = *blocks[0];
-    const int* order = session->naturalOrder;
-    const int se = session->Se;
-    const int p1 = 1 << session->Al;
-    int newNonZero[kDctSize2];
-    int newCount = 0;
-    auto suspend = [&]() {
-      while (newCount > 0) block[newNonZero[--newCount]] = 0;
-      return false;
-    };
-    int k = session->Ss;
-    if (st.eobRun == 0) {
-      for (; k <= se; k++) {
-        if (!ensureBits(session, st, kMaxMcuBits)) return suspend();
-        int symbol = decodeSymbol(session, st, d->acDerivedTable);
-        int run = symbol >> kRunShift;
-        int size = symbol & kSizeMask;
-        int value = 0;
-        if (size != 0) {
-          if (size != 1) warn(session, kWarnHuffBadCode);
-          value = getBits(st, 1) != 0 ? p1 : -p1;
-        } else if (run != kZeroRun) {
-          st.eobRun = readEobRun(st, run);
-          break;
-        }
-        // Walk to the run+1-th zero position, refining non-zero ones on the way.
-        for (; k <= se; k++) {
-          Coef& coef = block[order[k]];
-          if (coef != 0) {
-            if (!ensureBits(session, st, 1)) return suspend();
-            refineNonZero(st, coef, p1);
-          } else if (--run < 0) {
-            break;
-          }
-        }
-        if (value != 0) {
-          int pos = order[k];
-          block[pos] = static_cast<Coef>(value);
-          newNonZero[newCount++] = pos;
-        }
+bool acRefine(DecompressSession* session, McuState& st, CoefBlock** blocks) {
+  Coef* block = *blocks[0];
+  const int* order = session->naturalOrder;
+  const int se = session->Se;
+  const int p1 = 1 << session->Al;
+  int newNonZero[kDctSize2];
+  int newCount = 0;
+  auto suspend = [&]() {
+    while (newCount > 0) block[newNonZero[--newCount]] = 0;
+    return false;
+  };
+  int k = session->Ss;
+  if (st.eobRun == 0) {
+    const DerivedHuffTable* table = decoderOf(session)->acDerivedTable;
+    for (; k <= se; k++) {
+      if (!ensureBits(session, st, kMaxMcuBits)) return suspend();
+      int symbol = decodeSymbol(session, st, table);
+      int run = symbol >> kRunShift;
+      int size = symbol & kSizeMask;
+      int value = 0;
+      if (size != 0) {
+        if (size != 1) warn(session, kWarnHuffBadCode);
+        value = getBits(st, 1) != 0 ? p1 : -p1;
+      } else if (run != kZeroRun) {
+        st.eobRun = readEobRun(st, run);
+        break;
       }
-    }
-    if (st.eobRun > 0) {
-      // The rest of the band is in an end-of-band run: correction bits only.
+      // Walk to the run+1-th zero position, refining non-zero ones on the way.
       for (; k <= se; k++) {
         Coef& coef = block[order[k]];
         if (coef != 0) {
           if (!ensureBits(session, st, 1)) return suspend();
           refineNonZero(st, coef, p1);
+        } else if (--run < 0) {
+          break;
         }
       }
-      st.eobRun--;
+      if (value != 0) {
+        int pos = order[k];
+        block[pos] = static_cast<Coef>(value);
+        newNonZero[newCount++] = pos;
+      }
     }
   }
-  endMcu(session, st);
+  if (st.eobRun > 0) {
+    // The rest of the band is in an end-of-band run: correction bits only.
+    for (; k <= se; k++) {
+      Coef& coef = block[order[k]];
+      if (coef != 0) {
+        if (!ensureBits(session, st, 1)) return suspend();
+        refineNonZero(st, coef, p1);
+      }
+    }
+    st.eobRun--;
+  }
   return true;
 }
+
+} // namespace
+
+const McuDecoders kDcFirst = {decodeMcuWith<dcFirst>, decodeMcuRunWith<dcFirst>};
+const McuDecoders kDcRefine = {decodeMcuWith<dcRefine, true>, decodeMcuRunWith<dcRefine, true>};
+const McuDecoders kAcFirst = {decodeMcuWith<acFirst>, decodeMcuRunWith<acFirst>};
+const McuDecoders kAcRefine = {decodeMcuWith<acRefine>, decodeMcuRunWith<acRefine>};
 
 } // namespace codec::huffman

@@ -116,7 +116,7 @@ bool readSos(DecompressSession* session) {
   trace(session, 1, kTraceSosParams, {ss, se, session->Ah, session->Al});
 
   session->markerReader->nextRestartNum = 0;
-  if (count > 0) session->inputScanNumber++;
+  if (count > 0 && ++session->inputScanNumber > kMaxScans) fatal(session, kTooManyScans, {kMaxScans});
   in.commit();
   return true;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Vector builds of the inverse-DCT members that ordinary files use: 8x8, and
-// 16x16, 16x8 and 8x16, which enlarge subsampled chroma (T.81 A.3.3). Each
+// Vector builds of the inverse-DCT members that ordinary files use: 8x8;
+// 16x16, 16x8 and 8x16, which enlarge subsampled chroma (T.81 A.3.3); and
+// 4x4, 8x4 and 4x8, which reduced-size decodes use (their 2x2 and 1x1
+// members are a few additions a block and gain nothing from vectors). Each
 // multiplies by the kernel matrices of idct_kernels.h in 16-bit lanes with
 // 32-bit sums (SSE2; the same code built for AVX2 processors), and gives the
 // accurate member's samples for every block:
@@ -40,7 +42,12 @@ constexpr int64_t largestRowSum() {
 }
 static_assert((int64_t{1} << 15) * largestRowSum<16>() + idct::kPass1Round < (int64_t{1} << 32) - (int64_t{1} << 26));
 static_assert((int64_t{1} << 15) * largestRowSum<8>() + idct::kPass1Round < (int64_t{1} << 32) - (int64_t{1} << 26));
-static_assert(idct::kKernelMatrix<8>[0][1] < (1 << 15) && idct::kKernelMatrix<16>[0][1] < (1 << 15));
+static_assert((int64_t{1} << 15) * largestRowSum<4>() + idct::kPass1Round < (int64_t{1} << 32) - (int64_t{1} << 26));
+static_assert(idct::kKernelMatrix<8>[0][1] < (1 << 15) && idct::kKernelMatrix<16>[0][1] < (1 << 15) &&
+              idct::kKernelMatrix<4>[0][1] < (1 << 15));
+
+// Vectors a pass of n outputs fills: whole groups of 8 lanes.
+constexpr int groupedSize(int n) { return n < kLanes ? kLanes : n; }
 
 // The pair (M[x][k], M[x][k + 2]) in every 32-bit lane, for _mm_madd_epi16.
 template <int N>
@@ -100,12 +107,13 @@ template <int H>
   return allZero(_mm_srli_epi32(spread, 16));
 }
 
-// Row pass for 8 work rows: W samples per row through the range limit, i.e.
-// clamp(((v >> 18) & 1023) - 384, 0, 255) as the range-limit table gives it.
-template <int W>
+// Row pass for 8 work rows (the first `rows` of them written): W samples per
+// row through the range limit, i.e. clamp(((v >> 18) & 1023) - 384, 0, 255)
+// as the range-limit table gives it.
+template <int W, int rows>
 [[gnu::always_inline]] inline void rowPass(V* work, SampleRows outputRows, uint32_t outputColumn) {
-  transpose(work); // work[k] = input k of the 8 rows
-  V columns[W];    // columns[x] = sample x of the 8 rows, 16-bit
+  transpose(work);                // work[k] = input k of the 8 rows
+  V columns[groupedSize(W)] = {}; // columns[x] = sample x of the 8 rows, 16-bit
   const V mask = _mm_set1_epi32(idct::kRangeMask);
   const V offset = _mm_set1_epi32(idct::kRangeBaseOffset);
   kernelLanes<W>(work, _mm_set1_epi32(kRowPassBias), [&](int x, V low, V high) {
@@ -114,20 +122,25 @@ template <int W>
     columns[x] = _mm_packs_epi32(low, high);
   });
   for (int half = 0; half < W; half += kLanes) transpose(columns + half); // back to rows
-  for (int y = 0; y < kLanes; ++y) {
+  for (int y = 0; y < rows; ++y) {
     Sample* out = outputRows[y] + outputColumn;
     if constexpr (W == 16) {
       _mm_storeu_si128(reinterpret_cast<V*>(out), _mm_packus_epi16(columns[y], columns[kLanes + y]));
-    } else {
+    } else if constexpr (W == 8) {
       _mm_storel_epi64(reinterpret_cast<V*>(out), _mm_packus_epi16(columns[y], columns[y]));
+    } else {
+      const int32_t four = _mm_cvtsi128_si32(_mm_packus_epi16(columns[y], columns[y]));
+      std::memcpy(out, &four, sizeof four);
     }
   }
 }
 
-// Dequantizes the 8 block rows into 16-bit lanes; false when a product leaves 16 bits.
+// Dequantizes the first rowCount block rows into 16-bit lanes; false when a
+// product leaves 16 bits.
+template <int rowCount>
 [[gnu::always_inline]] inline bool dequantize(const Coef* block, const int16_t* multipliers, V* rows) {
   V lost = _mm_setzero_si128(); // high halves that are not the sign of the low half
-  for (int v = 0; v < kDctSize; ++v) {
+  for (int v = 0; v < rowCount; ++v) {
     const V c = _mm_loadu_si128(reinterpret_cast<const V*>(block + v * kDctSize));
     const V q = _mm_loadu_si128(reinterpret_cast<const V*>(multipliers + v * kDctSize));
     rows[v] = _mm_mullo_epi16(c, q);
@@ -136,11 +149,74 @@ template <int W>
   return allZero(lost);
 }
 
+// Clears the coefficients a reduced member does not read: those beyond the
+// first `columns` of a row and the rows beyond the first `rowCount`.
+template <int columns, int rowCount>
+[[gnu::always_inline]] inline void keepInputs(V* rows) {
+  if constexpr (columns < kLanes) {
+    const V keep = _mm_srli_si128(_mm_set1_epi8(-1), 2 * (kLanes - columns));
+    for (int v = 0; v < rowCount; ++v) rows[v] = _mm_and_si128(rows[v], keep);
+  }
+  for (int v = rowCount; v < kDctSize; ++v) rows[v] = _mm_setzero_si128();
+}
+
 // True when only the DC coefficient is non-zero.
 [[gnu::always_inline]] inline bool onlyDc(const V* rows) {
   V ac = _mm_andnot_si128(_mm_cvtsi32_si128(0xFFFF), rows[0]);
   for (int v = 1; v < kDctSize; ++v) ac = _mm_or_si128(ac, rows[v]);
   return allZero(ac);
+}
+
+// The 4x4 member in 4 lanes of 32 bits: the two passes of kernelLanes<4> on
+// the 16 inputs alone, each 4x4 transposition done by unpacking. False when
+// a work value leaves 16 bits (nothing is written then).
+[[gnu::always_inline]] inline bool block4x4(const V* rows, SampleRows outputRows, uint32_t outputColumn) {
+  const V rounding = _mm_set1_epi32(int32_t(idct::kPass1Round));
+  const V p02 = _mm_unpacklo_epi16(rows[0], rows[2]); // (F(u, 0), F(u, 2)) in lane u
+  const V p13 = _mm_unpacklo_epi16(rows[1], rows[3]); // (F(u, 1), F(u, 3)) in lane u
+  V work[4];                                          // work[y]: row y of the work array, lane u
+  for (int y = 0; y < 2; ++y) {
+    const V even = _mm_add_epi32(_mm_madd_epi16(p02, pairOf<4>(y, 0)), rounding);
+    const V odd = _mm_madd_epi16(p13, pairOf<4>(y, 1));
+    work[y] = _mm_srai_epi32(_mm_add_epi32(even, odd), idct::kPass1Shift);
+    work[3 - y] = _mm_srai_epi32(_mm_sub_epi32(even, odd), idct::kPass1Shift);
+  }
+  const V w01 = _mm_packs_epi32(work[0], work[1]), w23 = _mm_packs_epi32(work[2], work[3]);
+  // A value that saturated differs from its 32-bit source.
+  const V back = _mm_or_si128(_mm_or_si128(_mm_xor_si128(_mm_srai_epi32(_mm_unpacklo_epi16(w01, w01), 16), work[0]),
+                                           _mm_xor_si128(_mm_srai_epi32(_mm_unpackhi_epi16(w01, w01), 16), work[1])),
+                              _mm_or_si128(_mm_xor_si128(_mm_srai_epi32(_mm_unpacklo_epi16(w23, w23), 16), work[2]),
+                                           _mm_xor_si128(_mm_srai_epi32(_mm_unpackhi_epi16(w23, w23), 16), work[3])));
+  if (!allZero(back)) return false;
+  // (w(y, 0), w(y, 2)) and (w(y, 1), w(y, 3)) in lane y.
+  constexpr int kEvenOdd16 = _MM_SHUFFLE(3, 1, 2, 0); // 16-bit order 0 2 1 3 in each half
+  constexpr int kEvenOdd32 = _MM_SHUFFLE(3, 1, 2, 0); // 32-bit order 0 2 1 3
+  const V a = _mm_shuffle_epi32(_mm_shufflehi_epi16(_mm_shufflelo_epi16(w01, kEvenOdd16), kEvenOdd16), kEvenOdd32);
+  const V b = _mm_shuffle_epi32(_mm_shufflehi_epi16(_mm_shufflelo_epi16(w23, kEvenOdd16), kEvenOdd16), kEvenOdd32);
+  const V q02 = _mm_unpacklo_epi64(a, b), q13 = _mm_unpackhi_epi64(a, b);
+  const V bias = _mm_set1_epi32(kRowPassBias);
+  const V mask = _mm_set1_epi32(idct::kRangeMask);
+  const V offset = _mm_set1_epi32(idct::kRangeBaseOffset);
+  const auto limited = [&](V v) {
+    return _mm_sub_epi32(_mm_and_si128(_mm_srai_epi32(v, idct::kFinalShift), mask), offset);
+  };
+  V columns[4]; // columns[x]: sample x of rows 0..3 before clamping
+  for (int x = 0; x < 2; ++x) {
+    const V even = _mm_add_epi32(_mm_madd_epi16(q02, pairOf<4>(x, 0)), bias);
+    const V odd = _mm_madd_epi16(q13, pairOf<4>(x, 1));
+    columns[x] = limited(_mm_add_epi32(even, odd));
+    columns[3 - x] = limited(_mm_sub_epi32(even, odd));
+  }
+  const V t0 = _mm_unpacklo_epi32(columns[0], columns[1]), t1 = _mm_unpacklo_epi32(columns[2], columns[3]);
+  const V t2 = _mm_unpackhi_epi32(columns[0], columns[1]), t3 = _mm_unpackhi_epi32(columns[2], columns[3]);
+  const V r01 = _mm_packs_epi32(_mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1));
+  const V r23 = _mm_packs_epi32(_mm_unpacklo_epi64(t2, t3), _mm_unpackhi_epi64(t2, t3));
+  V samples = _mm_packus_epi16(r01, r23); // rows 0..3, 4 bytes each
+  for (int y = 0; y < 4; ++y, samples = _mm_srli_si128(samples, 4)) {
+    const int32_t four = _mm_cvtsi128_si32(samples);
+    std::memcpy(outputRows[y] + outputColumn, &four, sizeof four);
+  }
+  return true;
 }
 
 // The flat block of a DC-only input, computed as both passes would.
@@ -157,14 +233,22 @@ template <int W, int H>
                                                     const Coef* block, SampleRows outputRows, uint32_t outputColumn) {
   const auto* table = static_cast<const DctMultipliers*>(component->dctTable);
   V rows[kDctSize];
-  if (table->narrowExact && dequantize(block, table->narrow, rows)) {
+  if (table->narrowExact && dequantize<idct::inputsOf(H)>(block, table->narrow, rows)) {
+    keepInputs<idct::inputsOf(W), idct::inputsOf(H)>(rows);
     if (onlyDc(rows)) {
       flatBlock<W, H>(int16_t(_mm_cvtsi128_si32(rows[0])), outputRows, outputColumn);
       return;
     }
-    V work[H];
+    if constexpr (W == 4 && H == 4) {
+      if (block4x4(rows, outputRows, outputColumn)) return;
+      accurateMember<W, H>(session, component, block, outputRows, outputColumn);
+      return;
+    }
+    V work[groupedSize(H)] = {};
     if (columnPass<H>(rows, work)) {
-      for (int group = 0; group < H; group += kLanes) rowPass<W>(work + group, outputRows + group, outputColumn);
+      constexpr int rowsOfGroup = H < kLanes ? H : kLanes;
+      for (int group = 0; group < H; group += kLanes)
+        rowPass<W, rowsOfGroup>(work + group, outputRows + group, outputColumn);
       return;
     }
   }
@@ -198,6 +282,9 @@ InverseTransform findVectorInverseTransform(int width, int height) {
   if (width == 16 && height == 16) return memberFor<16, 16>(build);
   if (width == 16 && height == 8) return memberFor<16, 8>(build);
   if (width == 8 && height == 16) return memberFor<8, 16>(build);
+  if (width == 4 && height == 4) return memberFor<4, 4>(build);
+  if (width == 8 && height == 4) return memberFor<8, 4>(build);
+  if (width == 4 && height == 8) return memberFor<4, 8>(build);
 #else
   (void)width;
   (void)height;

@@ -42,6 +42,7 @@ struct DecoderMainController {
   // Delivers output rows into outputRows from *outRowCounter up to outRowsAvailable.
   void (*processData)(DecompressSession* session, SampleRows outputRows, uint32_t* outRowCounter,
                       uint32_t outRowsAvailable);
+  void (*finishThreads)(DecompressSession* session); // ends and joins a worker thread; null when there is none
 };
 
 struct DecoderPostController {
@@ -60,6 +61,8 @@ void initUpsampler(DecompressSession* session);
 void initMergedUpsampler(DecompressSession* session);
 void initColorDeconverter(DecompressSession* session);
 void initMainController(DecompressSession* session, bool needFullBuffer);
+// The main controller with a worker thread that makes the iMCU rows (main_pipeline.cpp).
+void initPipelinedMainController(DecompressSession* session);
 void initPostController(DecompressSession* session, bool needFullBuffer);
 
 // Looks up the member for an output size; null when the family has none.

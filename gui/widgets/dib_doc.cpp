@@ -1,156 +1,106 @@
 // SPDX-License-Identifier: MIT
-// The image document: loading, the bitmap, Save Frame As and the drop options.
+// The image document: its name, settings and frame, the bitmap it holds,
+// and Save Frame As. Loading and turning have files of their own.
 #include "gui/widgets/dib_doc.h"
 
-#include <QFileInfo>
-#include <QMdiSubWindow>
-
-#include <algorithm>
 #include <climits>
-#include <cstdio>
+#include <filesystem>
 #include <string>
 
-#include "gui/widgets/dib_view.h"
 #include "gui/widgets/qt_bitmap.h"
 #include "pixels/bitmap_load_job.h"
-#include "pixels/bitmap_loader.h"
 #include "pixels/packed_bitmap.h"
-#include "platform/message_box.h"
+#include "platform/widgets/qt_file_names.h"
 #include "platform/widgets/qt_wait_cursor.h"
 #include "project/save_frame.h"
-#include "transform/drivers.h"
 
 namespace {
 
 constexpr const char* kTooLarge = "Image is too large";  // a bitmap no image has
-constexpr const char* kCannotLoad = "Cannot load image"; // the file gave no bitmap
 constexpr const char* kCannotSave = "Cannot save image"; // a step of Save Frame As failed
 constexpr const char* kPastedImage =
     "This image was pasted from the clipboard and has no JPEG file on disk. Quiltkit saves frames of JPEG "
     "files only; the file on disk was left as it is.";
-constexpr const char* kReloadQuestion = "\n\nReload it from the disk?";
-constexpr const char* kDamagedQuestion = "%1 is damaged: %2\n\nWrite the frame anyway, with the damaged blocks grey?";
 constexpr const char* kDamagedMark = " [damaged]"; // after the title of a damaged document's windows
 constexpr const char* kNewDocumentName = "JPG";    // new documents are JPG1, JPG2, ...
-constexpr const char* kSaveChanges = "Save changes to %1?";
-constexpr const char* kLeaveFrame = "The frame of %1 is not saved. Show the next photo anyway?";
-constexpr int kLogo = 0; // drop path index of the logo
+constexpr int kLogo = 0;                           // drop path index of the logo
 
 int newDocumentCount = 0; // documents made by File New so far
 
+// The failure a document action ends with.
+DocumentResult failed(const char* text) { return {false, {platform::Message{text, "", {}}}}; }
+
 } // namespace
+
+std::shared_ptr<CDibDoc> CDibDoc::create(const gui::DocumentOptions& options) {
+  // Deleted from the event loop: the last view may go while the document is still at work.
+  return std::shared_ptr<CDibDoc>(new CDibDoc(options), [](CDibDoc* doc) { doc->deleteLater(); });
+}
 
 CDibDoc::CDibDoc(const gui::DocumentOptions& options)
     : m_bDropLogo(options.DropLogo), m_nDropLegend(options.DropLegend), m_options(options) {}
 
 CDibDoc::~CDibDoc() {
-  m_pLoadJob.reset(); // cancels and joins the worker before anything else goes
+  m_loadJob.reset(); // cancels and joins the worker before anything else goes
   freeBitmap();
 }
 
-void CDibDoc::setFilePath(const QString& path) {
-  m_strPathName = QFileInfo(path).absoluteFilePath();
-  m_strTitle = QFileInfo(path).fileName();
-  updateViewTitles();
-  emit filePathChanged(m_strPathName);
+QString CDibDoc::filePath() const { return platform::decodeFileName(m_path); }
+
+void CDibDoc::setFilePath(const std::string& path) {
+  const std::filesystem::path absolute = std::filesystem::absolute(path).lexically_normal();
+  m_path = absolute.string();
+  m_title = platform::decodeFileName(absolute.filename().string());
+  emit titleChanged();
+  emit filePathChanged(filePath());
 }
 
-void CDibDoc::updateViews() {
-  for (CDibView* view : m_views) view->viewport()->update();
+QString CDibDoc::windowTitle(int index, int count) const {
+  const QString mark = isDamaged() ? kDamagedMark : "";
+  return (count == 1 ? m_title : QString("%1:%2").arg(m_title).arg(index + 1)) + mark;
 }
 
 void CDibDoc::setOptions(const gui::DocumentOptions& options) {
   m_options = options;
-  updateViews();
+  emit optionsChanged();
 }
 
-void CDibDoc::makeEmpty() { m_strTitle = QString("%1%2").arg(kNewDocumentName).arg(++newDocumentCount); }
-
-bool CDibDoc::openFile(const QString& path, QSize fitRoom) {
-  cancelLoad();
-  pixels::BitmapLoadResult loaded;
-  {
-    platform::WaitCursor wait;
-    const QByteArray file = path.toLocal8Bit();
-    m_fileIdentity = project::readFileIdentity(file.constData()); // before the decoder reads it
-    loaded = pixels::LoadBitmap(file.constData(), {fitRoom.width(), fitRoom.height()});
-    pixels::showLoadFailure(loaded);
-    if (loaded.imageWidth > 0) { // the decoder started
-      m_nBlockWidth = loaded.blockWidth;
-      m_nBlockHeight = loaded.blockHeight;
-    }
-    m_damage = QString::fromStdString(loaded.damage);
-    ReplaceBitmap(loaded.bitmap);
-    if (loaded.bitmap != nullptr) {
-      m_nBitmapScale = loaded.scale;
-      m_nImageWidth = loaded.imageWidth; // kept by InitBitmapData while the bitmap is scaled
-      m_nImageHeight = loaded.imageHeight;
-    }
-    InitBitmapData();
-    if (m_hBitmap != nullptr && m_options.applyExifOrientation)
-      orientBitmap(transform::orientationKind(transform::fileOrientationTag(file.constData())));
-  }
-  if (m_hBitmap == nullptr) {
-    platform::messageBox(kCannotLoad, "", platform::MessageIcon::Information);
-    return false;
-  }
-  setFilePath(path);
-  setModified(false);
-  if (m_nBitmapScale > 1) startFullLoad();
-  return true;
+void CDibDoc::setFrame(const transform::FrameRect& frame) {
+  if (frame == m_frame) return;
+  m_frame = frame;
+  emit frameChanged();
 }
 
-void CDibDoc::startFullLoad() {
-  const int load = ++m_nLoadCount;
-  m_pLoadJob = std::make_unique<pixels::BitmapLoadJob>(m_strPathName.toLocal8Bit().toStdString(), [this, load] {
-    // On the worker thread: the result is taken on the document's thread
-    // (the call is dropped when the document is deleted first).
-    QMetaObject::invokeMethod(
-        this,
-        [this, load] {
-          if (load == m_nLoadCount && m_pLoadJob != nullptr) takeFullBitmap();
-        },
-        Qt::QueuedConnection);
-  });
-  emit loadingChanged(true);
+transform::OrientedImage CDibDoc::orientedImage() const {
+  const bool swapped = transform::swapsAxes(m_orientation);
+  return {m_orientation, swapped ? m_nImageHeight : m_nImageWidth, swapped ? m_nImageWidth : m_nImageHeight};
 }
 
-void CDibDoc::takeFullBitmap() {
-  pixels::BitmapLoadResult loaded = m_pLoadJob->take();
-  m_pLoadJob.reset();
-  if (loaded.bitmap == nullptr) {
-    pixels::showLoadFailure(loaded); // the scaled bitmap stays
-  } else {
-    if (!loaded.damage.empty() && !isDamaged()) {
-      m_damage = QString::fromStdString(loaded.damage);
-      updateViewTitles();
-    }
-    installBitmap(turnedToShown(loaded.bitmap)); // in the orientation the scaled one is shown in
-    m_nBitmapScale = 1;
-    InitBitmapData();
-  }
-  emit loadingChanged(false);
+transform::FrameRecord CDibDoc::frame() const {
+  const transform::OrientedImage image = orientedImage();
+  return {.region = m_frame,
+          .orientation = image.orientation,
+          .imageWidth = image.width,
+          .imageHeight = image.height,
+          .blockWidth = m_nBlockWidth,
+          .blockHeight = m_nBlockHeight};
 }
 
-bool CDibDoc::waitForFullBitmap() {
-  if (m_pLoadJob == nullptr) return m_nBitmapScale == 1;
-  {
-    platform::WaitCursor wait;
-    takeFullBitmap();
-  }
-  return m_nBitmapScale == 1;
-}
+transform::GridAxis CDibDoc::gridAcross() const { return orientedImage().gridAcross(m_nBlockWidth, m_nBlockHeight); }
+transform::GridAxis CDibDoc::gridDown() const { return orientedImage().gridDown(m_nBlockWidth, m_nBlockHeight); }
+
+void CDibDoc::makeEmpty() { m_title = QString("%1%2").arg(kNewDocumentName).arg(++newDocumentCount); }
 
 void CDibDoc::cancelLoad() {
-  if (m_pLoadJob == nullptr) return;
-  m_pLoadJob.reset();
+  if (m_loadJob == nullptr) return;
+  m_loadJob.reset();
   emit loadingChanged(false);
 }
 
 void CDibDoc::freeBitmap() {
   m_storedRows = QImage();
-  if (m_pPacked != nullptr) platform::globalUnlock(m_hBitmap);
-  m_pPacked = nullptr;
+  if (m_packed != nullptr) platform::globalUnlock(m_hBitmap);
+  m_packed = nullptr;
   platform::globalFree(m_hBitmap);
   m_hBitmap = nullptr;
 }
@@ -159,27 +109,31 @@ void CDibDoc::ReplaceBitmap(platform::GlobalHandle bitmap) {
   cancelLoad(); // a pasted or reloaded bitmap replaces the one still loading
   freeBitmap();
   m_hBitmap = bitmap;
-  m_nBitmapScale = 1;
+  m_bitmapScale = 1;
   m_orientation = transform::TransformNone; // a new bitmap is shown as it comes
   m_history.clear();                        // the steps were of the picture before
   emit historyChanged();
   emit orientationChanged();
 }
 
-void CDibDoc::InitBitmapData() {
+void CDibDoc::installBitmap(platform::GlobalHandle bitmap) {
+  freeBitmap();
+  m_hBitmap = bitmap;
+}
+
+DocumentResult CDibDoc::InitBitmapData() {
   m_pPalette.clear();
-  if (m_hBitmap == nullptr) return;
+  if (m_hBitmap == nullptr) return {};
   const auto* packed = static_cast<const uint8_t*>(platform::globalLock(m_hBitmap));
-  m_pPacked = packed;
-  const bool fits = packed != nullptr && pixels::BitmapFits(packed, platform::globalSize(m_hBitmap));
+  m_packed = packed;
+  const bool fits = packed != nullptr && pixels::bitmapFits(packed, platform::globalSize(m_hBitmap));
   if (fits && (pixels::BitmapWidth(packed) > INT_MAX || pixels::BitmapHeight(packed) > INT_MAX)) {
     freeBitmap(); // top-down rows, or a size no image has
-    platform::messageBox(kTooLarge, "", platform::MessageIcon::Information);
     emit bitmapChanged();
-    return;
+    return failed(kTooLarge);
   }
   if (fits) {
-    if (m_nBitmapScale == 1) { // a scaled bitmap keeps the image size of the file's header
+    if (m_bitmapScale == 1) { // a scaled bitmap keeps the image size of the file's header
       m_nImageWidth = int(pixels::BitmapWidth(packed));
       m_nImageHeight = int(pixels::BitmapHeight(packed));
     }
@@ -188,120 +142,41 @@ void CDibDoc::InitBitmapData() {
   }
   if (m_storedRows.isNull()) freeBitmap(); // a bitmap that cannot be shown is dropped silently
   emit bitmapChanged();
+  return {};
 }
 
-bool CDibDoc::fileStillShown() {
-  if (!m_fileIdentity.known) return true;
-  const std::string path = m_strPathName.toStdString();
+project::FileState CDibDoc::fileState(std::string* message) const {
+  if (!m_fileIdentity.known) return project::FileState::Same;
   int error = 0;
-  const project::FileState state = project::checkFileIdentity(path, m_fileIdentity, &error);
-  if (state == project::FileState::Same) return true;
-  const std::string text = project::fileStateMessage(path, state, error);
-  if (state == project::FileState::Unreadable) {
-    platform::messageBox(text.c_str(), "", platform::MessageIcon::Warning);
-    return false;
-  }
-  const std::string question = text + kReloadQuestion;
-  if (platform::messageBoxAsk(question.c_str(), "", platform::MessageIcon::Warning, platform::MessageButtons::YesNo) ==
-      platform::MessageAnswer::Yes)
-    openFile(m_strPathName);
-  return false;
+  const project::FileState state = project::checkFileIdentity(m_path, m_fileIdentity, &error);
+  if (state != project::FileState::Same && message != nullptr)
+    *message = project::fileStateMessage(platform::decodeFileName(m_path).toStdString(), state, error);
+  return state;
 }
 
-bool CDibDoc::writeDespiteDamage() {
-  if (!isDamaged()) return true;
-  const QByteArray question = QString(kDamagedQuestion).arg(m_strTitle, m_damage).toUtf8();
-  return platform::messageBoxAsk(question.constData(), "", platform::MessageIcon::Warning,
-                                 platform::MessageButtons::YesNo) == platform::MessageAnswer::Yes;
-}
-
-bool CDibDoc::saveFrame(const QString& path) {
-  if (isModified()) { // the shown bitmap came from the clipboard, not from the file
-    platform::messageBox(kPastedImage, "", platform::MessageIcon::Information);
-    return false;
-  }
-  if (!fileStillShown()) return false;
-  transform::WriteOptions writeOptions = m_options.write;
-  if (isDamaged()) {
-    writeOptions.acceptDamaged = writeDespiteDamage();
-    if (!writeOptions.acceptDamaged) {
-      platform::messageBox(kCannotSave, "", platform::MessageIcon::Information);
-      return false;
-    }
-  }
+DocumentResult CDibDoc::saveFrame(const std::string& destination, bool acceptDamaged) {
+  if (isModified()) return failed(kPastedImage); // the shown bitmap came from the clipboard, not from the file
   bool ok;
+  std::string reason;
   {
     platform::WaitCursor wait;
-    project::FrameCut cut{.source = m_strPathName.toStdString(), .frame = frame()};
+    project::FrameCut cut{.source = m_path, .frame = frame()};
     // The saved frame has the grid as shown.
     const int blockWidth = cut.frame.gridAcross().block, blockHeight = cut.frame.gridDown().block;
     if (m_bDropLogo) cut.logo = gui::dropFileFor(m_options, kLogo, blockWidth, blockHeight);
     if (m_nDropLegend > 0) cut.legend = gui::dropFileFor(m_options, m_nDropLegend, blockWidth, blockHeight);
     // What is saved is what was shown: upright, with a thumbnail of the frame.
+    transform::WriteOptions writeOptions = m_options.write;
+    writeOptions.acceptDamaged = acceptDamaged;
     writeOptions.uprightTag = true;
     writeOptions.thumbnail = transform::ThumbnailPolicy::Remake;
-    ok = project::saveFrame(cut, path.toStdString(), writeOptions);
+    ok = project::saveFrame(cut, destination, writeOptions, &reason);
   }
   setModified(false);
-  if (!ok) platform::messageBox(kCannotSave, "", platform::MessageIcon::Information);
-  if (ok) m_history.setClean(); // the frame as it stands is saved
-  return ok;
-}
-
-bool CDibDoc::maybeSave() {
-  if (!isModified()) return true;
-  const QByteArray question = QString(kSaveChanges).arg(m_strTitle).toUtf8();
-  switch (platform::messageBoxAsk(question.constData(), "", platform::MessageIcon::Warning,
-                                  platform::MessageButtons::YesNoCancel)) {
-    case platform::MessageAnswer::Yes: return saveFrame(m_strPathName);
-    case platform::MessageAnswer::No: return true;
-    default: return false;
-  }
-}
-
-bool CDibDoc::mayLeaveFrame() {
-  if (m_history.isClean()) return true;
-  const QByteArray question = QString(kLeaveFrame).arg(m_strTitle).toUtf8();
-  return platform::messageBoxAsk(question.constData(), "", platform::MessageIcon::Warning,
-                                 platform::MessageButtons::YesNo) == platform::MessageAnswer::Yes;
-}
-
-void CDibDoc::close() {
-  if (!maybeSave()) return;
-  setModified(false); // answered: the views close without asking again
-  const std::vector<CDibView*> views = m_views;
-  for (CDibView* view : views)
-    if (auto* window = qobject_cast<QMdiSubWindow*>(view->parentWidget())) window->close();
-}
-
-void CDibDoc::addView(CDibView* view) {
-  m_views.push_back(view);
-  m_viewKeys.push_back(m_nNextViewKey++);
-  updateViewTitles();
-}
-
-void CDibDoc::updateViewTitles() {
-  const QString mark = isDamaged() ? kDamagedMark : "";
-  for (size_t i = 0; i < m_views.size(); ++i)
-    m_views[i]->setWindowTitle((m_views.size() == 1 ? m_strTitle : QString("%1:%2").arg(m_strTitle).arg(i + 1)) + mark);
-}
-
-int CDibDoc::viewKey(const CDibView* view) const {
-  for (size_t i = 0; i < m_views.size(); ++i)
-    if (m_views[i] == view) return m_viewKeys[i];
-  return -1;
-}
-
-void CDibDoc::removeView(CDibView* view) {
-  const int key = viewKey(view);
-  if (key >= 0) {
-    m_history.forgetView(key); // the frame its steps would put back is gone
-    m_viewKeys.erase(m_viewKeys.begin() + (std::find(m_views.begin(), m_views.end(), view) - m_views.begin()));
-    std::erase(m_views, view);
+  if (ok) {
+    m_history.setClean(); // the frame as it stands is saved
     emit historyChanged();
+    return {};
   }
-  updateViewTitles();
-  if (!m_views.empty()) return;
-  emit closed();
-  deleteLater();
+  return {false, {platform::Message{std::string(kCannotSave) + ":\n" + reason, "", platform::MessageIcon::Error}}};
 }

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The document of one opened JPEG file: its display bitmap, block grid step,
-// frame and drop options; saving it is Save Frame As, a lossless crop of the
-// file on disk with the logo and legend dropped in.
+// frame, orientation and drop options; saving it is Save Frame As, a
+// lossless crop of the file on disk with the logo and legend dropped in.
+//
+// The document knows no view and shows nothing: it announces what changed
+// through its signals, and an action that fails returns the messages that
+// say why, for the window that asked to show.
 #pragma once
 
 #include <QImage>
@@ -11,37 +15,53 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "pixels/bitmap_loader.h"
 #include "gui/document_options.h"
 #include "gui/edit_history.h"
 #include "platform/global_memory.h"
+#include "platform/message.h"
 #include "project/file_identity.h"
 #include "transform/frame_record.h"
 #include "transform/orientation.h"
 
-class CDibView;
+class QEventLoop;
+
 namespace pixels {
 class BitmapLoadJob;
 }
 
-class CDibDoc : public QObject {
+// What a document action came to: done, or not with the messages that say
+// why (in the order the window that asked shows them).
+struct DocumentResult {
+  bool done = true;                        // the action did what it was asked
+  std::vector<platform::Message> messages; // to be shown, even when done
+  explicit operator bool() const { return done; }
+};
+
+class CDibDoc : public QObject, public std::enable_shared_from_this<CDibDoc> {
   Q_OBJECT
 
  public:
-  explicit CDibDoc(const gui::DocumentOptions& options = {});
+  // A document owned by the views that show it: the last one to go deletes
+  // it (later, from the event loop).
+  static std::shared_ptr<CDibDoc> create(const gui::DocumentOptions& options = {});
   ~CDibDoc() override;
 
-  // The full path of the opened file (empty for a new document) and the
-  // file name shown in captions.
-  const QString& filePath() const { return m_strPathName; }
-  void setFilePath(const QString& path);
-  const QString& title() const { return m_strTitle; }
+  // The full path of the opened file as the file system names it (empty
+  // for a new document), as Qt shows it, and the file name shown in captions.
+  const std::string& path() const { return m_path; }
+  QString filePath() const;
+  void setFilePath(const std::string& path);
+  const QString& title() const { return m_title; }
+  // The caption of the document's windows: the title, ":2" for the second
+  // of several windows (index counted from 0 of `count`), " [damaged]" for a damaged file.
+  QString windowTitle(int index, int count) const;
   // Set by a paste: the bitmap no longer shows the file.
-  bool isModified() const { return m_bModified; }
-  void setModified(bool modified = true) { m_bModified = modified; }
-  // Repaints every view of the document.
-  void updateViews();
+  bool isModified() const { return m_modified; }
+  void setModified(bool modified = true) { m_modified = modified; }
 
   // The settings the document and its views follow; setting them repaints the views.
   const gui::DocumentOptions& options() const { return m_options; }
@@ -49,23 +69,31 @@ class CDibDoc : public QObject {
 
   // An empty document without image, named like "JPG1".
   void makeEmpty();
-  // Loads the file's bitmap; false (after "Cannot load image") when it cannot.
-  // With the device pixels a fitted view will offer (`fitRoom`), an image
-  // fitted at 1/2 or less is first decoded at a DCT scale that still covers
-  // the fitted size, and in full on a worker thread, swapped in when done.
-  bool openFile(const QString& path, QSize fitRoom = {});
+  // Loads the file's bitmap; not done ("Cannot load image", after the
+  // loader's own message) when it cannot. With the device pixels a fitted
+  // view will offer (`fitRoom`), an image fitted at 1/2 or less is first
+  // decoded at a DCT scale that still covers the fitted size, and in full
+  // on a worker thread, swapped in when done (loadFailed tells a failure).
+  // The first decode runs on a worker thread too while events go on
+  // (openingStarted, openingEnded); cancelOpening ends it not done.
+  DocumentResult openFile(const std::string& path, QSize fitRoom = {});
+  // Stops the decode of a running openFile, which then returns not done
+  // and without messages (a progress dialog's Cancel).
+  void cancelOpening();
   // Whether the full-size bitmap is still being decoded (loadingChanged tells).
-  bool isLoading() const { return m_pLoadJob != nullptr; }
+  bool isLoading() const { return m_loadJob != nullptr; }
   // Waits, with the wait cursor, for a running load to bring the full
   // bitmap; false when it failed (the scaled bitmap stays).
   bool waitForFullBitmap();
-  // Save Frame As onto `path`: the frame of the file on disk, logo and legend
-  // dropped in. The destination is replaced only when every step succeeded.
-  bool saveFrame(const QString& path);
+  // Save Frame As onto `path`: the frame of the file on disk, logo and
+  // legend dropped in, written even from a damaged file when
+  // `acceptDamaged`. The destination is replaced only when every step
+  // succeeded. Not done for a pasted image or a failed step.
+  DocumentResult saveFrame(const std::string& destination, bool acceptDamaged = false);
 
   // Recomputes the palette and the image size from the bitmap; drops a
-  // bitmap that is top-down ("Image is too large") or cannot be shown.
-  void InitBitmapData();
+  // bitmap that is top-down ("Image is too large", returned) or cannot be shown.
+  DocumentResult InitBitmapData();
   // Frees the bitmap and takes `bitmap` instead (paste).
   void ReplaceBitmap(platform::GlobalHandle bitmap);
   bool hasBitmap() const { return m_hBitmap != nullptr; }
@@ -73,51 +101,56 @@ class CDibDoc : public QObject {
   // document keeps this bitmap; null without one.
   const QImage& storedRows() const { return m_storedRows; }
   // The locked packed bitmap, or null.
-  const uint8_t* packedBitmap() const { return m_pPacked; }
+  const uint8_t* packedBitmap() const { return m_packed; }
   // What views paint: the stored rows and how many image pixels (across and
   // down) one of their pixels covers, 1 once the full bitmap is there.
   struct PaintedBitmap {
     const QImage& rows; // as storedRows()
     int scale;          // image pixels per bitmap pixel: 1, 2, 4 or 8
   };
-  PaintedBitmap paintedBitmap() const { return {m_storedRows, m_nBitmapScale}; }
+  PaintedBitmap paintedBitmap() const { return {m_storedRows, m_bitmapScale}; }
 
   // The file as it was loaded, and the decoder's first warning about lost
   // data while loading it (empty for an intact file).
   const project::FileIdentity& fileIdentity() const { return m_fileIdentity; }
   const QString& damage() const { return m_damage; }
   bool isDamaged() const { return !m_damage.isEmpty(); }
-  // Whether the file on disk still is the one shown; when it changed, the
-  // user is told and may reload it, when it is gone or unreadable, told why.
-  // False means: cut nothing from it now.
-  bool fileStillShown();
-  // For a damaged file: names the damage and asks whether to write anyway,
-  // with the damaged blocks grey (No is the default). True for an intact file.
-  bool writeDespiteDamage();
+  // Whether the file on disk is still the one shown (Same), or what became of it.
+  project::FileState fileState(std::string* message) const;
 
   // The frame as the active editor of a view last left it, in image pixels as shown.
-  void setFrame(const transform::FrameRect& frame) { m_frame = frame; }
+  void setFrame(const transform::FrameRect& frame);
   // That frame with the image it lies on: what Save Frame As cuts and Add Frame records.
   transform::FrameRecord frame() const;
 
   // The orientation the image is shown and its frames saved in. Setting it
-  // turns the bitmap (every view shows it so) and carries each view's frame
-  // over to the same part of the picture as far as the new grid allows; a
-  // bitmap that cannot be turned (an odd pasted one) stays as it is.
+  // turns the bitmap (turned tells the views, which carry their frames
+  // over to the same part of the picture); a bitmap that cannot be turned
+  // (an odd pasted one) stays as it is.
   transform::Orientation orientation() const { return m_orientation; }
   void setOrientation(transform::Orientation orientation);
   // Whether the bitmap can be turned (the loader's always can).
   bool canTurn() const;
-  // Applies `step` (a turn or a flip) to what is shown, one step to undo named `kind`.
-  void turn(transform::Orientation step, gui::EditKind kind);
+  // Applies `step` (a turn or a flip) to what is shown.
+  void turn(transform::Orientation step) { setOrientation(transform::composeOrientation(m_orientation, step)); }
 
-  // Undo and Redo: the frame changes of the views and the turns of the picture.
+  // Undo and Redo: the frame changes of the views and the turns of the
+  // picture. Each view's steps carry the number newViewKey gave it.
   const gui::EditHistory& history() const { return m_history; }
-  // A view finished a change of its frame.
-  void recordEdit(const CDibView* view, const gui::FrameEdit& edit);
-  // Takes back the last change, or does again the last one taken back.
+  int newViewKey() { return m_nextViewKey++; }
+  // A view closed: its steps go (the frame they would put back is gone).
+  void forgetView(int viewKey);
+  // A view finished a change of its frame, or a turn changed the picture.
+  void recordEdit(int viewKey, const gui::FrameEdit& edit);
+  void recordStep(const gui::EditStep& step);
+  // Takes back the last step, or does again the last one taken back: the
+  // orientation is set here, the frame put back by the view whose step it
+  // was (frameRestored).
   void undo();
   void redo();
+  // Whether the frame or the orientation changed since the photo was
+  // opened or its frame last saved.
+  bool hasUnsavedFrame() const { return !m_history.isClean(); }
   // The image as stored in the file, with the orientation it is shown in.
   transform::OrientedImage orientedImage() const;
   // The block grid as shown (and as the saved frame will have it).
@@ -127,23 +160,6 @@ class CDibDoc : public QObject {
   // The drop options of this document (the Options menu).
   void toggleDropLogo() { m_bDropLogo ^= 1; }
   void setDropLegend(int legend) { m_nDropLegend = legend; }
-  // Closes every window of the document (after asking about a modified one).
-  void close();
-  // Asks whether to save a modified document; false when the user cancels.
-  bool maybeSave();
-  // Before another photo replaces this one: asks whether to leave a frame
-  // changed since the photo was opened or its frame last saved; false when
-  // the user stays.
-  bool mayLeaveFrame();
-
-  // Views of the document; the last view to leave closes it.
-  const std::vector<CDibView*>& views() const { return m_views; }
-  void addView(CDibView* view);
-  void removeView(CDibView* view);
-  // The number a view's steps carry in the history (views come and go), -1 for none.
-  int viewKey(const CDibView* view) const;
-  // Titles the views: the file name alone for one view, "name:1", "name:2"... for more.
-  void updateViewTitles();
 
   int m_nBlockWidth = 8;                      // horizontal block grid step, pixels
   int m_nBlockHeight = 8;                     // vertical block grid step, pixels
@@ -152,35 +168,53 @@ class CDibDoc : public QObject {
   int m_nDropLegend = 0;                      // legend 1..3 to drop into saved frames, 0 none
   platform::GlobalHandle m_hBitmap = nullptr; // the packed display bitmap, or null
   std::vector<uint32_t> m_pPalette;           // colours of the bitmap's colour table; empty when it has none
-  int m_nImageWidth = 1;                      // image width, pixels (the bitmap's times m_nBitmapScale)
+  int m_nImageWidth = 1;                      // image width, pixels (the bitmap's times m_bitmapScale)
   int m_nImageHeight = 1;                     // image height, pixels
-  int m_nBitmapScale = 1;                     // image pixels per bitmap pixel; above 1 while the full one loads
 
  signals:
-  // The bitmap was replaced or dropped.
+  // The bitmap was loaded, replaced or dropped.
   void bitmapChanged();
   // The orientation changed (the bitmap too).
   void orientationChanged();
-  // The document now shows the file at `path` (for the recent-file list).
-  void filePathChanged(const QString& path);
-  // The last view left: the document is closed and about to be deleted.
-  void closed();
-  // A load of the full bitmap started (true) or ended, done or cancelled (false).
-  void loadingChanged(bool loading);
+  // The bitmap was turned from `previous` to the current orientation: views carry their frames over.
+  void turned(transform::Orientation previous);
+  // The frame changed.
+  void frameChanged();
+  // Undo or Redo puts back `frame` (image pixels as shown) in the view numbered `viewKey`.
+  void frameRestored(int viewKey, const transform::FrameRect& frame);
   // A step was recorded, undone or done again, or the history was cleared.
   void historyChanged();
+  // The settings changed: views repaint.
+  void optionsChanged();
+  // The title or the damage mark of the windows changed.
+  void titleChanged();
+  // The document now shows the file at `path` (for the recent-file list).
+  void filePathChanged(const QString& path);
+  // A load of the full bitmap started (true) or ended, done or cancelled (false).
+  void loadingChanged(bool loading);
+  // The full bitmap could not be loaded (the scaled one stays): why, to be shown.
+  void loadFailed(const platform::Message& message);
+  // openFile began decoding the file named `name` on a worker thread; openingEnded follows.
+  void openingStarted(const QString& name);
+  // The decode openFile waits for ended: done, failed or cancelled.
+  void openingEnded();
 
  private:
+  explicit CDibDoc(const gui::DocumentOptions& options);
   void freeBitmap();
   // Turns the bitmap from the current orientation to `orientation`; false when it cannot.
-  bool orientBitmap(transform::Orientation orientation);
+  bool turnBitmapTo(transform::Orientation orientation);
   // Takes `bitmap` in place of the held one, keeping the load, scale and orientation.
   void installBitmap(platform::GlobalHandle bitmap);
   // A bitmap of the file as stored, turned to the orientation shown (the same one when it cannot be).
   platform::GlobalHandle turnedToShown(platform::GlobalHandle stored) const;
   // Starts decoding the full bitmap of the file on a worker thread.
   void startFullLoad();
-  // Takes the worker's result: the full bitmap, or its failure shown.
+  // Decodes the file's first bitmap on a worker thread while this one goes
+  // on with its events (openingStarted and openingEnded tell); an empty
+  // result, `cancelled` set, when cancelOpening stopped it.
+  pixels::BitmapLoadResult loadOffTheInterfaceThread(const std::string& path, QSize fitRoom, bool* cancelled);
+  // Takes the worker's result: the full bitmap, or its failure told.
   void takeFullBitmap();
   // Stops a running load (its thread ended when this returns).
   void cancelLoad();
@@ -190,17 +224,18 @@ class CDibDoc : public QObject {
   gui::DocumentOptions m_options;       // the settings handed down by the application
   project::FileIdentity m_fileIdentity; // the file as it was loaded
   QString m_damage;                     // the decoder's first warning about lost data; empty when intact
-  QString m_strPathName;                // full path of the opened file
-  QString m_strTitle;                   // file name shown in captions
-  bool m_bModified = false;             // set by a paste
-  const uint8_t* m_pPacked = nullptr;   // the locked bitmap while the document holds one
+  std::string m_path;                   // full path of the opened file, the file system's bytes
+  QString m_title;                      // file name shown in captions
+  bool m_modified = false;              // set by a paste
+  const uint8_t* m_packed = nullptr;    // the locked bitmap while the document holds one
   QImage m_storedRows;                  // the pixel rows as an image over the locked bitmap
-  std::vector<CDibView*> m_views;       // the document's views
-  std::vector<int> m_viewKeys;          // each view's number in the history, as m_views orders them
-  int m_nNextViewKey = 0;               // the number the next view takes
+  int m_bitmapScale = 1;                // image pixels per bitmap pixel; above 1 while the full one loads
   gui::EditHistory m_history;           // the frame changes and turns to undo
+  int m_nextViewKey = 0;                // the number the next view's steps carry
   transform::Orientation m_orientation = transform::TransformNone; // how the bitmap is shown (it is held turned so)
 
-  std::unique_ptr<pixels::BitmapLoadJob> m_pLoadJob; // the full bitmap's decoding, while it runs
-  int m_nLoadCount = 0;                              // loads started: tells a late report of a replaced load
+  std::unique_ptr<pixels::BitmapLoadJob> m_loadJob; // the full bitmap's decoding, while it runs
+  int m_loadCount = 0;                              // loads started: tells a late report of a replaced load
+  QEventLoop* m_openingLoop = nullptr;              // the loop openFile waits in while the worker decodes
+  bool m_openingCancelled = false;                  // cancelOpening stopped the running openFile
 };

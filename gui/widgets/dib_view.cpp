@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QCloseEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -42,34 +41,41 @@ QRegion outline(const QRect& r) {
 
 } // namespace
 
-CDibView::CDibView(CDibDoc* document) : m_pDocument(document) {
+CDibView::CDibView(std::shared_ptr<CDibDoc> document) : m_document(std::move(document)) {
   setObjectName("dibView");
+  m_viewKey = m_document->newViewKey();
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setMouseTracking(true);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent); // every pixel is painted: nothing to erase first
-  document->addView(this);                           // and titles the view
-  const gui::DocumentOptions& options = document->options();
+  setWindowTitle(m_document->windowTitle(0, 1));
+  const gui::DocumentOptions& options = m_document->options();
   if (options.DefineFrame) m_editor.applyPreset(options.m_define.m_nDefineWidth, options.m_define.m_nDefineHeight);
-  connect(document, &CDibDoc::bitmapChanged, this, [this] {
+  CDibDoc* doc = m_document.get();
+  connect(doc, &CDibDoc::bitmapChanged, this, [this] {
     m_scaledZoom = 0;
     m_scaled = QImage();
     updateScrollSizes();
     viewport()->update();
   });
-  connect(document, &CDibDoc::orientationChanged, this, &CDibView::showOrientationText);
+  connect(doc, &CDibDoc::optionsChanged, viewport(), qOverload<>(&QWidget::update));
+  connect(doc, &CDibDoc::orientationChanged, this, &CDibView::showOrientationText);
+  connect(doc, &CDibDoc::turned, this, &CDibView::carryFrameOver);
+  connect(doc, &CDibDoc::frameRestored, this, [this](int viewKey, const transform::FrameRect& frame) {
+    if (viewKey == m_viewKey) restoreFrame(frame);
+  });
   updateScrollSizes();
 }
 
-CDibView::~CDibView() { m_pDocument->removeView(this); }
+CDibView::~CDibView() { m_document->forgetView(m_viewKey); }
 
 void CDibView::syncEditor() {
-  const gui::DocumentOptions& options = m_pDocument->options();
+  const gui::DocumentOptions& options = m_document->options();
   m_editor.setRatio(gui::keptRatio(gui::ratioChoiceByKey(options.frameRatio), options.customRatio,
-                                   m_pDocument->m_nImageWidth, m_pDocument->m_nImageHeight));
+                                   m_document->m_nImageWidth, m_document->m_nImageHeight));
   m_editor.setGridSnap(options.snapInward ? transform::GridSnap::Inward : transform::GridSnap::Outward);
-  if (m_pDocument->hasBitmap())
-    m_editor.setImage(m_pDocument->m_nImageWidth, m_pDocument->m_nImageHeight, m_pDocument->gridAcross(),
-                      m_pDocument->gridDown());
+  if (m_document->hasBitmap())
+    m_editor.setImage(m_document->m_nImageWidth, m_document->m_nImageHeight, m_document->gridAcross(),
+                      m_document->gridDown());
   else
     m_editor.clearImage();
 }
@@ -80,9 +86,9 @@ gui::ViewTransform CDibView::transform() const {
 
 void CDibView::updateScrollSizes() {
   const gui::ViewTransform t = transform();
-  const bool image = m_pDocument->hasBitmap();
-  const QSize content(image ? t.screenLength(m_pDocument->m_nImageWidth) : 0,
-                      image ? t.screenLength(m_pDocument->m_nImageHeight) : 0);
+  const bool image = m_document->hasBitmap();
+  const QSize content(image ? t.screenLength(m_document->m_nImageWidth) : 0,
+                      image ? t.screenLength(m_document->m_nImageHeight) : 0);
   // Content that fits the viewport without scroll bars needs none, even while they still show.
   const QSize room = maximumViewportSize();
   const bool fits = content.width() <= room.width() && content.height() <= room.height();
@@ -117,7 +123,7 @@ void CDibView::scrollContentsBy(int, int) { viewport()->update(); }
 void CDibView::activate() {
   showZoomText();
   showOrientationText();
-  if (!m_pDocument->hasBitmap()) return;
+  if (!m_document->hasBitmap()) return;
   syncEditor(); // resolves a pending preset now that the image size is known
   handFrameToDocument();
   ShowFrameText();
@@ -137,57 +143,76 @@ void CDibView::restoreFrame(const transform::FrameRect& frame) {
 }
 
 void CDibView::applyRatio() {
-  if (!m_pDocument->hasBitmap()) return;
+  if (!m_document->hasBitmap()) return;
   syncEditor();
-  apply(m_editor.applyRatio(m_pDocument->options().m_bEndpointSnap != 0));
+  apply(m_editor.applyRatio(m_document->options().m_bEndpointSnap != 0));
+}
+
+void CDibView::turn(transform::Orientation step, gui::EditKind kind) {
+  const transform::Orientation before = m_document->orientation();
+  const transform::FrameRect frameBefore = m_editor.frame();
+  m_document->turn(step); // every view carries its frame over (turned)
+  if (m_document->orientation() == before) return;
+  m_document->recordStep({.kind = kind,
+                          .view = m_viewKey,
+                          .frameBefore = frameBefore,
+                          .frameAfter = m_editor.frame(),
+                          .orientationBefore = before,
+                          .orientationAfter = m_document->orientation()});
 }
 
 void CDibView::showNewPhoto(const std::optional<transform::FrameRect>& kept) {
-  const gui::DocumentOptions& options = m_pDocument->options();
+  const gui::DocumentOptions& options = m_document->options();
   syncEditor();
-  if (!m_pDocument->hasBitmap()) return;
+  if (!m_document->hasBitmap()) return;
   if (kept) {
     apply(m_editor.carryFrame(*kept, options.m_bEndpointSnap != 0));
   } else {
-    m_editor.restoreFrame({0, 0, m_pDocument->m_nImageWidth, m_pDocument->m_nImageHeight});
+    m_editor.restoreFrame({0, 0, m_document->m_nImageWidth, m_document->m_nImageHeight});
     if (options.DefineFrame) m_editor.applyPreset(options.m_define.m_nDefineWidth, options.m_define.m_nDefineHeight);
   }
   handFrameToDocument();
   updateScrollSizes();
   activate();
-  m_pDocument->updateViews();
+  viewport()->update();
 }
 
 bool CDibView::trimBorders() {
-  if (!m_pDocument->hasBitmap() || !m_pDocument->waitForFullBitmap()) return false;
+  if (!m_document->hasBitmap() || !m_document->waitForFullBitmap()) return false;
   syncEditor();
   // Colour bleeds from the content as far as a chroma block: the grid's step.
-  const transform::BorderReach reach{m_pDocument->gridAcross().block, m_pDocument->gridDown().block};
+  const transform::BorderReach reach{m_document->gridAcross().block, m_document->gridDown().block};
   const transform::BorderResult found =
-      pixels::detectBitmapBorders(m_pDocument->packedBitmap(), transform::kBorderTolerance, reach);
-  const transform::FrameRect whole{0, 0, m_pDocument->m_nImageWidth, m_pDocument->m_nImageHeight};
+      pixels::detectBitmapBorders(m_document->packedBitmap(), transform::kBorderTolerance, reach);
+  const transform::FrameRect whole{0, 0, m_document->m_nImageWidth, m_document->m_nImageHeight};
   const bool trimmed = found.outcome == transform::BorderOutcome::Found;
   const transform::FrameRect content = trimmed ? found.content : whole;
   apply(m_editor.placeFrame(
-      content, m_pDocument->options().snapInward ? transform::GridSnap::Inward : transform::GridSnap::Outward,
+      content, m_document->options().snapInward ? transform::GridSnap::Inward : transform::GridSnap::Outward,
       gui::EditKind::TrimBorders));
   handFrameToDocument();
   ShowFrameText();
-  m_pDocument->updateViews();
+  viewport()->update();
   return trimmed && !(m_editor.frame() == whole); // a border thinner than the grid's rounding trims nothing
 }
 
 void CDibView::ShowFrameText() { emit frameTextChanged(QString::fromStdString(m_editor.frameText())); }
 
+void CDibView::carryFrameOver(transform::Orientation previous) {
+  const transform::OrientedImage now = m_document->orientedImage();
+  const transform::OrientedImage before{previous, now.width, now.height};
+  placeFrame(now.shownRect(before.storedRect(m_editor.frame())));
+}
+
 void CDibView::showOrientationText() {
-  emit orientationChanged(QString::fromStdString(transform::orientationText(m_pDocument->orientation())));
+  emit orientationChanged(QString::fromStdString(transform::orientationText(m_document->orientation())));
 }
 
 void CDibView::showZoomText() { emit zoomChanged(QString::fromStdString(gui::zoomText(m_zoom))); }
 
 void CDibView::handFrameToDocument() {
   const transform::FrameRect frame = m_editor.frame();
-  m_pDocument->setFrame(frame);
+  m_document->setFrame(frame);
 }
 
 void CDibView::apply(const gui::EditOutcome& outcome) {
@@ -200,8 +225,8 @@ void CDibView::apply(const gui::EditOutcome& outcome) {
   }
   if (outcome.frameTextChanged || outcome.repaint) handFrameToDocument();
   if (outcome.frameTextChanged) ShowFrameText();
-  if (outcome.repaint) m_pDocument->updateViews();
-  if (outcome.edit) m_pDocument->recordEdit(this, *outcome.edit);
+  if (outcome.repaint) viewport()->update();
+  if (outcome.edit) m_document->recordEdit(m_viewKey, *outcome.edit);
 }
 
 void CDibView::setDragRectangle(const QRect& imageRect) {
@@ -228,7 +253,7 @@ void CDibView::mouseMoveEvent(QMouseEvent* event) {
   syncEditor();
   const QPoint p = imagePoint(event->position());
   apply(m_editor.mouseMove(transform::ImagePoint{p.x(), p.y()}, (event->buttons() & Qt::LeftButton) != 0,
-                           m_pDocument->options().m_bEndpointSnap != 0, transform().grabReach()));
+                           m_document->options().m_bEndpointSnap != 0, transform().grabReach()));
 }
 
 void CDibView::wheelEvent(QWheelEvent* event) {
@@ -249,19 +274,19 @@ void CDibView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Down: down = 1; break;
     default: QAbstractScrollArea::keyPressEvent(event); return;
   }
-  if (!m_pDocument->hasBitmap()) {
+  if (!m_document->hasBitmap()) {
     QAbstractScrollArea::keyPressEvent(event);
     return;
   }
   syncEditor();
   const bool resize = (event->modifiers() & Qt::ShiftModifier) != 0;
-  apply(resize ? m_editor.growEdges(across, down, m_pDocument->options().m_bEndpointSnap != 0)
+  apply(resize ? m_editor.growEdges(across, down, m_document->options().m_bEndpointSnap != 0)
                : m_editor.nudge(across, down));
 }
 
 void CDibView::setZoom(double zoom, QPointF anchor) {
   zoom = std::clamp(zoom, gui::kMinZoom, gui::kMaxZoom);
-  if (zoom >= 1.0) m_pDocument->waitForFullBitmap(); // image pixels need the full bitmap
+  if (zoom >= 1.0) m_document->waitForFullBitmap(); // image pixels need the full bitmap
   const gui::ViewTransform before = transform();
   const double x = (anchor.x() + before.scrollX) / before.zoom, y = (anchor.y() + before.scrollY) / before.zoom;
   m_zoom = zoom;
@@ -277,12 +302,12 @@ void CDibView::setZoom(double zoom, QPointF anchor) {
 bool CDibView::imageFits() const {
   const QSize room = maximumViewportSize();
   const double ratio = devicePixelRatioF(); // image pixels per logical pixel at 1:1
-  return m_pDocument->m_nImageWidth <= room.width() * ratio && m_pDocument->m_nImageHeight <= room.height() * ratio;
+  return m_document->m_nImageWidth <= room.width() * ratio && m_document->m_nImageHeight <= room.height() * ratio;
 }
 
-int CDibView::imageWidth() const { return m_pDocument->hasBitmap() ? m_pDocument->m_nImageWidth : 0; }
+int CDibView::imageWidth() const { return m_document->hasBitmap() ? m_document->m_nImageWidth : 0; }
 
-int CDibView::imageHeight() const { return m_pDocument->hasBitmap() ? m_pDocument->m_nImageHeight : 0; }
+int CDibView::imageHeight() const { return m_document->hasBitmap() ? m_document->m_nImageHeight : 0; }
 
 QSize CDibView::contentSize() const {
   const gui::ViewTransform t = transform();
@@ -296,7 +321,7 @@ void CDibView::zoomOut() { setZoom(gui::zoomOut(m_zoom), QRectF(viewport()->rect
 void CDibView::zoomActual() { setZoom(1.0, QRectF(viewport()->rect()).center()); }
 
 double CDibView::fitZoomFor(QSize room) const {
-  return gui::fitZoom(m_pDocument->m_nImageWidth, m_pDocument->m_nImageHeight, room.width(), room.height()) *
+  return gui::fitZoom(m_document->m_nImageWidth, m_document->m_nImageHeight, room.width(), room.height()) *
          devicePixelRatioF();
 }
 
@@ -306,21 +331,12 @@ void CDibView::moveFrame() { m_editor.moveFrame(); }
 
 void CDibView::defineFrame() {
   syncEditor();
-  gui::DefineFrameValues values = m_editor.defineStart(m_pDocument->options().m_define);
+  gui::DefineFrameValues values = m_editor.defineStart(m_document->options().m_define);
   CDefineFrameDlg dialog(values, this);
   if (dialog.exec() != QDialog::Accepted) return;
-  if (m_pDocument->hasBitmap()) {
+  if (m_document->hasBitmap()) {
     syncEditor();
     apply(m_editor.defineFrame(values));
   }
   emit defineValuesChanged(values);
-}
-
-void CDibView::closeEvent(QCloseEvent* event) {
-  // The last view of a modified document asks whether to save it.
-  if (m_pDocument->views().size() == 1 && !m_pDocument->maybeSave()) {
-    event->ignore();
-    return;
-  }
-  event->accept();
 }

@@ -8,10 +8,12 @@
 #include <QImage>
 #include <QRect>
 
+#include <memory>
 #include <optional>
 
 #include "gui/frame_editor.h"
 #include "gui/view_zoom.h"
+#include "transform/orientation.h"
 
 class QPainter;
 class QPaintDevice;
@@ -22,10 +24,13 @@ class CDibView : public QAbstractScrollArea {
   Q_OBJECT
 
  public:
-  explicit CDibView(CDibDoc* document);
+  // A view of `document`, which it keeps alive with the document's other views.
+  explicit CDibView(std::shared_ptr<CDibDoc> document);
   ~CDibView() override;
 
-  CDibDoc* document() const { return m_pDocument; }
+  CDibDoc* document() const { return m_document.get(); }
+  // The document, for another view of it.
+  const std::shared_ptr<CDibDoc>& sharedDocument() const { return m_document; }
   // The frame geometry and mouse state of this view.
   const gui::FrameEditor& editor() const { return m_editor; }
 
@@ -37,15 +42,16 @@ class CDibView : public QAbstractScrollArea {
   // Places the frame over `frame` (image pixels as shown) as the grid allows:
   // a frame carried over from another orientation.
   void placeFrame(const transform::FrameRect& frame);
-  // Puts back a frame this view had (undo and redo), as placeFrame places it.
-  void restoreFrame(const transform::FrameRect& frame);
   // A frame ratio was chosen: the frame is fitted to it about its centre.
   void applyRatio();
+  // Turns the document by `step` (every view carries its frame over), one
+  // step to undo named `kind` with this view's frame.
+  void turn(transform::Orientation step, gui::EditKind kind);
   // The document shows another photo: the frame `kept` carried over to it
   // (clipped, on its grid), or the frame a newly opened photo has.
   void showNewPhoto(const std::optional<transform::FrameRect>& kept);
 
-  // Commands.
+  // Commands. Failures are shown with this view as their owner.
   void copy();
   void paste();
   void print(QPrinter* printer);
@@ -112,7 +118,6 @@ class CDibView : public QAbstractScrollArea {
   void mouseMoveEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
 
  private:
   void updateScrollSizes();
@@ -123,6 +128,10 @@ class CDibView : public QAbstractScrollArea {
   void setDragRectangle(const QRect& imageRect);
   void showZoomText();
   void showOrientationText();
+  // The document turned from `previous`: the frame goes to the same part of the picture.
+  void carryFrameOver(transform::Orientation previous);
+  // Puts back a frame this view had (undo and redo), as placeFrame places it.
+  void restoreFrame(const transform::FrameRect& frame);
   // Hands the editor's frame to the document, which saves and adds that frame.
   void handFrameToDocument();
   void paintBitmap(QPainter& painter, const gui::ViewTransform& t) const;
@@ -133,10 +142,11 @@ class CDibView : public QAbstractScrollArea {
   // The whole image at the current zoom, when it is below 1:1.
   const QImage& scaledImage() const;
 
-  CDibDoc* m_pDocument;            // the document shown
-  gui::FrameEditor m_editor;       // margins, drag state and press point of this view
-  QRect m_dragRect;                // drag rectangle in image pixels; empty when none is shown
-  double m_zoom = 1.0;             // screen pixels per image pixel
-  mutable QImage m_scaled;         // the image at m_scaledZoom, top-down (zooms below 1:1)
-  mutable double m_scaledZoom = 0; // the zoom m_scaled was made for; 0 when there is none
+  std::shared_ptr<CDibDoc> m_document; // the document shown, kept alive by its views
+  gui::FrameEditor m_editor;           // margins, drag state and press point of this view
+  QRect m_dragRect;                    // drag rectangle in image pixels; empty when none is shown
+  double m_zoom = 1.0;                 // screen pixels per image pixel
+  mutable QImage m_scaled;             // the image at m_scaledZoom, top-down (zooms below 1:1)
+  mutable double m_scaledZoom = 0;     // the zoom m_scaled was made for; 0 when there is none
+  int m_viewKey = -1;                  // the number this view's steps carry in the document's history
 };

@@ -11,29 +11,32 @@
 #include "gui/widgets/dib_doc.h"
 #include "gui/widgets/dib_view.h"
 #include "gui/widgets/qt_clipboard.h"
+#include "platform/widgets/qt_message_box.h"
 #include "platform/widgets/qt_wait_cursor.h"
 
 void CDibView::copy() {
-  if (!m_pDocument->hasBitmap()) return;
+  if (!m_document->hasBitmap()) return;
   platform::WaitCursor wait;
-  m_pDocument->waitForFullBitmap(); // the clipboard gets the whole image
-  QApplication::clipboard()->setMimeData(gui::bitmapMimeData(m_pDocument->m_hBitmap));
+  m_document->waitForFullBitmap(); // the clipboard gets the whole image
+  QApplication::clipboard()->setMimeData(gui::bitmapMimeData(m_document->m_hBitmap));
 }
 
 bool CDibView::canPaste() { return gui::clipboardHasBitmap(QApplication::clipboard()->mimeData()); }
 
 void CDibView::paste() {
   platform::GlobalHandle bitmap;
+  std::optional<platform::Message> failure;
   {
     platform::WaitCursor wait;
-    bitmap = gui::clipboardBitmap(QApplication::clipboard()->mimeData());
+    bitmap = gui::clipboardBitmap(QApplication::clipboard()->mimeData(), &failure);
   }
+  if (failure) platform::showMessage(this, *failure);
   if (bitmap == nullptr) return;
-  m_pDocument->ReplaceBitmap(bitmap);
-  m_pDocument->InitBitmapData();
-  m_pDocument->setModified();
+  m_document->ReplaceBitmap(bitmap);
+  platform::showMessages(this, m_document->InitBitmapData().messages);
+  m_document->setModified();
   updateScrollSizes();
-  m_pDocument->updateViews();
+  viewport()->update();
 }
 
 QRect CDibView::printRect(int width, int height, const QPaintDevice& device) {
@@ -43,8 +46,8 @@ QRect CDibView::printRect(int width, int height, const QPaintDevice& device) {
 }
 
 void CDibView::printBitmap(QPainter& painter, const QPaintDevice& device) const {
-  if (!m_pDocument->hasBitmap()) return;
-  const int w = m_pDocument->m_nImageWidth, h = m_pDocument->m_nImageHeight;
+  if (!m_document->hasBitmap()) return;
+  const int w = m_document->m_nImageWidth, h = m_document->m_nImageHeight;
   const QRect target = printRect(w, h, device);
   painter.save();
   // Lossless: a PDF printer would otherwise compress the image with a JPEG writer.
@@ -52,12 +55,12 @@ void CDibView::printBitmap(QPainter& painter, const QPaintDevice& device) const 
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter.translate(0, target.height()); // the stored rows run bottom-up
   painter.scale(double(target.width()) / w, -double(target.height()) / h);
-  painter.drawImage(QRect(0, 0, w, h), m_pDocument->storedRows()); // over the whole image, whatever the bitmap's scale
+  painter.drawImage(QRect(0, 0, w, h), m_document->storedRows()); // over the whole image, whatever the bitmap's scale
   painter.restore();
 }
 
 void CDibView::print(QPrinter* printer) {
-  m_pDocument->waitForFullBitmap(); // pages get the image's own pixels
+  m_document->waitForFullBitmap(); // pages get the image's own pixels
   QPrintDialog dialog(printer, this);
   if (dialog.exec() != QDialog::Accepted) return;
   QPainter painter(printer);
@@ -65,7 +68,7 @@ void CDibView::print(QPrinter* printer) {
 }
 
 void CDibView::printPreview(QPrinter* printer) {
-  m_pDocument->waitForFullBitmap();
+  m_document->waitForFullBitmap();
   QPrintPreviewDialog preview(printer, this);
   connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
     QPainter painter(p);

@@ -28,14 +28,14 @@ int firstLine(int from, int phase, int block) {
 void CDibView::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
   const QRect area = viewport()->rect();
-  if (!m_pDocument->hasBitmap()) {
+  if (!m_document->hasBitmap()) {
     painter.fillRect(area, kBackground);
     return;
   }
   syncEditor();
   const gui::ViewTransform t = transform();
-  const QRect image(-t.scrollX, -t.scrollY, t.screenLength(m_pDocument->m_nImageWidth),
-                    t.screenLength(m_pDocument->m_nImageHeight));
+  const QRect image(-t.scrollX, -t.scrollY, t.screenLength(m_document->m_nImageWidth),
+                    t.screenLength(m_document->m_nImageHeight));
   // Grey right of the image (down to its bottom), then below it.
   if (image.right() < area.right())
     painter.fillRect(QRect(QPoint(image.right() + 1, 0), QPoint(area.right(), std::min(area.bottom(), image.bottom()))),
@@ -44,7 +44,7 @@ void CDibView::paintEvent(QPaintEvent*) {
     painter.fillRect(QRect(QPoint(0, image.bottom() + 1), area.bottomRight()), kBackground);
   paintBitmap(painter, t);
   paintUnframable(painter);
-  if (m_pDocument->options().m_bBlockGrid) paintGrid(painter, t);
+  if (m_document->options().m_bBlockGrid) paintGrid(painter, t);
 
   const transform::FrameRect frame = m_editor.frame();
   if (!m_editor.wholeImage()) {
@@ -71,15 +71,15 @@ const QImage& CDibView::scaledImage() const {
     // Made once per zoom, in the screen's own pixels: the stored rows run
     // bottom-up, the result top-down.
     const gui::ViewTransform device{m_zoom, 0, 0};
-    const QSize size(device.screenLength(m_pDocument->m_nImageWidth), device.screenLength(m_pDocument->m_nImageHeight));
-    m_scaled = gui::scaledDown(m_pDocument->storedRows(), size);
+    const QSize size(device.screenLength(m_document->m_nImageWidth), device.screenLength(m_document->m_nImageHeight));
+    m_scaled = gui::scaledDown(m_document->storedRows(), size);
     m_scaledZoom = m_zoom;
   }
   return m_scaled;
 }
 
 void CDibView::paintBitmap(QPainter& painter, const gui::ViewTransform& t) const {
-  const int w = m_pDocument->m_nImageWidth, h = m_pDocument->m_nImageHeight;
+  const int w = m_document->m_nImageWidth, h = m_document->m_nImageHeight;
   const QRect area = viewport()->rect();
   const double ratio = devicePixelRatioF(); // device pixels per logical pixel
   if (m_zoom < 1.0) {                       // smooth, from the image made for this zoom
@@ -94,7 +94,7 @@ void CDibView::paintBitmap(QPainter& painter, const gui::ViewTransform& t) const
   const transform::ImagePoint last = t.imagePoint(area.width() - 1, area.height() - 1);
   const QRect pixels = QRect(QPoint(first.x, first.y), QPoint(last.x, last.y)) & QRect(0, 0, w, h);
   if (pixels.isEmpty()) return;
-  const CDibDoc::PaintedBitmap bitmap = m_pDocument->paintedBitmap();
+  const CDibDoc::PaintedBitmap bitmap = m_document->paintedBitmap();
   if (bitmap.scale > 1) { // a scaled bitmap still loading: its pixels drawn over the image pixels they cover
     const int s = bitmap.scale;
     const QRect covered =
@@ -116,18 +116,18 @@ void CDibView::paintBitmap(QPainter& painter, const gui::ViewTransform& t) const
 }
 
 void CDibView::paintUnframable(QPainter& painter) const {
-  const int px = m_pDocument->gridAcross().phase, py = m_pDocument->gridDown().phase;
+  const int px = m_document->gridAcross().phase, py = m_document->gridDown().phase;
   if (px == 0 && py == 0) return;
-  const int w = m_pDocument->m_nImageWidth, h = m_pDocument->m_nImageHeight;
+  const int w = m_document->m_nImageWidth, h = m_document->m_nImageHeight;
   const QBrush hatch(kGridColor, Qt::BDiagPattern);
   if (px > 0) painter.fillRect(viewportRect(QRect(0, 0, px, h)), hatch);
   if (py > 0) painter.fillRect(viewportRect(QRect(px, 0, w - px, py)), hatch);
 }
 
 void CDibView::paintGrid(QPainter& painter, const gui::ViewTransform& t) const {
-  const int bw = m_pDocument->gridAcross().block, bh = m_pDocument->gridDown().block;
-  const int px = m_pDocument->gridAcross().phase, py = m_pDocument->gridDown().phase; // first lines
-  const int w = m_pDocument->m_nImageWidth, h = m_pDocument->m_nImageHeight;
+  const int bw = m_document->gridAcross().block, bh = m_document->gridDown().block;
+  const int px = m_document->gridAcross().phase, py = m_document->gridDown().phase; // first lines
+  const int w = m_document->m_nImageWidth, h = m_document->m_nImageHeight;
   const QRect area = viewport()->rect();
   // Lines over the image only, within the viewport.
   const int right = std::min(area.right(), t.lastScreenX(w - 1));

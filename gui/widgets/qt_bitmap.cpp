@@ -27,14 +27,14 @@ void put32(char* p, uint32_t v) {
 QImage storedRows(const uint8_t* packed) {
   const int width = int(pixels::BitmapWidth(packed));
   const int height = int(pixels::BitmapHeight(packed));
-  const int bits = pixels::BitmapBitCount(packed);
-  const qsizetype stride = pixels::BitmapStride(width, bits);
+  const int bits = pixels::bitmapBitCount(packed);
+  const qsizetype stride = pixels::bitmapStride(width, bits);
   auto* rows = const_cast<uchar*>(pixels::BitmapBits(packed));
   if (bits == kColorBits) return QImage(rows, width, height, stride, QImage::Format_BGR888);
   if (bits != kGreyBits) return QImage();
   std::vector<uint32_t> palette;
   pixels::CreateBitmapPalette(packed, palette);
-  if (pixels::BitmapIsGreyRamp(palette)) return QImage(rows, width, height, stride, QImage::Format_Grayscale8);
+  if (pixels::bitmapIsGreyRamp(palette)) return QImage(rows, width, height, stride, QImage::Format_Grayscale8);
   QImage image(rows, width, height, stride, QImage::Format_Indexed8);
   image.setColorTable(QList<QRgb>(palette.begin(), palette.end()));
   return image;
@@ -102,7 +102,7 @@ platform::GlobalHandle packedBitmapFrom(const QImage& image) {
   const bool grey = image.isGrayscale();
   const QImage pixels = image.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_BGR888);
   const int bits = grey ? kGreyBits : kColorBits;
-  platform::GlobalHandle handle = pixels::CreateBitmapBlock(pixels.width(), pixels.height(), bits);
+  platform::GlobalHandle handle = pixels::createBitmapBlock(pixels.width(), pixels.height(), bits);
   auto* packed = static_cast<uint8_t*>(platform::globalLock(handle));
   if (packed == nullptr) {
     platform::globalFree(handle);
@@ -112,7 +112,7 @@ platform::GlobalHandle packedBitmapFrom(const QImage& image) {
   if (grey)
     for (int i = 0; i < kGreyLevels; ++i) palette[4 * i] = palette[4 * i + 1] = palette[4 * i + 2] = uint8_t(i);
   uint8_t* rows = const_cast<uint8_t*>(pixels::BitmapBits(packed));
-  const size_t stride = size_t(pixels::BitmapStride(pixels.width(), bits));
+  const size_t stride = size_t(pixels::bitmapStride(pixels.width(), bits));
   const size_t rowBytes = size_t(pixels.width()) * size_t(bits / 8);
   for (int y = 0; y < pixels.height(); ++y)
     std::memcpy(rows + stride * size_t(pixels.height() - 1 - y), pixels.constScanLine(y), rowBytes);

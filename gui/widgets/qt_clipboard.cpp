@@ -7,11 +7,13 @@
 #include <QMimeData>
 #include <QTemporaryFile>
 
+#include <string>
 #include <utility>
 
 #include "gui/widgets/qt_bitmap.h"
 #include "pixels/bitmap_loader.h"
 #include "pixels/packed_bitmap.h"
+#include "platform/widgets/qt_file_names.h"
 
 namespace gui {
 
@@ -52,12 +54,16 @@ class BitmapMimeData : public QMimeData {
 };
 
 // JPEG data decoded by the program's loader through a temporary file.
-platform::GlobalHandle jpegBitmap(const QByteArray& jpeg) {
+platform::GlobalHandle jpegBitmap(const QByteArray& jpeg, std::optional<platform::Message>* failure) {
   QTemporaryFile file;
   if (!file.open() || file.write(jpeg) != jpeg.size() || !file.flush()) return nullptr;
   int blockWidth = 0, blockHeight = 0;
-  const QByteArray path = QFile::encodeName(file.fileName());
-  return pixels::LoadJpegBitmap(path.constData(), &blockWidth, &blockHeight);
+  std::string text;
+  const std::string path = platform::encodeFileName(file.fileName());
+  platform::GlobalHandle bitmap = pixels::LoadJpegBitmap(path.c_str(), &blockWidth, &blockHeight, nullptr, &text);
+  if (!text.empty() && failure != nullptr)
+    *failure = platform::Message{text, pixels::kLoadErrorCaption, platform::MessageIcon::Warning};
+  return bitmap;
 }
 
 } // namespace
@@ -70,12 +76,12 @@ bool clipboardHasBitmap(const QMimeData* data) {
   return data != nullptr && (data->hasFormat(kPng) || data->hasFormat(kBmp) || data->hasFormat(kJpeg));
 }
 
-platform::GlobalHandle clipboardBitmap(const QMimeData* data) {
+platform::GlobalHandle clipboardBitmap(const QMimeData* data, std::optional<platform::Message>* failure) {
   if (data == nullptr) return nullptr;
   // Each reader is named: no image format plugin is ever asked to guess.
   if (data->hasFormat(kPng)) return packedBitmapFrom(QImage::fromData(data->data(kPng), "PNG"));
   if (data->hasFormat(kBmp)) return packedBitmapFrom(QImage::fromData(data->data(kBmp), "BMP"));
-  if (data->hasFormat(kJpeg)) return jpegBitmap(data->data(kJpeg));
+  if (data->hasFormat(kJpeg)) return jpegBitmap(data->data(kJpeg), failure);
   return nullptr;
 }
 

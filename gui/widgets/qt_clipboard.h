@@ -4,7 +4,10 @@
 // readers and JPEG through the program's own decoder.
 #pragma once
 
+#include <optional>
+
 #include "platform/global_memory.h"
+#include "platform/message.h"
 
 class QMimeData;
 
@@ -18,7 +21,7 @@ QMimeData* bitmapMimeData(platform::GlobalHandle bitmap);
 bool clipboardHasBitmap(const QMimeData* data);
 
 // A new packed bitmap from the data's image; null when there is none or it
-// cannot be read.
-platform::GlobalHandle clipboardBitmap(const QMimeData* data);
+// cannot be read (with `failure`, the loader's message when a JPEG image failed).
+platform::GlobalHandle clipboardBitmap(const QMimeData* data, std::optional<platform::Message>* failure = nullptr);
 
 } // namespace gui

@@ -4,20 +4,19 @@
 
 #include <QMessageBox>
 
-#include "platform/message_box.h"
-
 namespace platform {
 
 namespace {
 
 constexpr const char* kApplicationTitle = "Quiltkit Application"; // caption of boxes without one
 
-MessageAnswer showQtMessageBox(const MessageRequest& request) {
-  QMessageBox box(request.icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::Information,
-                  request.caption != nullptr && *request.caption != '\0' ? QString::fromUtf8(request.caption)
-                                                                         : QString(kApplicationTitle),
-                  QString::fromUtf8(request.text));
-  switch (request.buttons) {
+MessageAnswer showQtMessageBox(QWidget* owner, const Message& message, MessageButtons buttons) {
+  const QMessageBox::Icon icon = message.icon == MessageIcon::Error     ? QMessageBox::Critical
+                                 : message.icon == MessageIcon::Warning ? QMessageBox::Warning
+                                                                        : QMessageBox::Information;
+  QMessageBox box(icon, message.caption.empty() ? QString(kApplicationTitle) : QString::fromStdString(message.caption),
+                  QString::fromStdString(message.text), QMessageBox::NoButton, owner);
+  switch (buttons) {
     case MessageButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
     case MessageButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
     case MessageButtons::YesNo:
@@ -36,8 +35,22 @@ MessageAnswer showQtMessageBox(const MessageRequest& request) {
   }
 }
 
+MessageBoxHandler handler = showQtMessageBox; // shows every message box
+
 } // namespace
 
-void installQtMessageBoxes() { setMessageBoxHandler(showQtMessageBox); }
+MessageAnswer showMessage(QWidget* owner, const Message& message, MessageButtons buttons) {
+  return handler(owner, message, buttons);
+}
+
+void showMessages(QWidget* owner, const std::vector<Message>& messages) {
+  for (const Message& message : messages) showMessage(owner, message);
+}
+
+MessageBoxHandler setMessageBoxHandler(MessageBoxHandler newHandler) {
+  MessageBoxHandler previous = handler;
+  handler = newHandler != nullptr ? newHandler : showQtMessageBox;
+  return previous;
+}
 
 } // namespace platform

@@ -25,16 +25,16 @@ CAddFrameDlg::CAddFrameDlg(const project::Preferences& prefs, int dropLogo, int 
     : QDialog(parent), m_bDropLogo(dropLogo), m_nDropLegend(dropLegend) {
   setWindowTitle("Project - Add Frame");
   auto* layout = new QVBoxLayout(this);
-  m_pDropLogo = new QCheckBox(caption(prefs.LogoText, "Drop Logo"));
-  m_pDropLogo->setObjectName("dropLogo");
-  m_pDropLogo->setChecked(dropLogo != 0);
-  layout->addWidget(m_pDropLogo);
-  m_pLegend = new QButtonGroup(this);
+  m_dropLogoBox = new QCheckBox(caption(prefs.LogoText, "Drop Logo"));
+  m_dropLogoBox->setObjectName("dropLogo");
+  m_dropLogoBox->setChecked(dropLogo != 0);
+  layout->addWidget(m_dropLogoBox);
+  m_legendButtons = new QButtonGroup(this);
   for (int legend = 0; legend < int(std::size(kLegendTexts)); ++legend) {
     auto* radio = new QRadioButton(caption(project::legendText(prefs, legend), kLegendTexts[legend]));
     radio->setObjectName(QString("legend%1").arg(legend));
     radio->setChecked(legend == dropLegend);
-    m_pLegend->addButton(radio, legend);
+    m_legendButtons->addButton(radio, legend);
     layout->addWidget(radio);
   }
   QDialogButtonBox* buttons = platform::dialogButtons(this, "OK", "Abbrechen");
@@ -42,7 +42,7 @@ CAddFrameDlg::CAddFrameDlg(const project::Preferences& prefs, int dropLogo, int 
 }
 
 void CAddFrameDlg::accept() {
-  m_bDropLogo = m_pDropLogo->isChecked() ? 1 : 0;
-  m_nDropLegend = std::max(0, m_pLegend->checkedId());
+  m_bDropLogo = m_dropLogoBox->isChecked() ? 1 : 0;
+  m_nDropLegend = std::max(0, m_legendButtons->checkedId());
   QDialog::accept();
 }

@@ -22,6 +22,6 @@ class CAddFrameDlg : public QDialog {
   int m_nDropLegend; // "No Legend", "Drop Legend 1" .. "Drop Legend 3"
 
  private:
-  QCheckBox* m_pDropLogo;  // "Drop Logo" (or the preference's text)
-  QButtonGroup* m_pLegend; // radio buttons 109 to 112
+  QCheckBox* m_dropLogoBox;      // "Drop Logo" (or the preference's text)
+  QButtonGroup* m_legendButtons; // radio buttons 109 to 112
 };

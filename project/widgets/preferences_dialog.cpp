@@ -14,8 +14,8 @@
 #include <cerrno>
 #include <utility>
 
-#include "platform/message_box.h"
 #include "platform/widgets/qt_dialog_buttons.h"
+#include "platform/widgets/qt_message_box.h"
 
 namespace {
 
@@ -79,19 +79,19 @@ CPreferencesDlg::CPreferencesDlg(project::Preferences& prefs, std::string settin
   setWindowTitle("Preferences");
   auto* columns = new QHBoxLayout;
   auto* left = new QVBoxLayout;
-  m_pCoding = radioGroup(this, left, " Entropy Coding Method ", "coding", kCodingTexts);
-  m_pCoding->button(kArithmeticChoice)->setToolTip(kArithmeticHint);
-  m_pCopy = radioGroup(this, left, " Marker Copy Option ", "copy", kCopyTexts);
+  m_codingButtons = radioGroup(this, left, " Entropy Coding Method ", "coding", kCodingTexts);
+  m_codingButtons->button(kArithmeticChoice)->setToolTip(kArithmeticHint);
+  m_copyButtons = radioGroup(this, left, " Marker Copy Option ", "copy", kCopyTexts);
   auto* presets = new QVBoxLayout;
-  m_pDropLogo = new QCheckBox("Drop Logo");
-  m_pDropLogo->setObjectName("dropLogo");
+  m_dropLogoBox = new QCheckBox("Drop Logo");
+  m_dropLogoBox->setObjectName("dropLogo");
   auto* presetBox = new QGroupBox(" Options Preset ");
   auto* presetLayout = new QVBoxLayout(presetBox);
-  presetLayout->addWidget(m_pDropLogo);
-  m_pLegend = radioGroup(this, presetLayout, nullptr, "legend", kLegendTexts);
-  m_pDefineFrame = new QCheckBox("Define Frame");
-  m_pDefineFrame->setObjectName("defineFrame");
-  presetLayout->addWidget(m_pDefineFrame);
+  presetLayout->addWidget(m_dropLogoBox);
+  m_legendButtons = radioGroup(this, presetLayout, nullptr, "legend", kLegendTexts);
+  m_defineFrameBox = new QCheckBox("Define Frame");
+  m_defineFrameBox->setObjectName("defineFrame");
+  presetLayout->addWidget(m_defineFrameBox);
   presets->addWidget(presetBox);
   columns->addLayout(left);
   columns->addLayout(presets);
@@ -107,42 +107,42 @@ CPreferencesDlg::CPreferencesDlg(project::Preferences& prefs, std::string settin
   columns->addWidget(buttons);
   setLayout(columns);
 
-  replaceCaption(m_pDropLogo, prefs.LogoText);
+  replaceCaption(m_dropLogoBox, prefs.LogoText);
   for (int legend = 0; legend < int(std::size(kLegendTexts)); ++legend)
-    replaceCaption(m_pLegend->button(legend), project::legendText(prefs, legend));
+    replaceCaption(m_legendButtons->button(legend), project::legendText(prefs, legend));
   showValues();
 }
 
 void CPreferencesDlg::showValues() {
-  checkRadio(m_pCoding, m_nCoding);
-  checkRadio(m_pCopy, m_nCopyOption);
-  checkRadio(m_pLegend, m_nDropLegend);
-  m_pDropLogo->setChecked(m_bDropLogo != 0);
-  m_pDefineFrame->setChecked(m_bDefineFrame != 0);
+  checkRadio(m_codingButtons, m_nCoding);
+  checkRadio(m_copyButtons, m_nCopyOption);
+  checkRadio(m_legendButtons, m_nDropLegend);
+  m_dropLogoBox->setChecked(m_bDropLogo != 0);
+  m_defineFrameBox->setChecked(m_bDefineFrame != 0);
 }
 
 void CPreferencesDlg::readRadios() {
-  m_prefs.OptimizeCoding = checkedRadio(m_pCoding);
-  m_prefs.CopyOption = checkedRadio(m_pCopy);
-  m_prefs.DropLegend = checkedRadio(m_pLegend);
+  m_prefs.OptimizeCoding = checkedRadio(m_codingButtons);
+  m_prefs.CopyOption = checkedRadio(m_copyButtons);
+  m_prefs.DropLegend = checkedRadio(m_legendButtons);
 }
 
 void CPreferencesDlg::accept() {
-  m_bDropLogo = m_pDropLogo->isChecked() ? 1 : 0;
-  m_bDefineFrame = m_pDefineFrame->isChecked() ? 1 : 0;
+  m_bDropLogo = m_dropLogoBox->isChecked() ? 1 : 0;
+  m_bDefineFrame = m_defineFrameBox->isChecked() ? 1 : 0;
   QDialog::accept();
   readRadios();
 }
 
 void CPreferencesDlg::OnSaveSettings() {
   readRadios();
-  m_bDropLogo = m_pDropLogo->isChecked() ? 1 : 0;
-  m_bDefineFrame = m_pDefineFrame->isChecked() ? 1 : 0;
+  m_bDropLogo = m_dropLogoBox->isChecked() ? 1 : 0;
+  m_bDefineFrame = m_defineFrameBox->isChecked() ? 1 : 0;
   m_prefs.DropLogo = m_bDropLogo;
   m_prefs.DefineFrame = m_bDefineFrame;
   if (project::WriteSettingsFile(m_settingsPath, m_prefs) == 0)
-    platform::messageBox(project::settingsNotSavedText(m_settingsPath, errno).c_str(), "",
-                         platform::MessageIcon::Warning);
+    platform::showMessage(this,
+                          {project::settingsNotSavedText(m_settingsPath, errno), "", platform::MessageIcon::Warning});
 }
 
 void CPreferencesDlg::OnLoadSettings() {

@@ -38,9 +38,9 @@ class CPreferencesDlg : public QDialog {
 
   project::Preferences& m_prefs; // the application's preferences
   std::string m_settingsPath;    // the settings file
-  QButtonGroup* m_pCoding;       // "Huffman default", "Huffman optimized", "Arithmetic"
-  QButtonGroup* m_pCopy;         // "None", "Comments", "All"
-  QButtonGroup* m_pLegend;       // "No Legend", "Drop Legend 1" .. "Drop Legend 3"
-  QCheckBox* m_pDropLogo;        // "Drop Logo"
-  QCheckBox* m_pDefineFrame;     // "Define Frame"
+  QButtonGroup* m_codingButtons; // "Huffman default", "Huffman optimized", "Arithmetic"
+  QButtonGroup* m_copyButtons;   // "None", "Comments", "All"
+  QButtonGroup* m_legendButtons; // "No Legend", "Drop Legend 1" .. "Drop Legend 3"
+  QCheckBox* m_dropLogoBox;      // "Drop Logo"
+  QCheckBox* m_defineFrameBox;   // "Define Frame"
 };

@@ -21,9 +21,9 @@ class CProjectSaveDlg : public QDialog {
 
  private:
   project::JoinLayout& m_layout; // the application's layout values
-  QLineEdit* m_pColumns;         // columns of the grid
-  QLineEdit* m_pRows;            // rows of the grid
-  QLineEdit* m_pSpacingH;        // horizontal space between cells, pixels
-  QLineEdit* m_pSpacingV;        // vertical space between cells, pixels
-  QLineEdit* m_pComment;         // the comment written into the project image
+  QLineEdit* m_columnsEdit;      // columns of the grid
+  QLineEdit* m_rowsEdit;         // rows of the grid
+  QLineEdit* m_spacingHEdit;     // horizontal space between cells, pixels
+  QLineEdit* m_spacingVEdit;     // vertical space between cells, pixels
+  QLineEdit* m_commentEdit;      // the comment written into the project image
 };

@@ -16,7 +16,9 @@
 #include "app/main_frame.h"
 #include "app/quiltkit_app.h"
 #include "gui/widgets/dib_doc.h"
+#include "gui/widgets/document_prompts.h"
 #include "gui/widgets/dib_view.h"
+#include "app_support/app_harness.h"
 #include "qt_support/gui_harness.h"
 #include "qt_support/gui_judges.h"
 
@@ -31,7 +33,7 @@ CDibDoc* openCutShort(AppHarness& h) {
   std::vector<uint8_t> bytes = testsupport::readFixture("ff420_227x149_q31.jpg");
   bytes.resize(bytes.size() * 6 / 10);
   testsupport::writeFileBytes(h.path("cut.jpg"), bytes);
-  return h.app().openFile(QString::fromStdString(h.path("cut.jpg")));
+  return h.app().openFile(h.path("cut.jpg"));
 }
 
 TEST(FileFaults, ADamagedFileOpensMarkedAndSavesOnlyWhenTheGreyBlocksAreAccepted) {
@@ -45,7 +47,7 @@ TEST(FileFaults, ADamagedFileOpensMarkedAndSavesOnlyWhenTheGreyBlocksAreAccepted
 
   // No (the default): nothing is written, and the save says so.
   h.messages.answers().push_back(platform::MessageAnswer::No);
-  EXPECT_FALSE(doc->saveFrame(QString::fromStdString(h.path("no.jpg"))));
+  EXPECT_FALSE(gui::saveFrameTo(&h.frame(), doc, h.path("no.jpg")));
   ASSERT_EQ(h.messages.texts().size(), 2u);
   EXPECT_NE(h.messages.texts()[0].find("cut.jpg is damaged: "), std::string::npos) << h.messages.texts()[0];
   EXPECT_EQ(h.messages.shown()[0].buttons, platform::MessageButtons::YesNo);
@@ -54,7 +56,7 @@ TEST(FileFaults, ADamagedFileOpensMarkedAndSavesOnlyWhenTheGreyBlocksAreAccepted
 
   // Yes: the frame is written with the damaged blocks grey.
   h.messages.answers().push_back(platform::MessageAnswer::Yes);
-  EXPECT_TRUE(doc->saveFrame(QString::fromStdString(h.path("yes.jpg"))));
+  EXPECT_TRUE(gui::saveFrameTo(&h.frame(), doc, h.path("yes.jpg")));
   const testsupport::ImagePlanes saved = testsupport::judgeWritten(h.path("yes.jpg"));
   EXPECT_EQ(saved.width, 227);
   EXPECT_EQ(saved.height, 149);
@@ -66,19 +68,19 @@ TEST(FileFaults, ASourceReplacedAfterOpeningIsNotCutFrom) {
   ASSERT_NE(doc, nullptr);
   testsupport::copyFixture("stb420_100x75_q50.jpg", h.path("ff420_100x75_q2.jpg")); // another photo, same name
   h.messages.answers().push_back(platform::MessageAnswer::No);
-  EXPECT_FALSE(doc->saveFrame(QString::fromStdString(h.path("frame.jpg"))));
+  EXPECT_FALSE(gui::saveFrameTo(&h.frame(), doc, h.path("frame.jpg")));
   ASSERT_EQ(h.messages.texts().size(), 1u);
   EXPECT_NE(h.messages.texts()[0].find("has changed on disk since it was opened."), std::string::npos);
   EXPECT_FALSE(exists(h.path("frame.jpg")));
   // Reloaded, the new file is the one shown and saved.
   h.messages.answers().push_back(platform::MessageAnswer::Yes);
-  EXPECT_FALSE(doc->saveFrame(QString::fromStdString(h.path("frame.jpg"))));
-  EXPECT_TRUE(doc->saveFrame(QString::fromStdString(h.path("frame.jpg"))));
+  EXPECT_FALSE(gui::saveFrameTo(&h.frame(), doc, h.path("frame.jpg")));
+  EXPECT_TRUE(gui::saveFrameTo(&h.frame(), doc, h.path("frame.jpg")));
   EXPECT_TRUE(testsupport::sameRegion(testsupport::judgeWritten(h.path("frame.jpg")), 0, 0,
                                       testsupport::judgePlanes(h.path("ff420_100x75_q2.jpg")), 0, 0, 100, 75));
   // Deleted: told so, nothing cut.
   ASSERT_EQ(std::remove(h.path("ff420_100x75_q2.jpg").c_str()), 0);
-  EXPECT_FALSE(doc->saveFrame(QString::fromStdString(h.path("gone.jpg"))));
+  EXPECT_FALSE(gui::saveFrameTo(&h.frame(), doc, h.path("gone.jpg")));
   EXPECT_NE(h.messages.texts().back().find("cannot be read"), std::string::npos) << h.messages.texts().back();
   EXPECT_FALSE(exists(h.path("gone.jpg")));
 }

@@ -30,6 +30,7 @@
 #include "app/quiltkit_app.h"
 #include "gui/widgets/dib_doc.h"
 #include "gui/widgets/dib_view.h"
+#include "app_support/app_harness.h"
 #include "qt_support/gui_harness.h"
 #include "qt_support/gui_judges.h"
 #include "transform/drivers.h"
@@ -44,7 +45,7 @@ std::string canvas(AppHarness& h, const std::string& name, int width, int height
   const std::string path = h.path(name);
   EXPECT_EQ(transform::cropJpegFile(h.path("small.jpg").c_str(), path.c_str(), {0, 0, width, height}, "",
                                     transform::WriteOptions{.coding = transform::CodingMethod::Huffman,
-                                                            .copyMode = transform::MarkerCopyMode::None}),
+                                                            .copyMode = transform::MarkerCopyMode::CopyNone}),
             1);
   return path;
 }
@@ -56,7 +57,7 @@ QPushButton* okButton(QWidget* dialog) {
 }
 
 CDibView* openPath(AppHarness& h, const std::string& path) {
-  if (h.app().openFile(QString::fromStdString(path)) == nullptr) return nullptr;
+  if (h.app().openFile(path) == nullptr) return nullptr;
   QApplication::processEvents();
   return h.activeView();
 }
@@ -234,6 +235,7 @@ TEST(FirstHour, WindowsOfOneDocumentAreNumbered) {
   // One window left: its plain name again.
   area->subWindowList(QMdiArea::CreationOrder)[1]->close();
   testsupport::flushDeletes();
+  QApplication::processEvents(); // the captions follow once the window is gone
   EXPECT_EQ(area->subWindowList()[0]->windowTitle(), "gray_17x17.jpg");
 }
 

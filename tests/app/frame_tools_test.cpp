@@ -19,6 +19,7 @@
 #include "app/quiltkit_app.h"
 #include "gui/widgets/dib_doc.h"
 #include "gui/widgets/dib_view.h"
+#include "app_support/app_harness.h"
 #include "qt_support/gui_harness.h"
 #include "qt_support/gui_judges.h"
 #include "support/jpeg_judges.h"
@@ -29,7 +30,7 @@ namespace {
 using testsupport::AppHarness;
 
 CDibView* openPath(AppHarness& h, const std::string& path) {
-  if (h.app().openFile(QString::fromStdString(path)) == nullptr) return nullptr;
+  if (h.app().openFile(path) == nullptr) return nullptr;
   QApplication::processEvents();
   return h.activeView();
 }

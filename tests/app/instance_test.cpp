@@ -14,6 +14,7 @@
 #include "app/main_frame.h"
 #include "gui/widgets/dib_doc.h"
 #include "gui/widgets/dib_view.h"
+#include "app_support/app_harness.h"
 #include "qt_support/gui_harness.h"
 
 namespace {

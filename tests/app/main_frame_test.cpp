@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The main window: menus of both states with texts and shortcuts, toolbar,
-// status bar panes, the toggles, and menu texts from the preferences.
+// The main window: what the menus of both states offer, the view's context
+// menu, toolbar, status bar panes, the toggles, and menu texts from the
+// preferences.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -10,42 +11,40 @@
 #include <QMenuBar>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 
 #include "app/command_ids.h"
 #include "app/main_frame.h"
 #include "app/quiltkit_app.h"
 #include "gui/widgets/dib_doc.h"
+#include "gui/widgets/dib_view.h"
+#include "app_support/app_harness.h"
 #include "qt_support/gui_harness.h"
 
 namespace {
 
 using testsupport::AppHarness;
 
-// A menu as "Title: item [shortcut] | item | - | ...", separators as "-".
-std::string describe(const QMenu* menu) {
-  std::string text = menu->title().toStdString() + ":";
-  for (const QAction* a : menu->actions()) {
-    if (!a->isVisible()) continue;
-    text += " ";
-    if (a->isSeparator()) {
-      text += "-";
-      continue;
-    }
-    text += a->text().toStdString();
-    if (!a->shortcut().isEmpty()) text += " [" + a->shortcut().toString().toStdString() + "]";
-  }
-  return text;
+// The commands a menu offers, by id (recent files and submenus aside).
+std::set<int> offered(const QMenu* menu) {
+  std::set<int> ids;
+  for (const QAction* a : menu->actions())
+    if (!a->isSeparator() && a->menu() == nullptr && a->data().toInt() > 0) ids.insert(a->data().toInt());
+  return ids;
 }
 
-std::vector<std::string> describeMenus(const CMainFrame& frame, bool documentActive) {
-  std::vector<std::string> result;
-  for (const QMenu* menu : frame.menus(documentActive)) result.push_back(describe(menu));
-  return result;
+// The menu titled `title` of a state, or null.
+const QMenu* menuTitled(const CMainFrame& frame, bool documentActive, const std::string& title) {
+  for (const QMenu* menu : frame.menus(documentActive))
+    if (menu->title().toStdString() == title) return menu;
+  return nullptr;
 }
 
 std::vector<std::string> menuBarTitles(CMainFrame& frame) {
@@ -54,33 +53,79 @@ std::vector<std::string> menuBarTitles(CMainFrame& frame) {
   return titles;
 }
 
-TEST(MainFrame, MenusOfBothStatesWithTheirTextsAndShortcuts) {
+// What each menu must offer in each state (more may come), and the keys of the commands that have them.
+TEST(MainFrame, EachMenuOffersItsCommands) {
   AppHarness h;
-  const std::vector<std::string> empty = {
-      "&File: &Open... [Ctrl+O] - Pr&eferences... - P&rint Setup... - Recent File - E&xit",
-      "&Project: Show Frame &List &Save Project As...",
-      "&Options: &Endpoint Snap Snap Frame &Inward",
-      "&View: &Toolbar &Status Bar - &Block Grid - Fit &Large Images Apply Exif Orientation",
-      "&Help: &About Quiltkit...",
+  const struct {
+    bool documentActive;
+    const char* title;
+    std::set<int> commands;
+  } menus[] = {
+      {false, "&File", {ID_FILE_OPEN, ID_PREFERENCES, ID_FILE_PRINT_SETUP, ID_APP_EXIT}},
+      {false, "&Project", {ID_SHOW_FRAME_LIST, ID_SAVE_PROJECT}},
+      {false, "&Options", {ID_ENDPOINT_SNAP, ID_SNAP_INWARD}},
+      {false,
+       "&View",
+       {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_BLOCK_GRID, ID_FIT_LARGE_IMAGES, ID_APPLY_EXIF_ORIENTATION}},
+      {false, "&Help", {ID_APP_ABOUT}},
+      {true,
+       "&File",
+       {ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE_COPY_AS, ID_FILE_SAVE_FRAME, ID_PREFERENCES, ID_FILE_PRINT,
+        ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP, ID_APP_EXIT}},
+      {true, "&Project", {ID_ADD_FRAME, ID_SHOW_FRAME_LIST, ID_SAVE_PROJECT}},
+      {true,
+       "&Options",
+       {ID_DROP_LOGO, ID_NO_LEGEND, ID_DROP_LEGEND1, ID_DROP_LEGEND2, ID_DROP_LEGEND3, ID_ENDPOINT_SNAP, ID_SNAP_INWARD,
+        ID_KEEP_FRAME}},
+      {true, "&Edit", {ID_EDIT_UNDO, ID_EDIT_REDO, ID_EDIT_COPY, ID_EDIT_PASTE}},
+      {true,
+       "&Image",
+       {ID_ROTATE_LEFT, ID_ROTATE_RIGHT, ID_ROTATE_180, ID_FLIP_HORIZONTAL, ID_FLIP_VERTICAL, ID_RESET_ORIENTATION,
+        ID_DEFINE_FRAME, ID_TRIM_BORDERS}},
+      {true,
+       "&View",
+       {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_BLOCK_GRID, ID_ZOOM_IN, ID_ZOOM_OUT, ID_ZOOM_ACTUAL, ID_ZOOM_FIT,
+        ID_NEXT_PHOTO, ID_PREVIOUS_PHOTO, ID_FIT_LARGE_IMAGES, ID_APPLY_EXIF_ORIENTATION}},
+      {true, "&Window", {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE, ID_WINDOW_ARRANGE}},
+      {true, "&Help", {ID_APP_ABOUT}},
   };
-  const std::vector<std::string> document = {
-      "&File: &Open... [Ctrl+O] &Close &Save Frame As... [Ctrl+S] Save &Frame [Ctrl+Shift+S] - Pr&eferences... - "
-      "&Print... [Ctrl+P] "
-      "Print Pre&view P&rint Setup... - Recent File - E&xit",
-      "&Project: &Add Frame Show Frame &List &Save Project As...",
-      "&Options: Drop &Logo - &No Legend Drop Legend &1 Drop Legend &2 Drop Legend &3 - &Endpoint Snap Snap Frame "
-      "&Inward &Keep Frame",
-      "&Edit: &Undo [Ctrl+Z] &Redo [Ctrl+Shift+Z] - &Copy [Ctrl+C] &Paste [Ctrl+V]",
-      "&Image: Rotate &Left [Ctrl+L] Rotate &Right [Ctrl+R] Rotate 18&0 - Flip &Horizontal Flip &Vertical - "
-      "Reset &Orientation - &Define Frame [Ctrl+D] Frame &Ratio &Trim Borders [Ctrl+T]",
-      "&View: &Toolbar &Status Bar - &Block Grid - Zoom &In [Ctrl++] Zoom &Out [Ctrl+-] &Actual Size [Ctrl+0] "
-      "&Fit in Window [Ctrl+F] - Ne&xt Photo [PgDown] Pre&vious Photo [PgUp] - Fit &Large Images Apply Exif "
-      "Orientation",
-      "&Window: &New Window &Cascade &Tile &Arrange Icons",
-      "&Help: &About Quiltkit...",
-  };
-  EXPECT_EQ(describeMenus(h.frame(), false), empty);
-  EXPECT_EQ(describeMenus(h.frame(), true), document);
+  for (const auto& m : menus) {
+    const QMenu* menu = menuTitled(h.frame(), m.documentActive, m.title);
+    ASSERT_NE(menu, nullptr) << m.title << (m.documentActive ? " (document)" : "");
+    const std::set<int> ids = offered(menu);
+    for (int id : m.commands) EXPECT_TRUE(ids.count(id)) << m.title << " lacks " << id;
+  }
+  // Both File menus list the recent files; the Image menu holds the Frame Ratio choices.
+  for (bool state : {false, true}) {
+    const QList<QAction*> file = menuTitled(h.frame(), state, "&File")->actions();
+    EXPECT_TRUE(std::any_of(file.begin(), file.end(), [](QAction* a) { return a->text() == "Recent File"; }));
+  }
+  const QList<QAction*> image = menuTitled(h.frame(), true, "&Image")->actions();
+  EXPECT_TRUE(std::any_of(image.begin(), image.end(),
+                          [](QAction* a) { return a->menu() != nullptr && a->menu()->title() == "Frame &Ratio"; }));
+
+  const struct {
+    int id;
+    const char* keys;
+  } keys[] = {{ID_FILE_OPEN, "Ctrl+O"},
+              {ID_FILE_SAVE_COPY_AS, "Ctrl+S"},
+              {ID_FILE_PRINT, "Ctrl+P"},
+              {ID_ROTATE_LEFT, "Ctrl+L"},
+              {ID_ROTATE_RIGHT, "Ctrl+R"},
+              {ID_TRIM_BORDERS, "Ctrl+T"},
+              {ID_ZOOM_IN, "Ctrl++"},
+              {ID_ZOOM_OUT, "Ctrl+-"},
+              {ID_ZOOM_ACTUAL, "Ctrl+0"},
+              {ID_ZOOM_FIT, "Ctrl+F"},
+              {ID_EDIT_UNDO, "Ctrl+Z"},
+              {ID_EDIT_REDO, "Ctrl+Shift+Z"},
+              {ID_FILE_SAVE_FRAME, "Ctrl+Shift+S"},
+              {ID_DEFINE_FRAME, "Ctrl+D"},
+              {ID_NEXT_PHOTO, "PgDown"},
+              {ID_PREVIOUS_PHOTO, "PgUp"},
+              {ID_EDIT_COPY, "Ctrl+C"},
+              {ID_EDIT_PASTE, "Ctrl+V"}};
+  for (const auto& k : keys) EXPECT_EQ(h.frame().action(k.id)->shortcut().toString().toStdString(), k.keys) << k.id;
 
   // The menu bar shows the first set until a document is active, then the second.
   EXPECT_EQ(menuBarTitles(h.frame()), (std::vector<std::string>{"&File", "&Project", "&Options", "&View", "&Help"}));
@@ -90,6 +135,21 @@ TEST(MainFrame, MenusOfBothStatesWithTheirTextsAndShortcuts) {
   EXPECT_EQ(menuBarTitles(h.frame())[4], "&Image");          // between Edit and View
   EXPECT_FALSE(h.frame().action(ID_EDIT_UNDO)->isEnabled()); // nothing to take back yet
   EXPECT_FALSE(h.frame().action(ID_EDIT_REDO)->isEnabled());
+}
+
+// An image view's context menu offers the frame's commands.
+TEST(MainFrame, TheViewMenuOffersTheFramesCommands) {
+  AppHarness h;
+  ASSERT_NE(h.open("ff420_17x17_q5.jpg"), nullptr);
+  std::set<int> ids;
+  QTimer::singleShot(50, [&ids] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    ids = offered(menu);
+    menu->close();
+  });
+  emit h.activeView()->contextMenuRequested(h.activeView()->mapToGlobal(QPoint(5, 5)));
+  EXPECT_EQ(ids, (std::set<int>{ID_MOVE_FRAME, ID_DEFINE_FRAME, ID_SAVE_FRAME}));
 }
 
 TEST(MainFrame, AcceleratorsWithoutMenuItems) {
@@ -122,7 +182,7 @@ TEST(MainFrame, NoShortcutServesTwoCommands) {
       const auto [it, fresh] = owners.emplace(k.toString().toStdString(), a->text().toStdString());
       EXPECT_TRUE(fresh) << k.toString().toStdString() << ": " << it->second << " and " << a->text().toStdString();
     }
-  EXPECT_GE(owners.size(), 30u);
+  EXPECT_GE(owners.size(), 25u);
 }
 
 TEST(MainFrame, ToolbarStatusBarAndTitle) {

@@ -2,15 +2,18 @@
 // Orientation in the desktop program, with the real widgets: a photo whose
 // Exif tag says "turn 90°" opens upright; turning it and saving a dragged
 // frame writes exactly the upright region (ffmpeg judges), with tag 1 and an
-// upright thumbnail; a project of frames in three orientations joins them upright.
+// upright thumbnail; a project of frames in three orientations joins them
+// upright, and a frame turned in the frame list is joined turned.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QMimeData>
 #include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
 #include <QStatusBar>
+#include <QTableWidget>
 
 #include <algorithm>
 #include <array>
@@ -21,6 +24,7 @@
 #include "app/quiltkit_app.h"
 #include "gui/widgets/dib_doc.h"
 #include "gui/widgets/dib_view.h"
+#include "app_support/app_harness.h"
 #include "qt_support/gui_harness.h"
 #include "qt_support/gui_judges.h"
 #include "support/exif_writer.h"
@@ -88,7 +92,7 @@ int shownLevel(transform::Orientation o, int x, int y) {
 
 CDibView* openPhoto(AppHarness& h) {
   testsupport::writeFileBytes(h.path("photo.jpg"), turnedPhoto());
-  if (h.app().openFile(QString::fromStdString(h.path("photo.jpg"))) == nullptr) return nullptr;
+  if (h.app().openFile(h.path("photo.jpg")) == nullptr) return nullptr;
   QApplication::processEvents();
   return h.activeView();
 }
@@ -135,7 +139,7 @@ TEST(Orientation, APhotoTaggedTurnedOpensUpright) {
   // Without "Apply Exif Orientation" the same file opens as stored; the setting is kept.
   h.frame().runCommand(ID_APPLY_EXIF_ORIENTATION);
   EXPECT_FALSE(h.app().applyExifOrientation());
-  doc->close();
+  h.frame().closeDocument(doc);
   testsupport::flushDeletes();
   CDibView* stored = openPhoto(h);
   ASSERT_NE(stored, nullptr);
@@ -212,6 +216,48 @@ TEST(Orientation, AProjectOfFramesInThreeOrientationsJoinsThemUpright) {
   ASSERT_EQ(out.width, 3 * 24 + 2 * 8);
   for (size_t i = 0; i < added.size(); ++i)
     EXPECT_TRUE(showsUpright(out, int(i) * (24 + 8), 0, added[i].orientation, added[i].frame)) << i;
+}
+
+// Rotate Right in the frame list turns a project frame with its picture:
+// the joined output holds that part of the photo turned a further quarter,
+// sample for sample as ffmpeg decodes it.
+TEST(Orientation, AFrameTurnedInTheFrameListIsJoinedTurned) {
+  AppHarness h;
+  CDibView* view = openPhoto(h); // shown turned 90° by its tag
+  ASSERT_NE(view, nullptr);
+  testsupport::defineFrameThroughDialog(view, 24, 16, 16, 16);
+  testsupport::whenModal([](QWidget* d) { QMetaObject::invokeMethod(d, "accept"); }); // Add Frame: OK
+  h.frame().runCommand(ID_ADD_FRAME);
+  ASSERT_EQ(h.app().m_frameList.count(), 1);
+  const transform::FrameRecord added = h.app().m_frameList.entry(0).frame;
+  ASSERT_EQ(added.orientation, transform::TransformRot90);
+
+  testsupport::whenModal([](QWidget* d) {
+    d->findChild<QTableWidget*>("frames")->selectRow(0);
+    for (QPushButton* b : d->findChildren<QPushButton*>())
+      if (b->text() == "Rotate Right") testsupport::click(b);
+    QMetaObject::invokeMethod(d, "accept");
+  });
+  h.frame().runCommand(ID_SHOW_FRAME_LIST);
+  const transform::FrameRecord turned = h.app().m_frameList.entry(0).frame;
+  EXPECT_EQ(turned.orientation, transform::TransformRot180);
+  EXPECT_EQ(turned.region.width, added.region.height);
+  EXPECT_EQ(turned.region.height, added.region.width);
+  // The same part of the photo: the stored pixels the added frame covered, and no more than the grid asks.
+  const transform::FrameRect before = added.image().storedRect(added.region);
+  const transform::FrameRect after = turned.image().storedRect(turned.region);
+  EXPECT_EQ(after, before);
+
+  h.app().m_layout.columns = h.app().m_layout.rows = 1;
+  h.app().m_layout.spacingH = h.app().m_layout.spacingV = 0;
+  testsupport::whenModal([](QWidget* d) { QMetaObject::invokeMethod(d, "accept"); }); // the layout: as it is
+  h.saveAnswers.push_back(QString::fromStdString(h.path("turned.jpg")));
+  h.frame().runCommand(ID_SAVE_PROJECT);
+  EXPECT_TRUE(h.messages.texts().empty());
+  const ImagePlanes out = testsupport::judgeWritten(h.path("turned.jpg"));
+  ASSERT_EQ(out.width, turned.region.width);
+  ASSERT_EQ(out.height, turned.region.height);
+  EXPECT_TRUE(showsUpright(out, 0, 0, turned.orientation, turned.region));
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "app/quiltkit_app.h"
 #include "gui/widgets/dib_doc.h"
 #include "gui/widgets/dib_view.h"
+#include "app_support/app_harness.h"
 #include "qt_support/gui_harness.h"
 #include "qt_support/gui_judges.h"
 #include "support/exif_writer.h"
@@ -59,7 +60,7 @@ TEST(Screenshot, MainWindowWithDocuments) {
   h.frame().resize(kWindowSize);
   QApplication::processEvents();
   ASSERT_TRUE(makeLandscape(h.path("landscape.jpg")));
-  CDibDoc* doc = h.app().openFile(QString::fromStdString(h.path("landscape.jpg")));
+  CDibDoc* doc = h.app().openFile(h.path("landscape.jpg"));
   ASSERT_NE(doc, nullptr);
   testsupport::defineFrameThroughDialog(h.activeView(), 2400, 1600, 3200, 400);
   QTRY_VERIFY_WITH_TIMEOUT(!doc->isLoading(), 20000); // the full bitmap shown, the status bar idle

@@ -18,6 +18,7 @@
 
 #include "app/main_frame.h"
 #include "app/quiltkit_app.h"
+#include "app_support/app_harness.h"
 #include "qt_support/gui_harness.h"
 
 namespace {
@@ -58,7 +59,7 @@ TEST(Startup, CommandLineFilesOpenEachInAWindow) {
   testsupport::ScratchDir files;
   testsupport::copyFixture("gray_17x17.jpg", files.path("a.jpg"));
   testsupport::copyFixture("ff420_17x17_q5.jpg", files.path("b.jpg"));
-  AppHarness h("", {QString::fromStdString(files.path("a.jpg")), QString::fromStdString(files.path("b.jpg"))});
+  AppHarness h("", {files.path("a.jpg"), files.path("b.jpg")});
   ASSERT_TRUE(h.started());
   const QList<QMdiSubWindow*> windows = h.frame().mdiArea()->subWindowList();
   ASSERT_EQ(windows.size(), 2);
@@ -69,7 +70,7 @@ TEST(Startup, CommandLineFilesOpenEachInAWindow) {
 TEST(Startup, ACommandLineFileThatCannotBeOpenedFailsTheStart) {
   testsupport::ScratchDir files;
   testsupport::writeFileBytes(files.path("not.jpg"), {'n', 'o', 't'});
-  AppHarness h("", {QString::fromStdString(files.path("not.jpg"))});
+  AppHarness h("", {files.path("not.jpg")});
   EXPECT_FALSE(h.started());
   EXPECT_EQ(h.messages.texts(), std::vector<std::string>{"Cannot load image"});
 }

@@ -65,7 +65,7 @@ TEST(BatchCli, InPlaceEqualsSingleRunsWhateverTheJobs) {
   EXPECT_EQ(r.standardErr, "");
   for (size_t i = 0; i < serialFiles.size(); ++i) {
     const std::string reference = single.path(kFixtures[i]);
-    ASSERT_EQ(runCli({"transcode", fixturePath(kFixtures[i]), reference, "--progressive"}).exitCode, 0);
+    ASSERT_EQ(runCli({"transcode", fixturePath(kFixtures[i]), reference, "--progressive", "--force"}).exitCode, 0);
     EXPECT_EQ(readFileBytes(serialFiles[i]), readFileBytes(reference)) << kFixtures[i];
     EXPECT_EQ(readFileBytes(parallelFiles[i]), readFileBytes(reference)) << kFixtures[i];
     EXPECT_NE(statOf(serialFiles[i]).st_mtime, kOldTime) << kFixtures[i];
@@ -130,20 +130,20 @@ TEST(BatchCli, OutDirSuffixAndNamesFromStandardInput) {
     std::string result = name;
     result.insert(result.find(".jpg"), "-arith");
     const std::string reference = in.path("reference.jpg");
-    runCli({"transcode", fixturePath(name), reference, "--coding", "arithmetic"});
+    runCli({"transcode", fixturePath(name), reference, "--coding", "arithmetic", "--force"});
     EXPECT_EQ(readFileBytes(out.path("a b\n" + result)), readFileBytes(reference)) << name;
   }
   // One name a line, beside the inputs: a drop of a logo into each 4:2:0 photo.
   const std::vector<std::string> plain = copyFixtures(out, "plain-");
   const std::string logo = out.path("logo.jpg");
-  ASSERT_EQ(runCli({"crop", fixturePath("ff420_227x149_q31.jpg"), logo, "16x16"}).exitCode, 0);
+  ASSERT_EQ(runCli({"crop", fixturePath("ff420_227x149_q31.jpg"), logo, "16x16", "--force"}).exitCode, 0);
   r = runCli({"drop", "--suffix", "_logo", logo, "-", plain[0]}, {}, 0, plain[5] + "\n");
   ASSERT_EQ(r.exitCode, 0) << r.standardErr;
   for (size_t i : {0, 5}) {
     std::string result = plain[i];
     result.insert(result.find(".jpg"), "_logo");
     const std::string reference = out.path("reference.jpg");
-    runCli({"drop", plain[i], logo, reference});
+    runCli({"drop", plain[i], logo, reference, "--force"});
     EXPECT_EQ(readFileBytes(result), readFileBytes(reference)) << result;
   }
 }
@@ -160,7 +160,7 @@ TEST(BatchCli, OrientAndTheOtherTurnsInPlace) {
   std::vector<std::string> references;
   for (const std::string& f : files) {
     references.push_back(single.path("ref" + std::to_string(references.size()) + ".jpg"));
-    ASSERT_EQ(runCli({"orient", f, references.back()}).exitCode, 0);
+    ASSERT_EQ(runCli({"orient", f, references.back(), "--force"}).exitCode, 0);
   }
   std::vector<std::vector<uint8_t>> before;
   for (const std::string& f : files) before.push_back(readFileBytes(f));
@@ -278,12 +278,17 @@ TEST(BatchCli, CtrlCStopsAfterTheFilesInProgress) {
   for (size_t i = 0; i < files.size(); ++i) written += statOf(files[i]).st_ino != inodes[i];
   EXPECT_GT(written, 0u);
   EXPECT_LT(written, files.size());
-  EXPECT_EQ(stderrText, "quiltkit-cli transcode: " + std::to_string(written) + " written, " +
-                            std::to_string(files.size() - written) + " not started (interrupted)\n");
+  EXPECT_EQ(stderrText,
+            "quiltkit-cli: stopping after the files in progress (a second signal stops at once)\n"
+            "quiltkit-cli transcode: " +
+                std::to_string(written) + " written, " + std::to_string(files.size() - written) +
+                " not started (interrupted)\n");
   EXPECT_EQ(dir.entries().size(), files.size()); // no temporary file
   // Every file is either whole and untouched or the complete result.
   const std::string reference = tempPath(".jpg");
-  ASSERT_EQ(runCli({"transcode", fixturePath("ff420_1920x1080_photo.jpg"), reference, "--progressive"}).exitCode, 0);
+  ASSERT_EQ(
+      runCli({"transcode", fixturePath("ff420_1920x1080_photo.jpg"), reference, "--progressive", "--force"}).exitCode,
+      0);
   const std::vector<uint8_t> original = readFixture("ff420_1920x1080_photo.jpg"), result = readFileBytes(reference);
   std::remove(reference.c_str());
   for (size_t i = 0; i < files.size(); ++i) {
@@ -292,8 +297,9 @@ TEST(BatchCli, CtrlCStopsAfterTheFilesInProgress) {
   }
 }
 
-// Everything a child on a pseudo-terminal wrote to it, until it ended.
-std::string runOnATerminal(const std::vector<std::string>& args) {
+// Everything a child on a pseudo-terminal wrote to it, until it ended;
+// its TERM is `term`, and NO_COLOR is set when `noColor`.
+std::string runOnATerminal(const std::vector<std::string>& args, const char* term = "xterm", bool noColor = false) {
   int master = -1;
   struct winsize size {};
   size.ws_col = 100;
@@ -301,6 +307,11 @@ std::string runOnATerminal(const std::vector<std::string>& args) {
   std::fflush(nullptr);
   const pid_t child = forkpty(&master, nullptr, nullptr, &size);
   if (child == 0) {
+    setenv("TERM", term, 1);
+    if (noColor)
+      setenv("NO_COLOR", "1", 1);
+    else
+      unsetenv("NO_COLOR");
     execv(QK_CLI_PATH, cliArgv(args).data());
     _exit(127);
   }
@@ -323,6 +334,15 @@ TEST(BatchCli, ProgressLineOnlyOnATerminal) {
   EXPECT_TRUE(onTerminal.ends_with("\r\x1b[Kquiltkit-cli transcode: 6 written\r\n")) << onTerminal;
   const CliResult r = runCli(args);
   EXPECT_EQ(r.standardErr, "quiltkit-cli transcode: 6 written\n");
+  // --quiet: no progress line (and no summary when all went well).
+  EXPECT_EQ(runOnATerminal(with({"transcode", "--in-place", "--quiet"}, files)), "");
+  // A dumb terminal, or NO_COLOR: the line is drawn without escape sequences.
+  for (const auto& [term, noColor] : {std::pair{"dumb", false}, std::pair{"xterm", true}}) {
+    const std::string plain = runOnATerminal(args, term, noColor);
+    EXPECT_EQ(plain.find('\x1b'), std::string::npos) << term << " " << noColor << ": " << plain;
+    EXPECT_NE(plain.find("\r[6/6] "), std::string::npos) << plain;
+    EXPECT_NE(plain.find("quiltkit-cli transcode: 6 written\r\n"), std::string::npos) << plain;
+  }
 }
 
 } // namespace

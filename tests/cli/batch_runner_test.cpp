@@ -14,6 +14,7 @@
 #include "cli/batch_plan.h"
 #include "cli/batch_printer.h"
 #include "cli/batch_runner.h"
+#include "cli/terminal_text.h"
 #include "support/test_files.h"
 
 namespace {
@@ -140,13 +141,39 @@ TEST(BatchPrinter, ProgressLine) {
   EXPECT_EQ(durationText(0), "0:00");
   EXPECT_EQ(durationText(75.4), "1:15");
   EXPECT_EQ(durationText(3 * 3600 + 62), "3:01:02");
-  EXPECT_EQ(progressText({0, 40, "a.jpg", 0.2}, 80), "[0/40] 0:00 elapsed: a.jpg");
-  EXPECT_EQ(progressText({10, 40, "b.jpg", 20}, 80), "[10/40] 0:20 elapsed, about 1:00 left: b.jpg");
-  EXPECT_EQ(progressText({40, 40, "z.jpg", 80}, 80), "[40/40] 1:20 elapsed: z.jpg");
-  // Never as wide as the terminal, never half a character.
-  EXPECT_EQ(progressText({1, 2, "abcdef", 1}, 20), "[1/2] 0:01 elapsed,");
-  EXPECT_EQ(progressText({0, 2, "\xC3\xA9t\xC3\xA9.jpg", 0}, 23), "[0/2] 0:00 elapsed: \xC3\xA9");
-  EXPECT_EQ(progressText({0, 2, "\xC3\xA9t\xC3\xA9.jpg", 0}, 22), "[0/2] 0:00 elapsed: ");
+  const std::string deep = "photos/2024/summer/beach/IMG_0001.jpg";
+  const struct {
+    Progress progress; // what is shown
+    size_t width;      // the terminal's columns
+    std::string text;  // the line (at most width - 1 columns)
+  } cases[] = {
+      {{0, 40, {"a.jpg"}, 0.2}, 80, "[0/40] 0:00 elapsed: a.jpg"},
+      {{10, 40, {"b.jpg"}, 20}, 80, "[10/40] 0:20 elapsed, about 1:00 left: b.jpg"},
+      {{40, 40, {}, 80}, 80, "[40/40] 1:20 elapsed"},
+      // Every file still running, in the order begun.
+      {{1, 9, {"d/a.jpg", "d/b.jpg"}, 1}, 80, "[1/9] 0:01 elapsed, about 0:08 left: d/a.jpg, d/b.jpg"},
+      // Too wide: the directories are shortened first, the file names never.
+      {{1, 9, {"long/dir/a.jpg", "long/dir/b.jpg"}, 1},
+       61,
+       "[1/9] 0:01 elapsed, about 0:08 left: .../a.jpg, .../b.jpg"},
+      {{1, 9, {deep}, 1}, 61, "[1/9] 0:01 elapsed, about 0:08 left: ...r/beach/IMG_0001.jpg"},
+      // Then the other files are counted, then the estimate goes.
+      {{1, 9, {deep, "x/b.jpg", "x/c.jpg"}, 1},
+       70,
+       "[1/9] 0:01 elapsed, about 0:08 left: .../beach/IMG_0001.jpg (+2 more)"},
+      {{1, 9, {deep}, 1}, 36, "[1/9] 0:01 elapsed: ...IMG_0001.jpg"},
+      // Only a name wider than the terminal by itself is cut; widths in columns, never half a character.
+      {{0, 2, {"\xC3\xA9t\xC3\xA9.jpg"}, 0}, 23, "[0/2] 0:00 elapsed: \xC3\xA9t"},
+      {{0, 2, {"\xC3\xA9t\xC3\xA9.jpg"}, 0}, 22, "[0/2] 0:00 elapsed: \xC3\xA9"},
+      {{1, 2, {"abcdef"}, 1}, 20, "[1/2] 0:01 elapsed"},
+      // Control characters of a name are shown escaped.
+      {{0, 1, {"a\rb\x1b[2J.jpg"}, 0}, 80, "[0/1] 0:00 elapsed: a\\rb\\x1b[2J.jpg"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = progressText(c.progress, c.width);
+    EXPECT_EQ(text, c.text) << c.width;
+    EXPECT_LT(displayColumns(text), c.width) << text;
+  }
 }
 
 // The work of a fake command: item "i" sleeps so that later items finish first.
@@ -162,7 +189,8 @@ FileOutcome fakeWork(const BatchItem& item) {
 
 std::vector<BatchItem> numberedItems(size_t count) {
   std::vector<BatchItem> items;
-  for (size_t i = 0; i < count; ++i) items.push_back({std::to_string(i), std::to_string(i), i == 4 ? "refused" : ""});
+  for (size_t i = 0; i < count; ++i)
+    items.push_back({std::to_string(i), std::to_string(i), i == 4 ? "refused" : "", ""});
   return items;
 }
 
@@ -170,7 +198,7 @@ std::vector<BatchItem> numberedItems(size_t count) {
 std::pair<std::string, BatchTally> fakeBatch(size_t count, unsigned jobs, const ItemWork& work = fakeWork) {
   Captured out;
   const std::vector<BatchItem> items = numberedItems(count);
-  BatchPrinter printer(out.stream, "fake", items.size(), 0);
+  BatchPrinter printer(out.stream, "fake", items.size(), {});
   std::atomic<bool> stop{false};
   runBatch(items, work, jobs, printer, stop);
   const BatchTally tally = printer.close();
@@ -207,8 +235,8 @@ TEST(BatchRunner, StopLetsTheFilesInProgressFinish) {
   };
   Captured out;
   std::vector<BatchItem> items;
-  for (int i = 0; i < 16; ++i) items.push_back({std::to_string(i), "", ""});
-  BatchPrinter printer(out.stream, "fake", items.size(), 0);
+  for (int i = 0; i < 16; ++i) items.push_back({std::to_string(i), "", "", ""});
+  BatchPrinter printer(out.stream, "fake", items.size(), {});
   runBatch(items, stopAtThird, 2, printer, stop);
   const BatchTally tally = printer.close();
   // Two jobs: the third file sets the stop; the file beside it (and at most
@@ -222,22 +250,38 @@ TEST(BatchRunner, StopLetsTheFilesInProgressFinish) {
   EXPECT_EQ(out.str(), expected);
 }
 
-TEST(BatchPrinter, ProgressLineOnATerminalIsRedrawnAndRemoved) {
+// The text of a printer drawing its progress line as `style` says: two files begun, the first finished.
+std::string drawnProgress(ProgressStyle style) {
   Captured out;
-  {
-    BatchPrinter printer(out.stream, "fake", 2, 60);
-    printer.started(0, "one.jpg");
-    FileOutcome outcome;
-    outcome.result = FileResult::Written;
-    outcome.lines = {"a note"};
-    printer.finished(0, outcome);
-    printer.close();
-  }
-  const std::string text = out.str();
+  BatchPrinter printer(out.stream, "fake", 2, style);
+  printer.started(0, "one.jpg");
+  printer.started(1, "two.jpg");
+  FileOutcome outcome;
+  outcome.result = FileResult::Written;
+  outcome.lines = {"a note"};
+  printer.finished(0, outcome);
+  printer.close();
+  return out.str();
+}
+
+TEST(BatchPrinter, ProgressLineOnATerminalIsRedrawnAndRemoved) {
+  const std::string text = drawnProgress({60, true});
   EXPECT_EQ(text.rfind("\r\x1b[K[0/2] 0:00 elapsed", 0), 0u) << text;
-  EXPECT_NE(text.find("\r\x1b[K[0/2] 0:00 elapsed: one.jpg"), std::string::npos) << text;
-  EXPECT_NE(text.find("\r\x1b[Ka note\n\r\x1b[K[1/2] 0:00 elapsed"), std::string::npos) << text;
-  EXPECT_TRUE(text.ends_with("one.jpg\r\x1b[K")) << text;
+  EXPECT_NE(text.find("\r\x1b[K[0/2] 0:00 elapsed: one.jpg, two.jpg"), std::string::npos) << text;
+  // The finished file leaves the line; the one still running stays.
+  EXPECT_NE(text.find("\r\x1b[Ka note\n\r\x1b[K[1/2] 0:00 elapsed, about 0:00 left: two.jpg"), std::string::npos)
+      << text;
+  EXPECT_TRUE(text.ends_with("two.jpg\r\x1b[K")) << text;
+}
+
+TEST(BatchPrinter, PlainProgressLineHasNoEscapeSequence) {
+  const std::string text = drawnProgress({60, false});
+  EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+  // Overwritten with spaces as far as the longer line went, and wiped before a line is printed.
+  const std::string both = "[0/2] 0:00 elapsed: one.jpg, two.jpg";
+  EXPECT_NE(text.find("\r" + both), std::string::npos) << text;
+  EXPECT_NE(text.find("\r" + std::string(both.size(), ' ') + "\ra note\n"), std::string::npos) << text;
+  EXPECT_TRUE(text.ends_with("two.jpg\r" + std::string(44, ' ') + "\r")) << text;
 }
 
 } // namespace

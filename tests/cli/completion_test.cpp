@@ -35,7 +35,7 @@ printf '%s\n' "${COMPREPLY[@]}"
 class Completion : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"a.jpg", "B.JPG", "c.Jpeg", "d.jfif", "f g.jpe", "e.png", "notes.txt"}) {
+    for (const char* name : {"a.jpg", "B.JPG", "c.Jpeg", "d.jfif", "f g.jpe", "e.png", "notes.txt", "x.PPM"}) {
       writeFileBytes(dir_.path(name), {});
     }
     std::filesystem::create_directory(dir_.path("sub dir"));
@@ -62,7 +62,7 @@ class Completion : public ::testing::Test {
 
 TEST_F(Completion, OffersEveryCommandOfHelp) {
   const CliResult help = runCli({"--help"});
-  Words expected = {"--help", "-h", "--version"};
+  Words expected = {"--help", "-h", "--version", "-V"};
   for (const HelpCommand& command : helpCommands(help.standardOut)) expected.insert(command.name);
   EXPECT_EQ(complete({"quiltkit-cli", ""}), expected);
 }
@@ -94,7 +94,34 @@ TEST_F(Completion, OptionValuesFilesAndPrefixes) {
       {{"quiltkit-cli", "crop", "a.jpg", "--rotate", ""}, {"180", "270", "90"}},
       {{"quiltkit-cli", "--h"}, {"--help"}},
       {{"quiltkit-cli", "crop", "a.jpg", "--co"}, {"--coding", "--comment", "--copy"}},
+      // --coding same is taken by every command that writes JPEG.
       {{"quiltkit-cli", "join", "o.jpg", "--coding", ""}, {"arithmetic", "huffman", "optimized", "same"}},
+      {{"quiltkit-cli", "transcode", "--coding", ""}, {"arithmetic", "huffman", "optimized", "same"}},
+      {{"quiltkit-cli", "rotate", "--coding", ""}, {"arithmetic", "huffman", "optimized", "same"}},
+      {{"quiltkit-cli", "crop", "--coding", "=", "s"}, {"same"}}, // --coding=s, split at the "="
+      // Each operand's words: files only where files go.
+      {{"quiltkit-cli", "rotate", "a.jpg", "b.jpg", ""}, {"180", "270", "90"}},
+      {{"quiltkit-cli", "rotate", "a.jpg", "--perfect", "-q", "b.jpg", ""}, {"180", "270", "90"}},
+      {{"quiltkit-cli", "rotate", "a.jpg", ""}, jpegFiles},
+      {{"quiltkit-cli", "flip", "--coding", "same", "a.jpg", "b.jpg", "h"}, {"horizontal"}},
+      {{"quiltkit-cli", "flip", "--coding=same", "a.jpg", "b.jpg", ""}, {"horizontal", "vertical"}},
+      {{"quiltkit-cli", "crop", "a.jpg", "b.jpg", ""}, {}},                   // a geometry nothing can guess
+      {{"quiltkit-cli", "crop", "--trim-borders", "a.jpg", "b.jpg", ""}, {}}, // no third operand
+      {{"quiltkit-cli", "transcode", "a.jpg", "b.jpg", ""}, {}},
+      {{"quiltkit-cli", "decode", "a.jpg", ""}, {"sub dir", "x.PPM"}},
+      // A batch: the command's own operands first, then files.
+      {{"quiltkit-cli", "rotate", "--in-place", ""}, {"180", "270", "90"}},
+      {{"quiltkit-cli", "rotate", "-j", "2", "-o", "sub dir", ""}, {"180", "270", "90"}},
+      {{"quiltkit-cli", "rotate", "--suffix", "_r", "90", "a.jpg", ""}, jpegFiles},
+      {{"quiltkit-cli", "flip", "--in-place", "v", ""}, jpegFiles},
+      {{"quiltkit-cli", "rotate", "-o", ""}, {"sub dir"}},
+      // After -- every word is an operand.
+      {{"quiltkit-cli", "rotate", "--", "--perfect", "b.jpg", ""}, {"180", "270", "90"}},
+      {{"quiltkit-cli", "rotate", "--", "-"}, {}},
+      {{"quiltkit-cli", "orient", "-"},
+       {"--perfect", "--coding",    "--copy", "--comment",  "--progressive", "--verify", "--accept-damaged", "--quiet",
+        "-q",        "--force",     "-f",     "--in-place", "--out-dir",     "-o",       "--suffix",         "--jobs",
+        "-j",        "--keep-time", "--null", "-0",         "--help",        "-h"}},
       {{"quiltkit-cli", "drop", "--copy", "c"}, {"comments"}},
       {{"quiltkit-cli", "decode", "a.jpg", "a.ppm", "--scale", ""}, {"1/1", "1/2", "1/4", "1/8"}},
       {{"quiltkit-cli", "info", "a.jpg", "--trace", ""}, {}}, // a number nothing can guess
@@ -102,6 +129,8 @@ TEST_F(Completion, OptionValuesFilesAndPrefixes) {
       {{"quiltkit-cli", "transcode", "a.jpg", "B"}, {"B.JPG"}},
       {{"quiltkit-cli", "orient", "--in"}, {"--in-place"}}, // the batch options of a file command
       {{"quiltkit-cli", "crop", "--j"}, {"--jobs"}},
+      {{"quiltkit-cli", "decode", "--th"}, {"--threads"}}, // every command takes it
+      {{"quiltkit-cli", "info", "a.jpg", "--threads", ""}, {}},
       {{"quiltkit-cli", "join", "o.jpg", "--k"}, {}},             // join takes no batch
       {{"quiltkit-cli", "rotate", "--out-dir", ""}, {"sub dir"}}, // directories only
       {{"quiltkit-cli", "unknown", ""}, {}},

@@ -76,12 +76,13 @@ const Command kCommands[] = {
      false},
     {"drop of a damaged file into a base in place",
      [](auto& in, auto& clean, auto&) {
-       return std::vector<std::string>{"drop", clean, in, clean};
+       return std::vector<std::string>{"drop", "--in-place", in, clean};
      },
      false},
     {"drop into a damaged base in place",
      [](auto& in, auto&, auto&) {
-       return std::vector<std::string>{"drop", in, fixturePath("ff420_17x17_q5.jpg"), in, "--x", "16", "--y", "16"};
+       return std::vector<std::string>{"drop", "--in-place", fixturePath("ff420_17x17_q5.jpg"), in, "--x", "16",
+                                       "--y",  "16"};
      },
      true},
     {"join",
@@ -113,6 +114,7 @@ TEST(DamagedInput, EveryWritingCommandKeepsTheDestinationUnlessAccepted) {
         std::vector<std::string> args = command.args(in, clean, out);
         const std::string destination = args[0] == "join" ? args[1] : args[0] == "drop" ? args[3] : args[2];
         const Bytes before = testsupport::readFileBytes(destination);
+        args.push_back("--force"); // the earlier OUT may be replaced: only the damage must stop it
         if (accept) args.push_back("--accept-damaged");
         const testsupport::CliResult r = runCli(args);
         if (!accept) {

@@ -21,7 +21,7 @@ std::vector<uint8_t> loaderPixels(const std::string& path) {
   platform::GlobalHandle bitmap = pixels::LoadJpegBitmap(path.c_str(), &bw, &bh);
   const auto* base = static_cast<const uint8_t*>(platform::globalLock(bitmap));
   const uint32_t w = base[4] | base[5] << 8, h = base[8] | base[9] << 8;
-  const long stride = pixels::BitmapStride(long(w), 24);
+  const long stride = pixels::bitmapStride(long(w), 24);
   std::vector<uint8_t> rgb;
   for (uint32_t y = 0; y < h; ++y) {
     const uint8_t* row = base + 40 + stride * long(h - 1 - y);
@@ -89,6 +89,25 @@ TEST(DecodeCli, Failures) {
   EXPECT_NE(missing.standardErr.find("quiltkit-cli decode: cannot open /no/such/file.jpg: No such file or directory"),
             std::string::npos)
       << missing.standardErr;
+}
+
+// --threads, anywhere after the command: the same bytes with one thread or
+// two; a count that is not 1..64 is a usage error.
+TEST(DecodeCli, ThreadsOption) {
+  const std::string in = testsupport::fixturePath("ff420_1920x1080_photo.jpg");
+  const std::string one = testsupport::tempPath(".ppm"), two = testsupport::tempPath(".ppm");
+  ASSERT_EQ(runCli({"decode", "--threads", "1", in, one}).exitCode, 0);
+  ASSERT_EQ(runCli({"decode", in, two, "--threads", "2"}).exitCode, 0);
+  EXPECT_EQ(testsupport::readFileBytes(two), testsupport::readFileBytes(one));
+  std::remove(one.c_str());
+  std::remove(two.c_str());
+  for (const char* bad : {"0", "65", "two"}) {
+    const CliResult refused = runCli({"decode", in, one, "--threads", bad});
+    EXPECT_EQ(refused.exitCode, 2) << bad;
+    EXPECT_NE(refused.standardErr.find("quiltkit-cli decode: --threads needs a number from 1 to 64"), std::string::npos)
+        << refused.standardErr;
+  }
+  EXPECT_EQ(runCli({"decode", in, one, "--threads"}).exitCode, 2);
 }
 
 } // namespace

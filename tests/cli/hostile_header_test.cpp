@@ -45,12 +45,12 @@ Bytes hostile(int width, int height, bool colour) {
 std::vector<std::vector<std::string>> commandsOn(const testsupport::ScratchDir& dir, const std::string& file) {
   const std::string out = dir.path("out.jpg");
   return {
-      {"transcode", file, out},
-      {"crop", file, out, "64x64"},
-      {"drop", file, fixturePath("ff420_17x17_q5.jpg"), file},
-      {"join", out, file + "@64x64+0+0", "--columns", "1", "--rows", "1"},
-      {"decode", file, dir.path("out.ppm")},
-      {"decode", file, dir.path("out.pgm"), "--scale", "1/1"},
+      {"transcode", file, out, "--force"},
+      {"crop", file, out, "64x64", "--force"},
+      {"drop", "--in-place", fixturePath("ff420_17x17_q5.jpg"), file},
+      {"join", out, file + "@64x64+0+0", "--columns", "1", "--rows", "1", "--force"},
+      {"decode", file, dir.path("out.ppm"), "--force"},
+      {"decode", file, dir.path("out.pgm"), "--scale", "1/1", "--force"},
   };
 }
 
@@ -76,7 +76,11 @@ TEST(HostileHeader, HugeClaimsFailAtOnceWithLittleMemory) {
       const testsupport::CliResult r = runCli(args);
       std::printf("%-20s %-10s exit %d, peak %ld KB\n", c.name, args[0].c_str(), r.exitCode, r.peakKilobytes);
       EXPECT_LT(r.peakKilobytes, kSmallPeakKilobytes);
-      if (c.refused) {
+      // crop and join stream a frame holding one row of blocks: they stop at the end of the data.
+      if (c.refused && (args[0] == "crop" || args[0] == "join")) {
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.standardErr.find("premature end of data segment"), std::string::npos) << r.standardErr;
+      } else if (c.refused) {
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_NE(r.standardErr.find("Image is too large"), std::string::npos) << r.standardErr;
         EXPECT_NE(r.standardErr.find("65500x65500 pixels"), std::string::npos) << r.standardErr;
@@ -90,7 +94,17 @@ TEST(HostileHeader, JpegMemLimitsALargeValidImage) {
   testsupport::ScratchDir dir;
   const std::string photo = dir.path("photo.jpg"); // 1920x1080
   testsupport::copyFixture("ff420_1920x1080_photo.jpg", photo);
-  for (const auto& args : commandsOn(dir, photo)) {
+  std::vector<std::vector<std::string>> commands = commandsOn(dir, photo);
+  // A crop (and a join's frame) that streams holds one row of blocks, which
+  // the budget admits; a crop written progressive holds the whole image,
+  // which it does not.
+  for (size_t streams : {1, 3}) {
+    const testsupport::CliResult streamed = runCli(commands[streams], {"JPEGMEM=2000"});
+    EXPECT_EQ(streamed.exitCode, 0) << commands[streams][0] << ": " << streamed.standardErr;
+  }
+  commands.erase(commands.begin() + 3);
+  commands[1].push_back("--progressive");
+  for (const auto& args : commands) {
     SCOPED_TRACE(args[0]);
     const testsupport::Bytes before = testsupport::readFileBytes(photo);
     testsupport::CliResult small = runCli(args, {"JPEGMEM=2000"}); // 2 MB

@@ -62,7 +62,7 @@ TEST_F(InfoJson, DescribesTheFrameAndItsComponents) {
                  {"[.orientation, .thumbnail] | @json", "[null,null]"},
                  {"keys_unsorted | join(\",\")",
                   "file,width,height,precision,process,coding,progressive,blockSize,colorSpace,components,"
-                  "restartInterval,scans,markers,orientation,thumbnail"}});
+                  "restartInterval,scans,trailingBytes,markers,orientation,thumbnail"}});
 }
 
 TEST_F(InfoJson, ArithmeticProgressiveOutput) {
@@ -79,29 +79,43 @@ TEST_F(InfoJson, ArithmeticProgressiveOutput) {
   EXPECT_GT(std::stoi(query(".scans")), 1);
 }
 
+// An 8x8 grey file after `leading` (SOI and the segments before its tables).
+Bytes greyFileAfter(JpegBuilder leading) {
+  return leading.dqt(0, std::vector<int>(64, 1))
+      .sof(0xC0, 8, 8, 8, {{1, 1, 1, 0}})
+      .flatHuffmanTables()
+      .sos({{1, 0, 0}})
+      .flatScanData(1)
+      .eoi()
+      .bytes();
+}
+
 TEST_F(InfoJson, MarkersWithTheirLengthsAndEscapedText) {
   auto text = [](const std::string& s) { return Bytes(s.begin(), s.end() + 1); };
-  const Bytes stream = JpegBuilder()
-                           .soi()
-                           .jfif(1, 2, 1, 300, 300)
-                           .app(1, text("Exif"))
-                           .com("say \"hi\" \\ there")
-                           .dqt(0, std::vector<int>(64, 1))
-                           .sof(0xC0, 8, 8, 8, {{1, 1, 1, 0}})
-                           .flatHuffmanTables()
-                           .sos({{1, 0, 0}})
-                           .flatScanData(1)
-                           .eoi()
-                           .bytes();
   const std::string path = dir_.path("markers.jpg");
-  writeFileBytes(path, stream);
+  writeFileBytes(path,
+                 greyFileAfter(std::move(
+                     JpegBuilder().soi().jfif(1, 2, 1, 300, 300).app(1, text("Exif")).com("say \"hi\" \\ there"))));
   describe(path);
   expectQueries(
       {{".markers | map(\"\\(.name) \\(.code) \\(.length)\") | join(\", \")", "APP0 224 14, APP1 225 5, COM 254 16"},
        {".markers[0].kind", "JFIF 1.02, density 300x300 dots per inch"},
        {".markers[2].kind", "comment \"say \"hi\" \\ there\""},
+       {".markers[2].comment", "say \"hi\" \\ there"},
+       {".markers[0] | has(\"comment\")", "false"},
        {".colorSpace", "grayscale"},
        {".components | length", "1"}});
+}
+
+// A comment is its own field, whole (past the 60 characters the kind shows),
+// as UTF-8; bytes that are not UTF-8 are escaped, not lost.
+TEST_F(InfoJson, CommentsWholeAsUtf8) {
+  const std::string longText = std::string(100, 'a') + "\xC3\xA9t\xC3\xA9 \xE6\x97\xA5 bad:\xFF\xC3 end";
+  const std::string path = dir_.path("comment.jpg");
+  writeFileBytes(path, greyFileAfter(std::move(JpegBuilder().soi().com(longText))));
+  describe(path);
+  const std::string whole = std::string(100, 'a') + "\xC3\xA9t\xC3\xA9 \xE6\x97\xA5 bad:\\xff\\xc3 end";
+  expectQueries({{".markers[0].comment", whole.c_str()}, {".markers[0].comment | length", "122"}});
 }
 
 TEST_F(InfoJson, ExifOrientationAndThumbnail) {

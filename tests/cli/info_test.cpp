@@ -107,7 +107,7 @@ TEST_F(InfoCommand, WarningsDoNotFailTheCommand) {
                            .sos({{1, 0, 0}})
                            .flatScanData(1)
                            .bytes(); // no EOI: the end of the file supplies one
-  CliResult r = run({write("garbage.jpg", stream)});
+  CliResult r = run({write("garbage.jpg", stream), "--check"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.standardErr.find("Corrupt JPEG data: 3 extraneous bytes before marker 0xc4"), std::string::npos)
       << r.standardErr;
@@ -149,10 +149,46 @@ TEST_F(InfoCommand, RepeatedWarningsOfATruncatedFileAreShownOnce) {
 TEST_F(InfoCommand, UsageErrors) {
   const std::string file = fixturePath("gray_17x17.jpg");
   const std::vector<std::vector<std::string>> cases = {
-      {}, {file, "--trace"}, {file, "--trace", "x"}, {file, "--trace", "-1"}, {file, file}, {file, "--bogus"}};
+      {}, {file, "--trace"}, {file, "--trace", "x"}, {file, "--trace", "-1"}, {file, "--bogus"}, {"--json"}};
   for (const std::vector<std::string>& args : cases) {
     EXPECT_EQ(run(args).exitCode, 2) << ::testing::PrintToString(args);
   }
+}
+
+// Many files: described one after the other (a blank line apart), or one
+// JSON object a line; a file that cannot be read is named and the others
+// are still described, the exit status 1.
+TEST_F(InfoCommand, ManyFiles) {
+  const std::string gray = fixturePath("gray_17x17.jpg"), colour = fixturePath("ff420_100x75_q2.jpg");
+  const std::string missing = dir_.path("missing.jpg");
+  const CliResult text = run({gray, missing, colour});
+  EXPECT_EQ(text.exitCode, 1);
+  EXPECT_EQ(text.standardOut.find("file:             " + gray), 0u) << text.standardOut;
+  EXPECT_NE(text.standardOut.find("\n\nfile:             " + colour + "\n"), std::string::npos) << text.standardOut;
+  EXPECT_EQ(text.standardErr, "quiltkit-cli: " + missing + ": No such file or directory\n");
+  const CliResult json = run({"--json", gray, colour});
+  EXPECT_EQ(json.exitCode, 0) << json.standardErr;
+  const CliResult judged = runProgram("jq", {"-c", "[.file, .width]"}, {}, 0, json.standardOut);
+  EXPECT_EQ(judged.standardOut, "[\"" + gray + "\",17]\n[\"" + colour + "\",100]\n") << json.standardOut;
+  // "-" is standard input, among the files.
+  const std::vector<uint8_t> bytes = readFileBytes(colour);
+  const CliResult piped = runCli({"info", gray, "-"}, {}, 0, std::string(bytes.begin(), bytes.end()));
+  EXPECT_EQ(piped.exitCode, 0) << piped.standardErr;
+  EXPECT_NE(piped.standardOut.find("\n\nfile:             -\nimage size:       100 x 75\n"), std::string::npos)
+      << piped.standardOut;
+}
+
+// A name with control characters is shown escaped, never acted on by the terminal.
+TEST_F(InfoCommand, NamesAreEscaped) {
+  const std::string file = write("a\rb\x1b[2J.jpg", readFileBytes(fixturePath("gray_17x17.jpg")));
+  const CliResult r = run({file});
+  EXPECT_EQ(r.exitCode, 0) << r.standardErr;
+  EXPECT_NE(r.standardOut.find("file:             " + dir_.path("a\\rb\\x1b[2J.jpg") + "\n"), std::string::npos)
+      << r.standardOut;
+  const CliResult missing =
+      run({dir_.path("\xc2\x9b"
+                     "31m.jpg")});
+  EXPECT_EQ(missing.standardErr, "quiltkit-cli: " + dir_.path("\\xc2\\x9b") + "31m.jpg: No such file or directory\n");
 }
 
 } // namespace

@@ -97,6 +97,7 @@ TEST(OrientationCommands, WriteWithNotesAndKeepTheCoding) {
   for (const Case& c : cases) {
     std::vector<std::string> call = {c.args[0], progressive, out};
     call.insert(call.end(), c.args.begin() + 1, c.args.end());
+    call.push_back("--force");
     CliResult r = runCli(call);
     SCOPED_TRACE(c.args[0] + " " + c.args.back());
     ASSERT_EQ(r.exitCode, 0) << r.standardErr;
@@ -109,7 +110,7 @@ TEST(OrientationCommands, PerfectRefusesAndLeavesTheDestination) {
   testsupport::ScratchDir dir;
   std::string out = dir.path("out.jpg");
   testsupport::writeFileBytes(out, {1, 2, 3});
-  CliResult r = runCli({"rotate", fixturePath("ff420_227x149_q31.jpg"), out, "90", "--perfect"});
+  CliResult r = runCli({"rotate", fixturePath("ff420_227x149_q31.jpg"), out, "90", "--perfect", "--force"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.standardErr.find("Cannot transform perfectly: the 5 pixels at the bottom edge"), std::string::npos)
       << r.standardErr;
@@ -117,7 +118,8 @@ TEST(OrientationCommands, PerfectRefusesAndLeavesTheDestination) {
   EXPECT_EQ(testsupport::readFileBytes(out), (std::vector<uint8_t>{1, 2, 3}));
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"out.jpg"});
 
-  r = runCli({"crop", fixturePath("ff420_227x149_q31.jpg"), out, "64x64+37+16", "--rotate", "90", "--perfect"});
+  r = runCli(
+      {"crop", fixturePath("ff420_227x149_q31.jpg"), out, "64x64+37+16", "--rotate", "90", "--perfect", "--force"});
   EXPECT_EQ(r.exitCode, 0) << r.standardErr; // the region avoids the partial blocks
   EXPECT_EQ(testsupport::judgePlanes(out).width, 64);
 }
@@ -150,7 +152,7 @@ TEST(OrientationCommands, OrientAppliesTheTagToImageAndThumbnail) {
       spec.height = 48;
       spec.thumbnail = thumbnail;
       std::string in = withExif(dir, "in.jpg", "ff420_64x48_rst.jpg", spec), out = dir.path("out.jpg");
-      CliResult r = runCli({"orient", in, out});
+      CliResult r = runCli({"orient", in, out, "--force"});
       ASSERT_EQ(r.exitCode, 0) << r.standardErr;
       if (c.tag == 1)
         EXPECT_NE(r.standardErr.find("already 1"), std::string::npos) << r.standardErr;
@@ -216,6 +218,7 @@ TEST(OrientationCommands, CroppedOutputGetsItsOwnThumbnail) {
     std::string out = dir.path("frame.jpg");
     std::vector<std::string> call = {c.args[0], in, out};
     call.insert(call.end(), c.args.begin() + 1, c.args.end());
+    call.push_back("--force");
     CliResult r = runCli(call);
     ASSERT_EQ(r.exitCode, 0) << r.standardErr;
     transform::ExifInfo exif = exifOf(out);
@@ -240,16 +243,18 @@ TEST(OrientationCommands, OddExifIsCopiedAndNamed) {
     const char* name;
     testsupport::ExifSpec spec;
     std::vector<std::string> args; // the command and its words after IN OUT
-    bool upright;                  // the image is rotated 90 degrees (else copied as it was)
+    testsupport::Turn turn;        // stored samples to output
   };
   testsupport::ExifSpec badTag, badThumbnail;
   badTag.orientation = 9;
   badThumbnail.orientation = 6;
   badThumbnail.thumbnail = notJpeg;
+  const testsupport::Turn kept{}, rot90{true, true, false}, rot180{false, true, true};
   const Case cases[] = {
-      {"tag 9", badTag, {"orient"}, false},
-      {"thumbnail not a JPEG", badThumbnail, {"orient"}, true},
-      {"thumbnail not a JPEG, rotate", badThumbnail, {"rotate", "90"}, true},
+      {"tag 9", badTag, {"orient"}, kept},
+      {"thumbnail not a JPEG", badThumbnail, {"orient"}, rot90},
+      {"thumbnail not a JPEG, rotate of what is shown", badThumbnail, {"rotate", "90"}, rot180},
+      {"thumbnail not a JPEG, rotate of the stored samples", badThumbnail, {"rotate", "90", "--stored"}, rot90},
   };
   testsupport::ImagePlanes stored = testsupport::judgePlanes(fixturePath("ff420_64x48_rst.jpg"));
   for (const Case& c : cases) {
@@ -257,11 +262,13 @@ TEST(OrientationCommands, OddExifIsCopiedAndNamed) {
     std::string in = withExif(dir, "in.jpg", "ff420_64x48_rst.jpg", c.spec), out = dir.path("out.jpg");
     std::vector<std::string> call = {c.args[0], in, out};
     call.insert(call.end(), c.args.begin() + 1, c.args.end());
+    call.push_back("--force");
     CliResult r = runCli(call);
     ASSERT_EQ(r.exitCode, 0) << r.standardErr;
     EXPECT_FALSE(r.standardErr.empty()); // the odd part is named
-    testsupport::Turn turn = c.upright ? testsupport::Turn{true, true, false} : testsupport::Turn{};
-    EXPECT_LE(testsupport::largestTurnedDifference(testsupport::judgePlanes(out), stored, turn, 64, 48), 1);
+    const int difference = testsupport::largestTurnedDifference(testsupport::judgePlanes(out), stored, c.turn, 64, 48);
+    EXPECT_GE(difference, 0);
+    EXPECT_LE(difference, 1);
     if (!c.spec.thumbnail.empty()) { // copied as it was
       std::vector<std::vector<uint8_t>> payloads = testsupport::exifPayloads(testsupport::readFileBytes(out));
       ASSERT_EQ(payloads.size(), 1u);
@@ -276,7 +283,7 @@ TEST(OrientationCommands, OddExifIsCopiedAndNamed) {
   testsupport::writeFileBytes(
       in, testsupport::insertApp1(testsupport::readFileBytes(withExif(dir, "one.jpg", "ff420_64x48_rst.jpg", first)),
                                   testsupport::makeExif(first)));
-  CliResult r = runCli({"orient", in, out});
+  CliResult r = runCli({"orient", in, out, "--force"});
   ASSERT_EQ(r.exitCode, 0) << r.standardErr;
   EXPECT_NE(r.standardErr.find("2 Exif segments"), std::string::npos) << r.standardErr;
   std::vector<std::vector<uint8_t>> payloads = testsupport::exifPayloads(testsupport::readFileBytes(out));
@@ -293,7 +300,10 @@ TEST(OrientationCommands, InfoShowsOrientationAndThumbnail) {
   std::string in = withExif(dir, "in.jpg", "ff420_64x48_rst.jpg", spec);
   CliResult r = runCli({"info", in});
   ASSERT_EQ(r.exitCode, 0) << r.standardErr;
-  EXPECT_NE(r.standardOut.find("orientation:      6\n"), std::string::npos) << r.standardOut;
+  EXPECT_NE(r.standardOut.find("orientation:      6 (shown turned 90 degrees clockwise)\n"
+                               "  rotate, flip, transpose and transverse turn the picture as shown"),
+            std::string::npos)
+      << r.standardOut;
   EXPECT_NE(r.standardOut.find("Exif thumbnail:   24 x 16, " + std::to_string(spec.thumbnail.size()) + " bytes\n"),
             std::string::npos)
       << r.standardOut;

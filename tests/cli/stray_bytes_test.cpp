@@ -86,8 +86,8 @@ TEST(StrayBytes, AreANoteAndTheOutputIsExact) {
     for (const Command& command : kCommands) {
       testsupport::ScratchDir dir;
       const std::string clean = dir.path("clean.jpg"), stray = dir.path("stray.jpg");
-      const std::string fromClean = dir.path(std::string("clean") + command.extension);
-      const std::string fromStray = dir.path(std::string("stray") + command.extension);
+      const std::string fromClean = dir.path(std::string("from-clean") + command.extension);
+      const std::string fromStray = dir.path(std::string("from-stray") + command.extension);
       testsupport::copyFixture(kSource, clean);
       testsupport::writeFileBytes(stray, place.make());
       SCOPED_TRACE(std::string(place.name) + ", " + command.args(stray, fromStray)[0]);
@@ -103,7 +103,8 @@ TEST(StrayBytes, AreANoteAndTheOutputIsExact) {
         const testsupport::ImagePlanes a = testsupport::judgePlanes(fromStray), b = testsupport::judgePlanes(fromClean);
         EXPECT_TRUE(testsupport::sameRegion(a, 0, 0, b, 0, 0, b.width, b.height));
       }
-      const testsupport::CliResult quiet = runCli({"crop", stray, dir.path("quiet.jpg"), "16x16", "--quiet"});
+      const testsupport::CliResult quiet =
+          runCli({"crop", stray, dir.path("quiet.jpg"), "16x16", "--quiet", "--force"});
       EXPECT_EQ(quiet.exitCode, 0);
       EXPECT_EQ(quiet.standardErr, "") << "a note is not shown with --quiet";
     }

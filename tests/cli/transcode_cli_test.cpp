@@ -35,7 +35,7 @@ TEST(TranscodeCli, WritesTheSameCoefficientsWithEachCoding) {
   };
   for (const auto& c : cases) {
     const std::string out = dir + "/out.jpg";
-    std::vector<std::string> args = {"transcode", kSource, out};
+    std::vector<std::string> args = {"transcode", kSource, out, "--force"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const CliResult r = runCli(args);
     ASSERT_EQ(r.exitCode, 0) << r.standardErr;
@@ -48,8 +48,8 @@ TEST(TranscodeCli, WritesTheSameCoefficientsWithEachCoding) {
     EXPECT_EQ(scratch.entries().size(), 1u) << "a temporary file was left behind";
   }
   // The default coding is the optimized one: byte for byte the same file.
-  runCli({"transcode", kSource, dir + "/a.jpg"});
-  runCli({"transcode", kSource, dir + "/b.jpg", "--coding", "optimized"});
+  runCli({"transcode", kSource, dir + "/a.jpg", "--force"});
+  runCli({"transcode", kSource, dir + "/b.jpg", "--coding", "optimized", "--force"});
   EXPECT_EQ(readFileBytes(dir + "/a.jpg"), readFileBytes(dir + "/b.jpg"));
 }
 
@@ -62,7 +62,8 @@ TEST(TranscodeCli, ArithmeticCodingIsTheSameWithThePortableBuild) {
                            "h420_48x40_rst5.jpg"};
   for (const char* name : sources) {
     for (bool progressive : {false, true}) {
-      std::vector<std::string> args = {"transcode", fixturePath(name), dir + "/fast.jpg", "--coding", "arithmetic"};
+      std::vector<std::string> args = {"transcode", fixturePath(name), dir + "/fast.jpg",
+                                       "--coding",  "arithmetic",      "--force"};
       if (progressive) args.push_back("--progressive");
       ASSERT_EQ(runCli(args).exitCode, 0) << name;
       args[2] = dir + "/portable.jpg";
@@ -106,7 +107,7 @@ TEST(TranscodeCli, FailuresAndDamagedInputLeaveNoOutputBehind) {
       {kSource, dir + "/no/such/dir/out3.jpg", "cannot write " + dir + "/no/such/dir/out3.jpg: No such file"},
   };
   for (const auto& c : cases) {
-    const CliResult r = runCli({"transcode", c.in, c.out});
+    const CliResult r = runCli({"transcode", c.in, c.out, "--force"});
     EXPECT_EQ(r.exitCode, 1) << c.in;
     EXPECT_NE(r.standardErr.find(c.message), std::string::npos) << r.standardErr;
     EXPECT_FALSE(fs::exists(c.out));
@@ -116,12 +117,12 @@ TEST(TranscodeCli, FailuresAndDamagedInputLeaveNoOutputBehind) {
   // Damaged data is a warning, as in info: nothing is written and the exit
   // status is 1, unless --accept-damaged asks for the complete file (the
   // missing blocks read as zeros).
-  const CliResult refused = runCli({"transcode", cut, dir + "/out4.jpg"});
+  const CliResult refused = runCli({"transcode", cut, dir + "/out4.jpg", "--force"});
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_NE(refused.standardErr.find("Premature end of JPEG file"), std::string::npos) << refused.standardErr;
   EXPECT_NE(refused.standardErr.find("--accept-damaged"), std::string::npos) << refused.standardErr;
   EXPECT_FALSE(fs::exists(dir + "/out4.jpg"));
-  const CliResult damaged = runCli({"transcode", cut, dir + "/out4.jpg", "--accept-damaged"});
+  const CliResult damaged = runCli({"transcode", cut, dir + "/out4.jpg", "--accept-damaged", "--force"});
   EXPECT_EQ(damaged.exitCode, 0);
   EXPECT_NE(damaged.standardErr.find("Premature end of JPEG file"), std::string::npos) << damaged.standardErr;
   EXPECT_TRUE(fs::exists(dir + "/out4.jpg"));
@@ -130,7 +131,7 @@ TEST(TranscodeCli, FailuresAndDamagedInputLeaveNoOutputBehind) {
   // An existing output is kept as it was when the transcoding fails.
   const std::string existing = dir + "/keep.jpg";
   writeFileBytes(existing, {1, 2, 3});
-  EXPECT_EQ(runCli({"transcode", notJpeg, existing}).exitCode, 1);
+  EXPECT_EQ(runCli({"transcode", notJpeg, existing, "--force"}).exitCode, 1);
   EXPECT_EQ(readFileBytes(existing), (std::vector<uint8_t>{1, 2, 3}));
 }
 

@@ -57,7 +57,7 @@ TEST(TrimBordersCli, CropsToTheContentOfPaddedPhotos) {
     ASSERT_TRUE(testsupport::makePaddedPhoto(in, c.photo));
     transform::ImageHeader grid{};
     ASSERT_EQ(transform::readImageHeader(in.c_str(), &grid), 1);
-    const testsupport::CliResult r = runCli({"crop", in, out, "--trim-borders"});
+    const testsupport::CliResult r = runCli({"crop", in, out, "--trim-borders", "--force"});
     ASSERT_EQ(r.exitCode, 0) << r.standardErr;
     const NotedFrame f = notedFrame(r.standardErr);
     ASSERT_GE(f.width, 0) << r.standardErr;
@@ -81,14 +81,14 @@ TEST(TrimBordersCli, WithoutABorderWritesTheWholeImage) {
   testsupport::ScratchDir dir;
   const std::string in = dir.path("bare.jpg"), out = dir.path("out.jpg");
   ASSERT_TRUE(testsupport::makePaddedPhoto(in, {320, 200, 0, 0, 320, 200, "white", "yuvj420p"}));
-  testsupport::CliResult r = runCli({"crop", in, out, "--trim-borders", "--tolerance", "5"});
+  testsupport::CliResult r = runCli({"crop", in, out, "--trim-borders", "--tolerance", "5", "--force"});
   ASSERT_EQ(r.exitCode, 0) << r.standardErr;
   EXPECT_NE(r.standardErr.find("No uniform border found"), std::string::npos) << r.standardErr;
   const testsupport::ImagePlanes source = testsupport::judgePlanes(in), written = testsupport::judgePlanes(out);
   ASSERT_EQ(written.width, 320);
   ASSERT_EQ(written.height, 200);
   EXPECT_TRUE(testsupport::sameRegion(written, 0, 0, source, 0, 0, 320, 200));
-  r = runCli({"crop", in, dir.path("quiet.jpg"), "--trim-borders", "--quiet"});
+  r = runCli({"crop", in, dir.path("quiet.jpg"), "--trim-borders", "--quiet", "--force"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.standardErr, "");
 }
@@ -111,7 +111,8 @@ TEST(TrimBordersCli, UsageErrorsAndUnreadableInput) {
   }
   testsupport::ScratchDir dir;
   testsupport::writeFileBytes(dir.path("text.jpg"), {'n', 'o', 't', ' ', 'a', ' ', 'J', 'P', 'E', 'G'});
-  const testsupport::CliResult r = runCli({"crop", dir.path("text.jpg"), dir.path("out.jpg"), "--trim-borders"});
+  const testsupport::CliResult r =
+      runCli({"crop", dir.path("text.jpg"), dir.path("out.jpg"), "--trim-borders", "--force"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.standardErr.find("text.jpg"), std::string::npos) << r.standardErr;
   EXPECT_TRUE(dir.entries() == std::vector<std::string>{"text.jpg"});

@@ -91,7 +91,9 @@ TEST(WriteFaults, EveryCommandReportsAndLeavesTheDestination) {
         GTEST_SKIP() << readOnly->reason;
       }
 
-      const testsupport::CliResult r = testsupport::runCli(command.args(in, out), {}, fault.fileSizeLimit);
+      std::vector<std::string> args = command.args(in, out);
+      args.push_back("--force"); // the earlier file may be replaced: the fault must stop it
+      const testsupport::CliResult r = testsupport::runCli(args, {}, fault.fileSizeLimit);
       EXPECT_EQ(r.exitCode, 1) << r.standardErr;
       // The join writes each frame to an intermediate file first: that is what a limit stops.
       const bool intermediate = command.name == std::string("join") && fault.fileSizeLimit != 0;

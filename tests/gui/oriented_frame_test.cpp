@@ -152,7 +152,7 @@ TEST(OrientedFrame, TheEngineSavesExactlyTheFramesTheEditorAllows) {
       DriverLog log;
       WriteOptions options;
       options.coding = CodingMethod::Huffman;
-      options.copyMode = MarkerCopyMode::None;
+      options.copyMode = MarkerCopyMode::CopyNone;
       options.log = &log;
       options.quiet = true;
       options.perfect = true; // a trim would fail the call

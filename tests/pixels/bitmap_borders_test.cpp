@@ -69,7 +69,7 @@ TEST(BitmapBorders, FindsTheBorderOfFfmpegsPaddedPhotos) {
     ASSERT_TRUE(testsupport::makePaddedPhoto(path, c.photo));
     LoadedBitmap bitmap(path);
     ASSERT_NE(bitmap.packed, nullptr);
-    EXPECT_EQ(pixels::BitmapBitCount(bitmap.packed), c.bitCount);
+    EXPECT_EQ(pixels::bitmapBitCount(bitmap.packed), c.bitCount);
     const transform::BorderResult found = pixels::detectBitmapBorders(bitmap.packed);
     EXPECT_EQ(found.outcome, BorderOutcome::Found);
     EXPECT_TRUE(holdsPicture(found.content, c.photo));
@@ -92,13 +92,13 @@ TEST(BitmapBorders, ThePhotoAloneHasNoBorder) {
 // a dark band over the top rows, which the bitmap stores last.
 TEST(BitmapBorders, ReadsGreyBitmapsTopRowFirst) {
   constexpr long kWidth = 40, kHeight = 30, kBand = 5;
-  platform::GlobalHandle handle = pixels::CreateBitmapBlock(kWidth, kHeight, 8);
+  platform::GlobalHandle handle = pixels::createBitmapBlock(kWidth, kHeight, 8);
   ASSERT_NE(handle, nullptr);
   auto* packed = static_cast<uint8_t*>(platform::globalLock(handle));
   uint8_t* palette = packed + pixels::kBitmapHeaderSize;
   for (int i = 0; i < 256; ++i) std::memset(palette + i * pixels::kBitmapColorEntrySize, i, 3);
   uint8_t* bits = pixels::BitmapBits(packed);
-  const long stride = pixels::BitmapStride(kWidth, 8);
+  const long stride = pixels::bitmapStride(kWidth, 8);
   for (long y = 0; y < kHeight; ++y) // image row y is bitmap row kHeight - 1 - y
     for (long x = 0; x < kWidth; ++x)
       bits[(kHeight - 1 - y) * stride + x] = y < kBand ? 3 : uint8_t(40 + (x * 31 + y * 17) % 200);
@@ -111,7 +111,7 @@ TEST(BitmapBorders, ReadsGreyBitmapsTopRowFirst) {
 
 // Forms the search declines report the whole image without a border.
 TEST(BitmapBorders, DeclinesPaletteBitmaps) {
-  platform::GlobalHandle handle = pixels::CreateBitmapBlock(30, 20, 4);
+  platform::GlobalHandle handle = pixels::createBitmapBlock(30, 20, 4);
   ASSERT_NE(handle, nullptr);
   const auto* packed = static_cast<const uint8_t*>(platform::globalLock(handle));
   transform::PixelRows rows;

@@ -59,7 +59,7 @@ Loaded unpack(platform::GlobalHandle handle) {
   r.bits = get16(base + 14);
   r.compression = get32(base + 16);
   r.imageSize = get32(base + 20);
-  r.stride = uint32_t(pixels::BitmapStride(long(r.width), r.bits));
+  r.stride = uint32_t(pixels::bitmapStride(long(r.width), r.bits));
   const uint8_t* pixels = base + 40;
   if (r.bits == 8) {
     r.palette.assign(pixels, pixels + 1024);
@@ -243,10 +243,10 @@ TEST(BitmapLoader, CreateBitmapBlockRoundsDepth) {
     int bits, depth, entries;
   };
   for (const Case c : {Case{1, 1, 2}, Case{3, 4, 16}, Case{8, 8, 256}, Case{16, 24, 0}, Case{24, 24, 0}}) {
-    platform::GlobalHandle h = pixels::CreateBitmapBlock(10, 3, c.bits);
+    platform::GlobalHandle h = pixels::createBitmapBlock(10, 3, c.bits);
     ASSERT_NE(h, nullptr);
     const auto* p = static_cast<const uint8_t*>(platform::globalLock(h));
-    const long stride = pixels::BitmapStride(10, c.depth);
+    const long stride = pixels::bitmapStride(10, c.depth);
     EXPECT_EQ(get16(p + 14), c.depth);
     EXPECT_EQ(get32(p + 20), uint32_t(stride * 3));
     EXPECT_EQ(platform::globalSize(h), size_t(40 + c.entries * 4 + stride * 3));
@@ -287,12 +287,13 @@ TEST(BitmapLoader, ImagesOverTheMemoryBudgetAreRefused) {
     SCOPED_TRACE(path);
     setenv("JPEGMEM", "2m", 1); // the 1920x1080 bitmap alone takes 6.2 MB
     int w = 0, h = 0;
+    std::string failure;
     testing::internal::CaptureStderr();
-    platform::GlobalHandle refused = pixels::LoadJpegBitmap(path.c_str(), &w, &h);
+    platform::GlobalHandle refused = pixels::LoadJpegBitmap(path.c_str(), &w, &h, nullptr, &failure);
     const std::string said = testing::internal::GetCapturedStderr();
     unsetenv("JPEGMEM");
     EXPECT_EQ(refused, nullptr);
-    EXPECT_NE(said.find("JPEG Error (warning): Image is too large\n"), std::string::npos) << said;
+    EXPECT_EQ(failure, "Image is too large");
     EXPECT_NE(said.find("1920x1080 pixels need"), std::string::npos) << said;
     EXPECT_TRUE(load(path).ok) << "the default budget admits it";
   }
@@ -372,7 +373,7 @@ TEST(BitmapLoader, ScaledFirstBitmapsShowTheWholeImage) {
   } cases[] = {{960, 540, 2}, {480, 270, 4}, {240, 135, 8}, {1000, 1000, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scale);
-    const pixels::BitmapLoadResult result = pixels::LoadBitmap(path.c_str(), {c.roomWidth, c.roomHeight});
+    const pixels::BitmapLoadResult result = pixels::loadBitmap(path.c_str(), {c.roomWidth, c.roomHeight});
     EXPECT_EQ(result.scale, c.scale);
     EXPECT_EQ(result.imageWidth, 1920);
     EXPECT_EQ(result.imageHeight, 1080);
@@ -389,13 +390,51 @@ TEST(BitmapLoader, ScaledFirstBitmapsShowTheWholeImage) {
   }
 }
 
+// Two threads (entropy decoding beside the pixel path) give the one-thread
+// load's bitmap and result byte for byte: every fixture at full size, the
+// photo at each first-paint scale, and a file cut short (its damage text too).
+TEST(BitmapLoader, TwoThreadsLoadWhatOneLoads) {
+  const std::string cut = testing::TempDir() + "cut_short.jpg";
+  std::vector<uint8_t> bytes = testsupport::readFixture("ff420_1920x1080_photo.jpg");
+  bytes.resize(bytes.size() / 2);
+  testsupport::writeFileBytes(cut, bytes);
+  struct Case {
+    std::string path;
+    int roomWidth, roomHeight;
+  };
+  std::vector<Case> cases;
+  for (const std::string& name : testsupport::fixtureNames()) cases.push_back({testsupport::fixturePath(name), 0, 0});
+  for (int room : {960, 480, 240}) cases.push_back({testsupport::fixturePath("ff420_1920x1080_photo.jpg"), room, room});
+  cases.push_back({cut, 0, 0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " in " + std::to_string(c.roomWidth));
+    pixels::BitmapLoadRequest request{c.roomWidth, c.roomHeight};
+    testing::internal::CaptureStderr();
+    const pixels::BitmapLoadResult one = pixels::loadBitmap(c.path.c_str(), request);
+    const std::string oneSaid = testing::internal::GetCapturedStderr();
+    request.threads = 2;
+    testing::internal::CaptureStderr();
+    const pixels::BitmapLoadResult two = pixels::loadBitmap(c.path.c_str(), request);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), oneSaid);
+    EXPECT_EQ(two.scale, one.scale);
+    EXPECT_EQ(two.damage, one.damage);
+    EXPECT_EQ(two.failure, one.failure);
+    const Loaded oneBitmap = unpack(one.bitmap), twoBitmap = unpack(two.bitmap);
+    ASSERT_TRUE(oneBitmap.ok && twoBitmap.ok);
+    EXPECT_EQ(twoBitmap.width, oneBitmap.width);
+    EXPECT_TRUE(twoBitmap.pixels == oneBitmap.pixels);
+  }
+  std::remove(cut.c_str());
+  EXPECT_GE(pixels::loadThreads(), 1);
+}
+
 TEST(BitmapLoader, ACancelledLoadGivesNothingAndSaysNothing) {
   const std::atomic<bool> cancelled{true};
   pixels::BitmapLoadRequest request;
   request.cancel = &cancelled;
   for (const char* name : {"ff420_1920x1080_photo.jpg", "gray_100x75.jpg"}) {
     testing::internal::CaptureStderr();
-    const pixels::BitmapLoadResult result = pixels::LoadBitmap(testsupport::fixturePath(name).c_str(), request);
+    const pixels::BitmapLoadResult result = pixels::loadBitmap(testsupport::fixturePath(name).c_str(), request);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << name;
     EXPECT_EQ(result.bitmap, nullptr) << name;
     EXPECT_TRUE(result.failure.empty()) << name;

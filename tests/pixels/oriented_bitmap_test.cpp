@@ -17,15 +17,15 @@ using namespace transform;
 
 // The bytes of pixel (x, y) (y from the top) of a locked bitmap.
 uint8_t* pixelAt(uint8_t* packed, int x, int y) {
-  const int bits = pixels::BitmapBitCount(packed);
-  const long stride = pixels::BitmapStride(long(pixels::BitmapWidth(packed)), bits);
+  const int bits = pixels::bitmapBitCount(packed);
+  const long stride = pixels::bitmapStride(long(pixels::BitmapWidth(packed)), bits);
   return pixels::BitmapBits(packed) + (long(pixels::BitmapHeight(packed)) - 1 - y) * stride + x * (bits / 8);
 }
 
 TEST(OrientedBitmap, EveryPixelComesFromWhereItsOrientationSays) {
   for (int bits : {8, 24}) {
     const int width = 5, height = 3; // rows padded to whole words at both depths
-    platform::GlobalHandle stored = pixels::CreateBitmapBlock(width, height, bits);
+    platform::GlobalHandle stored = pixels::createBitmapBlock(width, height, bits);
     auto* packed = static_cast<uint8_t*>(platform::globalLock(stored));
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x)
@@ -33,12 +33,12 @@ TEST(OrientedBitmap, EveryPixelComesFromWhereItsOrientationSays) {
     for (Orientation o : {TransformNone, TransformFlipH, TransformFlipV, TransformTranspose, TransformTransverse,
                           TransformRot90, TransformRot180, TransformRot270}) {
       const transform::OrientedImage image{o, width, height};
-      platform::GlobalHandle shown = pixels::OrientBitmap(packed, o);
+      platform::GlobalHandle shown = pixels::orientBitmap(packed, o);
       ASSERT_NE(shown, nullptr);
       auto* out = static_cast<uint8_t*>(platform::globalLock(shown));
       ASSERT_EQ(int(pixels::BitmapWidth(out)), image.shownWidth());
       ASSERT_EQ(int(pixels::BitmapHeight(out)), image.shownHeight());
-      ASSERT_TRUE(pixels::BitmapFits(out, platform::globalSize(shown)));
+      ASSERT_TRUE(pixels::bitmapFits(out, platform::globalSize(shown)));
       for (int y = 0; y < image.shownHeight(); ++y)
         for (int x = 0; x < image.shownWidth(); ++x) {
           const transform::ImagePoint s = image.storedPixel({x, y});
@@ -58,11 +58,11 @@ TEST(OrientedBitmap, EveryPixelComesFromWhereItsOrientationSays) {
 }
 
 TEST(OrientedBitmap, RefusesDepthsItCannotMove) {
-  platform::GlobalHandle oneBit = pixels::CreateBitmapBlock(9, 9, 1);
+  platform::GlobalHandle oneBit = pixels::createBitmapBlock(9, 9, 1);
   auto* packed = static_cast<uint8_t*>(platform::globalLock(oneBit));
-  EXPECT_FALSE(pixels::CanOrientBitmap(packed));
-  EXPECT_EQ(pixels::OrientBitmap(packed, TransformRot90), nullptr);
-  EXPECT_FALSE(pixels::CanOrientBitmap(nullptr));
+  EXPECT_FALSE(pixels::canOrientBitmap(packed));
+  EXPECT_EQ(pixels::orientBitmap(packed, TransformRot90), nullptr);
+  EXPECT_FALSE(pixels::canOrientBitmap(nullptr));
   platform::globalUnlock(oneBit);
   platform::globalFree(oneBit);
 }

@@ -96,12 +96,12 @@ TEST(PackedBitmap, HeaderFieldsOfBothKinds) {
     const uint8_t* p = c.bitmap.data();
     EXPECT_EQ(pixels::BitmapWidth(p), c.width) << c.name;
     EXPECT_EQ(pixels::BitmapHeight(p), c.height) << c.name;
-    EXPECT_EQ(pixels::BitmapBitCount(p), c.bits) << c.name;
+    EXPECT_EQ(pixels::bitmapBitCount(p), c.bits) << c.name;
     EXPECT_EQ(pixels::BitmapColorCount(p), c.colors) << c.name;
     EXPECT_EQ(pixels::BitmapPaletteSize(p), c.paletteSize) << c.name;
     const size_t header = c.name[0] == 'c' ? kCoreSize : kInfoSize;
     EXPECT_EQ(pixels::BitmapBits(p), p + header + c.paletteSize) << c.name;
-    EXPECT_TRUE(pixels::BitmapFits(p, c.bitmap.size())) << c.name;
+    EXPECT_TRUE(pixels::bitmapFits(p, c.bitmap.size())) << c.name;
   }
 }
 
@@ -111,7 +111,7 @@ TEST(PackedBitmap, PaletteFromEitherEntrySize) {
     ASSERT_TRUE(pixels::CreateBitmapPalette(bitmap.data(), palette));
     ASSERT_EQ(palette.size(), 16u);
     for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(palette[i], 0xFF000000u | 3 * i << 16 | 2 * i << 8 | i) << i;
-    EXPECT_FALSE(pixels::BitmapIsGreyRamp(palette));
+    EXPECT_FALSE(pixels::bitmapIsGreyRamp(palette));
   }
   std::vector<uint32_t> palette(3, 0);
   EXPECT_FALSE(pixels::CreateBitmapPalette(infoBitmap(2, 2, 24).data(), palette)) << "no colour table";
@@ -129,20 +129,20 @@ TEST(PackedBitmap, GreyRampOfTheLoadersGreyBitmapsOnly) {
         pixels::LoadJpegBitmap(testsupport::fixturePath(c.fixture).c_str(), &blockWidth, &blockHeight);
     ASSERT_NE(handle, nullptr) << c.fixture;
     const auto* p = static_cast<const uint8_t*>(platform::globalLock(handle));
-    EXPECT_TRUE(pixels::BitmapFits(p, platform::globalSize(handle))) << c.fixture;
+    EXPECT_TRUE(pixels::bitmapFits(p, platform::globalSize(handle))) << c.fixture;
     std::vector<uint32_t> palette;
     EXPECT_EQ(pixels::CreateBitmapPalette(p, palette), c.grey) << c.fixture;
-    EXPECT_EQ(pixels::BitmapIsGreyRamp(palette), c.grey) << c.fixture;
+    EXPECT_EQ(pixels::bitmapIsGreyRamp(palette), c.grey) << c.fixture;
     platform::globalUnlock(handle);
     platform::globalFree(handle);
   }
   std::vector<uint32_t> ramp;
   for (uint32_t i = 0; i < 256; ++i) ramp.push_back(0xFF000000u | i << 16 | i << 8 | i);
-  EXPECT_TRUE(pixels::BitmapIsGreyRamp(ramp));
+  EXPECT_TRUE(pixels::bitmapIsGreyRamp(ramp));
   ramp[200] ^= 1;
-  EXPECT_FALSE(pixels::BitmapIsGreyRamp(ramp)) << "one entry off";
+  EXPECT_FALSE(pixels::bitmapIsGreyRamp(ramp)) << "one entry off";
   ramp.pop_back();
-  EXPECT_FALSE(pixels::BitmapIsGreyRamp(ramp)) << "255 entries";
+  EXPECT_FALSE(pixels::bitmapIsGreyRamp(ramp)) << "255 entries";
 }
 
 TEST(PackedBitmap, RefusesBlocksShorterThanTheHeaderClaims) {
@@ -174,13 +174,13 @@ TEST(PackedBitmap, RefusesBlocksShorterThanTheHeaderClaims) {
       {"largest sizes", withField(withField(infoBitmap(1, 1, 32), 4, 0x7FFFFFFF), 8, 0x7FFFFFFF), 44},
       {"most negative height", withField(infoBitmap(1, 1, 24), 8, 0x80000000), 44},
   };
-  for (const Case& c : cases) EXPECT_FALSE(pixels::BitmapFits(c.bitmap.data(), c.blockSize)) << c.name;
-  EXPECT_FALSE(pixels::BitmapFits(nullptr, 100));
-  EXPECT_TRUE(pixels::BitmapFits(infoBitmap(0, 0, 24).data(), kInfoSize)) << "an empty image holds no rows";
+  for (const Case& c : cases) EXPECT_FALSE(pixels::bitmapFits(c.bitmap.data(), c.blockSize)) << c.name;
+  EXPECT_FALSE(pixels::bitmapFits(nullptr, 100));
+  EXPECT_TRUE(pixels::bitmapFits(infoBitmap(0, 0, 24).data(), kInfoSize)) << "an empty image holds no rows";
 }
 
 TEST(PackedBitmap, CopiedHandleIsEqualAndIndependent) {
-  platform::GlobalHandle original = pixels::CreateBitmapBlock(17, 5, 24);
+  platform::GlobalHandle original = pixels::createBitmapBlock(17, 5, 24);
   ASSERT_NE(original, nullptr);
   auto* bytes = static_cast<uint8_t*>(platform::globalLock(original));
   pixels::BitmapBits(bytes)[0] = 0x5A;

@@ -153,6 +153,27 @@ TEST(FrameList, DeletingSelectedOrFocusedRows) {
   }
 }
 
+// Exit asks before it discards frames that no project image holds: after
+// an add, a turn or a deletion that leaves frames, not after a save.
+TEST(FrameList, UnsavedUntilAProjectImageHoldsIt) {
+  FrameList list;
+  EXPECT_FALSE(list.unsaved()) << "an empty list has nothing to lose";
+  list.add(entryNamed("a.jpg"));
+  list.add(entryNamed("b.jpg"));
+  EXPECT_TRUE(list.unsaved());
+  EXPECT_EQ(list.discardQuestion(), "The frame list holds 2 frames that are in no saved project image. Discard them?");
+  list.markSaved();
+  EXPECT_FALSE(list.unsaved());
+  list.deleteRows(0, {0});
+  EXPECT_TRUE(list.unsaved()) << "the saved image holds a frame the list no longer has";
+  EXPECT_EQ(list.discardQuestion(), "The frame list holds 1 frame that is in no saved project image. Discard it?");
+  list.markSaved();
+  list.turnRows({0}, transform::TransformRot90);
+  EXPECT_TRUE(list.unsaved()) << "the saved image holds the frame unturned";
+  list.deleteRows(0, {0});
+  EXPECT_FALSE(list.unsaved()) << "nothing left to lose";
+}
+
 // The project save takes the entries as they were added; a turned frame
 // names its orientation and the block grid it is cut with.
 TEST(FrameList, EntriesKeepTheirFrameRecord) {

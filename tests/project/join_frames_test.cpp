@@ -4,12 +4,18 @@
 // single steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "project/join_layout.h"
+#include "support/exif_writer.h"
 #include "support/image_planes.h"
+#include "support/jpeg_judges.h"
 #include "support/jpeg_segments.h"
+#include "support/metadata_reader.h"
+#include "support/pixel_measures.h"
 #include "support/test_files.h"
 #include "transform/drivers.h"
 
@@ -42,7 +48,7 @@ TEST(JoinFrames, OneFrameMakesTheCanvasWithTheComment) {
   layout.comment = "project note";
   project::JoinReport report =
       project::joinFrames({frame(fixturePath("ff420_227x149_q31.jpg"), 16, 16, 100, 80)}, layout, out, {},
-                          transform::WriteOptions{.copyMode = transform::MarkerCopyMode::None});
+                          transform::WriteOptions{.copyMode = transform::MarkerCopyMode::CopyNone});
   EXPECT_EQ(report.result, project::JoinResult::Done);
   EXPECT_EQ(report.failedSteps, 0);
   ImagePlanes joined = testsupport::judgePlanes(out);
@@ -145,10 +151,10 @@ TEST(JoinFrames, LogoAndLegendGoIntoTheFrameCorners) {
   // Drop files for 16 x 16 blocks: logo_2x2.jpg and legend2_2x2.jpg.
   std::string logo = dir.path("logo_2x2.jpg"), legend = dir.path("legend2_2x2.jpg");
   ASSERT_EQ(transform::cropJpegFile(fixturePath("ff420_100x75_q2.jpg").c_str(), logo.c_str(), {0, 0, 32, 16}, "",
-                                    transform::WriteOptions{.copyMode = transform::MarkerCopyMode::None}),
+                                    transform::WriteOptions{.copyMode = transform::MarkerCopyMode::CopyNone}),
             1);
   ASSERT_EQ(transform::cropJpegFile(fixturePath("ff420_100x75_q2.jpg").c_str(), legend.c_str(), {48, 32, 48, 32}, "",
-                                    transform::WriteOptions{.copyMode = transform::MarkerCopyMode::None}),
+                                    transform::WriteOptions{.copyMode = transform::MarkerCopyMode::CopyNone}),
             1);
   project::FrameEntry f = frame(source, 0, 0, 128, 96);
   f.frame.blockWidth = f.frame.blockHeight = 16;
@@ -268,6 +274,77 @@ TEST(JoinFrames, UnwritableOutputIsRefusedFirst) {
   EXPECT_EQ(report.result, project::JoinResult::NoTempFile);
   EXPECT_EQ(report.systemError, ENOENT);
   EXPECT_TRUE(dir.entries().empty());
+}
+
+TEST(JoinFrames, TheGridSaysWhatItIs) {
+  if (!testsupport::haveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
+  testsupport::ScratchDir dir;
+  // The first photo is stored on its side, tagged 6 (shown turned 90 degrees clockwise), with a thumbnail and XMP.
+  testsupport::ExifSpec exif;
+  exif.orientation = 6;
+  exif.dimensions = true;
+  exif.width = 227;
+  exif.height = 149;
+  exif.thumbnail = testsupport::readFixture("h444_24x16_rst2.jpg");
+  testsupport::XmpSpec xmp;
+  xmp.orientation = 6;
+  xmp.width = 227;
+  xmp.height = 149;
+  const std::string first = dir.path("first.jpg"), out = dir.path("joined.jpg");
+  testsupport::writeFileBytes(
+      first, testsupport::insertApp1(testsupport::insertSegment(testsupport::readFixture("ff420_227x149_q31.jpg"), 0xE1,
+                                                                testsupport::makeXmp(xmp)),
+                                     testsupport::makeExif(exif)));
+  project::FrameEntry upright = frame(first, 0, 0, 149, 227); // the whole photo as shown
+  upright.frame.orientation = transform::TransformRot90;
+  upright.frame.imageWidth = 227;
+  upright.frame.imageHeight = 149;
+  upright.frame.blockWidth = upright.frame.blockHeight = 16;
+  project::JoinLayout layout;
+  layout.columns = 2;
+  layout.rows = 1;
+  project::JoinReport report =
+      project::joinFrames({upright, frame(fixturePath("ff420_100x75_q2.jpg"), 0, 0, 100, 75)}, layout, out, {},
+                          transform::WriteOptions{.coding = transform::CodingMethod::Same});
+  EXPECT_EQ(report.failedSteps, 0);
+  ASSERT_EQ(report.cut.size(), 2u);
+  // The turn trims the 5 rows of the stored bottom edge (the shown left edge); the canvas holds whole blocks.
+  EXPECT_EQ(report.cut[0].what, "144x227 placed as 144x224 on the 16x16 block grid: 3 rows at the bottom cut");
+  EXPECT_EQ(report.cut[1].what,
+            "100x75 placed as 96x64 on the 16x16 block grid: 4 columns at the right, 11 rows at the bottom cut; then "
+            "96x64 at 165,0 placed as 80x64+176+0 on the canvas's 16x16 block grid: 11 columns at the left, 5 "
+            "columns at the right cut");
+
+  const std::vector<uint8_t> joined = testsupport::readFileBytes(out);
+  const testsupport::ExifFields fields = testsupport::exifFieldsOf(joined);
+  EXPECT_EQ(fields.number(fields.ifd0, 0x0112), 1);
+  EXPECT_EQ(fields.number(fields.exif, 0xA002), 314);
+  EXPECT_EQ(fields.number(fields.exif, 0xA003), 227);
+  const std::string packet = testsupport::xmpPacketOf(joined);
+  EXPECT_EQ(testsupport::xmpValue(packet, "tiff:Orientation"), "1");
+  EXPECT_EQ(testsupport::xmpValue(packet, "exif:PixelXDimension"), "314");
+
+  // ffmpeg, turning what it shows as the tag says, shows the grid upright: the photo as its own tag showed it.
+  const testsupport::ShownImage shown = testsupport::ffmpegShown(out), photo = testsupport::ffmpegShown(first);
+  ASSERT_EQ(shown.width, 314);
+  ASSERT_EQ(shown.height, 227);
+  ASSERT_EQ(photo.width, 149);
+  int largest = 0;
+  for (int y = 0; y < 224; y++)
+    for (int x = 0; x < 144; x++)
+      largest =
+          std::max(largest, std::abs(shown.samples[size_t(y) * 314 + x] - photo.samples[size_t(y) * 149 + x + 5]));
+  EXPECT_LE(largest, 1);
+
+  // Its thumbnail is the grid's, made by the pixel encoder.
+  const testsupport::StbImage grid = testsupport::stbDecode(joined),
+                              thumbnail = testsupport::stbDecode(fields.thumbnail);
+  ASSERT_EQ(thumbnail.width, 160);
+  ASSERT_EQ(thumbnail.height, 116);
+  const double value = testsupport::psnr(
+      testsupport::areaReduce(grid.pixels, grid.width, grid.height, grid.channels, 160, 116), thumbnail.pixels);
+  std::printf("joined grid 314x227: its thumbnail 160x116, PSNR %.1f dB against the grid reduced\n", value);
+  EXPECT_GT(value, 26.0); // a JPEG of quality 85 from a DCT-scaled decode, against an area mean of the full one
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 
 #include "gui/widgets/dib_doc.h"
 #include "gui/widgets/dib_view.h"
+#include "gui/widgets/document_prompts.h"
+#include "platform/widgets/qt_message_box.h"
 #include "project/drop_paths.h"
 #include "project/settings_file.h"
 
@@ -51,18 +53,18 @@ CDibDoc* DocumentHarness::open(const std::string& fixture) {
 }
 
 CDibDoc* DocumentHarness::openFile(const std::string& path, QSize fitRoom) {
-  auto* doc = new CDibDoc(options);
-  if (!doc->openFile(QString::fromStdString(path), fitRoom)) {
-    delete doc;
-    return nullptr;
-  }
-  newWindow(doc);
-  return doc;
+  const std::shared_ptr<CDibDoc> doc = CDibDoc::create(options);
+  if (!gui::showResult(area_.get(), doc->openFile(path, fitRoom))) return nullptr;
+  QObject::connect(doc.get(), &CDibDoc::loadFailed, area_.get(),
+                   [this](const platform::Message& message) { platform::showMessage(area_.get(), message); });
+  newWindow(doc.get());
+  return doc.get();
 }
 
 CDibView* DocumentHarness::newWindow(CDibDoc* doc) {
-  auto* view = new CDibView(doc);
+  auto* view = new CDibView(doc->shared_from_this());
   QObject::connect(view, &CDibView::frameTextChanged, [this](const QString& text) { frameText_ = text; });
+  QObject::connect(view, &CDibView::zoomChanged, [this](const QString& text) { zoomText_ = text; });
   QMdiSubWindow* sub = area_->addSubWindow(view);
   sub->setAttribute(Qt::WA_DeleteOnClose);
   sub->resize(640, 480);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A document and its views in tests without the program: a scratch
 // directory that is current while the harness lives (drop files below it),
-// message boxes recorded, and the options the program would hand down.
+// message boxes recorded (the harness's area owns the document's), and the
+// options the program would hand down.
 #pragma once
 
 #include <QSize>
@@ -32,13 +33,16 @@ class DocumentHarness {
   // Copies a fixture into the directory and opens it with one view; null
   // (after the document's message) when it cannot be opened.
   CDibDoc* open(const std::string& fixture);
-  // Opens a file of the directory with one view; null when it cannot. With
-  // `fitRoom`, as for a view fitted into that many device pixels.
+  // Opens a file (the file system's name) with one view; null when it
+  // cannot. With `fitRoom`, as for a view fitted into that many device pixels.
   CDibDoc* openFile(const std::string& path, QSize fitRoom = {});
   // A further window of the document, shown and active.
   CDibView* newWindow(CDibDoc* doc);
-  // The frame text last told by a view of this harness.
+  // The area the views are shown in.
+  QMdiArea* area() const { return area_.get(); }
+  // The frame and zoom texts last told by a view of this harness.
   const QString& frameText() const { return frameText_; }
+  const QString& zoomText() const { return zoomText_; }
 
   gui::DocumentOptions options; // handed to every document opened from now on
   MessageRecorder messages;     // the message boxes shown
@@ -48,6 +52,7 @@ class DocumentHarness {
   std::string previousDirectory_;  // current directory before the harness
   std::unique_ptr<QMdiArea> area_; // where the views are shown
   QString frameText_;              // the last frameTextChanged
+  QString zoomText_;               // the last zoomChanged
 };
 
 } // namespace testsupport

@@ -1,23 +1,14 @@
 // SPDX-License-Identifier: MIT
-// The desktop program under test.
+// Driving widgets under test.
 #include "qt_support/gui_harness.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QMdiArea>
-#include <QSettings>
+#include <QBuffer>
 #include <QTest>
 #include <QTimer>
 
-#include <unistd.h>
-
-#include <climits>
-#include <cstdlib>
 #include <fstream>
-
-#include "app/main_frame.h"
-#include "app/quiltkit_app.h"
-#include "gui/widgets/dib_doc.h"
 
 namespace testsupport {
 
@@ -26,13 +17,6 @@ namespace {
 MessageRecorder* recorder = nullptr; // the recorder in charge
 constexpr int kModalPollMs = 20;     // how often whenModal looks for the dialog
 constexpr int kModalPolls = 250;     // how many times before it gives up
-
-QString take(std::deque<QString>& answers) {
-  if (answers.empty()) return {};
-  QString answer = answers.front();
-  answers.pop_front();
-  return answer;
-}
 
 void pollModal(std::function<void(QWidget*)> act, int pollsLeft) {
   if (QWidget* dialog = QApplication::activeModalWidget()) {
@@ -53,10 +37,10 @@ MessageRecorder::~MessageRecorder() {
   recorder = nullptr;
 }
 
-platform::MessageAnswer MessageRecorder::record(const platform::MessageRequest& request) {
-  recorder->shown_.push_back(
-      {request.text, request.caption != nullptr ? request.caption : "", request.icon, request.buttons});
-  if (request.buttons == platform::MessageButtons::Ok) return platform::MessageAnswer::Ok;
+platform::MessageAnswer MessageRecorder::record(QWidget* owner, const platform::Message& message,
+                                                platform::MessageButtons buttons) {
+  recorder->shown_.push_back({message.text, message.caption, message.icon, buttons, owner});
+  if (buttons == platform::MessageButtons::Ok) return platform::MessageAnswer::Ok;
   if (recorder->answers_.empty()) return platform::MessageAnswer::Cancel;
   const platform::MessageAnswer answer = recorder->answers_.front();
   recorder->answers_.pop_front();
@@ -68,46 +52,6 @@ std::vector<std::string> MessageRecorder::texts() const {
   for (const ShownMessage& m : shown_) result.push_back(m.text);
   return result;
 }
-
-AppHarness::AppHarness(const std::string& settings, const QStringList& files) {
-  char current[PATH_MAX];
-  previousDirectory_ = getcwd(current, sizeof current) != nullptr ? current : "/";
-  if (!settings.empty()) {
-    std::ofstream(dir_.path("quiltkit.inf"), std::ios::binary) << settings;
-  }
-  // The program's own settings (recent files) live in this test's directory.
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(dir_.path("settings")));
-  EXPECT_EQ(chdir(dir_.dir.c_str()), 0);
-  setenv("XDG_RUNTIME_DIR", dir_.dir.c_str(), 1); // the instance socket stays in this test
-  // Views start at 1:1 here unless a test turns "Fit Large Images" on (or
-  // removes the key, to see the default of a user who never set it).
-  QSettings().setValue("fitLargeImages", false);
-  app_ = std::make_unique<CQuiltkitApp>();
-  realSaveDialog = app_->m_fileDialogs.save;
-  realOpenDialog = app_->m_fileDialogs.open;
-  app_->m_fileDialogs.open = [this](QWidget*) { return take(openAnswers); };
-  app_->m_fileDialogs.save = [this](QWidget*, const QString&, const QString&) { return take(saveAnswers); };
-  started_ = app_->start(files);
-}
-
-AppHarness::~AppHarness() {
-  for (CDibDoc* doc : app_->documents()) doc->setModified(false);
-  if (app_->mainFrame() != nullptr) app_->mainFrame()->mdiArea()->closeAllSubWindows();
-  flushDeletes();
-  app_.reset();
-  flushDeletes();
-  EXPECT_EQ(chdir(previousDirectory_.c_str()), 0);
-  EXPECT_TRUE(noJpegLibraryMapped());
-}
-
-CMainFrame& AppHarness::frame() { return *app_->mainFrame(); }
-
-CDibDoc* AppHarness::open(const std::string& fixture) {
-  copyFixture(fixture, dir_.path(fixture));
-  return app_->openFile(QString::fromStdString(dir_.path(fixture)));
-}
-
-CDibView* AppHarness::activeView() { return frame().activeView(); }
 
 void whenModal(std::function<void(QWidget* dialog)> act) {
   QTimer::singleShot(0, [act] { pollModal(act, kModalPolls); });
@@ -125,6 +69,14 @@ void flushDeletes() {
 }
 
 QImage grab(QWidget* widget) { return widget->grab().toImage(); }
+
+QByteArray pngOf(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
 
 ::testing::AssertionResult noJpegLibraryMapped() {
   std::ifstream maps("/proc/self/maps");

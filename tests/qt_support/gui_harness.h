@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-// Driving the desktop program in tests: the application started in a
-// scratch directory, message boxes recorded and answered, file dialogs
-// answered through their seams, modal dialogs reached by timers, and the
-// check that no JPEG library was ever mapped into the process.
+// Driving widgets in tests: message boxes recorded and answered, modal
+// dialogs reached by timers, clicks, pending deletions, and the check that
+// no JPEG library was ever mapped into the process.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -16,13 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/message_box.h"
+#include "platform/widgets/qt_message_box.h"
 #include "support/test_files.h"
 
-class CQuiltkitApp;
-class CMainFrame;
-class CDibDoc;
-class CDibView;
 class QWidget;
 class QAbstractButton;
 
@@ -34,6 +30,7 @@ struct ShownMessage {
   std::string caption;              // the caption ("" for the program's own)
   platform::MessageIcon icon;       // information or warning
   platform::MessageButtons buttons; // what it offered
+  QWidget* owner;                   // the window it was shown over (null: none)
 };
 
 // Records message boxes while it lives; questions take the queued answers
@@ -48,43 +45,12 @@ class MessageRecorder {
   std::vector<std::string> texts() const;
 
  private:
-  static platform::MessageAnswer record(const platform::MessageRequest& request);
+  static platform::MessageAnswer record(QWidget* owner, const platform::Message& message,
+                                        platform::MessageButtons buttons);
 
   platform::MessageBoxHandler previous_;        // handler to restore
   std::vector<ShownMessage> shown_;             // boxes shown so far
   std::deque<platform::MessageAnswer> answers_; // answers still queued
-};
-
-// The desktop program started in a fresh directory that is the current
-// directory while it runs (the settings file and drop files live there).
-class AppHarness {
- public:
-  // Writes `settings` as quiltkit.inf first when it is not empty, then starts.
-  explicit AppHarness(const std::string& settings = "", const QStringList& files = {});
-  ~AppHarness();
-
-  CQuiltkitApp& app() { return *app_; }
-  CMainFrame& frame();
-  const ScratchDir& dir() const { return dir_; }
-  std::string path(const std::string& name) const { return dir_.path(name); }
-  bool started() const { return started_; }
-
-  // Copies a fixture into the directory and opens it; null when it fails.
-  CDibDoc* open(const std::string& fixture);
-  CDibView* activeView();
-  // Paths the next Save dialogs answer ("" = cancelled).
-  std::deque<QString> saveAnswers;
-  // The program's own file dialogs, which the harness replaces by the answers.
-  std::function<QString(QWidget*, const QString&, const QString&)> realSaveDialog;
-  std::function<QString(QWidget*)> realOpenDialog;
-  std::deque<QString> openAnswers;
-  MessageRecorder messages;
-
- private:
-  ScratchDir dir_;                    // the start directory
-  std::string previousDirectory_;     // current directory before the start
-  std::unique_ptr<CQuiltkitApp> app_; // the application object
-  bool started_ = false;              // start-up succeeded
 };
 
 // Calls `act` with the next modal dialog once it is shown (from the event loop).
@@ -100,6 +66,9 @@ void flushDeletes();
 
 // Grabs a widget's look into an image.
 QImage grab(QWidget* widget);
+
+// `image` as the bytes of a PNG file (what a paste of a picture offers).
+QByteArray pngOf(const QImage& image);
 
 // Whether any JPEG library is mapped into this process.
 ::testing::AssertionResult noJpegLibraryMapped();

@@ -34,7 +34,7 @@ ImagePlanes judgeWritten(const std::string& path) {
   const std::string copy = tempPath("-huffman.jpg");
   EXPECT_EQ(transform::cropJpegFile(path.c_str(), copy.c_str(), {0, 0, int(header.width), int(header.height)}, "",
                                     transform::WriteOptions{.coding = transform::CodingMethod::Huffman,
-                                                            .copyMode = transform::MarkerCopyMode::None}),
+                                                            .copyMode = transform::MarkerCopyMode::CopyNone}),
             1);
   ImagePlanes planes = judgePlanes(copy);
   std::remove(copy.c_str());

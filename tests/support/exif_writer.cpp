@@ -79,10 +79,15 @@ std::vector<uint8_t> makeExif(const ExifSpec& spec, ExifLayout* layout) {
   exifPut16(out, kTiffStart + 2, 0x2A);
   exifPut32(out, kTiffStart + 4, 8);
 
-  // IFD0: Make, Orientation, Exif IFD pointer (in tag order).
+  // IFD0: ImageWidth, ImageLength, Make, Orientation, Exif IFD pointer (in tag order).
+  const uint16_t type = spec.dimensionType != 0 ? spec.dimensionType : spec.shortDimensions ? kShort : kLong;
   std::vector<Entry> ifd0;
+  if (spec.imageSize) {
+    ifd0.push_back({0x0100, type, 1, spec.width});
+    ifd0.push_back({0x0101, type, 1, spec.height});
+  }
   if (!spec.make.empty()) ifd0.push_back({0x010F, kAscii, static_cast<uint32_t>(spec.make.size() + 1), 0});
-  if (spec.orientation != 0) ifd0.push_back({0x0112, kShort, 1, static_cast<uint32_t>(spec.orientation)});
+  if (spec.orientation != 0) ifd0.push_back({0x0112, spec.orientationType, 1, static_cast<uint32_t>(spec.orientation)});
   if (spec.dimensions) ifd0.push_back({0x8769, kLong, 1, 0});
   where.ifd0 = out.size();
   size_t ifd0Link = putIfd(out, ifd0);
@@ -97,7 +102,6 @@ std::vector<uint8_t> makeExif(const ExifSpec& spec, ExifLayout* layout) {
     if (ifd0[i].tag == 0x8769) {
       exifPut32(out, valueAt, tiffOffset(out));
       where.exifIfd = out.size();
-      uint16_t type = spec.shortDimensions ? kShort : kLong;
       putIfd(out, {{0x9000, kUndefined, 4, 0x30333230}, {0xA002, type, 1, spec.width}, {0xA003, type, 1, spec.height}});
     }
   }
@@ -121,6 +125,19 @@ std::vector<uint8_t> insertApp1(const std::vector<uint8_t>& jpeg, const std::vec
   std::vector<uint8_t> out(jpeg.begin(), jpeg.begin() + static_cast<long>(at));
   const size_t length = payload.size() + 2;
   out.insert(out.end(), {0xFF, 0xE1, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
+  out.insert(out.end(), payload.begin(), payload.end());
+  out.insert(out.end(), jpeg.begin() + static_cast<long>(at), jpeg.end());
+  return out;
+}
+
+std::vector<uint8_t> insertSegment(const std::vector<uint8_t>& jpeg, int marker, const std::vector<uint8_t>& payload) {
+  size_t at = 2; // after SOI
+  while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF && (jpeg[at + 1] == 0xE0 || jpeg[at + 1] == 0xE1))
+    at += 2 + (jpeg[at + 2] << 8 | jpeg[at + 3]);
+  std::vector<uint8_t> out(jpeg.begin(), jpeg.begin() + static_cast<long>(at));
+  const size_t length = payload.size() + 2;
+  out.insert(out.end(),
+             {0xFF, static_cast<uint8_t>(marker), static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
   out.insert(out.end(), payload.begin(), payload.end());
   out.insert(out.end(), jpeg.begin() + static_cast<long>(at), jpeg.end());
   return out;

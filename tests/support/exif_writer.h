@@ -18,6 +18,9 @@ struct ExifSpec {
   uint32_t width = 0;               // PixelXDimension
   uint32_t height = 0;              // PixelYDimension
   bool shortDimensions = false;     // dimensions as SHORT (else LONG)
+  uint16_t dimensionType = 0;       // when set: SHORT (3), LONG (4) or SLONG (9), as writers differ
+  uint16_t orientationType = 3;     // the orientation's type: SHORT, or LONG / SLONG / RATIONAL (5) for odd files
+  bool imageSize = false;           // IFD0 ImageWidth and ImageLength too, of the dimensions' type and size
   std::string make = "QuiltkitCam"; // IFD0 Make (stored outside its entry), empty for none
   std::vector<uint8_t> thumbnail;   // IFD1 JPEGInterchangeFormat data, empty for no IFD1
 };
@@ -38,6 +41,10 @@ std::vector<uint8_t> makeExif(const ExifSpec& spec, ExifLayout* layout = nullptr
 // The JPEG file with an APP1 segment carrying `payload` right after SOI
 // (after a leading APP0 JFIF segment when there is one).
 std::vector<uint8_t> insertApp1(const std::vector<uint8_t>& jpeg, const std::vector<uint8_t>& payload);
+
+// The JPEG file with a segment of `marker` carrying `payload` right after
+// SOI (after a leading APP0 JFIF segment and any APP1 segments).
+std::vector<uint8_t> insertSegment(const std::vector<uint8_t>& jpeg, int marker, const std::vector<uint8_t>& payload);
 
 // Payloads of every APP1 Exif segment in a JPEG file, in file order.
 std::vector<std::vector<uint8_t>> exifPayloads(const std::vector<uint8_t>& jpeg);

@@ -2,6 +2,7 @@
 // Running the outside judges.
 #include "jpeg_judges.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,6 +27,27 @@ std::vector<uint8_t> ffmpegRawPlanes(const std::string& path, const std::string&
   while ((got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) data.insert(data.end(), buffer, buffer + got);
   if (pclose(pipe) != 0) return {};
   return data;
+}
+
+ShownImage ffmpegShown(const std::string& path) {
+  // A PGM image: its header gives the size ffmpeg settled on after turning.
+  const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -i '" + path +
+                              "' -frames:v 1 -f image2pipe -c:v pgm -pix_fmt gray - 2>/dev/null";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return {};
+  std::vector<uint8_t> data;
+  uint8_t buffer[65536];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) data.insert(data.end(), buffer, buffer + got);
+  if (pclose(pipe) != 0) return {};
+  ShownImage image;
+  int maxValue = 0, consumed = 0;
+  const std::string head(data.begin(), data.begin() + long(std::min<size_t>(data.size(), 64)));
+  if (std::sscanf(head.c_str(), "P5 %d %d %d%n", &image.width, &image.height, &maxValue, &consumed) != 3) return {};
+  const size_t start = size_t(consumed) + 1, size = size_t(image.width) * size_t(image.height);
+  if (data.size() < start + size) return {};
+  image.samples.assign(data.begin() + long(start), data.begin() + long(start + size));
+  return image;
 }
 
 std::vector<uint8_t> ffmpegRawPlanesOf(const std::vector<uint8_t>& jpeg, const std::string& pixFmt) {

@@ -30,6 +30,16 @@ std::vector<std::vector<uint8_t>> ffmpegPlanes(const std::string& path,
 // factors of luma and chroma (their ratios count); empty when there is none.
 std::string ffmpegPixFmtFor(int componentCount, int lumaH, int lumaV, int chromaH, int chromaV);
 
+// A file as ffmpeg shows it: turned as its Exif orientation says, luma only.
+struct ShownImage {
+  int width = 0;                // pixels across, as shown
+  int height = 0;               // pixels down, as shown
+  std::vector<uint8_t> samples; // rows of `width` grey samples; empty when ffmpeg failed
+};
+
+// ffmpeg's decode of a JPEG file without -noautorotate (what a viewer shows).
+ShownImage ffmpegShown(const std::string& path);
+
 struct StbImage {
   int width = 0;               // pixels across
   int height = 0;              // pixels down

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// A photo-like picture framed by a uniform border, made by ffmpeg.
+// Photo-like pictures made by ffmpeg.
 #include "padded_photo.h"
 
 #include "cli_runner.h"
@@ -24,6 +24,14 @@ bool makePaddedPhoto(const std::string& path, const PaddedPhoto& photo) {
                                std::string("-pix_fmt"), photo.pixFmt, std::string("-q:v"), std::string("2"), path})
     args.push_back(a);
   return runProgram("ffmpeg", args).exitCode == 0;
+}
+
+bool makeGrainyPhoto(const std::string& path, int width, int height) {
+  const std::string source = "testsrc2=size=" + std::to_string(width) + "x" + std::to_string(height);
+  const CliResult made = runProgram(
+      "ffmpeg", {"-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", source, "-frames:v", "1",
+                 "-vf", "noise=alls=12:allf=u", "-pix_fmt", "yuvj420p", "-q:v", "3", path});
+  return made.exitCode == 0;
 }
 
 } // namespace testsupport

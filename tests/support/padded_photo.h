@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-// A photo-like picture framed by a uniform border, made by ffmpeg (its
-// mandelbrot source or a real photo cut from a fixture, its pad filter, its
-// noise filter, its JPEG encoder): the fixture of the border trimming
-// tests, built at run time.
+// Photo-like pictures made by ffmpeg at run time (its sources and filters,
+// a real photo cut from a fixture, its JPEG encoder): one framed by a uniform
+// border, the fixture of the border trimming tests, and a large grainy one.
 #pragma once
 
 #include <string>
@@ -24,5 +23,9 @@ struct PaddedPhoto {
 
 // Writes the padded picture to `path` as a JPEG file; false when ffmpeg fails.
 bool makePaddedPhoto(const std::string& path, const PaddedPhoto& photo = {});
+
+// Writes a width x height 4:2:0 photo to `path`: ffmpeg's test pattern with
+// grain; false when ffmpeg fails.
+bool makeGrainyPhoto(const std::string& path, int width, int height);
 
 } // namespace testsupport

@@ -133,9 +133,9 @@ TEST(BorderDetect, ToleranceCountsOnEveryComponent) {
 TEST(BorderDetect, ColourBledIntoTheBorderWithinTheChromaReachIsBorder) {
   struct Case {
     const char* name;
-    int strip;                   // rows below and columns right of the content with the bled colour
+    int strip;                    // rows below and columns right of the content with the bled colour
     transform::BorderReach reach; // how far colour may bleed
-    bool blueFirst;              // the samples' order
+    bool blueFirst;               // the samples' order
     FrameRect found;
   };
   const FrameRect content{16, 8, 80, 40};
@@ -155,7 +155,8 @@ TEST(BorderDetect, ColourBledIntoTheBorderWithinTheChromaReachIsBorder) {
     // border's 250, blue 50 levels off; read red first, luma 236.
     for (int y = content.y; y < content.y + content.height + c.strip; ++y)
       for (int x = content.x; x < content.x + content.width + c.strip; ++x)
-        if (x >= content.x + content.width || y >= content.y + content.height) p.set(uint32_t(x), uint32_t(y), 200, 250, 255);
+        if (x >= content.x + content.width || y >= content.y + content.height)
+          p.set(uint32_t(x), uint32_t(y), 200, 250, 255);
     transform::PixelRows rows = p.rows();
     rows.blueFirst = c.blueFirst;
     EXPECT_EQ(transform::detectBorders(rows, transform::kBorderTolerance, c.reach).content, c.found);

@@ -3,6 +3,8 @@
 // planes in the frame, sample for sample, and an extension is exactly mid-grey.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/image_planes.h"
 #include "support/test_files.h"
 #include "transform/drivers.h"
@@ -59,19 +61,19 @@ struct ExtendCase {
   const char* name;
   const char* fixture;
   int x, y, width, height;
-  int placedX, placedY;      // where the source lands in the output
-  int keptWidth, keptHeight; // the part of the source that is kept (whole iMCUs where extended)
+  int placedX, placedY; // where the source lands in the output
+  int greyX, greyY;     // where the grey starts past it: its partial last iMCU column and row are kept whole
 };
 
-TEST(CropExtend, SourceSitsInAnExactlyMidGreyCanvas) {
+TEST(CropExtend, SourceSitsWholeInAnExactlyMidGreyCanvas) {
   const ExtendCase cases[] = {
-      // 10 pixels wider than a 4:2:0 image 100 wide: its partial last iMCU column (96..99) turns grey.
-      {"wider by 10", "ff420_100x75_q2.jpg", 0, 0, 110, 75, 0, 0, 96, 75},
+      // 10 pixels wider than a 4:2:0 image 100 wide: its partial last iMCU column (96..111) is kept whole.
+      {"wider by 10", "ff420_100x75_q2.jpg", 0, 0, 110, 75, 0, 0, 112, 80},
       // An offset of 10 rounds down to the 16-pixel grid: the image stays at 0.
-      {"wider, offset 10", "ff420_100x75_q2.jpg", 10, 0, 110, 75, 0, 0, 96, 75},
-      {"taller only", "ff420_100x75_q2.jpg", 0, 40, 100, 200, 0, 32, 100, 64},
-      {"both, offset 32,16", "ff444_100x75_q10.jpg", 32, 16, 180, 120, 32, 16, 96, 64},
-      {"greyscale canvas", "gray_100x75.jpg", 8, 8, 120, 90, 8, 8, 96, 72},
+      {"wider, offset 10", "ff420_100x75_q2.jpg", 10, 0, 110, 75, 0, 0, 112, 80},
+      {"taller only", "ff420_100x75_q2.jpg", 0, 40, 100, 200, 0, 32, 112, 112},
+      {"both, offset 32,16", "ff444_100x75_q10.jpg", 32, 16, 180, 120, 32, 16, 136, 96}, // an 8x16 grid
+      {"greyscale canvas", "gray_100x75.jpg", 8, 8, 120, 90, 8, 8, 112, 88},
   };
   for (const ExtendCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -83,8 +85,9 @@ TEST(CropExtend, SourceSitsInAnExactlyMidGreyCanvas) {
     ImagePlanes output = testsupport::judgePlanes(out);
     ASSERT_EQ(output.width, static_cast<int>(c.width));
     ASSERT_EQ(output.height, static_cast<int>(c.height));
-    EXPECT_TRUE(testsupport::sameRegion(output, c.placedX, c.placedY, source, 0, 0, c.keptWidth, c.keptHeight));
-    int right = c.placedX + c.keptWidth, bottom = c.placedY + c.keptHeight;
+    // Every pixel of the source, to its last row and column.
+    EXPECT_TRUE(testsupport::sameRegion(output, c.placedX, c.placedY, source, 0, 0, source.width, source.height));
+    const int right = std::min(c.greyX, output.width), bottom = std::min(c.greyY, output.height);
     EXPECT_TRUE(testsupport::uniformRegion(output, 0, 0, output.width, c.placedY, kMidGrey)) << "above";
     EXPECT_TRUE(testsupport::uniformRegion(output, 0, bottom, output.width, output.height - bottom, kMidGrey))
         << "below";

@@ -204,3 +204,27 @@ TEST(DriverFailure, VerifiedOutputsPass) {
 }
 
 } // namespace
+
+namespace {
+
+// The write options' memory budget bounds each session of the call: an
+// image whose arrays need more is refused before they are made.
+TEST(DriverFailure, TheMemoryBudgetOfTheWriteOptionsRefusesLargerImages) {
+  testsupport::ScratchDir dir;
+  const std::string out = dir.path("out.jpg");
+  transform::DriverLog log;
+  transform::WriteOptions options{.memoryBudget = 20000, .log = &log, .quiet = true};
+  EXPECT_EQ(
+      transform::cropJpegFile(fixturePath("ff420_227x149_q31.jpg").c_str(), out.c_str(), {0, 0, 64, 64}, "", options),
+      0);
+  ASSERT_FALSE(log.messages.empty());
+  EXPECT_EQ(log.messages.back().text.rfind("Image is too large: 227x149 pixels need ", 0), 0u)
+      << log.messages.back().text;
+  EXPECT_TRUE(dir.entries().empty());
+  options.memoryBudget = 0; // the default budget holds it
+  EXPECT_EQ(
+      transform::cropJpegFile(fixturePath("ff420_227x149_q31.jpg").c_str(), out.c_str(), {0, 0, 64, 64}, "", options),
+      1);
+}
+
+} // namespace

@@ -90,12 +90,13 @@ TEST_P(ExifByteOrder, InPlaceEditsChangeOnlyTheirEntries) {
   ASSERT_EQ(out.size(), payload.size());
   EXPECT_EQ(read(out).orientation, 1);
   const size_t x = layout.exifIfd + 2 + 12, y = x + 12;
-  EXPECT_EQ(exifGet16(out, x + 2), 4u);
+  EXPECT_EQ(exifGet16(out, x + 2), 4u); // a SHORT too small becomes a LONG
   EXPECT_EQ(exifGet32(out, x + 8), 70000u);
-  EXPECT_EQ(exifGet32(out, y + 8), 300u);
+  EXPECT_EQ(exifGet16(out, y + 2), 3u); // one that holds the value stays a SHORT
+  EXPECT_EQ(exifGet16(out, y + 8), 300u);
   size_t changed = 0;
   for (size_t i = 0; i < out.size(); i++) changed += out[i] != payload[i];
-  EXPECT_LE(changed, 2u + 2 * 8); // orientation value; type and value of both dimensions
+  EXPECT_LE(changed, 2u + 2 + 4 + 2); // orientation value; type and value of the width, the height's value
 }
 
 TEST_P(ExifByteOrder, ThumbnailReplacedRemovedOrAdded) {
@@ -207,7 +208,7 @@ TEST(ExifBadInput, EachOddPartIsNamedAndNothingIsReadOutside) {
       {"orientation 0", [](Bytes& p, const ExifLayout& l) { exifPut16(p, l.orientationEntry + 8, 0); }, true,
        "outside 1..8"},
       {"orientation as ASCII", [](Bytes& p, const ExifLayout& l) { exifPut16(p, l.orientationEntry + 2, 2); }, true,
-       "orientation tag has type"},
+       "orientation tag is stored as 1 ASCII"},
       {"thumbnail not a JPEG", [](Bytes& p, const ExifLayout& l) { p[l.thumbnail] = 'P'; }, true, "not a JPEG"},
       {"thumbnail beyond the data", [](Bytes& p, const ExifLayout& l) { exifPut32(p, l.ifd1 + 2 + 12 + 8, 60000); },
        true, "outside the Exif segment"},

@@ -135,11 +135,11 @@ TEST(MarkerCopy, CopyModesAndTheDriversComment) {
     const char* expected;
   };
   const Case cases[] = {
-      {transform::MarkerCopyMode::None, "", "E0 "},
-      {transform::MarkerCopyMode::None, "driver", "E0 FE'driver' "},
-      {transform::MarkerCopyMode::Comments, "", "E0 FE'source note' "},
-      {transform::MarkerCopyMode::All, "", "E0 FE'source note' E2 "},
-      {transform::MarkerCopyMode::All, "driver", "E0 FE'driver' FE'source note' E2 "},
+      {transform::MarkerCopyMode::CopyNone, "", "E0 "},
+      {transform::MarkerCopyMode::CopyNone, "driver", "E0 FE'driver' "},
+      {transform::MarkerCopyMode::CopyComments, "", "E0 FE'source note' "},
+      {transform::MarkerCopyMode::CopyAll, "", "E0 FE'source note' E2 "},
+      {transform::MarkerCopyMode::CopyAll, "driver", "E0 FE'driver' FE'source note' E2 "},
   };
   testsupport::ScratchDir dir;
   std::string in = dir.path("in.jpg"), out = dir.path("out.jpg");
@@ -165,16 +165,16 @@ TEST(MarkerCopy, ExifFirstKeepsTheSourcesJfifAndGetsTheNewSize) {
   EXPECT_EQ(head[1].marker, kApp0);
   EXPECT_EQ(head[2].marker, kCom);
   Bytes expected = exifBody(0, 0);
-  // PixelXDimension 40, PixelYDimension 30, both now LONG (type 4, count 1).
-  const uint8_t x[] = {0xA0, 0x02, 0, 4, 0, 0, 0, 1, 0, 0, 0, 40};
-  const uint8_t y[] = {0xA0, 0x03, 0, 4, 0, 0, 0, 1, 0, 0, 0, 30};
+  // PixelXDimension 40, PixelYDimension 30, still SHORTs (type 3, count 1).
+  const uint8_t x[] = {0xA0, 0x02, 0, 3, 0, 0, 0, 1, 0, 40, 0, 0};
+  const uint8_t y[] = {0xA0, 0x03, 0, 3, 0, 0, 0, 1, 0, 30, 0, 0};
   std::copy(std::begin(x), std::end(x), expected.begin() + 6 + 28);
   std::copy(std::begin(y), std::end(y), expected.begin() + 6 + 40);
   EXPECT_EQ(head[0].data, expected);
 
   // Comments only: the Exif segment is not kept, and the encoder writes its JFIF marker.
   ASSERT_EQ(transform::cropJpegFile(in.c_str(), out.c_str(), {16, 16, 40, 30}, "",
-                                    transform::WriteOptions{.copyMode = transform::MarkerCopyMode::Comments}),
+                                    transform::WriteOptions{.copyMode = transform::MarkerCopyMode::CopyComments}),
             1);
   EXPECT_EQ(describe(headerSegments(out)), "E0 FE'note' ");
 }

@@ -262,6 +262,51 @@ TEST(OrientationDriver, GrayscaleRefusesImagesWithoutLuminance) {
   EXPECT_EQ(log.messages[0].text, "Cannot make a grayscale image: its colour space has no luminance component");
 }
 
+// An orientation written row by row from the source's arrays (on one thread
+// or with a second making the rows ahead) is the file the whole-image path
+// writes, byte for byte: every kind and sampling, the codings and a crop in turn.
+TEST(OrientationDriver, RowOutputEqualsTheWholeImagePath) {
+  testsupport::ScratchDir dir;
+  const Source sources[] = {{"ff420_64x48_rst.jpg", ""},
+                            {"ff422_100x75_q8.jpg", ""},
+                            {"gray_100x75.jpg", ""},
+                            {"h444_24x16_rst2.jpg", ""},
+                            {"ff420_100x75_q2.jpg", "arithmetic"}};
+  int turn = 0; // the codings and the crop take turns over the cases
+  for (const Source& s : sources) {
+    const std::string in = sourceFile(s, dir);
+    for (const Kind& k : kKinds) {
+      const transform::CodingMethod coding = turn % 3 == 0   ? transform::CodingMethod::Arithmetic
+                                             : turn % 3 == 1 ? transform::CodingMethod::Huffman
+                                                             : transform::CodingMethod::Same;
+      const bool crop = turn++ % 2 == 1;
+      SCOPED_TRACE(std::string(s.fixture) + " " + k.name + ", coding " + std::to_string(int(coding)) +
+                   (crop ? ", cropped" : ""));
+      transform::TransformSpec spec;
+      spec.kind = k.kind;
+      spec.crop = crop;
+      spec.region = {8, 0, 8, 16};
+      std::vector<uint8_t> outputs[3];
+      for (int form = 0; form < 3; ++form) { // the whole image, rows on one thread, rows on two
+        transform::DriverLog log;
+        transform::WriteOptions options;
+        options.coding = coding;
+        options.copyMode = transform::MarkerCopyMode::CopyAll;
+        options.log = &log;
+        options.quiet = true;
+        options.wholeImage = form == 0;
+        options.threads = form == 2 ? 2 : 1;
+        const std::string out = dir.path("form" + std::to_string(form) + ".jpg");
+        if (transform::transformJpegFile(in.c_str(), out.c_str(), spec, "", options) == 1)
+          outputs[form] = testsupport::readFileBytes(out);
+      }
+      EXPECT_FALSE(outputs[0].empty());
+      EXPECT_EQ(outputs[1], outputs[0]);
+      EXPECT_EQ(outputs[2], outputs[0]);
+    }
+  }
+}
+
 // Applied twice (four times for quarter turns), a kind gives the source's
 // coefficients back when no block is trimmed.
 TEST(OrientationDriver, DoubleApplicationsAreIdentities) {

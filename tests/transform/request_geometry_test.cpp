@@ -152,7 +152,7 @@ TEST(RequestGeometry, DropsAlignInsideTheRegion) {
     ASSERT_EQ(transform::cropJpegFile(fixturePath("ff420_227x149_q31.jpg").c_str(), drop.c_str(),
                                       {0, 0, int(c.dropW), int(c.dropH)}, "",
                                       transform::WriteOptions{.coding = transform::CodingMethod::Huffman,
-                                                              .copyMode = transform::MarkerCopyMode::None}),
+                                                              .copyMode = transform::MarkerCopyMode::CopyNone}),
               1);
     PreparedDrop p(fixturePath("ff420_100x75_q2.jpg"), drop, c.xMode, c.x, c.yMode, c.y);
     ASSERT_TRUE(transform::requestTransform(&p.base.session, &p.request));

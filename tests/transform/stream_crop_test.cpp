@@ -73,7 +73,7 @@ struct Outcome {
 std::pair<uint32_t, uint32_t> imageSize(const std::string& source) {
   WriteOptions quiet;
   DriverLog log;
-  quiet.copyMode = transform::MarkerCopyMode::None;
+  quiet.copyMode = transform::MarkerCopyMode::CopyNone;
   quiet.log = &log;
   quiet.quiet = true;
   transform::DriverCall call(source.c_str(), nullptr, "", &quiet);
@@ -137,22 +137,22 @@ bool streams(const std::string& source, const CropCall& c, const WriteOptions& o
 }
 
 const CropCall kCalls[] = {
-    {"whole, standard tables", 0, 0, kWhole, kWhole, transform::CodingMethod::Huffman, transform::MarkerCopyMode::All,
+    {"whole, standard tables", 0, 0, kWhole, kWhole, transform::CodingMethod::Huffman,
+     transform::MarkerCopyMode::CopyAll, "", false},
+    {"whole, arithmetic", 0, 0, kWhole, kWhole, transform::CodingMethod::Arithmetic, transform::MarkerCopyMode::CopyAll,
      "", false},
-    {"whole, arithmetic", 0, 0, kWhole, kWhole, transform::CodingMethod::Arithmetic, transform::MarkerCopyMode::All, "",
-     false},
     {"whole, optimized tables", 0, 0, kWhole, kWhole, transform::CodingMethod::Optimized,
-     transform::MarkerCopyMode::All, "", false},
-    {"whole, as the source", 0, 0, kWhole, kWhole, transform::CodingMethod::Same, transform::MarkerCopyMode::All, "",
-     false},
-    {"inner frame, comments", 17, 9, 40, 30, transform::CodingMethod::Huffman, transform::MarkerCopyMode::Comments,
-     "frame", false},
-    {"lower right, arithmetic", 33, 17, 60, 50, transform::CodingMethod::Arithmetic, transform::MarkerCopyMode::None,
+     transform::MarkerCopyMode::CopyAll, "", false},
+    {"whole, as the source", 0, 0, kWhole, kWhole, transform::CodingMethod::Same, transform::MarkerCopyMode::CopyAll,
      "", false},
-    {"inner frame, optimized", 16, 8, 50, 40, transform::CodingMethod::Optimized, transform::MarkerCopyMode::All, "",
-     true},
-    {"whole, damage accepted", 0, 0, kWhole, kWhole, transform::CodingMethod::Huffman, transform::MarkerCopyMode::All,
+    {"inner frame, comments", 17, 9, 40, 30, transform::CodingMethod::Huffman, transform::MarkerCopyMode::CopyComments,
+     "frame", false},
+    {"lower right, arithmetic", 33, 17, 60, 50, transform::CodingMethod::Arithmetic,
+     transform::MarkerCopyMode::CopyNone, "", false},
+    {"inner frame, optimized", 16, 8, 50, 40, transform::CodingMethod::Optimized, transform::MarkerCopyMode::CopyAll,
      "", true},
+    {"whole, damage accepted", 0, 0, kWhole, kWhole, transform::CodingMethod::Huffman,
+     transform::MarkerCopyMode::CopyAll, "", true},
 };
 
 TEST(StreamingCrop, WritesTheWholeImagePathsBytesOnEveryFixtureAndCorpusFile) {
@@ -216,7 +216,7 @@ TEST(StreamingCrop, StreamsOnlyOnePassCropsOfOneScanFiles) {
   progressiveOut.progressive = true;
   wholeImage.wholeImage = true;
   const auto call = [](transform::CodingMethod coding, uint32_t width = kWhole, uint32_t height = kWhole) {
-    return CropCall{"", 0, 0, width, height, coding, transform::MarkerCopyMode::All, "", false};
+    return CropCall{"", 0, 0, width, height, coding, transform::MarkerCopyMode::CopyAll, "", false};
   };
   const struct {
     const char* name;
@@ -232,7 +232,7 @@ TEST(StreamingCrop, StreamsOnlyOnePassCropsOfOneScanFiles) {
       {"as an arithmetic source", arithmetic, call(transform::CodingMethod::Same), &plain, true},
       {"an inner frame",
        baseline,
-       {"", 20, 20, 50, 40, transform::CodingMethod::Huffman, transform::MarkerCopyMode::All, "", false},
+       {"", 20, 20, 50, 40, transform::CodingMethod::Huffman, transform::MarkerCopyMode::CopyAll, "", false},
        &plain,
        true},
       {"a grey canvas", baseline, call(transform::CodingMethod::Huffman, 200, 100), &plain, false},

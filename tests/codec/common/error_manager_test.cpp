@@ -46,7 +46,7 @@ TEST(ErrorManager, InitInstallsDefaultsAndKeepsParameters) {
   EXPECT_EQ(err.traceLevel, 0);
   EXPECT_EQ(err.numWarnings, 0);
   EXPECT_EQ(err.messageTable, messageTable);
-  EXPECT_EQ(err.lastMessage, 126);
+  EXPECT_EQ(err.lastMessage, kLastMessage);
   EXPECT_EQ(err.addonMessageTable, nullptr);
   EXPECT_EQ(err.firstAddonMessage, 0);
   EXPECT_EQ(err.lastAddonMessage, 0);
@@ -94,10 +94,10 @@ TEST(ErrorManager, FormatsIntegersOfTheTable) {
   struct Case {
     int code;
     std::initializer_list<int> parms;
-    const char* text;
+    std::string text;
   } cases[] = {
       {kBogusMessageCode, {}, "Bogus message code 0"},
-      {127, {}, "Bogus message code 127"},
+      {kMsgCount, {}, "Bogus message code " + std::to_string(kMsgCount)},
       {-3, {}, "Bogus message code -3"},
       {kBadLibVersion, {90, 80}, "Wrong JPEG library version: library is 90, caller expects 80"},
       {kDacValue, {0xab}, "Bogus DAC value 0xab"},
@@ -106,6 +106,7 @@ TEST(ErrorManager, FormatsIntegersOfTheTable) {
       {kTraceHuffBits, {1, 2, 3, 4, 5, 6, 7, 8}, "          1   2   3   4   5   6   7   8"},
       {kTraceAdobe, {100, 0x8000, 0, 1}, "Adobe APP14 marker: version 100, flags 0x8000 0x0000, transform 1"},
       {kWarnJpegEof, {7}, "Premature end of JPEG file"},
+      {kTooManyScans, {1000}, "Too many scans: more than 1000 in one image, far beyond what any encoder writes"},
   };
   for (const Case& c : cases) {
     DecoderSession d;

@@ -17,6 +17,7 @@
 #include "support/jpeg_coefficients.h"
 #include "support/jpeg_judges.h"
 #include "support/jpeg_writer.h"
+#include "support/pixel_decode.h"
 #include "support/test_files.h"
 
 namespace codec {
@@ -25,52 +26,8 @@ namespace {
 using testsupport::CoefImage;
 using testsupport::fatalCode;
 
-// What a decode to pixels gave.
-struct Decoded {
-  uint32_t width = 0;
-  uint32_t height = 0;
-  int components = 0;
-  std::vector<uint8_t> pixels;               // rows of width * components samples
-  std::vector<std::pair<int, int>> dctSizes; // per component, as decoding used them
-  int recOutbufHeight = 0;
-  int warnings = 0;
-};
-
-using Setup = std::function<void(DecompressSession*)>;
-
-// Decodes a whole datastream, one row per readScanlines call, after `setup`
-// has changed the parameters.
-Decoded decodePixels(const std::vector<uint8_t>& data, const Setup& setup = {}) {
-  testsupport::ThrowingErrorManager errors;
-  DecompressSession session{};
-  session.errorManager = &errors;
-  Decoded d;
-  try {
-    decompressCreate(&session, kLibVersion, sizeof session);
-    memorySource(&session, data.data(), data.size());
-    readHeader(&session, true);
-    if (setup) setup(&session);
-    EXPECT_TRUE(startDecompress(&session));
-    d.width = session.outputWidth;
-    d.height = session.outputHeight;
-    d.components = session.outputComponents;
-    d.recOutbufHeight = session.recOutbufHeight;
-    for (int ci = 0; ci < session.componentCount; ++ci)
-      d.dctSizes.emplace_back(session.components[ci].dctHScaledSize, session.components[ci].dctVScaledSize);
-    d.pixels.resize(size_t(d.width) * d.height * size_t(d.components));
-    while (session.outputScanline < session.outputHeight) {
-      SampleRow row = &d.pixels[size_t(session.outputScanline) * d.width * size_t(d.components)];
-      if (readScanlines(&session, &row, 1) != 1) break;
-    }
-    EXPECT_TRUE(finishDecompress(&session));
-    d.warnings = errors.numWarnings;
-  } catch (...) {
-    decompressDestroy(&session);
-    throw;
-  }
-  decompressDestroy(&session);
-  return d;
-}
+using testsupport::Decoded;
+using testsupport::decodePixels;
 
 TEST(DecodePixels, ModuleChoiceFor420) {
   const std::vector<uint8_t> file = testsupport::readFixture("ff420_17x17_q5.jpg");

@@ -108,8 +108,8 @@ TEST(InputController, ScansAlternateWithMarkers) {
   TestDecoder d(stream);
   ASSERT_EQ(readHeader(d.get(), true), kHeaderOk);
   EXPECT_TRUE(queryMultipleScans(d.get()));
-  EntropyDecoder entropy{stubStartPass, stubDecodeMcu, stubFinishPass};
-  DecoderCoefController coef{stubStartInputPass, stubConsumeData, nullptr, nullptr, nullptr};
+  EntropyDecoder entropy{stubStartPass, stubDecodeMcu, stubFinishPass, nullptr};
+  DecoderCoefController coef{stubStartInputPass, stubConsumeData, nullptr, nullptr, nullptr, nullptr};
   d->entropyDecoder = &entropy;
   d->coefController = &coef;
   calls_startPass = 0;

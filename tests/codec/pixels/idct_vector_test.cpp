@@ -20,7 +20,7 @@ struct Size {
   int width;
   int height;
 };
-constexpr Size kVectorSizes[] = {{8, 8}, {16, 16}, {16, 8}, {8, 16}};
+constexpr Size kVectorSizes[] = {{8, 8}, {16, 16}, {16, 8}, {8, 16}, {4, 4}, {8, 4}, {4, 8}};
 
 // How the coefficients and multipliers of a drawn block are chosen.
 struct BlockKind {
@@ -133,7 +133,7 @@ TEST(InverseDctVector, PortableCodeHasNoVectorMembers) {
   limitVectorBuild(VectorBuild::Portable);
   EXPECT_EQ(findVectorInverseTransform(8, 8), nullptr);
   limitVectorBuild(VectorBuild::Avx2);
-  EXPECT_EQ(findVectorInverseTransform(4, 4), nullptr);
+  EXPECT_EQ(findVectorInverseTransform(2, 2), nullptr);
 }
 
 } // namespace

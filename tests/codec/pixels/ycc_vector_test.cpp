@@ -58,7 +58,7 @@ TEST_P(YccVector, EqualsTheTablesForEveryValue) {
             cr[x] = Sample(r + int(x) * (half ? 0 : 5));
           }
           const uint32_t done = row(*m, y.data(), cb.data(), cr.data(), ours.data(), kWidth);
-          ASSERT_EQ(done, kWidth / 16 * 16);
+          ASSERT_GT(done, kWidth - 32); // whole vectors of 16 or 32 pixels
           for (uint32_t x = 0; x < done; ++x) {
             const uint32_t c = half ? x / 2 : x;
             yccToRgb(tables.view, limit, y[x], cb[c], cr[c], &theirs[3 * x]);

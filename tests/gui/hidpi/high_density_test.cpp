@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include "gui/widgets/dib_doc.h"
 #include "gui/widgets/dib_view.h"
@@ -19,7 +21,7 @@ TEST(HighDensityScreen, AtActualSizeOneImagePixelIsOneDevicePixel) {
   testsupport::DocumentHarness h;
   CDibDoc* doc = h.open("ff420_100x75_q2.jpg");
   ASSERT_NE(doc, nullptr);
-  CDibView* view = doc->views().front();
+  auto* view = qobject_cast<CDibView*>(h.area()->currentSubWindow()->widget());
   ASSERT_DOUBLE_EQ(view->devicePixelRatioF(), 2.0);
   EXPECT_DOUBLE_EQ(view->zoom(), 1.0);
   EXPECT_EQ(view->contentSize().width(), 50); // logical pixels

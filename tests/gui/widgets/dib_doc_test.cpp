@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The image document: opening (grid, drop size tags, refusals), Save Frame
-// As with logo and legend judged by ffmpeg, and per-document drop options.
+// As with logo and legend judged by ffmpeg, per-document drop options, and
+// file names that are not UTF-8.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <sys/stat.h>
 
@@ -13,6 +15,7 @@
 
 #include "gui/widgets/dib_doc.h"
 #include "gui/widgets/dib_view.h"
+#include "gui/widgets/document_prompts.h"
 #include "pixels/bitmap_loader.h"
 #include "pixels/packed_bitmap.h"
 #include "qt_support/document_harness.h"
@@ -46,7 +49,7 @@ TEST(ImageDocument, OpeningGivesTheBlockGridAndTheDropSizeTags) {
     EXPECT_EQ(doc->filePath().toStdString(), h.path(c.fixture));
     EXPECT_EQ(doc->m_nBlockWidth, c.blockWidth) << c.fixture;
     EXPECT_EQ(doc->m_nBlockHeight, c.blockHeight) << c.fixture;
-    EXPECT_EQ(pixels::BitmapBitCount(doc->packedBitmap()), c.bits) << c.fixture;
+    EXPECT_EQ(pixels::bitmapBitCount(doc->packedBitmap()), c.bits) << c.fixture;
     EXPECT_EQ(doc->title().toStdString(), c.fixture);
     EXPECT_TRUE(endsWith(gui::dropFileFor(doc->options(), 0, doc->m_nBlockWidth, doc->m_nBlockHeight), c.tag))
         << c.fixture;
@@ -60,7 +63,7 @@ TEST(ImageDocument, CmykOpensAsColour) {
                               testsupport::flatComponentsJpeg({'C', 'M', 'Y', 'K'}, {255, 128, 0, 255}));
   CDibDoc* doc = h.openFile(h.path("cmyk.jpg"));
   ASSERT_NE(doc, nullptr);
-  EXPECT_EQ(pixels::BitmapBitCount(doc->packedBitmap()), 24);
+  EXPECT_EQ(pixels::bitmapBitCount(doc->packedBitmap()), 24);
   EXPECT_EQ(doc->storedRows().pixel(0, 0), qRgb(255, 128, 0));
 }
 
@@ -88,28 +91,76 @@ TEST(ImageDocument, FilesThatCannotBeShownGiveTheirMessagesAndNoDocument) {
 }
 
 TEST(ImageDocument, ATopDownBitmapIsTooLarge) {
-  DocumentHarness h;
-  CDibDoc doc_;
-  CDibDoc* doc = &doc_;
+  const std::shared_ptr<CDibDoc> doc = CDibDoc::create();
   doc->makeEmpty();
   EXPECT_EQ(doc->title(), "JPG1");
   EXPECT_FALSE(doc->hasBitmap());
-  platform::GlobalHandle bitmap = pixels::CreateBitmapBlock(4, 4, 24);
+  platform::GlobalHandle bitmap = pixels::createBitmapBlock(4, 4, 24);
   auto* header = static_cast<uint8_t*>(platform::globalLock(bitmap));
   const int32_t topDown = -4;
   std::memcpy(header + 8, &topDown, sizeof topDown); // the height field, little-endian
   platform::globalUnlock(bitmap);
   doc->ReplaceBitmap(bitmap);
-  doc->InitBitmapData();
+  const DocumentResult result = doc->InitBitmapData(); // told, for the window that asked to show
+  EXPECT_FALSE(result.done);
+  ASSERT_EQ(result.messages.size(), 1u);
+  EXPECT_EQ(result.messages[0].text, "Image is too large");
   EXPECT_FALSE(doc->hasBitmap());
-  EXPECT_EQ(h.messages.texts(), std::vector<std::string>{"Image is too large"});
+}
+
+// Save Frame As from the view, the messages shown over it.
+bool saveFrame(CDibView* view, const std::string& path) { return gui::saveFrameTo(view, view->document(), path); }
+
+// The file is decoded on a worker thread while the interface thread goes on
+// with its events: an event posted before the open is handled before the
+// open returns (it comes before the worker's "done" in the queue), which a
+// decode on the interface thread could never do.
+TEST(OpenFile, DecodesOffTheInterfaceThread) {
+  DocumentHarness h;
+  bool opened = false, handledDuringOpen = false;
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [&] { handledDuringOpen = !opened; }, Qt::QueuedConnection);
+  CDibDoc* doc = h.open("ff420_1920x1080_photo.jpg");
+  opened = true;
+  QCoreApplication::processEvents();
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(handledDuringOpen);
+}
+
+// Cancel in the progress dialog of a decode: the open ends not done and
+// says nothing more, and the document holds no bitmap; the next open works.
+TEST(OpenFile, ACancelledDecodeOpensNothing) {
+  DocumentHarness h;
+  const std::string photo = h.path("photo.jpg");
+  testsupport::copyFixture("ff420_1920x1080_photo.jpg", photo);
+  std::shared_ptr<CDibDoc> doc = CDibDoc::create();
+  QString announced;
+  int ended = 0;
+  QObject::connect(doc.get(), &CDibDoc::openingStarted, doc.get(), [&](const QString& name) {
+    announced = name;
+    doc->cancelOpening(); // as the dialog's Cancel does
+  });
+  QObject::connect(doc.get(), &CDibDoc::openingEnded, doc.get(), [&] { ++ended; });
+  const DocumentResult cancelled = doc->openFile(photo);
+  EXPECT_EQ(announced, "photo.jpg");
+  EXPECT_EQ(ended, 1);
+  EXPECT_FALSE(cancelled.done);
+  EXPECT_TRUE(cancelled.messages.empty());
+  EXPECT_FALSE(doc->hasBitmap());
+  EXPECT_TRUE(doc->path().empty());
+
+  QObject::disconnect(doc.get(), &CDibDoc::openingStarted, nullptr, nullptr);
+  const DocumentResult opened = doc->openFile(photo);
+  EXPECT_TRUE(opened.done);
+  EXPECT_TRUE(doc->hasBitmap());
+  EXPECT_EQ(ended, 2);
 }
 
 // Opens a fixture, shows it and sets its frame; its view.
 CDibView* openWithFrame(DocumentHarness& h, const std::string& fixture, int w, int hgt, int x, int y) {
   CDibDoc* doc = h.open(fixture);
   if (doc == nullptr) return nullptr;
-  CDibView* view = doc->views().front();
+  auto* view = qobject_cast<CDibView*>(h.area()->currentSubWindow()->widget());
   if (w > 0) testsupport::defineFrameThroughDialog(view, w, hgt, x, y);
   return view;
 }
@@ -121,7 +172,7 @@ TEST(SaveFrameAs, TheWholeImageIsLosslessWithEveryCodingMethod) {
     h.options.write.coding = coding;
     CDibView* view = openWithFrame(h, "ff420_100x75_q2.jpg", 0, 0, 0, 0);
     ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(view->document()->saveFrame(QString::fromStdString(h.path("whole.jpg"))));
+    EXPECT_TRUE(saveFrame(view, h.path("whole.jpg")));
     EXPECT_TRUE(h.messages.texts().empty()) << int(coding);
     const testsupport::ImagePlanes source = testsupport::judgePlanes(h.path("ff420_100x75_q2.jpg"));
     const testsupport::ImagePlanes saved = testsupport::judgeWritten(h.path("whole.jpg"));
@@ -139,18 +190,18 @@ TEST(SaveFrameAs, AFrameWithLogoAndLegendInItsCorners) {
   ASSERT_EQ(
       transform::cropJpegFile(h.path("other.jpg").c_str(), h.path("drop/logo_2x2.jpg").c_str(), {0, 0, 32, 16}, "",
                               transform::WriteOptions{.coding = transform::CodingMethod::Huffman,
-                                                      .copyMode = transform::MarkerCopyMode::None}),
+                                                      .copyMode = transform::MarkerCopyMode::CopyNone}),
       1);
   ASSERT_EQ(
       transform::cropJpegFile(h.path("other.jpg").c_str(), h.path("drop/legend2_2x2.jpg").c_str(), {48, 32, 16, 16}, "",
                               transform::WriteOptions{.coding = transform::CodingMethod::Huffman,
-                                                      .copyMode = transform::MarkerCopyMode::None}),
+                                                      .copyMode = transform::MarkerCopyMode::CopyNone}),
       1);
   CDibView* view = openWithFrame(h, "ff420_100x75_q2.jpg", 64, 48, 16, 16);
   ASSERT_NE(view, nullptr);
   view->document()->toggleDropLogo();
   view->document()->setDropLegend(2);
-  EXPECT_TRUE(view->document()->saveFrame(QString::fromStdString(h.path("frame.jpg"))));
+  EXPECT_TRUE(saveFrame(view, h.path("frame.jpg")));
   ASSERT_TRUE(h.messages.texts().empty());
 
   const testsupport::ImagePlanes saved = testsupport::judgeWritten(h.path("frame.jpg"));
@@ -170,8 +221,13 @@ TEST(SaveFrameAs, AMissingLogoLeavesNoFileAtANewDestination) {
   CDibView* view = openWithFrame(h, "ff420_100x75_q2.jpg", 32, 32, 0, 0);
   ASSERT_NE(view, nullptr);
   const std::vector<std::string> before = h.dir().entries();
-  EXPECT_FALSE(view->document()->saveFrame(QString::fromStdString(h.path("frame.jpg"))));
-  EXPECT_EQ(h.messages.texts(), std::vector<std::string>{"Cannot save image"});
+  EXPECT_FALSE(saveFrame(view, h.path("frame.jpg")));
+  // The reason, in the system's words, with an error icon.
+  ASSERT_EQ(h.messages.texts().size(), 1u);
+  const std::string text = h.messages.texts()[0];
+  EXPECT_EQ(text.rfind("Cannot save image:\n", 0), 0u) << text;
+  EXPECT_NE(text.find("logo_2x2.jpg: Cannot open input file: No such file or directory"), std::string::npos) << text;
+  EXPECT_EQ(h.messages.shown()[0].icon, platform::MessageIcon::Error);
   EXPECT_EQ(h.dir().entries(), before); // neither the destination nor any work file
 }
 
@@ -185,18 +241,40 @@ TEST(SaveFrameAs, OntoTheDocumentsOwnFile) {
 
   // Failure (the logo file is missing): the file stays byte for byte.
   doc->m_bDropLogo = 1;
-  EXPECT_FALSE(doc->saveFrame(QString::fromStdString(own)));
+  EXPECT_FALSE(saveFrame(view, own));
   EXPECT_EQ(testsupport::readFileBytes(own), original);
-  EXPECT_EQ(h.messages.texts(), std::vector<std::string>{"Cannot save image"});
+  ASSERT_EQ(h.messages.texts().size(), 1u);
+  EXPECT_EQ(h.messages.texts()[0].rfind("Cannot save image:\n", 0), 0u) << h.messages.texts()[0];
 
   // Success: the file becomes its frame.
   doc->m_bDropLogo = 0;
-  EXPECT_TRUE(doc->saveFrame(QString::fromStdString(own)));
+  EXPECT_TRUE(saveFrame(view, own));
   const std::string sourceCopy = h.path("source.jpg");
   testsupport::writeFileBytes(sourceCopy, original);
   const testsupport::ImagePlanes saved = testsupport::judgeWritten(own);
   ASSERT_EQ(saved.width, 48);
   EXPECT_TRUE(testsupport::sameRegion(saved, 0, 0, testsupport::judgePlanes(sourceCopy), 16, 16, 48, 32));
+}
+
+// A file whose name is not UTF-8 (a Latin-1 "é") opens, is titled as Qt
+// shows it, and its frame is saved, also under such a name.
+TEST(ImageDocument, FileNamesThatAreNotUtf8OpenAndSave) {
+  DocumentHarness h;
+  const std::string name = "caf\xe9.jpg", saved = h.path("fr\xe9me.jpg");
+  testsupport::copyFixture("ff420_100x75_q2.jpg", h.path(name));
+  CDibDoc* doc = h.openFile(h.path(name));
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->path(), h.path(name)); // the file system's bytes, kept
+  EXPECT_EQ(doc->title(), QString("caf\uFFFD.jpg"));
+  auto* view = qobject_cast<CDibView*>(h.area()->currentSubWindow()->widget());
+  testsupport::defineFrameThroughDialog(view, 48, 32, 16, 16);
+  ASSERT_TRUE(saveFrame(view, saved));
+  EXPECT_TRUE(h.messages.texts().empty());
+  const testsupport::ImagePlanes frame = testsupport::judgeWritten(saved);
+  ASSERT_EQ(frame.width, 48);
+  ASSERT_EQ(frame.height, 32);
+  EXPECT_TRUE(testsupport::sameRegion(
+      frame, 0, 0, testsupport::judgePlanes(testsupport::fixturePath("ff420_100x75_q2.jpg")), 16, 16, 48, 32));
 }
 
 } // namespace

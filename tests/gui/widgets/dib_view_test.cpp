@@ -1,37 +1,37 @@
 // SPDX-License-Identifier: MIT
 // The image view: what it paints (bitmap, grey, grid, frame outline), the
-// frame pane, the clipboard, closing a pasted document, and printing.
+// frame text, a second window of a document, the clipboard, and printing.
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QScrollBar>
 
-#include "app/command_ids.h"
-#include "app/main_frame.h"
-#include "app/quiltkit_app.h"
 #include "gui/widgets/dib_doc.h"
 #include "gui/widgets/dib_view.h"
+#include "qt_support/document_harness.h"
 #include "qt_support/gui_harness.h"
 #include "qt_support/gui_judges.h"
 #include "transform/drivers.h"
 
 namespace {
 
-using testsupport::AppHarness;
+using testsupport::DocumentHarness;
 
 const QRgb kGrey = qRgb(128, 128, 128);
 const QRgb kGrid = qRgb(85, 85, 85);
 
 // Opens a fixture in a window whose viewport is at least `size`.
-CDibView* openSized(AppHarness& h, const std::string& fixture, QSize size) {
-  if (h.open(fixture) == nullptr) return nullptr;
-  CDibView* view = h.activeView();
+CDibView* openSized(DocumentHarness& h, const std::string& fixture, QSize size) {
+  CDibDoc* doc = h.open(fixture);
+  if (doc == nullptr) return nullptr;
+  CDibView* view = qobject_cast<CDibView*>(h.area()->currentSubWindow()->widget());
   auto* window = qobject_cast<QMdiSubWindow*>(view->parentWidget());
   window->showNormal(); // a large image alone starts maximized
   window->resize(size + QSize(40, 60));
@@ -40,18 +40,18 @@ CDibView* openSized(AppHarness& h, const std::string& fixture, QSize size) {
 }
 
 // A fixture enlarged onto a grey canvas of the given size (for sizes no fixture has).
-std::string canvas(AppHarness& h, int width, int height) {
+std::string canvas(DocumentHarness& h, int width, int height) {
   testsupport::copyFixture("ff420_100x75_q2.jpg", h.path("small.jpg"));
   const std::string path = h.path("canvas.jpg");
   EXPECT_EQ(transform::cropJpegFile(h.path("small.jpg").c_str(), path.c_str(), {0, 0, width, height}, "",
                                     transform::WriteOptions{.coding = transform::CodingMethod::Huffman,
-                                                            .copyMode = transform::MarkerCopyMode::None}),
+                                                            .copyMode = transform::MarkerCopyMode::CopyNone}),
             1);
   return path;
 }
 
 TEST(ImageView, PaintsTheBitmapTheGreyAroundAndTheGridInsideTheImage) {
-  AppHarness h;
+  DocumentHarness h;
   CDibView* view = openSized(h, "ff420_64x48_rst.jpg", QSize(120, 100));
   ASSERT_NE(view, nullptr);
   const QImage& stored = view->document()->storedRows();
@@ -63,7 +63,8 @@ TEST(ImageView, PaintsTheBitmapTheGreyAroundAndTheGridInsideTheImage) {
   for (const QPoint p : {QPoint(64, 0), QPoint(99, 47), QPoint(0, 48), QPoint(99, 60)})
     EXPECT_EQ(shown.pixel(p), kGrey) << p.x() << "," << p.y();
 
-  h.frame().runCommand(ID_BLOCK_GRID);
+  h.options.m_bBlockGrid = 1;
+  view->document()->setOptions(h.options);
   shown = testsupport::paintedView(view);
   std::vector<int> gridColumns;
   for (int x = 0; x < shown.width(); ++x)
@@ -77,7 +78,7 @@ TEST(ImageView, PaintsTheBitmapTheGreyAroundAndTheGridInsideTheImage) {
 }
 
 TEST(ImageView, TheFrameOutlineLiesOnTheFramesOutermostPixels) {
-  AppHarness h;
+  DocumentHarness h;
   CDibView* view = openSized(h, "ff420_64x48_rst.jpg", QSize(120, 100));
   ASSERT_NE(view, nullptr);
   const QImage& stored = view->document()->storedRows();
@@ -100,26 +101,26 @@ TEST(ImageView, TheFrameOutlineLiesOnTheFramesOutermostPixels) {
   EXPECT_LT(black, 54);
   EXPECT_EQ(shown.pixel(17, 17), stored.pixel(17, 47 - 17)); // inside untouched
   EXPECT_EQ(shown.pixel(48, 20), stored.pixel(48, 47 - 20)); // outside untouched
-  EXPECT_EQ(h.frame().framePaneText(), " 32x17+16+16");
+  EXPECT_EQ(h.frameText(), " 32x17+16+16");
   EXPECT_EQ(view->document()->m_frame.width, 32);
   EXPECT_EQ(view->document()->m_frame.y, 16);
 }
 
 TEST(ImageView, TheDefineFramePresetIsResolvedAgainstTheImage) {
-  AppHarness h("OptimizeCoding = 2\r\nCopyOption = 2\r\nDropLogo = 0\r\nDropLegend = 0\r\nDefineFrame = 1\r\n");
+  DocumentHarness h("OptimizeCoding = 2\r\nCopyOption = 2\r\nDropLogo = 0\r\nDropLegend = 0\r\nDefineFrame = 1\r\n");
   const std::string tall = canvas(h, 100, 300);
-  ASSERT_NE(h.app().openFile(QString::fromStdString(tall)), nullptr);
-  EXPECT_EQ(h.frame().framePaneText(), " 100x208+0+0");
-  EXPECT_EQ(h.activeView()->document()->m_frame.height, 208);
+  CDibDoc* doc = h.openFile(tall);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(h.frameText(), " 100x208+0+0");
+  EXPECT_EQ(doc->m_frame.height, 208);
 }
 
 TEST(ImageView, NewWindowHasItsOwnFrameAndTheLastCloseClosesTheDocument) {
-  AppHarness h;
+  DocumentHarness h;
   CDibView* first = openSized(h, "ff420_64x48_rst.jpg", QSize(100, 80));
   ASSERT_NE(first, nullptr);
-  CDibDoc* doc = first->document();
-  h.frame().runCommand(ID_WINDOW_NEW);
-  CDibView* second = h.activeView();
+  const QPointer<CDibDoc> doc = first->document();
+  CDibView* second = h.newWindow(doc);
   ASSERT_NE(second, first);
   EXPECT_EQ(second->document(), doc);
   testsupport::defineFrameThroughDialog(second, 16, 16, 0, 0);
@@ -127,25 +128,17 @@ TEST(ImageView, NewWindowHasItsOwnFrameAndTheLastCloseClosesTheDocument) {
   EXPECT_EQ(first->editor().frame().width, 64);
   qobject_cast<QMdiSubWindow*>(second->parentWidget())->close();
   testsupport::flushDeletes();
-  EXPECT_EQ(h.app().documents().size(), 1u);
+  EXPECT_FALSE(doc.isNull());
   qobject_cast<QMdiSubWindow*>(first->parentWidget())->close();
   testsupport::flushDeletes();
-  EXPECT_TRUE(h.app().documents().empty());
-}
-
-QByteArray pngOf(const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
+  EXPECT_TRUE(doc.isNull());
 }
 
 TEST(ImageView, CopyOffersTheBitmapAndPasteReplacesIt) {
-  AppHarness h;
+  DocumentHarness h;
   CDibView* view = openSized(h, "ff420_64x48_rst.jpg", QSize(100, 80));
   ASSERT_NE(view, nullptr);
-  h.frame().runCommand(ID_EDIT_COPY);
+  view->copy();
   const QMimeData* copied = QApplication::clipboard()->mimeData();
   ASSERT_NE(copied, nullptr);
   const QImage png = QImage::fromData(copied->data("image/png"), "PNG");
@@ -157,11 +150,10 @@ TEST(ImageView, CopyOffersTheBitmapAndPasteReplacesIt) {
   QImage pasted(30, 20, QImage::Format_RGB32);
   pasted.fill(qRgb(10, 200, 30));
   auto* data = new QMimeData;
-  data->setData("image/png", pngOf(pasted));
+  data->setData("image/png", testsupport::pngOf(pasted));
   QApplication::clipboard()->setMimeData(data);
-  h.frame().updateCommands();
-  EXPECT_TRUE(h.frame().action(ID_EDIT_PASTE)->isEnabled());
-  h.frame().runCommand(ID_EDIT_PASTE);
+  EXPECT_TRUE(CDibView::canPaste());
+  view->paste();
   CDibDoc* doc = view->document();
   EXPECT_TRUE(doc->isModified());
   EXPECT_EQ(doc->m_nImageWidth, 30);
@@ -171,37 +163,12 @@ TEST(ImageView, CopyOffersTheBitmapAndPasteReplacesIt) {
   EXPECT_EQ(view->editor().marginLeft(), 16);
 }
 
-TEST(ImageView, ClosingAPastedDocumentAsksAndRefusesToCropTheOldFile) {
-  AppHarness h;
-  CDibView* view = openSized(h, "ff420_64x48_rst.jpg", QSize(100, 80));
-  ASSERT_NE(view, nullptr);
-  const std::vector<uint8_t> original = testsupport::readFileBytes(h.path("ff420_64x48_rst.jpg"));
-  auto* data = new QMimeData;
-  QImage grey(8, 8, QImage::Format_Grayscale8);
-  grey.fill(77);
-  data->setData("image/png", pngOf(grey));
-  QApplication::clipboard()->setMimeData(data);
-  view->paste();
-  ASSERT_TRUE(view->document()->isModified());
-
-  h.messages.answers().push_back(platform::MessageAnswer::Yes);
-  auto* window = qobject_cast<QMdiSubWindow*>(view->parentWidget());
-  window->showNormal();          // a large image alone starts maximized
-  EXPECT_FALSE(window->close()); // the save is refused, so the window stays
-  ASSERT_EQ(h.messages.texts().size(), 2u);
-  EXPECT_EQ(h.messages.texts()[0], "Save changes to ff420_64x48_rst.jpg?");
-  EXPECT_NE(h.messages.texts()[1].find("pasted"), std::string::npos);
-  EXPECT_EQ(testsupport::readFileBytes(h.path("ff420_64x48_rst.jpg")), original);
-
-  h.messages.answers().push_back(platform::MessageAnswer::No);
-  EXPECT_TRUE(window->close());
-}
-
 TEST(ImageView, PrintingScalesTheImageToThePageWidth) {
-  AppHarness h;
+  DocumentHarness h;
   const std::string wide = canvas(h, 2000, 1000);
-  ASSERT_NE(h.app().openFile(QString::fromStdString(wide)), nullptr);
-  CDibView* view = h.activeView();
+  CDibDoc* doc = h.openFile(wide);
+  ASSERT_NE(doc, nullptr);
+  CDibView* view = qobject_cast<CDibView*>(h.area()->currentSubWindow()->widget());
 
   // 4800 pixels across at 600 dots per inch: the image becomes 4800 x 2400.
   QImage page(4800, 3000, QImage::Format_RGB32);

@@ -5,24 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QSettings>
-#include <QStatusBar>
 #include <QTest>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "app/main_frame.h"
-#include "app/quiltkit_app.h"
 #include "gui/widgets/dib_doc.h"
 #include "gui/widgets/dib_view.h"
 #include "qt_support/document_harness.h"
 #include "qt_support/gui_harness.h"
 #include "qt_support/gui_judges.h"
 #include "support/jpeg_judges.h"
+#include "support/padded_photo.h"
 #include "support/pixel_measures.h"
 
 namespace {
@@ -33,13 +31,8 @@ constexpr int kWidth = 2400, kHeight = 1600; // the photo
 constexpr QSize kRoom(600, 400);             // fits it at 1/4: a 1/4-scale first bitmap
 constexpr int kLoadWaitMs = 20000;           // a worker's full decode, on a loaded machine
 
-// A photo-like 4:2:0 picture from ffmpeg: its test pattern with grain.
-bool makePhoto(const std::string& path) {
-  const std::string command =
-      "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=" + std::to_string(kWidth) + "x" +
-      std::to_string(kHeight) + " -frames:v 1 -vf noise=alls=12:allf=u -pix_fmt yuvj420p -q:v 3 '" + path + "'";
-  return std::system(command.c_str()) == 0;
-}
+// A photo-like 4:2:0 picture from ffmpeg.
+bool makePhoto(const std::string& path) { return testsupport::makeGrainyPhoto(path, kWidth, kHeight); }
 
 // The red, green and blue bytes of an image.
 std::vector<uint8_t> rgbBytes(const QImage& image) {
@@ -66,7 +59,7 @@ class FittedOpen : public ::testing::Test {
   // Opens the photo the way the program does for a fitted view of kRoom (or, without room, in full first).
   CDibDoc* open(QSize room = kRoom) {
     CDibDoc* doc = h.openFile(photo, room);
-    if (doc != nullptr) view = doc->views().back();
+    if (doc != nullptr) view = qobject_cast<CDibView*>(h.area()->currentSubWindow()->widget());
     return doc;
   }
 
@@ -151,7 +144,7 @@ TEST_F(FittedOpen, TurningWhileLoadingTurnsTheFullBitmapWhenItComes) {
   CDibDoc* doc = open();
   ASSERT_NE(doc, nullptr);
   ASSERT_TRUE(doc->isLoading());
-  doc->turn(transform::TransformRot90, gui::EditKind::RotateRight);
+  doc->turn(transform::TransformRot90);
   EXPECT_TRUE(doc->isLoading());          // the load goes on
   EXPECT_EQ(doc->m_nImageWidth, kHeight); // the header's size, shown turned
   EXPECT_EQ(doc->m_nImageHeight, kWidth);
@@ -163,7 +156,7 @@ TEST_F(FittedOpen, TurningWhileLoadingTurnsTheFullBitmapWhenItComes) {
   // The same as a full decode turned afterwards.
   CDibDoc* direct = open(QSize());
   ASSERT_NE(direct, nullptr);
-  direct->turn(transform::TransformRot90, gui::EditKind::RotateRight);
+  direct->turn(transform::TransformRot90);
   EXPECT_EQ(direct->paintedBitmap().rows, doc->paintedBitmap().rows);
 }
 
@@ -172,28 +165,11 @@ TEST_F(FittedOpen, SaveFrameAsDoesNotWaitForTheBitmap) {
   ASSERT_NE(doc, nullptr);
   ASSERT_TRUE(doc->isLoading());
   doc->setFrame({800, 320, 640, 480});
-  ASSERT_TRUE(doc->saveFrame(QString::fromStdString(h.path("frame.jpg"))));
+  ASSERT_TRUE(doc->saveFrame(h.path("frame.jpg")));
   EXPECT_TRUE(doc->isLoading()); // written from the file, the load still running
   const testsupport::ImagePlanes written = testsupport::judgeWritten(h.path("frame.jpg"));
   EXPECT_EQ(written.width, 640);
   EXPECT_EQ(written.height, 480);
-}
-
-TEST(FittedOpenInTheProgram, TheStatusBarTellsALoadThatIsStillRunning) {
-  if (!testsupport::haveFfmpeg()) GTEST_SKIP() << "ffmpeg is needed to make the photo";
-  testsupport::AppHarness h;
-  QSettings().remove("fitLargeImages"); // large images open fitted
-  h.frame().resize(900, 700);
-  QApplication::processEvents();
-  ASSERT_TRUE(makePhoto(h.path("photo.jpg")));
-  CDibDoc* doc = h.app().openFile(QString::fromStdString(h.path("photo.jpg")));
-  ASSERT_NE(doc, nullptr);
-  ASSERT_TRUE(doc->isLoading()); // the program handed down its room: a scaled first bitmap
-  EXPECT_GT(doc->paintedBitmap().scale, 1);
-  EXPECT_LE(h.activeView()->zoom() * doc->paintedBitmap().scale, 1.0); // which covers the fitted size
-  EXPECT_EQ(h.frame().statusBar()->currentMessage().toStdString(), "Loading the full image...");
-  QTRY_VERIFY_WITH_TIMEOUT(!doc->isLoading(), kLoadWaitMs);
-  EXPECT_EQ(h.frame().statusBar()->currentMessage().toStdString(), "Ready");
 }
 
 } // namespace

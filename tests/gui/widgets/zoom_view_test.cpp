@@ -1,40 +1,42 @@
 // SPDX-License-Identifier: MIT
 // Zoomed views: drags give the frames they give at 1:1, zooming keeps the
 // point under the mouse, the grid and the outline at 50%, a frame made at a
-// fitted zoom saved, keyboard nudging, the zoom pane and Fit Large Images.
+// fitted zoom saved, keyboard nudging and the zoom text.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
-#include <QSettings>
 #include <QTest>
 #include <QWheelEvent>
 
-#include "app/command_ids.h"
-#include "app/main_frame.h"
-#include "app/quiltkit_app.h"
 #include "gui/widgets/dib_doc.h"
 #include "gui/widgets/dib_view.h"
+#include "gui/widgets/document_prompts.h"
+#include "qt_support/document_harness.h"
 #include "qt_support/gui_harness.h"
 #include "qt_support/gui_judges.h"
 #include "transform/drivers.h"
 
 namespace {
 
-using testsupport::AppHarness;
+using testsupport::DocumentHarness;
 
 // A view 300 x 240 pixels large of a fixture enlarged onto a grey canvas.
-CDibView* openCanvas(AppHarness& h, QSize canvas) {
+// The harness's active view.
+CDibView* activeView(DocumentHarness& h) { return qobject_cast<CDibView*>(h.area()->currentSubWindow()->widget()); }
+
+CDibView* openCanvas(DocumentHarness& h, QSize canvas) {
   testsupport::copyFixture("ff420_100x75_q2.jpg", h.path("source.jpg"));
   const std::string path = h.path("canvas.jpg");
   if (transform::cropJpegFile(h.path("source.jpg").c_str(), path.c_str(),
                               {0, 0, int(canvas.width()), int(canvas.height())}, "",
                               transform::WriteOptions{.coding = transform::CodingMethod::Huffman,
-                                                      .copyMode = transform::MarkerCopyMode::None}) != 1 ||
-      h.app().openFile(QString::fromStdString(path)) == nullptr)
+                                                      .copyMode = transform::MarkerCopyMode::CopyNone}) != 1 ||
+      h.openFile(path) == nullptr)
     return nullptr;
-  CDibView* view = h.activeView();
+  CDibView* view = activeView(h);
   auto* window = qobject_cast<QMdiSubWindow*>(view->parentWidget());
   window->showNormal(); // a large image alone starts maximized
   window->resize(window->size() - view->viewport()->size() + QSize(300, 240));
@@ -48,9 +50,8 @@ void scrollTo(CDibView* view, int x, int y) {
 }
 
 // A new view of the active document, 300 x 240 pixels large, at `zoom` and scrolled.
-CDibView* newView(AppHarness& h, double zoom, QPoint scroll) {
-  h.frame().runCommand(ID_WINDOW_NEW);
-  CDibView* view = h.activeView();
+CDibView* newView(DocumentHarness& h, double zoom, QPoint scroll) {
+  CDibView* view = h.newWindow(activeView(h)->document());
   auto* window = qobject_cast<QMdiSubWindow*>(view->parentWidget());
   window->showNormal(); // a large image alone starts maximized
   window->resize(window->size() - view->viewport()->size() + QSize(300, 240));
@@ -67,36 +68,36 @@ void closeView(CDibView* view) {
 }
 
 TEST(ZoomedView, DragsGiveTheFramesTheMappedDragsGiveAtActualSize) {
-  AppHarness h;
+  DocumentHarness h;
   CDibView* first = openCanvas(h, QSize(1600, 1200));
   ASSERT_NE(first, nullptr);
   first->zoomToFit();
   const double fitted = first->zoom();
   ASSERT_LT(fitted, 0.25);
   for (bool snap : {true, false}) {
-    h.app().m_bEndpointSnap = snap;
-    h.app().applyOptions();
+    h.options.m_bEndpointSnap = snap;
+    first->document()->setOptions(h.options);
     for (double zoom : {0.25, 0.5, 1.0, 2.0, fitted}) {
       CDibView* zoomed = newView(h, zoom, QPoint(37, 23)); // scrolled where the content allows
       const QPoint from(41, 29), to(213, 151);
       const QPoint a = zoomed->imagePoint(from), b = zoomed->imagePoint(to);
       testsupport::dragInView(zoomed, from, to);
       const transform::FrameRect frame = zoomed->editor().frame();
-      const QString text = h.frame().framePaneText();
+      const QString text = h.frameText();
       closeView(zoomed);
 
       CDibView* actual = newView(h, 1.0, QPoint(std::max(0, a.x() - 10), std::max(0, a.y() - 10)));
       const QPoint scroll(actual->horizontalScrollBar()->value(), actual->verticalScrollBar()->value());
       testsupport::dragInView(actual, a - scroll, b - scroll);
       EXPECT_EQ(actual->editor().frame(), frame) << zoom << (snap ? " snap" : "");
-      EXPECT_EQ(h.frame().framePaneText(), text) << zoom;
+      EXPECT_EQ(h.frameText(), text) << zoom;
       closeView(actual);
     }
   }
 }
 
 TEST(ZoomedView, ZoomingKeepsTheImagePointUnderTheMouse) {
-  AppHarness h;
+  DocumentHarness h;
   CDibView* view = openCanvas(h, QSize(1600, 1200));
   ASSERT_NE(view, nullptr);
   scrollTo(view, 500, 400);
@@ -117,18 +118,19 @@ TEST(ZoomedView, ZoomingKeepsTheImagePointUnderTheMouse) {
     EXPECT_NEAR(screen.y(), mouse.y(), 1.0) << t.zoom;
   }
   EXPECT_DOUBLE_EQ(view->zoom(), 1.0);
-  h.frame().runCommand(ID_ZOOM_OUT);
-  EXPECT_EQ(h.frame().zoomPaneText(), "71%");
-  h.frame().runCommand(ID_ZOOM_ACTUAL);
-  EXPECT_EQ(h.frame().zoomPaneText(), "100%");
+  view->zoomOut();
+  EXPECT_EQ(h.zoomText(), "71%");
+  view->zoomActual();
+  EXPECT_EQ(h.zoomText(), "100%");
 }
 
 TEST(ZoomedView, GridAndOutlineAtHalfSize) {
-  AppHarness h;
+  DocumentHarness h;
   CDibView* view = openCanvas(h, QSize(400, 300));
   ASSERT_NE(view, nullptr);
   testsupport::defineFrameThroughDialog(view, 48, 32, 32, 16);
-  h.frame().runCommand(ID_BLOCK_GRID);
+  h.options.m_bBlockGrid = 1;
+  view->document()->setOptions(h.options);
   view->setZoom(0.5, QPointF(0, 0));
   QImage shown = testsupport::paintedView(view);
   const QRgb grid = qRgb(85, 85, 85);
@@ -156,9 +158,9 @@ TEST(ZoomedView, GridAndOutlineAtHalfSize) {
 }
 
 TEST(ZoomedView, AFrameMadeAtAFittedZoomSavesTheSourceRegion) {
-  AppHarness h;
+  DocumentHarness h;
   ASSERT_NE(h.open("ff420_227x149_q31.jpg"), nullptr);
-  CDibView* view = h.activeView();
+  CDibView* view = activeView(h);
   auto* window = qobject_cast<QMdiSubWindow*>(view->parentWidget());
   window->showNormal(); // a large image alone starts maximized
   window->resize(window->size() - view->viewport()->size() + QSize(120, 100));
@@ -168,8 +170,7 @@ TEST(ZoomedView, AFrameMadeAtAFittedZoomSavesTheSourceRegion) {
   const CDibDoc* doc = view->document();
   ASSERT_EQ(doc->m_frame.x, 16);
   ASSERT_EQ(doc->m_frame.y, 16);
-  h.saveAnswers.push_back(QString::fromStdString(h.path("fitted.jpg")));
-  h.frame().runCommand(ID_FILE_SAVE_COPY_AS);
+  ASSERT_TRUE(gui::saveFrameTo(view, view->document(), h.path("fitted.jpg")));
   const testsupport::ImagePlanes saved = testsupport::judgeWritten(h.path("fitted.jpg"));
   ASSERT_EQ(saved.width, doc->m_frame.width);
   ASSERT_EQ(saved.height, doc->m_frame.height);
@@ -178,7 +179,7 @@ TEST(ZoomedView, AFrameMadeAtAFittedZoomSavesTheSourceRegion) {
 }
 
 TEST(ZoomedView, ArrowKeysNudgeTheFrameByBlocks) {
-  AppHarness h;
+  DocumentHarness h;
   CDibView* view = openCanvas(h, QSize(100, 80));
   ASSERT_NE(view, nullptr);
   testsupport::defineFrameThroughDialog(view, 32, 32, 16, 16);
@@ -202,29 +203,8 @@ TEST(ZoomedView, ArrowKeysNudgeTheFrameByBlocks) {
   };
   for (const auto& p : presses) {
     QTest::keyClick(view, Qt::Key(p.key), p.modifiers);
-    EXPECT_EQ(h.frame().framePaneText().toStdString(), p.frame);
+    EXPECT_EQ(h.frameText().toStdString(), p.frame);
   }
-}
-
-TEST(ZoomedView, FitLargeImagesOpensThemFitted) {
-  AppHarness h;
-  QSettings().remove("fitLargeImages"); // a user who never set it
-  h.frame().updateCommands();
-  EXPECT_TRUE(h.app().fitLargeImages()); // on for a user who never set it
-  EXPECT_TRUE(h.frame().action(ID_FIT_LARGE_IMAGES)->isChecked());
-  h.frame().runCommand(ID_FIT_LARGE_IMAGES);
-  EXPECT_FALSE(h.app().fitLargeImages());
-  CDibView* actual = openCanvas(h, QSize(1600, 1200));
-  ASSERT_NE(actual, nullptr);
-  EXPECT_DOUBLE_EQ(actual->zoom(), 1.0); // without the option, new views start 1:1
-  h.frame().runCommand(ID_FIT_LARGE_IMAGES);
-  EXPECT_TRUE(h.app().fitLargeImages());
-  EXPECT_TRUE(h.frame().action(ID_FIT_LARGE_IMAGES)->isChecked());
-  testsupport::copyFixture("ff420_1920x1080_photo.jpg", h.path("large.jpg"));
-  ASSERT_NE(h.app().openFile(QString::fromStdString(h.path("large.jpg"))), nullptr);
-  EXPECT_LT(h.activeView()->zoom(), 1.0);
-  ASSERT_NE(h.open("gray_17x17.jpg"), nullptr);
-  EXPECT_DOUBLE_EQ(h.activeView()->zoom(), 1.0); // small images stay 1:1
 }
 
 } // namespace

@@ -9,18 +9,17 @@
 
 #include <sys/stat.h>
 
-#include "app/command_ids.h"
-#include "app/main_frame.h"
-#include "app/quiltkit_app.h"
+#include <functional>
+
+#include "project/settings_file.h"
+#include "project/widgets/preferences_dialog.h"
 #include "qt_support/gui_harness.h"
 #include "support/test_files.h"
 
 namespace {
 
-using testsupport::AppHarness;
-
 // The five numbers as "coding copy logo legend define".
-std::string five(const CQuiltkitApp& a) {
+std::string five(const project::Preferences& a) {
   return std::to_string(a.OptimizeCoding) + " " + std::to_string(a.CopyOption) + " " + std::to_string(a.DropLogo) +
          " " + std::to_string(a.DropLegend) + " " + std::to_string(a.DefineFrame);
 }
@@ -39,10 +38,27 @@ QPushButton* button(QWidget* dialog, const QString& text) {
   return nullptr;
 }
 
-// Opens Preferences from the menu command and runs `act` on the dialog.
-void withPreferences(AppHarness& h, std::function<void(QWidget*)> act) {
+// The preferences of a settings file in a scratch directory, and message boxes recorded.
+struct Settings {
+  explicit Settings(const std::string& text = "") {
+    if (!text.empty()) testsupport::writeFileBytes(path(), std::vector<uint8_t>(text.begin(), text.end()));
+    project::ReadSettingsFile(path(), prefs);
+  }
+  std::string path() const { return dir.path("quiltkit.inf"); }
+
+  testsupport::ScratchDir dir;           // where the settings file lives
+  project::Preferences prefs;            // what the program holds
+  testsupport::MessageRecorder messages; // the boxes shown
+};
+
+// Runs the dialog on the preferences with `act`; after OK the program takes
+// the two presets the dialog keeps apart (as OnPreferences does).
+void withPreferences(Settings& s, std::function<void(QWidget*)> act) {
+  CPreferencesDlg dialog(s.prefs, s.path());
   testsupport::whenModal(act);
-  h.frame().runCommand(ID_PREFERENCES);
+  if (dialog.exec() != QDialog::Accepted) return;
+  s.prefs.DropLogo = dialog.m_bDropLogo;
+  s.prefs.DefineFrame = dialog.m_bDefineFrame;
 }
 
 constexpr const char* kSettings =
@@ -51,15 +67,15 @@ constexpr const char* kSettings =
     "Legend0Menu = \r\nLegend0Info = \r\nLegend1Text = Map legend\r\n";
 
 TEST(PreferencesDialog, OkWithoutChangesKeepsAllFive) {
-  AppHarness h(kSettings);
-  const std::string before = five(h.app());
+  Settings h(kSettings);
+  const std::string before = five(h.prefs);
   withPreferences(h, [](QWidget* d) { testsupport::click(button(d, "&OK")); });
-  EXPECT_EQ(five(h.app()), before);
+  EXPECT_EQ(five(h.prefs), before);
   EXPECT_EQ(before, "1 0 1 3 1");
 }
 
 TEST(PreferencesDialog, CaptionsComeFromTheTextPreferences) {
-  AppHarness h(kSettings);
+  Settings h(kSettings);
   withPreferences(h, [](QWidget* d) {
     EXPECT_EQ(child<QCheckBox>(d, "dropLogo")->text(), "Company logo");
     EXPECT_EQ(child<QRadioButton>(d, "legend0")->text(), "No Legend");
@@ -71,19 +87,19 @@ TEST(PreferencesDialog, CaptionsComeFromTheTextPreferences) {
 }
 
 TEST(PreferencesDialog, UncheckingDropLogoWithOkChangesTheRunOnly) {
-  AppHarness h(kSettings);
+  Settings h(kSettings);
   withPreferences(h, [](QWidget* d) {
     testsupport::click(child<QCheckBox>(d, "dropLogo"));
     testsupport::click(child<QRadioButton>(d, "copy2"));
     testsupport::click(button(d, "&OK"));
   });
-  EXPECT_EQ(five(h.app()), "1 2 0 3 1");
-  EXPECT_EQ(testsupport::readFileBytes(h.path("quiltkit.inf")),
+  EXPECT_EQ(five(h.prefs), "1 2 0 3 1");
+  EXPECT_EQ(testsupport::readFileBytes(h.path()),
             std::vector<uint8_t>(kSettings, kSettings + std::strlen(kSettings))); // nothing written
 }
 
 TEST(PreferencesDialog, SaveThenCancelKeepsTheSavedValuesAndWritesTheFile) {
-  AppHarness h;
+  Settings h;
   withPreferences(h, [](QWidget* d) {
     testsupport::click(child<QRadioButton>(d, "coding0"));
     testsupport::click(child<QRadioButton>(d, "legend2"));
@@ -91,8 +107,8 @@ TEST(PreferencesDialog, SaveThenCancelKeepsTheSavedValuesAndWritesTheFile) {
     testsupport::click(button(d, "&Save"));
     testsupport::click(button(d, "&Cancel"));
   });
-  EXPECT_EQ(five(h.app()), "0 2 0 2 1");
-  const std::vector<uint8_t> file = testsupport::readFileBytes(h.path("quiltkit.inf"));
+  EXPECT_EQ(five(h.prefs), "0 2 0 2 1");
+  const std::vector<uint8_t> file = testsupport::readFileBytes(h.path());
   const std::string text(file.begin(), file.end());
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 25);
   EXPECT_EQ(text.substr(0, 20), "OptimizeCoding = 0\r\n");
@@ -103,9 +119,9 @@ TEST(PreferencesDialog, SaveThenCancelKeepsTheSavedValuesAndWritesTheFile) {
 // A settings file that cannot be written (here a directory stands in its
 // place) gives a message in Save; the dialog stays usable.
 TEST(PreferencesDialog, SaveThatFailsSaysWhy) {
-  AppHarness h;
-  ASSERT_EQ(mkdir(h.path("quiltkit.inf").c_str(), 0755), 0);
-  const std::vector<std::string> before = h.dir().entries();
+  Settings h;
+  ASSERT_EQ(mkdir(h.path().c_str(), 0755), 0);
+  const std::vector<std::string> before = h.dir.entries();
   withPreferences(h, [](QWidget* d) {
     testsupport::click(button(d, "&Save"));
     testsupport::click(button(d, "&Cancel"));
@@ -114,14 +130,14 @@ TEST(PreferencesDialog, SaveThatFailsSaysWhy) {
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_NE(texts[0].find("The settings cannot be saved to "), std::string::npos) << texts[0];
   EXPECT_NE(texts[0].find("quiltkit.inf: Is a directory. The file was left as it was."), std::string::npos) << texts[0];
-  EXPECT_EQ(h.dir().entries(), before) << "no temporary file left";
+  EXPECT_EQ(h.dir.entries(), before) << "no temporary file left";
 }
 
 TEST(PreferencesDialog, LoadShowsTheFileAtOnce) {
-  AppHarness h;
+  Settings h;
   std::string settings = kSettings;
   settings.replace(settings.find("CopyOption = 0"), 14, "CopyOption = 1");
-  testsupport::writeFileBytes(h.path("quiltkit.inf"), std::vector<uint8_t>(settings.begin(), settings.end()));
+  testsupport::writeFileBytes(h.path(), std::vector<uint8_t>(settings.begin(), settings.end()));
   withPreferences(h, [](QWidget* d) {
     EXPECT_TRUE(child<QRadioButton>(d, "copy2")->isChecked()); // the start-up values
     testsupport::click(button(d, "&Load"));
@@ -132,7 +148,7 @@ TEST(PreferencesDialog, LoadShowsTheFileAtOnce) {
     EXPECT_EQ(child<QCheckBox>(d, "dropLogo")->text(), "Drop Logo"); // captions are not renewed
     testsupport::click(button(d, "&Cancel"));
   });
-  EXPECT_EQ(five(h.app()), "1 1 1 3 1"); // Load acted at once; Cancel undoes nothing
+  EXPECT_EQ(five(h.prefs), "1 1 1 3 1"); // Load acted at once; Cancel undoes nothing
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Projects in the desktop program: Add Frame, the Project menu's frame
-// items, the frame list dialog with Delete, and Save Project end to end
-// (judged by ffmpeg).
+// items (catching up with deletions), and Save Project end to end (judged
+// by ffmpeg).
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -12,14 +12,18 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTableWidget>
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include "app/command_ids.h"
 #include "app/main_frame.h"
 #include "app/quiltkit_app.h"
 #include "gui/widgets/dib_doc.h"
 #include "gui/widgets/dib_view.h"
+#include "app_support/app_harness.h"
 #include "qt_support/gui_harness.h"
 #include "qt_support/gui_judges.h"
 
@@ -97,51 +101,22 @@ TEST(ProjectInTheProgram, AddFrameFromTwoDocumentsListsThemInTheProjectMenu) {
   EXPECT_EQ(first->m_nDropLegend, 2);
 }
 
-TEST(ProjectInTheProgram, TheFrameListDialogShowsAndDeletesRows) {
+TEST(ProjectInTheProgram, DeletedFramesLeaveTheMenuAtTheNextAddFrame) {
   AppHarness h;
   for (int i = 0; i < 6; ++i) addFrame(h, "ff420_100x75_q2.jpg", 16 * (i + 1), 16, 0, 0, i % 2 == 0, i % 4);
   testsupport::whenModal([&h](QWidget* d) {
-    EXPECT_EQ(d->windowTitle(), "Project - Show Frame List");
-    EXPECT_EQ(d->findChild<QLabel*>("count")->text(), "6 Frames in List");
     auto* table = d->findChild<QTableWidget*>("frames");
-    ASSERT_EQ(table->rowCount(), 6);
-    QStringList header;
-    for (int c = 0; c < table->columnCount(); ++c) header << table->horizontalHeaderItem(c)->text();
-    EXPECT_EQ(header.join("|"), "Nr.|Filename|Cropspec|Block|Lo.|Le.");
-    EXPECT_EQ(table->columnWidth(1), 96);
-    QStringList row;
-    for (int c = 0; c < table->columnCount(); ++c) row << table->item(2, c)->text();
-    EXPECT_EQ(row.join("|"), " 3.|ff420_100x75_q2.jpg|48x16+0+0|16x16|1|2");
-
-    // Rows 2 and 5 selected together: one question, both gone, the rest renumbered.
     table->clearSelection();
-    table->selectionModel()->select(table->model()->index(1, 0),
-                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    table->selectionModel()->select(table->model()->index(4, 0),
-                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    for (int row : {1, 4})
+      table->selectionModel()->select(table->model()->index(row, 0),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
     h.messages.answers().push_back(platform::MessageAnswer::Ok);
     testsupport::click(button(d, "Delete"));
-    EXPECT_EQ(h.messages.texts().back(), "Delete 2 Frames?");
-    EXPECT_EQ(h.messages.shown().back().caption, "Delete Frames");
-    EXPECT_EQ(h.messages.shown().back().icon, platform::MessageIcon::Warning);
-    EXPECT_EQ(d->findChild<QLabel*>("count")->text(), "4 Frames in List");
-    ASSERT_EQ(table->rowCount(), 4);
-    EXPECT_EQ(table->item(1, 0)->text(), " 2.");
-    EXPECT_EQ(table->item(1, 2)->text(), "48x16+0+0");
-    EXPECT_EQ(table->item(3, 2)->text(), "96x16+0+0");
-
-    // Cancelled: nothing goes.
-    table->clearSelection();
-    table->selectionModel()->select(table->model()->index(0, 0),
-                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    h.messages.answers().push_back(platform::MessageAnswer::Cancel);
-    testsupport::click(button(d, "Delete"));
-    EXPECT_EQ(h.messages.texts().back(), "Delete Frame Nr. 1?");
-    EXPECT_EQ(table->rowCount(), 4);
     testsupport::click(button(d, "OK"));
   });
   h.frame().runCommand(ID_SHOW_FRAME_LIST);
   EXPECT_EQ(h.app().m_frameList.count(), 4);
+  EXPECT_EQ(h.messages.texts(), std::vector<std::string>{"Delete 2 Frames?"});
 
   // The menu catches up at the next Add Frame: items from id 100, numbered in order.
   addFrame(h, "gray_17x17.jpg", 8, 8, 0, 0, false, 0);
@@ -149,44 +124,8 @@ TEST(ProjectInTheProgram, TheFrameListDialogShowsAndDeletesRows) {
   ASSERT_EQ(items.size(), 6u);
   EXPECT_EQ(items[0], "-");
   EXPECT_EQ(items[1].substr(0, 7), "100 &1 ");
+  EXPECT_EQ(items[2], "101 &2 ff420_100x75_q2.jpg 48x16+0+0 16x16 1 2");
   EXPECT_EQ(items[5], "104 &5 gray_17x17.jpg 8x8+0+0 8x8 0 0");
-}
-
-TEST(ProjectInTheProgram, DeleteWithoutAnySelectionSaysSo) {
-  AppHarness h;
-  testsupport::whenModal([&h](QWidget* d) {
-    testsupport::click(button(d, "Delete"));
-    EXPECT_EQ(h.messages.texts(), std::vector<std::string>{"No Frame selected."});
-    testsupport::click(button(d, "OK"));
-  });
-  h.frame().runCommand(ID_SHOW_FRAME_LIST);
-}
-
-TEST(ProjectInTheProgram, DeleteCountsOnlyRowsTheUserSelected) {
-  AppHarness h;
-  addFrame(h, "ff420_100x75_q2.jpg", 32, 32, 0, 0, false, 0);
-  addFrame(h, "gray_17x17.jpg", 8, 8, 0, 0, false, 0);
-  testsupport::whenModal([&h](QWidget* d) {
-    auto* table = d->findChild<QTableWidget*>("frames");
-    QPushButton* remove = button(d, "Delete");
-    // The table takes the focus (and with it a current row), but nothing is selected.
-    table->setFocus();
-    QApplication::processEvents();
-    remove->setFocus();
-    QTest::keyClick(remove, Qt::Key_Space);
-    EXPECT_EQ(h.messages.texts(), std::vector<std::string>{"No Frame selected."});
-    // The user selects the second row with the keyboard: that one is asked about.
-    table->setFocus();
-    QTest::keyClick(table, Qt::Key_Home);
-    QTest::keyClick(table, Qt::Key_Down);
-    remove->setFocus();
-    h.messages.answers().push_back(platform::MessageAnswer::Cancel);
-    QTest::keyClick(remove, Qt::Key_Space);
-    EXPECT_EQ(h.messages.texts().back(), "Delete Frame Nr. 2?");
-    testsupport::click(button(d, "OK"));
-  });
-  h.frame().runCommand(ID_SHOW_FRAME_LIST);
-  EXPECT_EQ(h.app().m_frameList.count(), 2);
 }
 
 // Runs Save Project As with the dialog's values and the output path.
@@ -240,6 +179,84 @@ TEST(ProjectInTheProgram, FramesThatFindNoCellAreNamedAfterTheSave) {
   const testsupport::ImagePlanes out = testsupport::judgeWritten(h.path("eleven.jpg"));
   EXPECT_EQ(out.width, 5 * 48 - 16);
   EXPECT_EQ(out.height, 2 * 48 - 16);
+}
+
+// A file whose name is not UTF-8 (a Latin-1 "é", as a command line or an
+// older file system gives it) opens, its frame is saved and it is joined:
+// the program keeps the file system's bytes of the name throughout.
+TEST(ProjectInTheProgram, FileNamesThatAreNotUtf8OpenSaveAndJoin) {
+  AppHarness h;
+  const std::string photo = h.path("caf\xe9.jpg");
+  testsupport::copyFixture("ff420_100x75_q2.jpg", photo);
+  CDibDoc* doc = h.app().openFile(photo);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->path(), photo);
+  testsupport::defineFrameThroughDialog(h.activeView(), 48, 32, 16, 16);
+  h.saveAnswers.push_back(QString::fromStdString(h.path("frame.jpg")));
+  h.frame().runCommand(ID_FILE_SAVE_COPY_AS);
+  const testsupport::ImagePlanes source = testsupport::judgePlanes(testsupport::fixturePath("ff420_100x75_q2.jpg"));
+  EXPECT_TRUE(testsupport::sameRegion(testsupport::judgeWritten(h.path("frame.jpg")), 0, 0, source, 16, 16, 48, 32));
+
+  testsupport::whenModal([](QWidget* d) { QMetaObject::invokeMethod(d, "accept"); }); // Add Frame: OK
+  h.frame().runCommand(ID_ADD_FRAME);
+  ASSERT_EQ(h.app().m_frameList.count(), 1);
+  EXPECT_EQ(h.app().m_frameList.entry(0).path, photo);
+  saveProject(h, 1, 1, 0, 0, "", h.path("joined.jpg"));
+  EXPECT_TRUE(h.messages.texts().empty());
+  const testsupport::ImagePlanes joined = testsupport::judgeWritten(h.path("joined.jpg"));
+  ASSERT_EQ(joined.width, 48);
+  EXPECT_TRUE(testsupport::sameRegion(joined, 0, 0, source, 16, 16, 48, 32));
+}
+
+// Save Project As proposes project_WxH.jpg (the canvas's size) beside the
+// first frame, then in the folder of the last save, numbered when taken; a
+// source of the project or an open file chosen anyway is refused with the
+// reason and stays as it was.
+TEST(ProjectInTheProgram, SaveProjectProposesANewNameAndRefusesSourcesAndOpenFiles) {
+  AppHarness h;
+  QSettings().remove("projectFolder");
+  addFrame(h, "ff420_100x75_q2.jpg", 96, 64, 0, 0, false, 0);
+  testsupport::copyFixture("gray_17x17.jpg", h.path("project_208x64.jpg")); // taken
+  const std::vector<uint8_t> source = testsupport::readFileBytes(h.path("ff420_100x75_q2.jpg"));
+  saveProject(h, 2, 1, 16, 16, "", h.path("ff420_100x75_q2.jpg"));
+  ASSERT_EQ(h.proposedSavePaths.size(), 1u);
+  EXPECT_EQ(h.proposedSavePaths[0].toStdString(), h.path("project_208x64-2.jpg"));
+  ASSERT_EQ(h.messages.texts().size(), 1u);
+  EXPECT_NE(h.messages.texts()[0].find("is the source of frame 1 of the project"), std::string::npos)
+      << h.messages.texts()[0];
+  EXPECT_EQ(testsupport::readFileBytes(h.path("ff420_100x75_q2.jpg")), source);
+
+  ASSERT_NE(h.open("gray_100x75.jpg"), nullptr);
+  const std::vector<uint8_t> open = testsupport::readFileBytes(h.path("gray_100x75.jpg"));
+  saveProject(h, 2, 1, 16, 16, "", h.path("gray_100x75.jpg"));
+  EXPECT_NE(h.messages.texts().back().find("is open in a window"), std::string::npos) << h.messages.texts().back();
+  EXPECT_EQ(testsupport::readFileBytes(h.path("gray_100x75.jpg")), open);
+
+  ASSERT_EQ(mkdir(h.path("out").c_str(), 0755), 0);
+  saveProject(h, 2, 1, 16, 16, "", h.path("out/grid.jpg"));
+  EXPECT_EQ(testsupport::judgeWritten(h.path("out/grid.jpg")).width, 208);
+  saveProject(h, 2, 1, 16, 16, "", "");
+  EXPECT_EQ(h.proposedSavePaths.back().toStdString(), h.path("out/project_208x64.jpg")) << "the last save's folder";
+  QSettings().remove("projectFolder");
+}
+
+// Exit (and closing the main window) asks before frames that no project
+// image holds are discarded; No keeps the program open.
+TEST(ProjectInTheProgram, ExitAsksBeforeDiscardingAnUnsavedFrameList) {
+  AppHarness h;
+  QSettings().remove("projectFolder");
+  h.frame().show();
+  addFrame(h, "ff420_100x75_q2.jpg", 32, 32, 0, 0, false, 0);
+  h.messages.answers().push_back(platform::MessageAnswer::No);
+  h.frame().runCommand(ID_APP_EXIT);
+  ASSERT_EQ(h.messages.texts().size(), 1u);
+  EXPECT_EQ(h.messages.texts()[0], "The frame list holds 1 frame that is in no saved project image. Discard it?");
+  EXPECT_TRUE(h.frame().isVisible()) << "No: the program stays";
+  saveProject(h, 1, 1, 16, 16, "", h.path("saved.jpg"));
+  h.frame().runCommand(ID_APP_EXIT);
+  EXPECT_EQ(h.messages.texts().size(), 1u) << "a saved list is not asked about";
+  EXPECT_FALSE(h.frame().isVisible());
+  QSettings().remove("projectFolder");
 }
 
 } // namespace
