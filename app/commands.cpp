@@ -59,7 +59,7 @@ void legend1(const CommandContext& c) { c.doc->setDropLegend(1); }
 void legend2(const CommandContext& c) { c.doc->setDropLegend(2); }
 void legend3(const CommandContext& c) { c.doc->setDropLegend(3); }
 void editCopy(const CommandContext& c) { c.view->copy(); }
-void editPaste(const CommandContext& c) { c.view->paste(); }
+void editPaste(const CommandContext& c) { c.app->pasteImage(); }
 void moveFrame(const CommandContext& c) { c.view->moveFrame(); }
 void defineFrame(const CommandContext& c) { c.view->defineFrame(); }
 void saveFrame(const CommandContext& c) { c.app->saveFrameAs(c.doc); }
@@ -137,12 +137,12 @@ void checkLegend1(const CommandContext& c, QAction* a) { updateLegend(c, a, 1, "
 void checkLegend2(const CommandContext& c, QAction* a) { updateLegend(c, a, 2, "Drop Legend &2"); }
 void checkLegend3(const CommandContext& c, QAction* a) { updateLegend(c, a, 3, "Drop Legend &3"); }
 void enableAddFrame(const CommandContext& c, QAction* a) {
-  const bool pasted = c.doc != nullptr && c.doc->isModified(); // its bitmap is not the file on disk
+  const bool pasted = c.doc != nullptr && c.doc->isPasted(); // it has no file on disk
   a->setEnabled(c.doc != nullptr && !pasted);
   a->setStatusTip(pasted ? kAddFramePasted : "Add Frame");
 }
 void enableCopy(const CommandContext& c, QAction* a) { a->setEnabled(c.doc != nullptr && c.doc->hasBitmap()); }
-void enablePaste(const CommandContext& c, QAction* a) { a->setEnabled(c.view != nullptr && CDibView::canPaste()); }
+void enablePaste(const CommandContext&, QAction* a) { a->setEnabled(CDibView::canPaste()); }
 
 using CommandHandler = void (*)(const CommandContext& context);
 using CommandUpdate = void (*)(const CommandContext& context, QAction* action);
@@ -179,7 +179,7 @@ const CommandHandling kHandling[] = {
     {ID_EDIT_UNDO, Target::Document, editUndo, updateUndo},
     {ID_EDIT_REDO, Target::Document, editRedo, updateRedo},
     {ID_EDIT_COPY, Target::View, editCopy, enableCopy},
-    {ID_EDIT_PASTE, Target::View, editPaste, enablePaste},
+    {ID_EDIT_PASTE, Target::App, editPaste, enablePaste},
     {ID_VIEW_TOOLBAR, Target::App, toggleToolBar, checkToolBar},
     {ID_VIEW_STATUS_BAR, Target::App, toggleStatusBar, checkStatusBar},
     {ID_BLOCK_GRID, Target::App, blockGrid, checkBlockGrid},

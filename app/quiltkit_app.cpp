@@ -2,6 +2,8 @@
 // The application object: start-up, documents, and the application's commands.
 #include "app/quiltkit_app.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -28,8 +30,11 @@
 #include "gui/widgets/dib_doc.h"
 #include "gui/widgets/dib_view.h"
 #include "gui/widgets/document_prompts.h"
+#include "gui/widgets/qt_clipboard.h"
+#include "pixels/bitmap_encoder.h"
 #include "platform/widgets/qt_file_names.h"
 #include "platform/widgets/qt_message_box.h"
+#include "platform/widgets/qt_wait_cursor.h"
 #include "project/widgets/preferences_dialog.h"
 
 namespace {
@@ -50,7 +55,8 @@ constexpr const char* kRecentFilesKey = "recentFileList"; // QSettings key of th
 constexpr const char* kFrameSaved = "Frame saved as %1";  // the status bar after Save Frame
 constexpr const char* kNoNextPhoto = "No photo after this one in its folder";
 constexpr const char* kNoPreviousPhoto = "No photo before this one in its folder";
-constexpr const char* kKeepFrameKey = "keepFrame"; // QSettings key: Next Photo carries the frame over
+constexpr const char* kKeepFrameKey = "keepFrame";       // QSettings key: Next Photo carries the frame over
+constexpr const char* kPasteQualityKey = "pasteQuality"; // QSettings key: JPEG quality of pasted images' frames
 
 QString openFileName(QWidget* parent) {
   return QFileDialog::getOpenFileName(parent, "Open", QString(), QString("%1;;%2").arg(kJpegFilter, kAllFilter),
@@ -165,6 +171,31 @@ void CQuiltkitApp::registerDocument(CDibDoc* doc) {
   connect(doc, &QObject::destroyed, this, [this, doc] { std::erase(m_documents, doc); });
 }
 
+void CQuiltkitApp::pasteImage() {
+  platform::GlobalHandle bitmap;
+  std::optional<platform::Message> failure;
+  {
+    platform::WaitCursor wait;
+    bitmap = gui::clipboardBitmap(QApplication::clipboard()->mimeData(), &failure);
+  }
+  if (failure) platform::showMessage(m_mainFrame.get(), *failure);
+  if (bitmap == nullptr) return;
+  const std::shared_ptr<CDibDoc> doc = CDibDoc::create(documentOptions());
+  if (!gui::showResult(m_mainFrame.get(), doc->makePasted(bitmap))) return;
+  registerDocument(doc.get());
+  m_mainFrame->addView(new CDibView(doc), fitLargeImages());
+}
+
+int CQuiltkitApp::pasteQuality() const {
+  const int quality = QSettings().value(kPasteQualityKey, pixels::kDefaultPasteQuality).toInt();
+  return quality >= pixels::kMinQuality && quality <= pixels::kMaxQuality ? quality : pixels::kDefaultPasteQuality;
+}
+
+void CQuiltkitApp::setPasteQuality(int quality) {
+  QSettings().setValue(kPasteQualityKey, quality);
+  applyOptions();
+}
+
 void CQuiltkitApp::newWindow(CDibDoc* doc) { m_mainFrame->addView(new CDibView(doc->shared_from_this())); }
 
 namespace {
@@ -233,6 +264,7 @@ gui::DocumentOptions CQuiltkitApp::documentOptions() const {
   options.frameRatio = frameRatio();
   options.customRatio = customFrameRatio();
   options.snapInward = snapFrameInward();
+  options.pasteQuality = pasteQuality();
   return options;
 }
 
@@ -326,9 +358,11 @@ void CQuiltkitApp::about() {
 
 void CQuiltkitApp::OnPreferences() {
   CPreferencesDlg dialog(*this, m_szSettingsPath, m_mainFrame.get());
+  dialog.setPasteQuality(pasteQuality());
   if (dialog.exec() == QDialog::Accepted) {
     DropLogo = dialog.m_bDropLogo;
     DefineFrame = dialog.m_bDefineFrame;
+    QSettings().setValue(kPasteQualityKey, dialog.pasteQuality());
   }
   applyOptions(); // the dialog's Load and Save may have changed the preferences either way
 }

@@ -61,6 +61,14 @@ class CQuiltkitApp : public QObject, public project::Preferences {
   const std::vector<CDibDoc*>& documents() const { return m_documents; }
   // Shows another window of a document.
   void newWindow(CDibDoc* doc);
+  // "Paste": the clipboard's image in a new window, "Pasted 1" and on,
+  // never in place of a document; its frames are saved through the pixel
+  // encoder at the paste quality.
+  void pasteImage();
+  // The preference "Paste quality" (kept with the program's own settings):
+  // the JPEG quality frames of pasted images are encoded at.
+  int pasteQuality() const;
+  void setPasteQuality(int quality);
   // Asks for a destination and saves the document's frame there, proposing
   // the next free name in the folder frames were last saved in.
   void saveFrameAs(CDibDoc* doc);

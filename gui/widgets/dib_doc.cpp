@@ -3,29 +3,32 @@
 // and Save Frame As. Loading and turning have files of their own.
 #include "gui/widgets/dib_doc.h"
 
+#include <cerrno>
 #include <climits>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "gui/widgets/qt_bitmap.h"
+#include "pixels/bitmap_encoder.h"
 #include "pixels/bitmap_load_job.h"
 #include "pixels/packed_bitmap.h"
 #include "platform/widgets/qt_file_names.h"
 #include "platform/widgets/qt_wait_cursor.h"
 #include "project/save_frame.h"
+#include "transform/pending_output.h"
 
 namespace {
 
 constexpr const char* kTooLarge = "Image is too large";  // a bitmap no image has
 constexpr const char* kCannotSave = "Cannot save image"; // a step of Save Frame As failed
-constexpr const char* kPastedImage =
-    "This image was pasted from the clipboard and has no JPEG file on disk. Quiltkit saves frames of JPEG "
-    "files only; the file on disk was left as it is.";
-constexpr const char* kDamagedMark = " [damaged]"; // after the title of a damaged document's windows
-constexpr const char* kNewDocumentName = "JPG";    // new documents are JPG1, JPG2, ...
-constexpr int kLogo = 0;                           // drop path index of the logo
+constexpr const char* kDamagedMark = " [damaged]";       // after the title of a damaged document's windows
+constexpr const char* kNewDocumentName = "JPG";          // new documents are JPG1, JPG2, ...
+constexpr const char* kPastedName = "Pasted %1";         // pasted images are "Pasted 1", "Pasted 2", ...
+constexpr int kLogo = 0;                                 // drop path index of the logo
 
-int newDocumentCount = 0; // documents made by File New so far
+int newDocumentCount = 0;    // documents made by File New so far
+int pastedDocumentCount = 0; // documents made by Paste so far
 
 // The failure a document action ends with.
 DocumentResult failed(const char* text) { return {false, {platform::Message{text, "", {}}}}; }
@@ -91,6 +94,17 @@ transform::GridAxis CDibDoc::gridDown() const { return orientedImage().gridDown(
 
 void CDibDoc::makeEmpty() { m_title = QString("%1%2").arg(kNewDocumentName).arg(++newDocumentCount); }
 
+DocumentResult CDibDoc::makePasted(platform::GlobalHandle bitmap) {
+  m_title = QString(kPastedName).arg(++pastedDocumentCount);
+  m_pasted = true;
+  ReplaceBitmap(bitmap);
+  DocumentResult result = InitBitmapData();
+  if (!hasBitmap()) result.done = false;
+  setModified();
+  emit titleChanged();
+  return result;
+}
+
 void CDibDoc::cancelLoad() {
   if (m_loadJob == nullptr) return;
   m_loadJob.reset();
@@ -155,7 +169,7 @@ project::FileState CDibDoc::fileState(std::string* message) const {
 }
 
 DocumentResult CDibDoc::saveFrame(const std::string& destination, bool acceptDamaged) {
-  if (isModified()) return failed(kPastedImage); // the shown bitmap came from the clipboard, not from the file
+  if (m_pasted) return savePastedFrame(destination);
   bool ok;
   std::string reason;
   {
@@ -179,4 +193,23 @@ DocumentResult CDibDoc::saveFrame(const std::string& destination, bool acceptDam
     return {};
   }
   return {false, {platform::Message{std::string(kCannotSave) + ":\n" + reason, "", platform::MessageIcon::Error}}};
+}
+
+DocumentResult CDibDoc::savePastedFrame(const std::string& destination) {
+  std::string reason;
+  {
+    platform::WaitCursor wait;
+    // The bitmap is held as shown: the frame is its region, whatever the orientation.
+    const pixels::PixelEncoding encoded = pixels::encodeBitmapRegion(m_packed, m_frame, m_options.pasteQuality);
+    reason = encoded.failure;
+    const std::string_view bytes(reinterpret_cast<const char*>(encoded.jpeg.data()), encoded.jpeg.size());
+    if (reason.empty() && !transform::writeWholeFile(destination.c_str(), bytes))
+      reason = transform::outputErrorText(errno);
+  }
+  if (!reason.empty())
+    return {false, {platform::Message{std::string(kCannotSave) + ":\n" + reason, "", platform::MessageIcon::Error}}};
+  setModified(false);
+  m_history.setClean(); // the frame as it stands is saved
+  emit historyChanged();
+  return {};
 }

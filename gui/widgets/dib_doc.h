@@ -59,7 +59,7 @@ class CDibDoc : public QObject, public std::enable_shared_from_this<CDibDoc> {
   // The caption of the document's windows: the title, ":2" for the second
   // of several windows (index counted from 0 of `count`), " [damaged]" for a damaged file.
   QString windowTitle(int index, int count) const;
-  // Set by a paste: the bitmap no longer shows the file.
+  // Set by a paste until a frame of the pasted image is saved.
   bool isModified() const { return m_modified; }
   void setModified(bool modified = true) { m_modified = modified; }
 
@@ -69,6 +69,12 @@ class CDibDoc : public QObject, public std::enable_shared_from_this<CDibDoc> {
 
   // An empty document without image, named like "JPG1".
   void makeEmpty();
+  // A document of a bitmap pasted from the clipboard, named "Pasted 1",
+  // "Pasted 2"... and modified; not done when the bitmap cannot be shown.
+  DocumentResult makePasted(platform::GlobalHandle bitmap);
+  // Whether the image came from the clipboard: it has no JPEG file, so its
+  // frames are encoded from its pixels (the one lossy save of the program).
+  bool isPasted() const { return m_pasted; }
   // Loads the file's bitmap; not done ("Cannot load image", after the
   // loader's own message) when it cannot. With the device pixels a fitted
   // view will offer (`fitRoom`), an image fitted at 1/2 or less is first
@@ -87,8 +93,9 @@ class CDibDoc : public QObject, public std::enable_shared_from_this<CDibDoc> {
   bool waitForFullBitmap();
   // Save Frame As onto `path`: the frame of the file on disk, logo and
   // legend dropped in, written even from a damaged file when
-  // `acceptDamaged`. The destination is replaced only when every step
-  // succeeded. Not done for a pasted image or a failed step.
+  // `acceptDamaged`; of a pasted image, the frame's pixels encoded at the
+  // options' paste quality. The destination is replaced only when every
+  // step succeeded. Not done for a failed step.
   DocumentResult saveFrame(const std::string& destination, bool acceptDamaged = false);
 
   // Recomputes the palette and the image size from the bitmap; drops a
@@ -218,6 +225,8 @@ class CDibDoc : public QObject, public std::enable_shared_from_this<CDibDoc> {
   void takeFullBitmap();
   // Stops a running load (its thread ended when this returns).
   void cancelLoad();
+  // Save Frame As of a pasted image: its frame encoded from the pixels.
+  DocumentResult savePastedFrame(const std::string& destination);
   // Puts back the orientation and the frame a step left before (undo) or after it.
   void restoreStep(const gui::EditStep& step, bool before);
 
@@ -226,7 +235,8 @@ class CDibDoc : public QObject, public std::enable_shared_from_this<CDibDoc> {
   QString m_damage;                     // the decoder's first warning about lost data; empty when intact
   std::string m_path;                   // full path of the opened file, the file system's bytes
   QString m_title;                      // file name shown in captions
-  bool m_modified = false;              // set by a paste
+  bool m_modified = false;              // a pasted image not saved yet
+  bool m_pasted = false;                // the bitmap came from the clipboard: no file
   const uint8_t* m_packed = nullptr;    // the locked bitmap while the document holds one
   QImage m_storedRows;                  // the pixel rows as an image over the locked bitmap
   int m_bitmapScale = 1;                // image pixels per bitmap pixel; above 1 while the full one loads

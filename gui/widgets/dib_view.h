@@ -53,7 +53,6 @@ class CDibView : public QAbstractScrollArea {
 
   // Commands. Failures are shown with this view as their owner.
   void copy();
-  void paste();
   void print(QPrinter* printer);
   void printPreview(QPrinter* printer);
   void moveFrame();
@@ -67,7 +66,7 @@ class CDibView : public QAbstractScrollArea {
   void zoomOut();
   void zoomActual();
   void zoomToFit();
-  // Whether the clipboard holds an image that paste can take.
+  // Whether the clipboard holds an image that Paste can take.
   static bool canPaste();
 
   // The zoom (device pixels per image pixel: at 1.0 one image pixel is one

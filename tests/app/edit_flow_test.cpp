@@ -2,17 +2,21 @@
 // The editing flow through the program's commands with the real widgets:
 // Undo and Redo of a drag, a Define Frame and a turn; a ratio chosen over a
 // drawn frame; Save Frame without a dialog; a folder of photos one after
-// another with Keep Frame, each saved frame judged by ffmpeg.
+// another with Keep Frame, each saved frame judged by ffmpeg; a pasted
+// image saved through the pixel encoder, judged by stb_image.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QImage>
 #include <QMdiSubWindow>
 #include <QScrollBar>
 #include <QStatusBar>
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -26,6 +30,8 @@
 #include "gui/widgets/dib_view.h"
 #include "qt_support/gui_harness.h"
 #include "qt_support/gui_judges.h"
+#include "support/jpeg_judges.h"
+#include "support/test_files.h"
 #include "transform/drivers.h"
 
 namespace {
@@ -205,6 +211,79 @@ TEST(EditFlow, NextPhotoThroughAFolderWithKeepFrame) {
   h.frame().runCommand(ID_PREVIOUS_PHOTO);
   EXPECT_EQ(view->document()->m_nImageWidth, 64);
   EXPECT_EQ(h.messages.shown().size(), 1u); // saved frames ask nothing
+}
+
+// The peak signal-to-noise ratio, in dB, of stb_image's decode of `path`
+// against the w x h region at (x, y) of `image`, over R, G and B.
+double psnrAgainst(const std::string& path, const QImage& image, int x, int y, int w, int h) {
+  const testsupport::StbImage decoded = testsupport::stbDecode(testsupport::readFileBytes(path));
+  EXPECT_EQ(decoded.width, w);
+  EXPECT_EQ(decoded.height, h);
+  EXPECT_EQ(decoded.channels, 3);
+  if (decoded.width != w || decoded.height != h || decoded.channels != 3) return 0;
+  double squares = 0;
+  for (int row = 0; row < h; ++row)
+    for (int col = 0; col < w; ++col) {
+      const QRgb want = image.pixel(x + col, y + row);
+      const uint8_t* got = &decoded.pixels[(size_t(row) * size_t(w) + size_t(col)) * 3];
+      for (const auto [a, b] : {std::pair{qRed(want), got[0]}, {qGreen(want), got[1]}, {qBlue(want), got[2]}})
+        squares += double(a - b) * double(a - b);
+    }
+  const double mse = squares / (3.0 * w * h);
+  return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// Paste opens the clipboard's image (a QImage's pixels) in a new window,
+// the photo left as it was; its frames are saved through the pixel encoder
+// at the quality of the preferences: judged by stb_image against the
+// clipboard's pixels.
+TEST(EditFlow, APastedImageIsSavedThroughThePixelEncoder) {
+  AppHarness h;
+  ASSERT_NE(h.open("ff420_64x48_rst.jpg"), nullptr);
+  CDibDoc* photo = h.activeView()->document();
+  QImage image(61, 45, QImage::Format_RGB32); // smooth shading with a sharp square, as screenshots have
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      image.setPixel(x, y, x >= 20 && x < 36 && y >= 12 && y < 28 ? qRgb(220, 40, 40) : qRgb(4 * x, 5 * y, 128));
+  QApplication::clipboard()->setImage(image);
+  h.frame().updateCommands();
+  ASSERT_TRUE(h.frame().action(ID_EDIT_PASTE)->isEnabled());
+  h.frame().runCommand(ID_EDIT_PASTE);
+  CDibView* view = h.activeView();
+  CDibDoc* pasted = view->document();
+  ASSERT_NE(pasted, photo);
+  EXPECT_TRUE(pasted->title().startsWith("Pasted "));
+  EXPECT_FALSE(photo->isPasted());
+  EXPECT_FALSE(h.frame().action(ID_ADD_FRAME)->isEnabled()); // no file to record
+
+  // The whole image at the default quality, then a frame of it.
+  EXPECT_EQ(pasted->options().pasteQuality, 90);
+  h.saveAnswers.push_back(QString::fromStdString(h.path("whole.jpg")));
+  h.frame().runCommand(ID_FILE_SAVE_COPY_AS);
+  ASSERT_FALSE(h.proposedSavePaths.empty());
+  EXPECT_TRUE(h.proposedSavePaths.back().endsWith(pasted->title() + "_61x45.jpg"))
+      << h.proposedSavePaths.back().toStdString();
+  const double whole = psnrAgainst(h.path("whole.jpg"), image, 0, 0, 61, 45);
+  EXPECT_GT(whole, 35) << "PSNR " << whole;
+  EXPECT_FALSE(pasted->isModified()); // saved: closing asks nothing
+
+  view->placeFrame({16, 8, 40, 32});
+  view->activate(); // hands the frame to the document, as a click on the window would
+  h.saveAnswers.push_back(QString::fromStdString(h.path("frame.jpg")));
+  h.frame().runCommand(ID_FILE_SAVE_COPY_AS);
+  const double framed = psnrAgainst(h.path("frame.jpg"), image, 16, 8, 40, 32);
+  EXPECT_GT(framed, 35) << "PSNR " << framed;
+
+  // A lower quality from the preferences: a smaller file, further from the pixels.
+  h.app().setPasteQuality(20);
+  EXPECT_EQ(pasted->options().pasteQuality, 20);
+  h.saveAnswers.push_back(QString::fromStdString(h.path("low.jpg")));
+  h.frame().runCommand(ID_FILE_SAVE_COPY_AS);
+  const double low = psnrAgainst(h.path("low.jpg"), image, 16, 8, 40, 32);
+  EXPECT_LT(low, framed);
+  EXPECT_GT(low, 20) << "PSNR " << low;
+  EXPECT_LT(testsupport::readFileBytes(h.path("low.jpg")).size(),
+            testsupport::readFileBytes(h.path("frame.jpg")).size());
 }
 
 } // namespace
