@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
-#include <QMdiSubWindow>
 #include <QScrollBar>
 #include <QStatusBar>
 
@@ -37,6 +36,7 @@
 namespace {
 
 using testsupport::AppHarness;
+using testsupport::documentFrame;
 
 // A view of a 400 x 300 grey canvas made from `fixture`, 150 x 120 pixels
 // large, scrolled to `scroll`.
@@ -49,13 +49,7 @@ CDibView* openCanvas(AppHarness& h, const std::string& fixture, QPoint scroll) {
     return nullptr;
   if (h.app().openFile(path) == nullptr) return nullptr;
   CDibView* view = h.activeView();
-  auto* window = qobject_cast<QMdiSubWindow*>(view->parentWidget());
-  window->showNormal(); // a large image alone starts maximized
-  window->resize(window->size() - view->viewport()->size() + QSize(150, 120));
-  QApplication::processEvents(); // the window lays out its view before it is scrolled
-  view->horizontalScrollBar()->setValue(scroll.x());
-  view->verticalScrollBar()->setValue(scroll.y());
-  testsupport::paintedView(view);
+  testsupport::showViewScrolled(view, QSize(150, 120), scroll);
   return view;
 }
 
@@ -63,12 +57,6 @@ CDibView* openCanvas(AppHarness& h, const std::string& fixture, QPoint scroll) {
 void drag(CDibView* view, QPoint from, QPoint to) {
   const QPoint scroll(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
   testsupport::dragInView(view, from - scroll, to - scroll);
-}
-
-std::string documentFrame(CDibView* view) {
-  const CDibDoc* d = view->document();
-  return std::to_string(d->m_frame.width) + "x" + std::to_string(d->m_frame.height) + "+" +
-         std::to_string(d->m_frame.x) + "+" + std::to_string(d->m_frame.y);
 }
 
 // Undo and Redo take back and do again a drag, a Define Frame and a turn,
@@ -226,7 +214,7 @@ double psnrAgainst(const std::string& path, const QImage& image, int x, int y, i
     for (int col = 0; col < w; ++col) {
       const QRgb want = image.pixel(x + col, y + row);
       const uint8_t* got = &decoded.pixels[(size_t(row) * size_t(w) + size_t(col)) * 3];
-      for (const auto [a, b] : {std::pair{qRed(want), got[0]}, {qGreen(want), got[1]}, {qBlue(want), got[2]}})
+      for (const auto& [a, b] : {std::pair{qRed(want), got[0]}, {qGreen(want), got[1]}, {qBlue(want), got[2]}})
         squares += double(a - b) * double(a - b);
     }
   const double mse = squares / (3.0 * w * h);

@@ -25,6 +25,25 @@ std::string text(const FrameRect& r) {
          std::to_string(r.y);
 }
 
+// A frame inside a w x h image with its left and top edges on the grid of `block`.
+FrameRect randomFrame(std::mt19937& random, int w, int h, int block) {
+  FrameRect r;
+  r.x = int(random() % w) / block * block;
+  r.y = int(random() % h) / block * block;
+  r.width = 1 + int(random() % (w - r.x));
+  r.height = 1 + int(random() % (h - r.y));
+  return r;
+}
+
+// A frame inside a w x h image, its left and top edges on the grid of `block`.
+::testing::AssertionResult insideOnGrid(const FrameRect& f, int w, int h, int block) {
+  if (f.width < 1 || f.height < 1 || f.x < 0 || f.y < 0 || f.x + f.width > w || f.y + f.height > h)
+    return ::testing::AssertionFailure() << text(f) << " is not inside " << w << "x" << h;
+  if (f.x % block != 0 || f.y % block != 0)
+    return ::testing::AssertionFailure() << text(f) << " is not on the grid of " << block;
+  return ::testing::AssertionSuccess();
+}
+
 constexpr MovingEdges kNewFrame{false, false, true, true}; // a new frame's far corner
 constexpr MovingEdges kRight{false, false, true, false};
 constexpr MovingEdges kLeft{true, false, false, false};
@@ -183,23 +202,12 @@ TEST(FrameRatio, KeepsTheFrameRulesForAnyDrag) {
       for (const MovingEdges& m : drags)
         for (int trial = 0; trial < 200; ++trial) {
           const int w = 1 + int(random() % 300), h = 1 + int(random() % 300);
-          FrameRect p;
-          p.x = int(random() % w) / block * block;
-          p.y = int(random() % h) / block * block;
-          p.width = 1 + int(random() % (w - p.x));
-          p.height = 1 + int(random() % (h - p.y));
+          const FrameRect p = randomFrame(random, w, h, block);
           const FrameRatio ratio = ratios[random() % 5];
           const FrameRect f = gui::fitFrameRatio({w, h, block, block, snap, ratio, m}, p);
           SCOPED_TRACE(testing::Message() << w << "x" << h << " grid " << block << " snap " << snap << " " << text(p)
                                           << " -> " << text(f));
-          ASSERT_GE(f.width, 1);
-          ASSERT_GE(f.height, 1);
-          ASSERT_GE(f.x, 0);
-          ASSERT_GE(f.y, 0);
-          ASSERT_LE(f.x + f.width, w);
-          ASSERT_LE(f.y + f.height, h);
-          ASSERT_EQ(f.x % block, 0);
-          ASSERT_EQ(f.y % block, 0);
+          ASSERT_TRUE(insideOnGrid(f, w, h, block));
           if (m.left) {
             ASSERT_EQ(f.x + f.width, p.x + p.width);
           } else {
@@ -225,23 +233,12 @@ TEST(FrameRatio, FitsAChosenRatioAboutTheFrame) {
     for (bool snap : {false, true})
       for (int trial = 0; trial < 400; ++trial) {
         const int w = 1 + int(random() % 700), h = 1 + int(random() % 700);
-        FrameRect c;
-        c.x = int(random() % w) / block * block;
-        c.y = int(random() % h) / block * block;
-        c.width = 1 + int(random() % (w - c.x));
-        c.height = 1 + int(random() % (h - c.y));
+        const FrameRect c = randomFrame(random, w, h, block);
         const FrameRatio ratio = ratios[random() % 7];
         const FrameRect f = gui::fitFrameToRatio({w, h, block, block, snap, ratio, {}}, c);
         SCOPED_TRACE(testing::Message() << w << "x" << h << " grid " << block << " snap " << snap << " " << ratio.width
                                         << ":" << ratio.height << " " << text(c) << " -> " << text(f));
-        ASSERT_GE(f.width, 1);
-        ASSERT_GE(f.height, 1);
-        ASSERT_GE(f.x, 0);
-        ASSERT_GE(f.y, 0);
-        ASSERT_LE(f.x + f.width, w);
-        ASSERT_LE(f.y + f.height, h);
-        ASSERT_EQ(f.x % block, 0);
-        ASSERT_EQ(f.y % block, 0);
+        ASSERT_TRUE(insideOnGrid(f, w, h, block));
         ASSERT_TRUE(!snap || (f.x + f.width) % block == 0 || f.x + f.width == w);
         ASSERT_TRUE(!snap || (f.y + f.height) % block == 0 || f.y + f.height == h);
         // Exact when a frame of whole periods of the ratio (on the grid with

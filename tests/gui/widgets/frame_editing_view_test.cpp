@@ -40,13 +40,7 @@ CDibView* openScrolled(DocumentHarness& h, const std::string& fixture, QSize can
   }
   if (h.openFile(path) == nullptr) return nullptr;
   CDibView* view = qobject_cast<CDibView*>(h.area()->currentSubWindow()->widget());
-  auto* window = qobject_cast<QMdiSubWindow*>(view->parentWidget());
-  window->showNormal(); // a large image alone starts maximized
-  window->resize(window->size() - view->viewport()->size() + QSize(150, 120));
-  QApplication::processEvents(); // the window lays out its view before it is scrolled
-  view->horizontalScrollBar()->setValue(scroll.x());
-  view->verticalScrollBar()->setValue(scroll.y());
-  testsupport::paintedView(view);
+  testsupport::showViewScrolled(view, QSize(150, 120), scroll);
   return view;
 }
 
@@ -60,11 +54,7 @@ void drag(CDibView* view, QPoint from, QPoint to) {
   testsupport::dragInView(view, at(view, from.x(), from.y()), at(view, to.x(), to.y()));
 }
 
-std::string documentFrame(CDibView* view) {
-  const CDibDoc* d = view->document();
-  return std::to_string(d->m_frame.width) + "x" + std::to_string(d->m_frame.height) + "+" +
-         std::to_string(d->m_frame.x) + "+" + std::to_string(d->m_frame.y);
-}
+using testsupport::documentFrame;
 
 TEST(FrameEditingView, NewFrameDragsWithAndWithoutEndpointSnap) {
   DocumentHarness h;
