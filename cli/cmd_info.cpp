@@ -165,14 +165,15 @@ struct Reader {
 // session's own markers, which end at the first scan, while they are shown.
 class LaterMarkers {
  public:
-  static constexpr uint32_t kBytesKept = 4096; // of each segment: enough to tell its kind
+  static constexpr uint32_t kBytesKept = 4096; // of each APPn segment: enough to tell its kind
+  static constexpr uint8_t kComment = 0xFE;    // COM, kept whole (at most 65533 bytes)
 
   LaterMarkers(codec::DecompressSession* session, std::FILE* file, const transform::JpegLayout& layout) {
     markers_.resize(layout.laterSegments.size());
     data_.resize(layout.laterSegments.size());
     for (size_t i = 0; i < markers_.size(); ++i) {
       const transform::SegmentSpan& span = layout.laterSegments[i];
-      data_[i].resize(std::min(span.length, kBytesKept));
+      data_[i].resize(span.marker == kComment ? span.length : std::min(span.length, kBytesKept)); // comments whole
       const ssize_t got = pread(fileno(file), data_[i].data(), data_[i].size(), off_t(span.offset));
       data_[i].resize(got > 0 ? size_t(got) : 0);
       markers_[i] = {i + 1 < markers_.size() ? &markers_[i + 1] : nullptr, span.marker, span.length,

@@ -128,6 +128,7 @@ void printCommandHelp(std::FILE* out, const Command& command) {
   if (command.takes == kWriteAndBatch)
     printOptions(out, "many files at once (- reads the names from standard input)", cli::kBatchOptions);
   std::fprintf(out, "\n");
+  printOption(out, optionSpelling(cli::kThreadsOption), cli::kThreadsOption.help);
   printOption(out, optionSpelling(cli::kHelpOption), cli::kHelpOption.help);
   printOption(out, "    --", "ends the options: every word after it is an operand");
   std::fprintf(out, "\nquiltkit-cli --help tells more; so does the manual page quiltkit-cli(1).\n");

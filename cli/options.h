@@ -45,8 +45,12 @@ Take takeWriteOption(const char* command, const Argument& argument, OutputOption
 // per processor (a batch of several jobs gives each job one).
 unsigned threadCount();
 
-// Removes every "--threads N" from argv[first..*argc-1]; false (after a
-// usage message) when N is not a number from 1 to kMaxThreads.
+// --threads N, which every command takes (shown in each command's help).
+extern const Option kThreadsOption;
+
+// Removes every "--threads N" (or "--threads=N") before any "--" from
+// argv[first..*argc-1]; false (after a usage message) when N is not a number
+// from 1 to kMaxThreads.
 bool takeThreadsOption(int first, int* argc, char** argv);
 constexpr unsigned kMaxThreads = 64; // more would only be a typing error
 

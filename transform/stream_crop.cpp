@@ -175,7 +175,7 @@ int streamCrop(DriverCall& call, const char* destinationPath, TransformRequest* 
   encoderErrors.deferFailure = false;
   if (!complete) { // damaged: the output is discarded, the rest of the source not read
     codec::abortSession(&call.encoder);
-    codec::abortSession(&call.base);
+    codec::decompressAbort(&call.base); // the reading-ahead thread ends before the rows it fills are freed
     return commitOutput(call);
   }
   codec::finishDecompress(&call.base);

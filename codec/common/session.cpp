@@ -26,6 +26,8 @@ void createSession(SessionCommon* session, int version, size_t givenSize, size_t
 
 void abortSession(SessionCommon* session) {
   if (session->memory == nullptr) return;
+  // A decoder's reading-ahead thread fills buffers of the image pool: it ends first.
+  if (session->isDecoder) finishDecoderThreads(static_cast<DecompressSession*>(session));
   session->memory->freePool(session, kPoolImage);
   if (session->isDecoder) {
     session->state = kDStateStart;

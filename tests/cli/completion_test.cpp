@@ -119,9 +119,10 @@ TEST_F(Completion, OptionValuesFilesAndPrefixes) {
       {{"quiltkit-cli", "rotate", "--", "--perfect", "b.jpg", ""}, {"180", "270", "90"}},
       {{"quiltkit-cli", "rotate", "--", "-"}, {}},
       {{"quiltkit-cli", "orient", "-"},
-       {"--perfect", "--coding",    "--copy", "--comment",  "--progressive", "--verify", "--accept-damaged", "--quiet",
-        "-q",        "--force",     "-f",     "--in-place", "--out-dir",     "-o",       "--suffix",         "--jobs",
-        "-j",        "--keep-time", "--null", "-0",         "--help",        "-h"}},
+       {"--perfect", "--coding", "--copy",  "--comment",   "--progressive", "--verify",  "--accept-damaged",
+        "--quiet",   "-q",       "--force", "-f",          "--in-place",    "--out-dir", "-o",
+        "--suffix",  "--jobs",   "-j",      "--keep-time", "--null",        "-0",        "--threads",
+        "--help",    "-h"}},
       {{"quiltkit-cli", "drop", "--copy", "c"}, {"comments"}},
       {{"quiltkit-cli", "decode", "a.jpg", "a.ppm", "--scale", ""}, {"1/1", "1/2", "1/4", "1/8"}},
       {{"quiltkit-cli", "info", "a.jpg", "--trace", ""}, {}}, // a number nothing can guess

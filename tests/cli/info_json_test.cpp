@@ -116,6 +116,20 @@ TEST_F(InfoJson, CommentsWholeAsUtf8) {
   describe(path);
   const std::string whole = std::string(100, 'a') + "\xC3\xA9t\xC3\xA9 \xE6\x97\xA5 bad:\\xff\\xc3 end";
   expectQueries({{".markers[0].comment", whole.c_str()}, {".markers[0].comment | length", "122"}});
+  // A long comment after the first scan, read without decoding: whole too.
+  const std::string later = dir_.path("later.jpg");
+  writeFileBytes(later, JpegBuilder()
+                            .soi()
+                            .dqt(0, std::vector<int>(64, 1))
+                            .sof(0xC0, 8, 8, 8, {{1, 1, 1, 0}})
+                            .flatHuffmanTables()
+                            .sos({{1, 0, 0}})
+                            .flatScanData(1)
+                            .com(std::string(5000, 'b'))
+                            .eoi()
+                            .bytes());
+  describe(later);
+  expectQueries({{".markers[-1].comment | length", "5000"}});
 }
 
 TEST_F(InfoJson, ExifOrientationAndThumbnail) {

@@ -170,9 +170,15 @@ TEST(StreamingCrop, WritesTheWholeImagePathsBytesOnEveryFixtureAndCorpusFile) {
       EXPECT_EQ(a.result, b.result);
       EXPECT_TRUE(a.output == b.output) << "outputs differ: " << a.output.size() << " and " << b.output.size()
                                         << " bytes";
-      EXPECT_EQ(a.messages, b.messages);
       EXPECT_EQ(a.notes, b.notes);
-      EXPECT_EQ(a.warnings, b.warnings);
+      // Damage that discards the output stops the streamed read: it says what
+      // the whole read said up to there, and no more.
+      const bool stoppedEarly = !c.acceptDamaged && a.warnings != 0 && a.warnings <= b.warnings;
+      const size_t said = stoppedEarly ? std::min(a.messages.size(), b.messages.size()) : b.messages.size();
+      EXPECT_EQ(a.messages, std::vector<std::string>(b.messages.begin(), b.messages.begin() + said));
+      if (!stoppedEarly) {
+        EXPECT_EQ(a.warnings, b.warnings);
+      }
     }
   }
   // The comparison means something only if many calls did stream.
