@@ -48,7 +48,7 @@ TEST(HighDensityScreen, ACornerIsTakenFourLogicalPixelsInside) {
   testsupport::DocumentHarness h;
   CDibDoc* doc = h.open("ff420_100x75_q2.jpg");
   ASSERT_NE(doc, nullptr);
-  CDibView* view = doc->views().front();
+  auto* view = qobject_cast<CDibView*>(h.area()->currentSubWindow()->widget());
   view->placeFrame({16, 16, 48, 32}); // bottom-right corner at (63, 47)
   const gui::ViewTransform t = view->transform();
   const QPoint corner(t.lastScreenX(63), t.lastScreenY(47));
