@@ -12,10 +12,12 @@ enum CommandId : int {
   ID_FILE_PRINT = 57607,         // "&Print..."
   ID_FILE_PRINT_PREVIEW = 57609, // "Print Pre&view"
   ID_FILE_SAVE_COPY_AS = 57611,  // "&Save Frame As..."
+  ID_FILE_SAVE_FRAME = 57612,    // "Save &Frame": the proposed name, no dialog
   ID_FILE_MRU_FILE1 = 57616,     // first recent file
   ID_EDIT_COPY = 57634,          // copy the bitmap (no menu item)
   ID_EDIT_PASTE = 57637,         // paste a bitmap (no menu item)
-  ID_EDIT_UNDO = 57643,          // "&Undo": no handler, always disabled
+  ID_EDIT_UNDO = 57643,          // "&Undo", naming the step it takes back
+  ID_EDIT_REDO = 57644,          // "&Redo", naming the step it does again
   ID_WINDOW_NEW = 57648,         // "&New Window"
   ID_WINDOW_ARRANGE = 57649,     // "&Arrange Icons"
   ID_WINDOW_CASCADE = 57650,     // "&Cascade"
@@ -56,6 +58,9 @@ enum CommandId : int {
   ID_APPLY_EXIF_ORIENTATION = 32801, // "Apply Exif Orientation" (a preference)
   ID_TRIM_BORDERS = 32802,           // "&Trim Borders"
   ID_SNAP_INWARD = 32803,            // "Snap Frame &Inward" (a preference)
+  ID_NEXT_PHOTO = 32805,             // "Ne&xt Photo"
+  ID_PREVIOUS_PHOTO = 32806,         // "Pre&vious Photo"
+  ID_KEEP_FRAME = 32807,             // "&Keep Frame" (a preference)
   ID_FRAME_RATIO = 32804,            // the "Frame &Ratio" submenu and the toolbar's drop-down of its choices
   ID_TABBED_VIEW = 32830,            // "Ta&bbed View" (a preference)
 };

@@ -37,6 +37,11 @@ void fileNew(const CommandContext& c) { c.app->fileNew(); }
 void fileOpen(const CommandContext& c) { c.app->fileOpen(); }
 void fileClose(const CommandContext& c) { c.frame->closeDocument(c.doc); }
 void saveCopyAs(const CommandContext& c) { c.app->saveFrameAs(c.doc); }
+void saveFrameQuickly(const CommandContext& c) { c.app->saveFrameQuickly(c.doc); }
+void nextPhoto(const CommandContext& c) { c.app->showNeighbourPhoto(c.view, 1); }
+void previousPhoto(const CommandContext& c) { c.app->showNeighbourPhoto(c.view, -1); }
+void keepFrame(const CommandContext& c) { c.app->setKeepFrame(!c.app->keepFrame()); }
+void checkKeepFrame(const CommandContext& c, QAction* a) { a->setChecked(c.app->keepFrame()); }
 void printSetup(const CommandContext& c) { c.app->printSetup(); }
 void print(const CommandContext& c) { c.view->print(c.app->printer()); }
 void printPreview(const CommandContext& c) { c.view->printPreview(c.app->printer()); }
@@ -54,7 +59,7 @@ void legend1(const CommandContext& c) { c.doc->setDropLegend(1); }
 void legend2(const CommandContext& c) { c.doc->setDropLegend(2); }
 void legend3(const CommandContext& c) { c.doc->setDropLegend(3); }
 void editCopy(const CommandContext& c) { c.view->copy(); }
-void editPaste(const CommandContext& c) { c.view->paste(); }
+void editPaste(const CommandContext& c) { c.app->pasteImage(); }
 void moveFrame(const CommandContext& c) { c.view->moveFrame(); }
 void defineFrame(const CommandContext& c) { c.view->defineFrame(); }
 void saveFrame(const CommandContext& c) { c.app->saveFrameAs(c.doc); }
@@ -80,16 +85,39 @@ void trimBorders(const CommandContext& c) {
 void applyExif(const CommandContext& c) { c.app->setApplyExifOrientation(!c.app->applyExifOrientation()); }
 
 // Turns what the document shows; the active view hands its carried-over frame on.
-void turn(const CommandContext& c, transform::Orientation step) {
-  c.doc->turn(step);
+void turn(const CommandContext& c, transform::Orientation step, gui::EditKind kind) {
+  if (c.view == nullptr) {
+    c.doc->turn(step);
+    return;
+  }
+  c.view->turn(step, kind);
+  c.view->activate();
+}
+void rotateLeft(const CommandContext& c) { turn(c, transform::TransformRot270, gui::EditKind::RotateLeft); }
+void rotateRight(const CommandContext& c) { turn(c, transform::TransformRot90, gui::EditKind::RotateRight); }
+void rotate180(const CommandContext& c) { turn(c, transform::TransformRot180, gui::EditKind::Rotate180); }
+void flipHorizontal(const CommandContext& c) { turn(c, transform::TransformFlipH, gui::EditKind::FlipHorizontal); }
+void flipVertical(const CommandContext& c) { turn(c, transform::TransformFlipV, gui::EditKind::FlipVertical); }
+void resetOrientation(const CommandContext& c) {
+  turn(c, transform::inverseOrientation(c.doc->orientation()), gui::EditKind::ResetOrientation);
+}
+// Undo and Redo take back or do again a step of the document; the active view shows its frame.
+void editUndo(const CommandContext& c) {
+  c.doc->undo();
   if (c.view != nullptr) c.view->activate();
 }
-void rotateLeft(const CommandContext& c) { turn(c, transform::TransformRot270); }
-void rotateRight(const CommandContext& c) { turn(c, transform::TransformRot90); }
-void rotate180(const CommandContext& c) { turn(c, transform::TransformRot180); }
-void flipHorizontal(const CommandContext& c) { turn(c, transform::TransformFlipH); }
-void flipVertical(const CommandContext& c) { turn(c, transform::TransformFlipV); }
-void resetOrientation(const CommandContext& c) { turn(c, transform::inverseOrientation(c.doc->orientation())); }
+void editRedo(const CommandContext& c) {
+  c.doc->redo();
+  if (c.view != nullptr) c.view->activate();
+}
+void updateUndo(const CommandContext& c, QAction* a) {
+  a->setEnabled(c.doc != nullptr && c.doc->history().canUndo());
+  a->setText(QString::fromStdString(c.doc != nullptr ? c.doc->history().undoText() : "Undo").prepend('&'));
+}
+void updateRedo(const CommandContext& c, QAction* a) {
+  a->setEnabled(c.doc != nullptr && c.doc->history().canRedo());
+  a->setText(QString::fromStdString(c.doc != nullptr ? c.doc->history().redoText() : "Redo").prepend('&'));
+}
 
 void checkFitLargeImages(const CommandContext& c, QAction* a) { a->setChecked(c.app->fitLargeImages()); }
 void checkTabbedView(const CommandContext& c, QAction* a) { a->setChecked(c.frame->isTabbedView()); }
@@ -112,12 +140,12 @@ void checkLegend1(const CommandContext& c, QAction* a) { updateLegend(c, a, 1, "
 void checkLegend2(const CommandContext& c, QAction* a) { updateLegend(c, a, 2, "Drop Legend &2"); }
 void checkLegend3(const CommandContext& c, QAction* a) { updateLegend(c, a, 3, "Drop Legend &3"); }
 void enableAddFrame(const CommandContext& c, QAction* a) {
-  const bool pasted = c.doc != nullptr && c.doc->isModified(); // its bitmap is not the file on disk
+  const bool pasted = c.doc != nullptr && c.doc->isPasted(); // it has no file on disk
   a->setEnabled(c.doc != nullptr && !pasted);
   a->setStatusTip(pasted ? kAddFramePasted : "Add Frame");
 }
 void enableCopy(const CommandContext& c, QAction* a) { a->setEnabled(c.doc != nullptr && c.doc->hasBitmap()); }
-void enablePaste(const CommandContext& c, QAction* a) { a->setEnabled(c.view != nullptr && CDibView::canPaste()); }
+void enablePaste(const CommandContext&, QAction* a) { a->setEnabled(CDibView::canPaste()); }
 
 using CommandHandler = void (*)(const CommandContext& context);
 using CommandUpdate = void (*)(const CommandContext& context, QAction* action);
@@ -136,6 +164,7 @@ const CommandHandling kHandling[] = {
     {ID_FILE_OPEN, Target::App, fileOpen, nullptr},
     {ID_FILE_CLOSE, Target::Document, fileClose, nullptr},
     {ID_FILE_SAVE_COPY_AS, Target::Document, saveCopyAs, nullptr},
+    {ID_FILE_SAVE_FRAME, Target::Document, saveFrameQuickly, nullptr},
     {ID_PREFERENCES, Target::App, preferences, nullptr},
     {ID_FILE_PRINT, Target::View, print, nullptr},
     {ID_FILE_PRINT_PREVIEW, Target::View, printPreview, nullptr},
@@ -150,9 +179,10 @@ const CommandHandling kHandling[] = {
     {ID_DROP_LEGEND2, Target::Document, legend2, checkLegend2},
     {ID_DROP_LEGEND3, Target::Document, legend3, checkLegend3},
     {ID_ENDPOINT_SNAP, Target::App, endpointSnap, checkEndpointSnap},
-    {ID_EDIT_UNDO, Target::None, nullptr, nullptr},
+    {ID_EDIT_UNDO, Target::Document, editUndo, updateUndo},
+    {ID_EDIT_REDO, Target::Document, editRedo, updateRedo},
     {ID_EDIT_COPY, Target::View, editCopy, enableCopy},
-    {ID_EDIT_PASTE, Target::View, editPaste, enablePaste},
+    {ID_EDIT_PASTE, Target::App, editPaste, enablePaste},
     {ID_VIEW_TOOLBAR, Target::App, toggleToolBar, checkToolBar},
     {ID_VIEW_STATUS_BAR, Target::App, toggleStatusBar, checkStatusBar},
     {ID_BLOCK_GRID, Target::App, blockGrid, checkBlockGrid},
@@ -169,6 +199,9 @@ const CommandHandling kHandling[] = {
     {ID_FLIP_VERTICAL, Target::Document, flipVertical, enableTurn},
     {ID_RESET_ORIENTATION, Target::Document, resetOrientation, enableTurn},
     {ID_TRIM_BORDERS, Target::View, trimBorders, enableTrimBorders},
+    {ID_NEXT_PHOTO, Target::View, nextPhoto, nullptr},
+    {ID_PREVIOUS_PHOTO, Target::View, previousPhoto, nullptr},
+    {ID_KEEP_FRAME, Target::App, keepFrame, checkKeepFrame},
     {ID_SNAP_INWARD, Target::App, snapInward, checkSnapInward},
     {ID_WINDOW_NEW, Target::Document, windowNew, nullptr},
     {ID_WINDOW_CASCADE, Target::App, cascade, nullptr},

@@ -24,6 +24,7 @@
 #include <QStyle>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/command_ids.h"
@@ -46,6 +47,7 @@ constexpr const char* kFramePaneSizer = "WWWWxHHHH+XXXX+YYYY";                  
 constexpr const char* kZoomPaneSizer = "8000%";                                   // sizes the zoom pane
 constexpr const char* kOrientationPaneSizer = "flipped 270°";                     // sizes the orientation pane
 constexpr const char* kFrameRatioMenu = "Frame &Ratio";     // the Image menu's submenu of ratio choices
+constexpr const char* kWidestRatioText = "100000:99999";    // the widest custom ratio the drop-down names
 constexpr const char* kFrameRatioTip = "Frame Ratio";       // the toolbar drop-down's tool tip
 constexpr const char* kNoRecentFiles = "Recent File";       // the empty recent-file list
 constexpr const char* kGeometryKey = "mainWindow/geometry"; // QSettings key: the last geometry
@@ -143,7 +145,7 @@ void CMainFrame::createRatioMenu() {
   auto* group = new QActionGroup(this); // one choice at a time
   for (const gui::RatioChoice& choice : gui::frameRatioChoices()) {
     QAction* a = m_ratioMenu->addAction(QString::fromUtf8(choice.label));
-    a->setCheckable(choice.kind != gui::RatioChoiceKind::Custom);
+    a->setCheckable(true); // a custom ratio kept is marked too
     a->setData(QString::fromUtf8(choice.key));
     group->addAction(a);
     connect(a, &QAction::triggered, this, [this, key = std::string(choice.key), custom = choice.kind] {
@@ -186,19 +188,19 @@ void CMainFrame::createMenus() {
   };
   // Menu shown while a document is active.
   m_documentMenus = {
-      buildMenu("&File", {ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE_COPY_AS, kSeparator, ID_PREFERENCES, kSeparator,
-                          ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP, kSeparator, ID_FILE_MRU_FILE1,
-                          kSeparator, ID_APP_EXIT}),
+      buildMenu("&File", {ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE_COPY_AS, ID_FILE_SAVE_FRAME, kSeparator,
+                          ID_PREFERENCES, kSeparator, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP,
+                          kSeparator, ID_FILE_MRU_FILE1, kSeparator, ID_APP_EXIT}),
       m_projectMenu = buildMenu("&Project", {ID_ADD_FRAME, ID_SHOW_FRAME_LIST, ID_SAVE_PROJECT}),
       buildMenu("&Options", {ID_DROP_LOGO, kSeparator, ID_NO_LEGEND, ID_DROP_LEGEND1, ID_DROP_LEGEND2, ID_DROP_LEGEND3,
-                             kSeparator, ID_ENDPOINT_SNAP, ID_SNAP_INWARD}),
-      buildMenu("&Edit", {ID_EDIT_UNDO}),
+                             kSeparator, ID_ENDPOINT_SNAP, ID_SNAP_INWARD, ID_KEEP_FRAME}),
+      buildMenu("&Edit", {ID_EDIT_UNDO, ID_EDIT_REDO, kSeparator, ID_EDIT_COPY, ID_EDIT_PASTE}),
       buildMenu("&Image",
                 {ID_ROTATE_LEFT, ID_ROTATE_RIGHT, ID_ROTATE_180, kSeparator, ID_FLIP_HORIZONTAL, ID_FLIP_VERTICAL,
-                 kSeparator, ID_RESET_ORIENTATION, kSeparator, ID_FRAME_RATIO, ID_TRIM_BORDERS}),
-      buildMenu("&View",
-                {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, kSeparator, ID_BLOCK_GRID, kSeparator, ID_ZOOM_IN, ID_ZOOM_OUT,
-                 ID_ZOOM_ACTUAL, ID_ZOOM_FIT, kSeparator, ID_FIT_LARGE_IMAGES, ID_APPLY_EXIF_ORIENTATION}),
+                 kSeparator, ID_RESET_ORIENTATION, kSeparator, ID_DEFINE_FRAME, ID_FRAME_RATIO, ID_TRIM_BORDERS}),
+      buildMenu("&View", {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, kSeparator, ID_BLOCK_GRID, kSeparator, ID_ZOOM_IN,
+                          ID_ZOOM_OUT, ID_ZOOM_ACTUAL, ID_ZOOM_FIT, kSeparator, ID_NEXT_PHOTO, ID_PREVIOUS_PHOTO,
+                          kSeparator, ID_FIT_LARGE_IMAGES, ID_APPLY_EXIF_ORIENTATION}),
       m_windowMenu = buildMenu(
           "&Window", {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE, ID_WINDOW_ARRANGE, kSeparator, ID_TABBED_VIEW}),
       buildMenu("&Help", {ID_APP_ABOUT}),
@@ -245,6 +247,15 @@ void CMainFrame::createToolBar() {
       m_ratioButton->setToolTip(kFrameRatioTip);
       m_ratioButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
       m_toolBar->addWidget(m_ratioButton);
+      // As wide as its widest text, so the buttons after it stay where they are.
+      int widest = 0;
+      QStringList texts = {kWidestRatioText};
+      for (const gui::RatioChoice& choice : gui::frameRatioChoices()) texts << QString::fromUtf8(choice.label);
+      for (const QString& text : texts) {
+        m_ratioButton->setText(text);
+        widest = std::max(widest, m_ratioButton->sizeHint().width());
+      }
+      m_ratioButton->setFixedWidth(widest);
       setRatioChoice(m_ratioKey, m_customRatio);
     } else {
       m_toolBar->addAction(action(id));
@@ -340,6 +351,7 @@ QMdiSubWindow* CMainFrame::addView(CDibView* view, bool fitLarge) {
     });
     connect(doc, &CDibDoc::loadFailed, this,
             [this](const platform::Message& message) { platform::showMessage(this, message); });
+    connect(doc, &CDibDoc::historyChanged, this, &CMainFrame::updateCommands); // Undo and Redo name their steps
   }
   connect(view, &CDibView::frameTextChanged, this, &CMainFrame::setFramePaneText);
   connect(view, &CDibView::zoomChanged, this, [this, view](const QString& text) {

@@ -80,7 +80,7 @@ QString proposedProjectPath(const project::FrameList& frames, const project::Joi
 void CQuiltkitApp::OnAddFrame() {
   if (m_frameList.full()) return;
   CDibDoc* doc = m_mainFrame->activeDocument();
-  if (doc == nullptr || doc->isModified()) return; // a pasted image has no file to cut the frame from
+  if (doc == nullptr || doc->isPasted()) return; // a pasted image has no file to cut the frame from
   // Nothing is recorded of another image than the one shown.
   if (!gui::confirmFileStillShown(m_mainFrame.get(), doc)) return;
   const bool acceptDamaged = doc->isDamaged();

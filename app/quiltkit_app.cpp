@@ -2,6 +2,8 @@
 // The application object: start-up, documents, and the application's commands.
 #include "app/quiltkit_app.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -11,6 +13,7 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QSettings>
+#include <QStatusBar>
 
 #include <unistd.h>
 
@@ -25,11 +28,15 @@
 #include "gui/frame_file_name.h"
 #include "gui/frame_ratio.h"
 #include "gui/open_failure.h"
+#include "gui/photo_folder.h"
 #include "gui/widgets/dib_doc.h"
 #include "gui/widgets/dib_view.h"
 #include "gui/widgets/document_prompts.h"
+#include "gui/widgets/qt_clipboard.h"
+#include "pixels/bitmap_encoder.h"
 #include "platform/widgets/qt_file_names.h"
 #include "platform/widgets/qt_message_box.h"
+#include "platform/widgets/qt_wait_cursor.h"
 #include "project/widgets/preferences_dialog.h"
 
 namespace {
@@ -47,6 +54,11 @@ constexpr const char* kNotARatio = "\"%1\" is not a ratio W:H of two whole numbe
 constexpr const char* kAllFilter = "All Files (*)";       // offered after it, as the open dialog does
 constexpr const char* kSaveFrameTitle = "Save Frame As";  // title of the Save Frame As dialog
 constexpr const char* kRecentFilesKey = "recentFileList"; // QSettings key of the recent-file list
+constexpr const char* kFrameSaved = "Frame saved as %1";  // the status bar after Save Frame
+constexpr const char* kNoNextPhoto = "No photo after this one in its folder";
+constexpr const char* kNoPreviousPhoto = "No photo before this one in its folder";
+constexpr const char* kKeepFrameKey = "keepFrame";       // QSettings key: Next Photo carries the frame over
+constexpr const char* kPasteQualityKey = "pasteQuality"; // QSettings key: JPEG quality of pasted images' frames
 
 QString openFileName(QWidget* parent) {
   return QFileDialog::getOpenFileName(parent, "Open", QString(), QString("%1;;%2").arg(kJpegFilter, kAllFilter),
@@ -207,14 +219,83 @@ void CQuiltkitApp::registerDocument(CDibDoc* doc) {
   connect(doc, &QObject::destroyed, this, [this, doc] { std::erase(m_documents, doc); });
 }
 
+void CQuiltkitApp::pasteImage() {
+  platform::GlobalHandle bitmap;
+  std::optional<platform::Message> failure;
+  {
+    platform::WaitCursor wait;
+    bitmap = gui::clipboardBitmap(QApplication::clipboard()->mimeData(), &failure);
+  }
+  if (failure) platform::showMessage(m_mainFrame.get(), *failure);
+  if (bitmap == nullptr) return;
+  const std::shared_ptr<CDibDoc> doc = CDibDoc::create(documentOptions());
+  if (!gui::showResult(m_mainFrame.get(), doc->makePasted(bitmap))) return;
+  registerDocument(doc.get());
+  m_mainFrame->addView(new CDibView(doc), fitLargeImages());
+}
+
+int CQuiltkitApp::pasteQuality() const {
+  const int quality = QSettings().value(kPasteQualityKey, pixels::kDefaultPasteQuality).toInt();
+  return quality >= pixels::kMinQuality && quality <= pixels::kMaxQuality ? quality : pixels::kDefaultPasteQuality;
+}
+
+void CQuiltkitApp::setPasteQuality(int quality) {
+  QSettings().setValue(kPasteQualityKey, quality);
+  applyOptions();
+}
+
 void CQuiltkitApp::newWindow(CDibDoc* doc) { m_mainFrame->addView(new CDibView(doc->shared_from_this())); }
 
+namespace {
+
+// The name a frame of `doc` is proposed to be saved as, in `folder` (beside the photo when empty).
+std::string proposedFrameName(const CDibDoc* doc, const std::string& folder) {
+  const std::string image = doc->path().empty() ? platform::encodeFileName(doc->title()) : doc->path();
+  return gui::proposedFramePath(image, folder, doc->m_frame.width, doc->m_frame.height,
+                                [](const std::string& candidate) { return std::filesystem::exists(candidate); });
+}
+
+} // namespace
+
 void CQuiltkitApp::saveFrameAs(CDibDoc* doc) {
-  const std::string proposed =
-      gui::proposedFramePath(doc->path(), doc->m_frame.width, doc->m_frame.height,
-                             [](const std::string& candidate) { return std::filesystem::exists(candidate); });
+  const std::string proposed = proposedFrameName(doc, m_szFrameFolder);
   const QString path = m_fileDialogs.save(m_mainFrame.get(), kSaveFrameTitle, platform::decodeFileName(proposed));
-  if (!path.isEmpty()) gui::saveFrameTo(m_mainFrame.get(), doc, platform::encodeFileName(path));
+  if (path.isEmpty()) return;
+  const std::string destination = platform::encodeFileName(path);
+  if (gui::saveFrameTo(m_mainFrame.get(), doc, destination)) m_szFrameFolder = gui::folderOf(destination);
+}
+
+void CQuiltkitApp::showNeighbourPhoto(CDibView* view, int step) {
+  CDibDoc* doc = view->document();
+  const std::string shown = doc->path();
+  const std::string next = gui::neighbourPhoto(shown, step);
+  if (next.empty()) {
+    m_mainFrame->statusBar()->showMessage(step > 0 ? kNoNextPhoto : kNoPreviousPhoto);
+    return;
+  }
+  if (!gui::mayLeaveFrame(m_mainFrame.get(), doc)) return;
+  std::optional<transform::FrameRect> kept;
+  if (keepFrame()) kept = view->editor().frame();
+  const QSize room = fitLargeImages() ? m_mainFrame->fitRoom() : QSize();
+  if (!gui::openWithProgress(m_mainFrame.get(), doc, next, room) &&
+      !gui::openWithProgress(m_mainFrame.get(), doc, shown, room))
+    return;
+  for (CDibView* v : m_mainFrame->viewsOf(doc)) v->showNewPhoto(v == view ? kept : std::nullopt);
+}
+
+bool CQuiltkitApp::keepFrame() const { return QSettings().value(kKeepFrameKey, false).toBool(); }
+
+void CQuiltkitApp::setKeepFrame(bool keep) { QSettings().setValue(kKeepFrameKey, keep); }
+
+void CQuiltkitApp::saveFrameQuickly(CDibDoc* doc) {
+  if (m_szFrameFolder.empty()) {
+    saveFrameAs(doc);
+    return;
+  }
+  const std::string destination = proposedFrameName(doc, m_szFrameFolder);
+  if (destination.empty() || !gui::saveFrameTo(m_mainFrame.get(), doc, destination)) return;
+  m_mainFrame->statusBar()->showMessage(
+      QString(kFrameSaved).arg(platform::decodeFileName(std::filesystem::path(destination).filename().string())));
 }
 
 gui::DocumentOptions CQuiltkitApp::documentOptions() const {
@@ -231,6 +312,7 @@ gui::DocumentOptions CQuiltkitApp::documentOptions() const {
   options.frameRatio = frameRatio();
   options.customRatio = customFrameRatio();
   options.snapInward = snapFrameInward();
+  options.pasteQuality = pasteQuality();
   return options;
 }
 
@@ -256,7 +338,10 @@ void CQuiltkitApp::setFrameRatio(const std::string& key) {
   QSettings().setValue(kFrameRatioKey, QString::fromStdString(gui::ratioChoiceByKey(key).key));
   applyOptions();
   m_mainFrame->setRatioChoice(frameRatio(), customFrameRatio());
-  if (CDibView* view = m_mainFrame->activeView()) view->activate(); // the frame text names the ratio kept
+  if (CDibView* view = m_mainFrame->activeView()) {
+    view->applyRatio(); // the frame takes the ratio chosen
+    view->activate();   // the frame text names the ratio kept
+  }
 }
 
 gui::FrameRatio CQuiltkitApp::customFrameRatio() const {
@@ -321,9 +406,11 @@ void CQuiltkitApp::about() {
 
 void CQuiltkitApp::OnPreferences() {
   CPreferencesDlg dialog(*this, m_szSettingsPath, m_mainFrame.get());
+  dialog.setPasteQuality(pasteQuality());
   if (dialog.exec() == QDialog::Accepted) {
     DropLogo = dialog.m_bDropLogo;
     DefineFrame = dialog.m_bDefineFrame;
+    QSettings().setValue(kPasteQualityKey, dialog.pasteQuality());
   }
   m_szDropPath = project::makeDropPaths(project::folderOf(m_szSettingsPath), *this); // Load may name other files
   applyOptions(); // the dialog's Load and Save may have changed the preferences either way

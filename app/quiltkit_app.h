@@ -27,6 +27,7 @@ class QPrinter;
 class QWidget;
 class CMainFrame;
 class CDibDoc;
+class CDibView;
 class InstanceServer;
 
 // File dialogs the program shows; tests replace them through seams.
@@ -62,8 +63,29 @@ class CQuiltkitApp : public QObject, public project::Preferences {
   const std::vector<CDibDoc*>& documents() const { return m_documents; }
   // Shows another window of a document.
   void newWindow(CDibDoc* doc);
-  // Asks for a destination and saves the document's frame there.
+  // "Paste": the clipboard's image in a new window, "Pasted 1" and on,
+  // never in place of a document; its frames are saved through the pixel
+  // encoder at the paste quality.
+  void pasteImage();
+  // The preference "Paste quality" (kept with the program's own settings):
+  // the JPEG quality frames of pasted images are encoded at.
+  int pasteQuality() const;
+  void setPasteQuality(int quality);
+  // Asks for a destination and saves the document's frame there, proposing
+  // the next free name in the folder frames were last saved in.
   void saveFrameAs(CDibDoc* doc);
+  // "Save Frame": the proposed name without a dialog, in the folder frames
+  // were last saved in; the status bar names it. The dialog when no frame
+  // was saved yet.
+  void saveFrameQuickly(CDibDoc* doc);
+  // "Next Photo" (step 1) and "Previous Photo" (-1): the view's document
+  // shows the JPEG after or before its own in its folder (natural name
+  // order), asking first about an unsaved frame; with Keep Frame the frame
+  // goes along.
+  void showNeighbourPhoto(CDibView* view, int step);
+  // The option "Keep Frame": Next Photo carries the frame (and its ratio) over.
+  bool keepFrame() const;
+  void setKeepFrame(bool keep);
 
   // What documents take from the settings, as they stand.
   gui::DocumentOptions documentOptions() const;
@@ -120,6 +142,7 @@ class CQuiltkitApp : public QObject, public project::Preferences {
   project::JoinLayout m_layout;                  // Save Project dialog values
   project::FrameList m_frameList;                // the project's frames
   FileDialogs m_fileDialogs;                     // the file dialogs (seams for tests)
+  std::string m_szFrameFolder;                   // the folder frames were last saved in this run; empty before
 
  private:
   void openRequestedFiles(const QStringList& files);

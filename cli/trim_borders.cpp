@@ -15,7 +15,9 @@ bool findBorderFrame(const char* command, const char* in, const char* out, int t
   Image image;
   bool damaged = false;
   if (!decodeImage(command, in, out, 0, 0, acceptDamaged, &image, &damaged)) return false;
-  const transform::BorderResult found = pixels::detectBitmapBorders(image.base, tolerance);
+  // Colour bleeds as far as the file's largest chroma block: its MCU.
+  const transform::BorderReach reach{int(header.iMCUWidth), int(header.iMCUHeight)};
+  const transform::BorderResult found = pixels::detectBitmapBorders(image.base, tolerance, reach);
   *frame = transform::borderFrame(found, int(header.iMCUWidth), int(header.iMCUHeight), transform::GridSnap::Outward);
   *outcome = found.outcome;
   return true;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "gui/frame_grid.h"
 #include "gui/frame_ratio.h"
@@ -32,7 +33,7 @@ struct EdgeState {
   FrameCursor cursor; // cursor shown while on or dragging it
 };
 
-// In hover order: corners before edges, the first match wins.
+// The corners, then the edges.
 constexpr EdgeState kEdgeStates[] = {
     {DragTopLeft, true, true, false, false, FrameCursor::SizeFallingDiagonal},
     {DragTopRight, false, true, true, false, FrameCursor::SizeRisingDiagonal},
@@ -56,6 +57,24 @@ int snapOffsetDown(Wide v, Wide size, int block) {
 }
 
 } // namespace
+
+const char* editName(EditKind kind) {
+  switch (kind) {
+    case EditKind::NewFrame: return "New Frame";
+    case EditKind::MoveFrame: return "Move Frame";
+    case EditKind::ResizeFrame: return "Resize Frame";
+    case EditKind::DefineFrame: return "Define Frame";
+    case EditKind::FrameRatio: return "Frame Ratio";
+    case EditKind::TrimBorders: return "Trim Borders";
+    case EditKind::RotateLeft: return "Rotate Left";
+    case EditKind::RotateRight: return "Rotate Right";
+    case EditKind::Rotate180: return "Rotate 180";
+    case EditKind::FlipHorizontal: return "Flip Horizontal";
+    case EditKind::FlipVertical: return "Flip Vertical";
+    case EditKind::ResetOrientation: return "Reset Orientation";
+  }
+  return "";
+}
 
 void FrameEditor::setImage(int width, int height, int blockWidth, int blockHeight) {
   setImage(width, height, GridAxis{blockWidth, 0, false}, GridAxis{blockHeight, 0, false});
@@ -136,11 +155,19 @@ bool FrameEditor::wholeImage() const {
   return m_nMarginLeft == 0 && m_nMarginTop == 0 && m_nMarginRight == 0 && m_nMarginBottom == 0;
 }
 
-EditOutcome FrameEditor::leftButtonDown(ImagePoint p) {
+EditOutcome FrameEditor::leftButtonDown(ImagePoint p, int reach) {
   m_buttonDown = true;
-  if (m_hasImage && m_nDragState == DragIdle) {
-    m_ptDown = framable(p);
-    m_nDragState = DragPressed;
+  if (!m_hasImage) return {};
+  if (m_nDragState == DragIdle || edgesOf(m_nDragState) != nullptr) {
+    // What the press takes is found here, where it is: the hover before it may be stale.
+    m_frameAtPress = frame();
+    m_nDragState = grabAt(p, reach);
+    if (m_nDragState == DragIdle) {
+      m_ptDown = framable(p);
+      m_nDragState = DragPressed;
+    }
+  } else if (m_nDragState == DragMovePending) {
+    m_frameAtPress = frame();
   }
   return {};
 }
@@ -151,20 +178,31 @@ EditOutcome FrameEditor::leftButtonUp() {
     out.dragRectangle = DragRectangle::Hide;
     out.repaint = true;
   }
+  if (m_nDragState == DragNewFrame) out.edit = finishedEdit(EditKind::NewFrame, m_frameAtPress);
+  if (m_nDragState == DragMoving) out.edit = finishedEdit(EditKind::MoveFrame, m_frameAtPress);
+  if (m_buttonDown && edgesOf(m_nDragState) != nullptr) out.edit = finishedEdit(EditKind::ResizeFrame, m_frameAtPress);
   m_nDragState = DragIdle;
   m_buttonDown = false;
   return out;
 }
 
-void FrameEditor::moveFrame() {
-  if (m_hasImage) m_nDragState = DragMovePending;
+std::optional<FrameEdit> FrameEditor::finishedEdit(EditKind kind, const FrameRect& before, bool merges) const {
+  const FrameRect after = frame();
+  if (!m_hasImage || after == before) return std::nullopt;
+  return FrameEdit{kind, before, after, merges};
 }
 
-EditOutcome FrameEditor::mouseMove(ImagePoint p, bool leftButton, bool endpointSnap, int tolerance) {
+void FrameEditor::moveFrame() {
+  if (!m_hasImage) return;
+  m_nDragState = DragMovePending;
+  m_frameAtPress = frame(); // the move may end without a press: the next click ends it
+}
+
+EditOutcome FrameEditor::mouseMove(ImagePoint p, bool leftButton, bool endpointSnap, int reach) {
   if (!m_hasImage) return {};
+  if (m_nDragState == DragMovePending || m_nDragState == DragMoving) return moveTo(framable(p));
+  if (!leftButton) return hover(p, reach);
   p = framable(p);
-  if (m_nDragState == DragMovePending || m_nDragState == DragMoving) return moveTo(p);
-  if (!leftButton) return hover(p, tolerance);
   if (m_nDragState == DragPressed) return startNewFrame(p, snapFor(endpointSnap));
   if (m_nDragState == DragNewFrame) return followNewFrame(p, snapFor(endpointSnap));
   if (edgesOf(m_nDragState) != nullptr) return dragEdges(p, snapFor(endpointSnap));
@@ -189,11 +227,9 @@ EditOutcome FrameEditor::moveTo(ImagePoint p) {
   return out;
 }
 
-// The first movement after a press: the frame starts at the block under the press.
+// The first movement after a press: the frame spans the press and the pointer.
 EditOutcome FrameEditor::startNewFrame(ImagePoint p, AxisSnap snap) {
   if (p == m_ptDown) return {};
-  m_nMarginLeft = snapStart(m_ptDown.x, m_nImageWidth - 1, m_nImageWidth, m_nBlockWidth);
-  m_nMarginTop = snapStart(m_ptDown.y, m_nImageHeight - 1, m_nImageHeight, m_nBlockHeight);
   setFarCorner(p, snap);
   m_nDragState = DragNewFrame;
   EditOutcome out;
@@ -211,15 +247,23 @@ EditOutcome FrameEditor::followNewFrame(ImagePoint p, AxisSnap snap) {
   return out;
 }
 
-// The right and bottom edges of a new frame follow p, never left of or above its start.
+// The frame between the press and p, whichever way p lies from it: its left
+// and top edges go to the grid (the first pixel's block), its right and
+// bottom edges are the last pixel's (with snap, that block's end). With a
+// ratio the edges on the pointer's side follow it.
 void FrameEditor::setFarCorner(ImagePoint p, AxisSnap snap) {
-  Wide x = std::max<Wide>(p.x, m_nMarginLeft);
-  Wide y = std::max<Wide>(p.y, m_nMarginTop);
-  if (snap.across) x = snapToBlockEnd(x, m_nBlockWidth);
-  if (snap.down) y = snapToBlockEnd(y, m_nBlockHeight);
-  m_nMarginRight = static_cast<int>(m_nImageWidth - std::min<Wide>(x, m_nImageWidth - 1) - 1);
-  m_nMarginBottom = static_cast<int>(m_nImageHeight - std::min<Wide>(y, m_nImageHeight - 1) - 1);
-  keepRatio(false, false, true, true, snap);
+  const Wide pressX = std::clamp<Wide>(m_ptDown.x, 0, m_nImageWidth - 1);
+  const Wide pressY = std::clamp<Wide>(m_ptDown.y, 0, m_nImageHeight - 1);
+  const Wide x = std::clamp<Wide>(p.x, 0, m_nImageWidth - 1), y = std::clamp<Wide>(p.y, 0, m_nImageHeight - 1);
+  Wide right = std::max(x, pressX), bottom = std::max(y, pressY);
+  if (snap.across) right = std::min<Wide>(snapToBlockEnd(right, m_nBlockWidth), m_nImageWidth - 1);
+  if (snap.down) bottom = std::min<Wide>(snapToBlockEnd(bottom, m_nBlockHeight), m_nImageHeight - 1);
+  m_nMarginLeft = snapStart(std::min(x, pressX), right, m_nImageWidth, m_nBlockWidth);
+  m_nMarginTop = snapStart(std::min(y, pressY), bottom, m_nImageHeight, m_nBlockHeight);
+  m_nMarginRight = static_cast<int>(m_nImageWidth - 1 - right);
+  m_nMarginBottom = static_cast<int>(m_nImageHeight - 1 - bottom);
+  const bool leftward = x < pressX, upward = y < pressY;
+  keepRatio(leftward, upward, !leftward, !upward, snap);
 }
 
 // Drags the edges of the current state; the frame keeps at least one pixel.
@@ -255,19 +299,35 @@ EditOutcome FrameEditor::dragEdges(ImagePoint p, AxisSnap snap) {
   return out;
 }
 
-// Finds the edge or corner under p; an edge counts along its whole line.
-EditOutcome FrameEditor::hover(ImagePoint p, int tolerance) {
-  Wide reach = std::max(tolerance, 0);
-  auto near = [reach](Wide d) { return d >= -reach && d <= reach; };
-  bool nearLeft = near(Wide{p.x} - m_nMarginLeft);
-  bool nearTop = near(Wide{p.y} - m_nMarginTop);
-  bool nearRight = near(Wide{p.x} - (Wide{m_nImageWidth} - m_nMarginRight - 1));
-  bool nearBottom = near(Wide{p.y} - (Wide{m_nImageHeight} - m_nMarginBottom - 1));
+DragState FrameEditor::grabAt(ImagePoint p, int reach) const {
+  if (!m_hasImage || wholeImage()) return DragIdle;
+  const Wide r = std::max(reach, 0);
+  const FrameRect f = framableFrame();
+  const Wide x = Wide{p.x} - m_phaseX, y = Wide{p.y} - m_phaseY;
+  const Wide left = f.x, top = f.y, right = Wide{f.x} + f.width - 1, bottom = Wide{f.y} + f.height - 1;
+  // How far p is from each edge's line; an edge counts only along its own
+  // length (and the reach beyond its ends), so a press level with an edge
+  // but away from the frame draws a new frame.
+  const bool alongX = x >= left - r && x <= right + r, alongY = y >= top - r && y <= bottom + r;
+  const Wide far = r + 1; // a distance out of reach
+  const Wide dLeft = alongY ? std::abs(x - left) : far, dRight = alongY ? std::abs(x - right) : far;
+  const Wide dTop = alongX ? std::abs(y - top) : far, dBottom = alongX ? std::abs(y - bottom) : far;
+  // Where opposite edges both lie in reach (a narrow frame), the nearer one takes the press.
+  const bool nearLeft = dLeft <= r && dLeft <= dRight, nearRight = dRight <= r && dRight < dLeft;
+  const bool nearTop = dTop <= r && dTop <= dBottom, nearBottom = dBottom <= r && dBottom < dTop;
+  // Two edges in reach make their corner, one makes itself.
+  for (const EdgeState& e : kEdgeStates)
+    if (e.left == nearLeft && e.top == nearTop && e.right == nearRight && e.bottom == nearBottom) return e.state;
+  return DragIdle;
+}
+
+// Shows what a press at p would take.
+EditOutcome FrameEditor::hover(ImagePoint p, int reach) {
   EditOutcome out;
-  for (const EdgeState& e : kEdgeStates) {
-    if ((e.left && !nearLeft) || (e.top && !nearTop) || (e.right && !nearRight) || (e.bottom && !nearBottom)) continue;
-    m_nDragState = e.state;
-    out.cursor = e.cursor;
+  const DragState state = grabAt(p, reach);
+  if (const EdgeState* e = edgesOf(state)) {
+    out.cursor = e->cursor;
+    m_nDragState = state;
     return out;
   }
   if (m_nDragState != DragIdle) {

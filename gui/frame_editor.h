@@ -4,6 +4,7 @@
 // coordinates and draws what the returned outcome asks for.
 #pragma once
 
+#include <climits>
 #include <optional>
 #include <string>
 
@@ -58,6 +59,35 @@ enum class DragRectangle {
   Hide, // erase it
 };
 
+// What a finished change of the frame (or of the picture's orientation)
+// was, as the Edit menu names it: "Undo Move Frame".
+enum class EditKind {
+  NewFrame,         // a frame drawn with the mouse
+  MoveFrame,        // moved with the mouse (Move Frame) or the arrow keys
+  ResizeFrame,      // an edge or corner dragged, or the edges grown with Shift+arrows
+  DefineFrame,      // typed into Define Frame
+  FrameRatio,       // fitted to a newly chosen ratio
+  TrimBorders,      // set to the picture inside its borders
+  RotateLeft,       // the picture turned or mirrored (the frame carried along)
+  RotateRight,      //
+  Rotate180,        //
+  FlipHorizontal,   //
+  FlipVertical,     //
+  ResetOrientation, //
+};
+
+// The name of a kind of change ("Move Frame").
+const char* editName(EditKind kind);
+
+// A change of the frame the editor finished: what it did, the frame before
+// and after (image pixels).
+struct FrameEdit {
+  EditKind kind = EditKind::MoveFrame; // what was done
+  FrameRect before{};                  // the frame before it
+  FrameRect after{};                   // the frame it left
+  bool merges = false;                 // a key step: joins the step before it of the same kind
+};
+
 // What an event asks the view to do.
 struct EditOutcome {
   FrameCursor cursor = FrameCursor::Unchanged;       // cursor to set
@@ -65,6 +95,7 @@ struct EditOutcome {
   FrameRect dragRect{};                              // where to show it (image pixels)
   bool frameTextChanged = false;                     // show frameText() in the frame pane
   bool repaint = false;                              // repaint the views (the frame moved)
+  std::optional<FrameEdit> edit;                     // a change finished with this event: one step to undo
 };
 
 // A width-to-height ratio W:H, both terms positive.
@@ -101,21 +132,41 @@ class FrameEditor {
   std::string frameText() const; // " WxH+X+Y" with a leading blank, and " 4:3" after it while a ratio is kept
   bool wholeImage() const;       // the frame is the whole image (no outline is drawn)
 
-  EditOutcome leftButtonDown(ImagePoint p);
+  // reach: how far from an edge or corner, in image pixels, the mouse still
+  // takes it (the view's grab zone); a press on none starts a new frame.
+  EditOutcome leftButtonDown(ImagePoint p, int reach = 1);
   EditOutcome leftButtonUp();
-  // tolerance: how far from an edge, in image pixels, hovering still finds it.
-  EditOutcome mouseMove(ImagePoint p, bool leftButton, bool endpointSnap, int tolerance = 1);
+  EditOutcome mouseMove(ImagePoint p, bool leftButton, bool endpointSnap, int reach = 1);
+  // The edge or corner a press at p would take (DragIdle for none): one
+  // within `reach` of p along the frame's own edges, the corners first; none
+  // while the frame is the whole image, where every press draws a new frame.
+  DragState grabAt(ImagePoint p, int reach) const;
   // "&Move Frame": the next movement centres the frame on the mouse.
   void moveFrame();
   // The Define Frame dialog ended with OK: places the frame and stores the
   // snapped offsets and the limited size back into the values.
   EditOutcome defineFrame(DefineFrameValues& values);
+  // The values Define Frame opens with: the frame shown, or `last` (the
+  // values last entered) when there is none and the whole image is framed.
+  DefineFrameValues defineStart(const DefineFrameValues& last) const;
   // Places the frame over `r` (image pixels) as closely as the grid allows:
   // the left and top edges go to the grid the `snap` way (Outward cuts none
   // of r), far edges bound to the grid move outward, the whole stays inside
   // the image. For a frame carried over from another orientation, or the
   // content inside an image's borders.
-  EditOutcome placeFrame(const FrameRect& r, transform::GridSnap snap = transform::GridSnap::Outward);
+  // The outcome's edit names the change `kind`.
+  EditOutcome placeFrame(const FrameRect& r, transform::GridSnap snap = transform::GridSnap::Outward,
+                         EditKind kind = EditKind::MoveFrame);
+  // Puts back a frame this editor had (undo and redo): placed as placeFrame
+  // places it, which leaves a frame of this image and grid as it was.
+  EditOutcome restoreFrame(const FrameRect& r);
+  // A frame carried over from another photo (Keep Frame): clipped to this
+  // image and placed on its grid; the whole image when nothing of it is
+  // left. A kept ratio the clipped frame lost is fitted again.
+  EditOutcome carryFrame(const FrameRect& r, bool endpointSnap);
+  // A ratio was chosen: the frame is fitted to it, about its centre (see
+  // fitFrameToRatio); nothing without a ratio.
+  EditOutcome applyRatio(bool endpointSnap);
 
   // Keyboard: moves the frame by whole blocks (its size kept), inside the
   // image and on the grid; nothing while a mouse button is down or Move
@@ -123,8 +174,10 @@ class FrameEditor {
   EditOutcome nudge(int blocksAcross, int blocksDown);
   // Keyboard: moves the right and bottom edges to the end of the next block
   // (positive counts) or of the previous one (negative), inside the image;
-  // the frame keeps at least its first block.
-  EditOutcome growEdges(int blocksRight, int blocksDown);
+  // the frame keeps at least its first block. With a ratio kept the frame
+  // follows it (block ends kept with Endpoint Snap), growing or shrinking
+  // as the key says.
+  EditOutcome growEdges(int blocksRight, int blocksDown, bool endpointSnap = false);
 
   // Margins from the framable part of the image (the image less the
   // partial blocks before the first grid lines) to the frame's edges.
@@ -151,7 +204,9 @@ class FrameEditor {
   EditOutcome startNewFrame(ImagePoint p, AxisSnap snap);
   EditOutcome followNewFrame(ImagePoint p, AxisSnap snap);
   EditOutcome dragEdges(ImagePoint p, AxisSnap snap);
-  EditOutcome hover(ImagePoint p, int tolerance);
+  EditOutcome hover(ImagePoint p, int reach);
+  // The edit a finished gesture made, when it changed the frame.
+  std::optional<FrameEdit> finishedEdit(EditKind kind, const FrameRect& before, bool merges = false) const;
   void setFarCorner(ImagePoint p, AxisSnap snap);
   // Whether the keys may move the frame now: no button down and no Move
   // Frame waiting (merely hovering over an edge does not count).
@@ -161,7 +216,8 @@ class FrameEditor {
   // A left or top edge wanted at v (framable coordinates), the frame's last pixel at `last`.
   int snapStart(int64_t v, int64_t last, int size, int block) const;
   // Fits the framable frame to the kept ratio, moving the edges given (no-op without a ratio).
-  void keepRatio(bool left, bool top, bool right, bool bottom, AxisSnap snap);
+  void keepRatio(bool left, bool top, bool right, bool bottom, AxisSnap snap, int lengthAtLeast = 1,
+                 int lengthAtMost = INT_MAX);
 
   int m_nMarginLeft = 0;             // first grid line to frame left edge = frame x - phase
   int m_nMarginTop = 0;              // first grid line to frame top edge = frame y - phase
@@ -178,6 +234,7 @@ class FrameEditor {
   bool m_hasImage = false;           // the document has a bitmap
   DragState m_nDragState = DragIdle; // mouse state
   ImagePoint m_ptDown{};             // where the press that started a new frame was (framable coordinates)
+  FrameRect m_frameAtPress{};        // the frame when the press came (image pixels): the edit's "before"
   bool m_buttonDown = false;         // the left button is down: a press or a drag is going on
   std::optional<FrameRatio> m_ratio; // the width-to-height ratio frames keep; none: free
   transform::GridSnap m_snap = transform::GridSnap::Outward; // which way left and top edges go to the grid

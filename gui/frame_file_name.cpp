@@ -45,4 +45,18 @@ std::string jpegFileName(const std::string& typed) {
   return typed + kExtension;
 }
 
+std::string proposedFramePath(const std::string& imagePath, const std::string& folder, int frameWidth, int frameHeight,
+                              const std::function<bool(const std::string&)>& exists) {
+  if (imagePath.empty() || folder.empty()) return proposedFramePath(imagePath, frameWidth, frameHeight, exists);
+  const size_t slash = imagePath.rfind('/');
+  const std::string name = slash == std::string::npos ? imagePath : imagePath.substr(slash + 1);
+  return proposedFramePath(folder.back() == '/' ? folder + name : folder + "/" + name, frameWidth, frameHeight, exists);
+}
+
+std::string folderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
 } // namespace gui

@@ -21,4 +21,14 @@ std::string proposedFramePath(const std::string& imagePath, int frameWidth, int 
 // that no JPEG data goes out under another format's name. Empty stays empty.
 std::string jpegFileName(const std::string& typed);
 
+// The same name in `folder` (beside the image when empty): the folder Save
+// Frame As last saved in, or the start folder for a pasted image, whose
+// path is its title alone.
+std::string proposedFramePath(const std::string& imagePath, const std::string& folder, int frameWidth, int frameHeight,
+                              const std::function<bool(const std::string&)>& exists);
+
+// The folder part of a path, without its last slash ("/" for the root, ""
+// for a bare name).
+std::string folderOf(const std::string& path);
+
 } // namespace gui

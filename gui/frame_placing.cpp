@@ -4,6 +4,7 @@
 // borders, and the kept width-to-height ratio. Framable coordinates, as in
 // frame_editor.cpp.
 #include <algorithm>
+#include <climits>
 
 #include "gui/frame_editor.h"
 #include "gui/frame_grid.h"
@@ -17,9 +18,12 @@ int FrameEditor::snapStart(int64_t v, int64_t last, int size, int block) const {
   return static_cast<int>(transform::snapFrameStart(std::clamp<Wide>(v, 0, size - 1), last, size, block, m_snap));
 }
 
-void FrameEditor::keepRatio(bool left, bool top, bool right, bool bottom, AxisSnap snap) {
+void FrameEditor::keepRatio(bool left, bool top, bool right, bool bottom, AxisSnap snap, int lengthAtLeast,
+                            int lengthAtMost) {
   if (!m_ratio) return;
   RatioFit fit;
+  fit.lengthAtLeast = lengthAtLeast;
+  fit.lengthAtMost = lengthAtMost;
   fit.imageWidth = m_nImageWidth;
   fit.imageHeight = m_nImageHeight;
   fit.blockWidth = m_nBlockWidth;
@@ -34,8 +38,15 @@ void FrameEditor::keepRatio(bool left, bool top, bool right, bool bottom, AxisSn
   m_nMarginBottom = m_nImageHeight - f.y - f.height;
 }
 
+DefineFrameValues FrameEditor::defineStart(const DefineFrameValues& last) const {
+  if (!m_hasImage || wholeImage()) return last;
+  const FrameRect f = frame();
+  return {f.width, f.height, f.x, f.y};
+}
+
 EditOutcome FrameEditor::defineFrame(DefineFrameValues& values) {
   if (!m_hasImage) return {};
+  const FrameRect before = frame();
   // Offsets inside the image move to the grid; those in the partial block
   // before the first grid line go to that line.
   if (values.m_nDefineX >= 0 && values.m_nDefineX < imageWidth()) {
@@ -63,6 +74,7 @@ EditOutcome FrameEditor::defineFrame(DefineFrameValues& values) {
   EditOutcome out;
   out.frameTextChanged = true;
   out.repaint = true;
+  out.edit = finishedEdit(EditKind::DefineFrame, before);
   return out;
 }
 
@@ -87,25 +99,39 @@ int grownEdge(int edge, int blocks, int start, int size, int block) {
 
 EditOutcome FrameEditor::nudge(int blocksAcross, int blocksDown) {
   if (!keysAct()) return {};
+  const FrameRect before = frame();
   const FrameRect f = framableFrame();
   const int left = nudgedStart(f.x, blocksAcross, f.width, m_nImageWidth, m_nBlockWidth);
   const int top = nudgedStart(f.y, blocksDown, f.height, m_nImageHeight, m_nBlockHeight);
-  return placeKeyed(left, top, left + f.width - 1, top + f.height - 1);
-}
-
-EditOutcome FrameEditor::growEdges(int blocksRight, int blocksDown) {
-  if (!keysAct()) return {};
-  const FrameRect f = framableFrame();
-  EditOutcome out = placeKeyed(f.x, f.y, grownEdge(f.x + f.width - 1, blocksRight, f.x, m_nImageWidth, m_nBlockWidth),
-                               grownEdge(f.y + f.height - 1, blocksDown, f.y, m_nImageHeight, m_nBlockHeight));
-  if (m_ratio) { // the edge the keys moved leads
-    keepRatio(false, false, blocksRight != 0, blocksDown != 0, snapFor(false));
-    out.frameTextChanged = out.repaint = !(framableFrame() == f);
-  }
+  EditOutcome out = placeKeyed(left, top, left + f.width - 1, top + f.height - 1);
+  out.edit = finishedEdit(EditKind::MoveFrame, before, true);
   return out;
 }
 
-EditOutcome FrameEditor::placeFrame(const FrameRect& r, transform::GridSnap snap) {
+EditOutcome FrameEditor::growEdges(int blocksRight, int blocksDown, bool endpointSnap) {
+  if (!keysAct()) return {};
+  const FrameRect before = frame();
+  const FrameRect f = framableFrame();
+  EditOutcome out = placeKeyed(f.x, f.y, grownEdge(f.x + f.width - 1, blocksRight, f.x, m_nImageWidth, m_nBlockWidth),
+                               grownEdge(f.y + f.height - 1, blocksDown, f.y, m_nImageHeight, m_nBlockHeight));
+  if (m_ratio && !(framableFrame() == f)) {
+    // The side the key moved leads, and it does go the key's way: longer for
+    // a positive count, shorter for a negative one, whatever length the ratio
+    // then needs (the nearest exact one may be some blocks further).
+    const int count = blocksRight != 0 ? blocksRight : blocksDown;
+    const int length = blocksRight != 0 ? f.width : f.height;
+    keepRatio(false, false, blocksRight != 0, blocksRight == 0 && blocksDown != 0, snapFor(endpointSnap),
+              count > 0 ? length + 1 : 1, count > 0 ? INT_MAX : length - 1);
+    const FrameRect g = framableFrame();
+    const int reached = blocksRight != 0 ? g.width : g.height;
+    if (count > 0 ? reached <= length : reached >= length) placeKeyed(f.x, f.y, f.x + f.width - 1, f.y + f.height - 1);
+    out.frameTextChanged = out.repaint = !(framableFrame() == f);
+  }
+  out.edit = finishedEdit(EditKind::ResizeFrame, before, true);
+  return out;
+}
+
+EditOutcome FrameEditor::placeFrame(const FrameRect& r, transform::GridSnap snap, EditKind kind) {
   if (!m_hasImage || r.width < 1 || r.height < 1) return {};
   const FrameRect before = frame();
   // Edges in framable coordinates, inside the framable image.
@@ -121,6 +147,57 @@ EditOutcome FrameEditor::placeFrame(const FrameRect& r, transform::GridSnap snap
   m_nMarginBottom = static_cast<int>(m_nImageHeight - 1 - bottom);
   EditOutcome out;
   out.frameTextChanged = out.repaint = !(frame() == before);
+  out.edit = finishedEdit(kind, before);
+  return out;
+}
+
+EditOutcome FrameEditor::restoreFrame(const FrameRect& r) {
+  EditOutcome out = placeFrame(r);
+  out.edit.reset(); // putting a step back is no step of its own
+  return out;
+}
+
+EditOutcome FrameEditor::carryFrame(const FrameRect& r, bool endpointSnap) {
+  if (!m_hasImage) return {};
+  // The part of r on this image; nothing of it: the whole image.
+  const Wide left = std::max<Wide>(r.x, 0), top = std::max<Wide>(r.y, 0);
+  const Wide right = std::min<Wide>(Wide{r.x} + r.width, imageWidth());
+  const Wide bottom = std::min<Wide>(Wide{r.y} + r.height, imageHeight());
+  const bool empty = r.width < 1 || r.height < 1 || right <= left || bottom <= top;
+  const FrameRect clipped = empty ? FrameRect{0, 0, imageWidth(), imageHeight()}
+                                  : FrameRect{static_cast<int>(left), static_cast<int>(top),
+                                              static_cast<int>(right - left), static_cast<int>(bottom - top)};
+  EditOutcome out = placeFrame(clipped, m_snap);
+  // A frame that had the kept ratio exactly and lost it here (clipped, or on another grid) is fitted again.
+  auto exact = [this](const FrameRect& g) {
+    return Wide{g.width} * m_ratio->height == Wide{g.height} * m_ratio->width;
+  };
+  if (m_ratio && !empty && exact(r) && !exact(frame())) applyRatio(endpointSnap);
+  out.edit.reset(); // a new photo starts its own history
+  out.frameTextChanged = out.repaint = true;
+  return out;
+}
+
+EditOutcome FrameEditor::applyRatio(bool endpointSnap) {
+  if (!m_hasImage || !m_ratio) return {};
+  const FrameRect before = frame();
+  const AxisSnap snap = snapFor(endpointSnap);
+  RatioFit fit;
+  fit.imageWidth = m_nImageWidth;
+  fit.imageHeight = m_nImageHeight;
+  fit.blockWidth = m_nBlockWidth;
+  fit.blockHeight = m_nBlockHeight;
+  fit.endpointSnap = snap.across || snap.down;
+  fit.ratio = *m_ratio;
+  const FrameRect f = fitFrameToRatio(fit, framableFrame());
+  m_nMarginLeft = f.x;
+  m_nMarginTop = f.y;
+  m_nMarginRight = m_nImageWidth - f.x - f.width;
+  m_nMarginBottom = m_nImageHeight - f.y - f.height;
+  EditOutcome out;
+  out.frameTextChanged = true; // the text names the ratio even where the frame stayed
+  out.repaint = !(frame() == before);
+  out.edit = finishedEdit(EditKind::FrameRatio, before);
   return out;
 }
 

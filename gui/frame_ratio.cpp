@@ -105,15 +105,26 @@ Wide closestFollower(const AxisLengths& axis, Wide driven, Wide num, Wide den) {
   return best != 0 ? best : axis.smallest();
 }
 
-// The driven length nearest `d` (within one ratio period) whose exact follower is allowed; 0 when none is.
-Wide exactDriven(const AxisLengths& driven, const AxisLengths& follower, Wide d, Wide limit, Wide num, Wide den) {
-  const Wide period = num / std::gcd(num, den);
-  for (Wide offset = 0; offset < period; offset += driven.step)
-    for (Wide candidate : {d - offset, d + offset}) {
-      if (candidate < 1 || candidate > limit || !driven.contains(candidate)) continue;
-      if ((candidate * den) % num == 0 && follower.contains(candidate * den / num)) return candidate;
-    }
-  return 0;
+// How far from the pointer's length an exact one is looked for: one ratio
+// period, or kRatioSearchBlocks steps of a side that steps by blocks.
+Wide searchReach(const AxisLengths& driven, Wide num) { return std::max(num - 1, kRatioSearchBlocks * driven.step); }
+
+// The driven length nearest `d`, within lo..hi and the search reach, whose exact follower is allowed; 0 when none is.
+Wide exactDriven(const AxisLengths& driven, const AxisLengths& follower, Wide d, Wide lo, Wide hi, Wide num, Wide den) {
+  auto exact = [&](Wide candidate) {
+    return candidate >= lo && candidate <= hi && driven.contains(candidate) && (candidate * den) % num == 0 &&
+           follower.contains(candidate * den / num);
+  };
+  const Wide reach = searchReach(driven, num);
+  Wide best = 0;
+  for (Wide offset = 0; offset <= reach && best == 0; offset += driven.step)
+    for (Wide candidate : {d - offset, d + offset})
+      if (best == 0 && exact(candidate)) best = candidate;
+  // The image's edge, off the progression, when it is nearer.
+  if (driven.extra > 0 && std::llabs(driven.extra - d) <= reach && exact(driven.extra) &&
+      (best == 0 || std::llabs(driven.extra - d) < std::llabs(best - d)))
+    best = driven.extra;
+  return best;
 }
 
 // Where a side of `length` lies.
@@ -207,10 +218,14 @@ FrameRect fitFrameRatio(const RatioFit& fit, const FrameRect& proposed) {
   const AxisLengths& follower = widthDrives ? y : x;
   const Wide num = widthDrives ? r.width : r.height, den = widthDrives ? r.height : r.width;
   const Wide target = widthDrives ? proposed.width : proposed.height;
-  const Wide limit = std::max<Wide>(follower.largest() * num / den, driven.smallest()); // the follower must fit
-  Wide d = driven.nearest(target, limit);
+  // The follower must fit; the driven length keeps to the range asked for where it can.
+  const Wide limit =
+      std::min<Wide>(std::max<Wide>(follower.largest() * num / den, driven.smallest()), fit.lengthAtMost);
+  const Wide lo = std::max<Wide>(fit.lengthAtLeast, 1);
+  Wide d = driven.nearest(std::max(target, lo), std::max(limit, driven.smallest()));
+  if (d < lo && driven.above(lo) != 0 && driven.above(lo) <= limit) d = driven.above(lo);
   Wide f = 0;
-  if (const Wide exact = exactDriven(driven, follower, d, limit, num, den); exact != 0) {
+  if (const Wide exact = exactDriven(driven, follower, d, lo, limit, num, den); exact != 0) {
     d = exact;
     f = exact * den / num;
   } else {
@@ -220,6 +235,68 @@ FrameRect fitFrameRatio(const RatioFit& fit, const FrameRect& proposed) {
   place(x, widthDrives ? d : f, out.x, out.width);
   place(y, widthDrives ? f : d, out.y, out.height);
   return out;
+}
+
+namespace {
+
+// The lengths a side of a centred frame may have on an axis of `size`
+// pixels: any, or with snap whole blocks (the frame then ends on a block
+// end) or the length that ends on the image's edge from a grid line.
+bool centredLengthAllowed(Wide length, Wide size, Wide block, bool snap) {
+  return length >= 1 && length <= size && (!snap || length % block == 0 || length % block == size % block);
+}
+
+// Where a side of `length` goes to be centred at `centre` (twice the centre,
+// in pixels, to stay whole): the grid line nearest, inside the image; a
+// length that is no whole number of blocks under snap ends on the image's edge.
+Wide centredStart(Wide length, Wide twiceCentre, Wide size, Wide block, bool snap) {
+  if (snap && length % block != 0) return size - length;
+  const Wide lastStart = (size - length) / block * block;
+  const Wide wanted = twiceCentre - length; // twice the ideal start
+  const Wide nearest = (wanted >= 0 ? (wanted + block) / (2 * block) : 0) * block;
+  return std::clamp<Wide>(nearest, 0, lastStart);
+}
+
+} // namespace
+
+FrameRect fitFrameToRatio(const RatioFit& fit, const FrameRect& current) {
+  const FrameRatio r = fit.ratio;
+  const Wide w = fit.imageWidth, h = fit.imageHeight;
+  if (r.width < 1 || r.height < 1 || w < 1 || h < 1) return current;
+  const Wide bw = std::max(fit.blockWidth, 1), bh = std::max(fit.blockHeight, 1);
+  const bool snap = fit.endpointSnap;
+  const FrameRatio ratio = reduced(r.width, r.height);
+  const Wide num = ratio.width, den = ratio.height;
+  // The largest frame of the ratio inside `current` (its width, rounded down), at least a pixel.
+  const Wide cw = std::clamp<Wide>(current.width, 1, w), ch = std::clamp<Wide>(current.height, 1, h);
+  const Wide target = std::max<Wide>(std::min(cw, ch * num / den), 1);
+  // Widths around it, one ratio period or kRatioSearchBlocks blocks each way, none wider than fits the image.
+  const Wide reach = std::max(num, kRatioSearchBlocks * (snap ? bw : 1));
+  const Wide widest = std::min(w, h * num / den);
+  Wide bestWidth = 0, bestHeight = 0;
+  double bestError = 0;
+  auto consider = [&](Wide width) {
+    if (!centredLengthAllowed(width, w, bw, snap)) return;
+    // The height of the ratio, else the allowed heights on either side of it.
+    const Wide ideal = width * den / num;
+    for (Wide height : {ideal, ideal + 1, ideal / bh * bh, (ideal / bh + 1) * bh, h}) {
+      if (!centredLengthAllowed(height, h, bh, snap)) continue;
+      const double error = std::abs(double(width) * den - double(height) * num) / (double(height) * num);
+      const bool better = bestWidth == 0 || error < bestError - 1e-12 ||
+                          (error <= bestError + 1e-12 && std::llabs(width - target) < std::llabs(bestWidth - target));
+      if (better) {
+        bestWidth = width;
+        bestHeight = height;
+        bestError = error;
+      }
+    }
+  };
+  for (Wide width = std::max<Wide>(target - reach, 1); width <= std::min(target + reach, widest); ++width)
+    consider(width);
+  for (Wide width = 1; width <= w && bestWidth == 0; ++width) consider(width); // none near it: the narrowest
+  const Wide x = centredStart(bestWidth, Wide{2} * current.x + current.width, w, bw, snap);
+  const Wide y = centredStart(bestHeight, Wide{2} * current.y + current.height, h, bh, snap);
+  return {static_cast<int>(x), static_cast<int>(y), static_cast<int>(bestWidth), static_cast<int>(bestHeight)};
 }
 
 } // namespace gui

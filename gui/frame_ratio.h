@@ -4,6 +4,7 @@
 // ratio a frame has.
 #pragma once
 
+#include <climits>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,6 +17,7 @@ namespace gui {
 constexpr int kMaxRatioTerm = 100000;        // largest W or H of a ratio read from text
 constexpr double kRatioNameTolerance = 0.01; // a frame within 1% of a listed ratio is called by its name
 constexpr int kPlainRatioTerm = 50;          // an unlisted ratio is shown as W:H up to this term, else as a decimal
+constexpr int kRatioSearchBlocks = 3;        // grid steps a fitted length may move to reach the ratio exactly
 
 // What a choice of the Frame Ratio menu keeps.
 enum class RatioChoiceKind {
@@ -66,11 +68,13 @@ struct MovingEdges {
 struct RatioFit {
   int imageWidth = 0; // pixels
   int imageHeight = 0;
-  int blockWidth = 1;        // block grid step across
-  int blockHeight = 1;       // block grid step down
-  bool endpointSnap = false; // right and bottom edges at block ends (or the image's edge)
-  FrameRatio ratio;          // the ratio to keep
-  MovingEdges moving;        // the edges the drag moves
+  int blockWidth = 1;         // block grid step across
+  int blockHeight = 1;        // block grid step down
+  bool endpointSnap = false;  // right and bottom edges at block ends (or the image's edge)
+  FrameRatio ratio;           // the ratio to keep
+  MovingEdges moving;         // the edges the drag moves
+  int lengthAtLeast = 1;      // the driven side's length is at least this (a key that grows the frame)
+  int lengthAtMost = INT_MAX; // and at most this (a key that shrinks it)
 };
 
 // The frame nearest to `proposed` (what the drag gives without a ratio)
@@ -78,11 +82,21 @@ struct RatioFit {
 // edges that do not move stay; left and top stay on the grid. The dragged
 // side decides the size (for a corner, the side the pointer reaches
 // further, so the frame covers it); when only one side is dragged, the
-// right or bottom edge of the other follows. Exact to the pixel when a
-// length within one ratio step of the pointer allows it; otherwise (always
-// when both sides step by blocks) the follower is the allowed length of the
-// closest ratio. The frame stays inside the image. Unchanged when no edge
-// moves or the ratio is not positive.
+// right or bottom edge of the other follows. Exact when a driven length
+// near the pointer allows it: within one ratio step, or kRatioSearchBlocks
+// grid steps where the sides step by blocks (a 3:2 frame of 1616 pixels
+// across becomes 1632x1088 on a grid of 16); otherwise the follower is the
+// allowed length of the closest ratio. The driven length stays within
+// lengthAtLeast..lengthAtMost where it can. The frame stays inside the
+// image. Unchanged when no edge moves or the ratio is not positive.
 FrameRect fitFrameRatio(const RatioFit& fit, const FrameRect& proposed);
+
+// A ratio was chosen for the frame `current` (`fit.moving` is not used):
+// the frame of that ratio about as large as the largest one inside
+// `current`, an exact size kRatioSearchBlocks grid steps away preferred to
+// an inexact one, centred on `current` as the grid allows: left and top on
+// the grid, right and bottom at block ends (or the image's edges) with
+// Endpoint Snap, inside the image. Unchanged when the ratio is not positive.
+FrameRect fitFrameToRatio(const RatioFit& fit, const FrameRect& current);
 
 } // namespace gui

@@ -62,7 +62,7 @@ int ViewTransform::lastScreenY(int r) const {
 
 int ViewTransform::screenLength(int length) const { return int(std::ceil(length * zoom)); }
 
-int ViewTransform::hoverTolerance() const { return std::max(1, int(std::ceil(1.0 / zoom))); }
+int ViewTransform::grabReach() const { return std::max(1, int(std::ceil(kGrabZone / zoom - kLevelTolerance))); }
 
 void ViewTransform::keepUnder(double x, double y, double vx, double vy) {
   scrollX = int(std::lround(x * zoom - vx));

@@ -13,6 +13,7 @@ namespace gui {
 
 constexpr double kMinZoom = 1.0 / 16; // smallest zoom
 constexpr double kMaxZoom = 8.0;      // largest zoom
+constexpr double kGrabZone = 6;       // logical (device-independent) pixels within which the mouse takes an edge
 
 // The zoom level above / below `zoom` (powers of the square root of two,
 // from 1/16 to 8); the end level itself at the ends.
@@ -39,8 +40,9 @@ struct ViewTransform {
   int lastScreenY(int r) const;
   // Screen pixels taken by `length` image pixels.
   int screenLength(int length) const;
-  // Image pixels within one screen pixel: the hover reach of the frame's edges.
-  int hoverTolerance() const;
+  // Image pixels within kGrabZone logical pixels: how far from the frame's
+  // edges the mouse takes them, the same on screen at every zoom and scale.
+  int grabReach() const;
   // The scroll that puts image position (x, y) (fractional pixels) under
   // viewport position (vx, vy).
   void keepUnder(double x, double y, double vx, double vy);

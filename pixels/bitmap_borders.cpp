@@ -32,13 +32,13 @@ bool bitmapPixelRows(const uint8_t* packed, transform::PixelRows* rows) {
   if (width > kMaxSide || height > kMaxSide) return false;
   const ptrdiff_t stride = bitmapStride(long(width), bits);
   const uint8_t* bottom = BitmapBits(packed);
-  *rows = {height == 0 ? bottom : bottom + stride * ptrdiff_t(height - 1), -stride, width, height, bits / 8};
+  *rows = {height == 0 ? bottom : bottom + stride * ptrdiff_t(height - 1), -stride, width, height, bits / 8, true};
   return true;
 }
 
-transform::BorderResult detectBitmapBorders(const uint8_t* packed, int tolerance) {
+transform::BorderResult detectBitmapBorders(const uint8_t* packed, int tolerance, transform::BorderReach reach) {
   transform::PixelRows rows;
-  if (bitmapPixelRows(packed, &rows)) return transform::detectBorders(rows, tolerance);
+  if (bitmapPixelRows(packed, &rows)) return transform::detectBorders(rows, tolerance, reach);
   transform::BorderResult none; // the whole image, as far as the header tells
   if (packed != nullptr && BitmapWidth(packed) <= kMaxSide && BitmapHeight(packed) <= kMaxSide) {
     none.imageWidth = int(BitmapWidth(packed));

@@ -14,7 +14,9 @@ namespace pixels {
 // first, seen top row first. False for other forms.
 bool bitmapPixelRows(const uint8_t* packed, transform::PixelRows* rows);
 
-// The border search on a packed bitmap; a form bitmapPixelRows cannot read finds no border.
-transform::BorderResult detectBitmapBorders(const uint8_t* packed, int tolerance = transform::kBorderTolerance);
+// The border search on a packed bitmap, colour bleeding up to `reach` (the
+// file's MCU as shown); a form bitmapPixelRows cannot read finds no border.
+transform::BorderResult detectBitmapBorders(const uint8_t* packed, int tolerance = transform::kBorderTolerance,
+                                            transform::BorderReach reach = {});
 
 } // namespace pixels

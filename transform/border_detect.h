@@ -11,6 +11,14 @@
 // width. The border of a side is the run of border rows (columns) from that
 // side inward, ending at the first row (column) that is not. The edge
 // colours come from the four outermost lines; then every pixel is read once.
+//
+// Colour bleeds: a JPEG file codes colour in blocks larger than the luma's
+// (16x16 pixels for 4:2:0) and the decoder spreads each chroma sample over
+// its neighbours, so the lines of a border next to the content take some of
+// its colour while their luma (brightness) stays the border's. Beyond the
+// run above, the lines whose luma alone is the border's (judged by the same
+// rule on the luma of each pixel) count as border too, as long as they are
+// no more than the chroma's reach: a wider strip of other colour is content.
 #pragma once
 
 #include <cstddef>
@@ -33,7 +41,15 @@ struct PixelRows {
   uint32_t width = 0;             // pixels per row
   uint32_t height = 0;            // rows
   int channels = 0;               // samples per pixel, 1..kBorderMaxChannels
+  bool blueFirst = true;          // 3 or 4 samples: blue, green, red(, reserved) as in a bitmap; else red first
   const uint8_t* row(uint32_t y) const { return first + static_cast<ptrdiff_t>(y) * stride; }
+};
+
+// How far colour bleeds from the content into a border, in pixels across
+// and down: the file's MCU (its largest chroma block), 0 for none.
+struct BorderReach {
+  int across = 0; // columns
+  int down = 0;   // rows
 };
 
 // What the search found.
@@ -53,10 +69,10 @@ struct BorderResult {
 // Pixels of a line of `length` that may leave the border colour: max(2, 0.5%).
 uint32_t borderOutlierAllowance(uint32_t length);
 
-// Searches the four sides of `rows` with the tolerance in levels (0..255).
-// An empty image, one wider or taller than INT32_MAX, or an unknown layout
-// finds no border.
-BorderResult detectBorders(const PixelRows& rows, int tolerance = kBorderTolerance);
+// Searches the four sides of `rows` with the tolerance in levels (0..255),
+// the colour's bleed up to `reach`. An empty image, one wider or taller than
+// INT32_MAX, or an unknown layout finds no border.
+BorderResult detectBorders(const PixelRows& rows, int tolerance = kBorderTolerance, BorderReach reach = {});
 
 // The frame of the content on a block grid of blockWidth x blockHeight: its
 // left and top edges on the grid (outward: no content cut; inward: a partial

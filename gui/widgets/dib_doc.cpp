@@ -3,30 +3,33 @@
 // and Save Frame As. Loading and turning have files of their own.
 #include "gui/widgets/dib_doc.h"
 
+#include <cerrno>
 #include <climits>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "gui/widgets/qt_bitmap.h"
+#include "pixels/bitmap_encoder.h"
 #include "pixels/bitmap_load_job.h"
 #include "pixels/lost_blocks.h"
 #include "pixels/packed_bitmap.h"
 #include "platform/widgets/qt_file_names.h"
 #include "platform/widgets/qt_wait_cursor.h"
 #include "project/save_frame.h"
+#include "transform/pending_output.h"
 
 namespace {
 
 constexpr const char* kTooLarge = "Image is too large";  // a bitmap no image has
 constexpr const char* kCannotSave = "Cannot save image"; // a step of Save Frame As failed
-constexpr const char* kPastedImage =
-    "This image was pasted from the clipboard and has no JPEG file on disk. Quiltkit saves frames of JPEG "
-    "files only; the file on disk was left as it is.";
-constexpr const char* kDamagedMark = " [damaged]"; // after the title of a damaged document's windows
-constexpr const char* kNewDocumentName = "JPG";    // new documents are JPG1, JPG2, ...
-constexpr int kLogo = 0;                           // drop path index of the logo
+constexpr const char* kDamagedMark = " [damaged]";       // after the title of a damaged document's windows
+constexpr const char* kNewDocumentName = "JPG";          // new documents are JPG1, JPG2, ...
+constexpr const char* kPastedName = "Pasted %1";         // pasted images are "Pasted 1", "Pasted 2", ...
+constexpr int kLogo = 0;                                 // drop path index of the logo
 
-int newDocumentCount = 0; // documents made by File New so far
+int newDocumentCount = 0;    // documents made by File New so far
+int pastedDocumentCount = 0; // documents made by Paste so far
 
 // The failure a document action ends with.
 DocumentResult failed(const char* text) { return {false, {platform::Message{text, "", {}}}}; }
@@ -92,6 +95,17 @@ transform::GridAxis CDibDoc::gridDown() const { return orientedImage().gridDown(
 
 void CDibDoc::makeEmpty() { m_title = QString("%1%2").arg(kNewDocumentName).arg(++newDocumentCount); }
 
+DocumentResult CDibDoc::makePasted(platform::GlobalHandle bitmap) {
+  m_title = QString(kPastedName).arg(++pastedDocumentCount);
+  m_pasted = true;
+  ReplaceBitmap(bitmap);
+  DocumentResult result = InitBitmapData();
+  if (!hasBitmap()) result.done = false;
+  setModified();
+  emit titleChanged();
+  return result;
+}
+
 void CDibDoc::cancelLoad() {
   if (m_loadJob == nullptr) return;
   m_loadJob.reset();
@@ -112,6 +126,8 @@ void CDibDoc::ReplaceBitmap(platform::GlobalHandle bitmap) {
   m_hBitmap = bitmap;
   m_bitmapScale = 1;
   m_orientation = transform::TransformNone; // a new bitmap is shown as it comes
+  m_history.clear();                        // the steps were of the picture before
+  emit historyChanged();
   emit orientationChanged();
 }
 
@@ -161,7 +177,7 @@ project::FileState CDibDoc::fileState(std::string* message) const {
 }
 
 DocumentResult CDibDoc::saveFrame(const std::string& destination, bool acceptDamaged) {
-  if (isModified()) return failed(kPastedImage); // the shown bitmap came from the clipboard, not from the file
+  if (m_pasted) return savePastedFrame(destination);
   bool ok;
   std::string reason;
   {
@@ -179,6 +195,29 @@ DocumentResult CDibDoc::saveFrame(const std::string& destination, bool acceptDam
     ok = project::saveFrame(cut, destination, writeOptions, &reason);
   }
   setModified(false);
-  if (ok) return {};
+  if (ok) {
+    m_history.setClean(); // the frame as it stands is saved
+    emit historyChanged();
+    return {};
+  }
   return {false, {platform::Message{std::string(kCannotSave) + ":\n" + reason, "", platform::MessageIcon::Error}}};
+}
+
+DocumentResult CDibDoc::savePastedFrame(const std::string& destination) {
+  std::string reason;
+  {
+    platform::WaitCursor wait;
+    // The bitmap is held as shown: the frame is its region, whatever the orientation.
+    const pixels::PixelEncoding encoded = pixels::encodeBitmapRegion(m_packed, m_frame, m_options.pasteQuality);
+    reason = encoded.failure;
+    const std::string_view bytes(reinterpret_cast<const char*>(encoded.jpeg.data()), encoded.jpeg.size());
+    if (reason.empty() && !transform::writeWholeFile(destination.c_str(), bytes))
+      reason = transform::outputErrorText(errno);
+  }
+  if (!reason.empty())
+    return {false, {platform::Message{std::string(kCannotSave) + ":\n" + reason, "", platform::MessageIcon::Error}}};
+  setModified(false);
+  m_history.setClean(); // the frame as it stands is saved
+  emit historyChanged();
+  return {};
 }

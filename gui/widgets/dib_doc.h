@@ -20,6 +20,7 @@
 
 #include "pixels/bitmap_loader.h"
 #include "gui/document_options.h"
+#include "gui/edit_history.h"
 #include "platform/global_memory.h"
 #include "platform/message.h"
 #include "project/file_identity.h"
@@ -58,7 +59,7 @@ class CDibDoc : public QObject, public std::enable_shared_from_this<CDibDoc> {
   // The caption of the document's windows: the title, ":2" for the second
   // of several windows (index counted from 0 of `count`), " [damaged]" for a damaged file.
   QString windowTitle(int index, int count) const;
-  // Set by a paste: the bitmap no longer shows the file.
+  // Set by a paste until a frame of the pasted image is saved.
   bool isModified() const { return m_modified; }
   void setModified(bool modified = true) { m_modified = modified; }
 
@@ -68,6 +69,12 @@ class CDibDoc : public QObject, public std::enable_shared_from_this<CDibDoc> {
 
   // An empty document without image, named like "JPG1".
   void makeEmpty();
+  // A document of a bitmap pasted from the clipboard, named "Pasted 1",
+  // "Pasted 2"... and modified; not done when the bitmap cannot be shown.
+  DocumentResult makePasted(platform::GlobalHandle bitmap);
+  // Whether the image came from the clipboard: it has no JPEG file, so its
+  // frames are encoded from its pixels (the one lossy save of the program).
+  bool isPasted() const { return m_pasted; }
   // Loads the file's bitmap; not done when it cannot, with one error
   // message naming the file and the reason ("Cannot open kite.jpg: not a
   // JPEG file (...)"), the reason alone in loadFailure(). Loading the
@@ -91,8 +98,9 @@ class CDibDoc : public QObject, public std::enable_shared_from_this<CDibDoc> {
   bool waitForFullBitmap();
   // Save Frame As onto `path`: the frame of the file on disk, logo and
   // legend dropped in, written even from a damaged file when
-  // `acceptDamaged`. The destination is replaced only when every step
-  // succeeded. Not done for a pasted image or a failed step.
+  // `acceptDamaged`; of a pasted image, the frame's pixels encoded at the
+  // options' paste quality. The destination is replaced only when every
+  // step succeeded. Not done for a failed step.
   DocumentResult saveFrame(const std::string& destination, bool acceptDamaged = false);
 
   // Recomputes the palette and the image size from the bitmap; drops a
@@ -140,6 +148,24 @@ class CDibDoc : public QObject, public std::enable_shared_from_this<CDibDoc> {
   bool canTurn() const;
   // Applies `step` (a turn or a flip) to what is shown.
   void turn(transform::Orientation step) { setOrientation(transform::composeOrientation(m_orientation, step)); }
+
+  // Undo and Redo: the frame changes of the views and the turns of the
+  // picture. Each view's steps carry the number newViewKey gave it.
+  const gui::EditHistory& history() const { return m_history; }
+  int newViewKey() { return m_nextViewKey++; }
+  // A view closed: its steps go (the frame they would put back is gone).
+  void forgetView(int viewKey);
+  // A view finished a change of its frame, or a turn changed the picture.
+  void recordEdit(int viewKey, const gui::FrameEdit& edit);
+  void recordStep(const gui::EditStep& step);
+  // Takes back the last step, or does again the last one taken back: the
+  // orientation is set here, the frame put back by the view whose step it
+  // was (frameRestored).
+  void undo();
+  void redo();
+  // Whether the frame or the orientation changed since the photo was
+  // opened or its frame last saved.
+  bool hasUnsavedFrame() const { return !m_history.isClean(); }
   // The image as stored in the file, with the orientation it is shown in.
   transform::OrientedImage orientedImage() const;
   // The block grid as shown (and as the saved frame will have it).
@@ -169,6 +195,10 @@ class CDibDoc : public QObject, public std::enable_shared_from_this<CDibDoc> {
   void turned(transform::Orientation previous);
   // The frame changed.
   void frameChanged();
+  // Undo or Redo puts back `frame` (image pixels as shown) in the view numbered `viewKey`.
+  void frameRestored(int viewKey, const transform::FrameRect& frame);
+  // A step was recorded, undone or done again, or the history was cleared.
+  void historyChanged();
   // The settings changed: views repaint.
   void optionsChanged();
   // The title or the damage mark of the windows changed.
@@ -206,6 +236,10 @@ class CDibDoc : public QObject, public std::enable_shared_from_this<CDibDoc> {
   void takeFullBitmap();
   // Stops a running load (its thread ended when this returns).
   void cancelLoad();
+  // Save Frame As of a pasted image: its frame encoded from the pixels.
+  DocumentResult savePastedFrame(const std::string& destination);
+  // Puts back the orientation and the frame a step left before (undo) or after it.
+  void restoreStep(const gui::EditStep& step, bool before);
 
   gui::DocumentOptions m_options;                 // the settings handed down by the application
   project::FileIdentity m_fileIdentity;           // the file as it was loaded
@@ -214,10 +248,13 @@ class CDibDoc : public QObject, public std::enable_shared_from_this<CDibDoc> {
   std::vector<transform::FrameRect> m_lostBlocks; // the damaged file's missing blocks, stored image pixels
   std::string m_path;                             // full path of the opened file, the file system's bytes
   QString m_title;                                // file name shown in captions
-  bool m_modified = false;                        // set by a paste
+  bool m_modified = false;                        // a pasted image not saved yet
+  bool m_pasted = false;                          // the bitmap came from the clipboard: no file
   const uint8_t* m_packed = nullptr;              // the locked bitmap while the document holds one
   QImage m_storedRows;                            // the pixel rows as an image over the locked bitmap
   int m_bitmapScale = 1;                          // image pixels per bitmap pixel; above 1 while the full one loads
+  gui::EditHistory m_history;                     // the frame changes and turns to undo
+  int m_nextViewKey = 0;                          // the number the next view's steps carry
   transform::Orientation m_orientation = transform::TransformNone; // how the bitmap is shown (it is held turned so)
 
   std::unique_ptr<pixels::BitmapLoadJob> m_loadJob; // the full bitmap's decoding, while it runs

@@ -38,6 +38,36 @@ bool CDibDoc::turnBitmapTo(transform::Orientation orientation) {
   return true;
 }
 
+void CDibDoc::forgetView(int viewKey) {
+  m_history.forgetView(viewKey);
+  emit historyChanged();
+}
+
+void CDibDoc::recordEdit(int viewKey, const gui::FrameEdit& edit) {
+  recordStep(gui::frameStep(edit, viewKey, m_orientation));
+}
+
+void CDibDoc::recordStep(const gui::EditStep& step) {
+  m_history.push(step);
+  emit historyChanged();
+}
+
+void CDibDoc::undo() {
+  if (const gui::EditStep* step = m_history.undo()) restoreStep(*step, true);
+  emit historyChanged();
+}
+
+void CDibDoc::redo() {
+  if (const gui::EditStep* step = m_history.redo()) restoreStep(*step, false);
+  emit historyChanged();
+}
+
+void CDibDoc::restoreStep(const gui::EditStep& step, bool before) {
+  const transform::Orientation orientation = before ? step.orientationBefore : step.orientationAfter;
+  if (orientation != m_orientation) setOrientation(orientation); // carries every view's frame along
+  emit frameRestored(step.view, before ? step.frameBefore : step.frameAfter);
+}
+
 void CDibDoc::setOrientation(transform::Orientation orientation) {
   const transform::Orientation previous = m_orientation;
   if (turnBitmapTo(orientation) && orientation != previous) emit turned(previous);

@@ -43,6 +43,7 @@ QRegion outline(const QRect& r) {
 
 CDibView::CDibView(std::shared_ptr<CDibDoc> document) : m_document(std::move(document)) {
   setObjectName("dibView");
+  m_viewKey = m_document->newViewKey();
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setMouseTracking(true);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent); // every pixel is painted: nothing to erase first
@@ -65,10 +66,13 @@ CDibView::CDibView(std::shared_ptr<CDibDoc> document) : m_document(std::move(doc
     handFrameToDocument();
     ShowFrameText();
   });
+  connect(doc, &CDibDoc::frameRestored, this, [this](int viewKey, const transform::FrameRect& frame) {
+    if (viewKey == m_viewKey) restoreFrame(frame);
+  });
   updateScrollSizes();
 }
 
-CDibView::~CDibView() = default;
+CDibView::~CDibView() { m_document->forgetView(m_viewKey); }
 
 void CDibView::syncEditor() {
   const gui::DocumentOptions& options = m_document->options();
@@ -138,19 +142,64 @@ void CDibView::placeFrame(const transform::FrameRect& frame) {
   viewport()->update();
 }
 
+void CDibView::restoreFrame(const transform::FrameRect& frame) {
+  syncEditor();
+  apply(m_editor.restoreFrame(frame));
+  ShowFrameText();
+}
+
+void CDibView::applyRatio() {
+  if (!m_document->hasBitmap()) return;
+  syncEditor();
+  apply(m_editor.applyRatio(m_document->options().m_bEndpointSnap != 0));
+}
+
+void CDibView::turn(transform::Orientation step, gui::EditKind kind) {
+  const transform::Orientation before = m_document->orientation();
+  const transform::FrameRect frameBefore = m_editor.frame();
+  m_document->turn(step); // every view carries its frame over (turned)
+  if (m_document->orientation() == before) return;
+  m_document->recordStep({.kind = kind,
+                          .view = m_viewKey,
+                          .frameBefore = frameBefore,
+                          .frameAfter = m_editor.frame(),
+                          .orientationBefore = before,
+                          .orientationAfter = m_document->orientation()});
+}
+
+void CDibView::showNewPhoto(const std::optional<transform::FrameRect>& kept) {
+  const gui::DocumentOptions& options = m_document->options();
+  syncEditor();
+  if (!m_document->hasBitmap()) return;
+  if (kept) {
+    apply(m_editor.carryFrame(*kept, options.m_bEndpointSnap != 0));
+  } else {
+    m_editor.restoreFrame({0, 0, m_document->m_nImageWidth, m_document->m_nImageHeight});
+    if (options.DefineFrame) m_editor.applyPreset(options.m_define.m_nDefineWidth, options.m_define.m_nDefineHeight);
+  }
+  handFrameToDocument();
+  updateScrollSizes();
+  activate();
+  viewport()->update();
+}
+
 bool CDibView::trimBorders() {
   if (!m_document->hasBitmap() || !m_document->waitForFullBitmap()) return false;
   syncEditor();
-  const transform::BorderResult found = pixels::detectBitmapBorders(m_document->packedBitmap());
+  // Colour bleeds from the content as far as a chroma block: the grid's step.
+  const transform::BorderReach reach{m_document->gridAcross().block, m_document->gridDown().block};
+  const transform::BorderResult found =
+      pixels::detectBitmapBorders(m_document->packedBitmap(), transform::kBorderTolerance, reach);
   const transform::FrameRect whole{0, 0, m_document->m_nImageWidth, m_document->m_nImageHeight};
   const bool trimmed = found.outcome == transform::BorderOutcome::Found;
   const transform::FrameRect content = trimmed ? found.content : whole;
-  m_editor.placeFrame(content,
-                      m_document->options().snapInward ? transform::GridSnap::Inward : transform::GridSnap::Outward);
+  apply(m_editor.placeFrame(
+      content, m_document->options().snapInward ? transform::GridSnap::Inward : transform::GridSnap::Outward,
+      gui::EditKind::TrimBorders));
   handFrameToDocument();
   ShowFrameText();
   viewport()->update();
-  return trimmed;
+  return trimmed && !(m_editor.frame() == whole); // a border thinner than the grid's rounding trims nothing
 }
 
 void CDibView::ShowFrameText() { emit frameTextChanged(QString::fromStdString(m_editor.frameText())); }
@@ -183,6 +232,7 @@ void CDibView::apply(const gui::EditOutcome& outcome) {
   if (outcome.frameTextChanged || outcome.repaint) handFrameToDocument();
   if (outcome.frameTextChanged) ShowFrameText();
   if (outcome.repaint) viewport()->update();
+  if (outcome.edit) m_document->recordEdit(m_viewKey, *outcome.edit);
 }
 
 void CDibView::setDragRectangle(const QRect& imageRect) {
@@ -195,7 +245,7 @@ void CDibView::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     syncEditor();
     const QPoint p = imagePoint(event->position());
-    apply(m_editor.leftButtonDown(transform::ImagePoint{p.x(), p.y()}));
+    apply(m_editor.leftButtonDown(transform::ImagePoint{p.x(), p.y()}, transform().grabReach()));
   } else if (event->button() == Qt::RightButton) {
     emit contextMenuRequested(event->globalPosition().toPoint());
   }
@@ -209,7 +259,7 @@ void CDibView::mouseMoveEvent(QMouseEvent* event) {
   syncEditor();
   const QPoint p = imagePoint(event->position());
   apply(m_editor.mouseMove(transform::ImagePoint{p.x(), p.y()}, (event->buttons() & Qt::LeftButton) != 0,
-                           m_document->options().m_bEndpointSnap != 0, transform().hoverTolerance()));
+                           m_document->options().m_bEndpointSnap != 0, transform().grabReach()));
 }
 
 void CDibView::wheelEvent(QWheelEvent* event) {
@@ -236,7 +286,8 @@ void CDibView::keyPressEvent(QKeyEvent* event) {
   }
   syncEditor();
   const bool resize = (event->modifiers() & Qt::ShiftModifier) != 0;
-  apply(resize ? m_editor.growEdges(across, down) : m_editor.nudge(across, down));
+  apply(resize ? m_editor.growEdges(across, down, m_document->options().m_bEndpointSnap != 0)
+               : m_editor.nudge(across, down));
 }
 
 void CDibView::setZoom(double zoom, QPointF anchor) {
@@ -285,7 +336,8 @@ void CDibView::zoomToFit() { setZoom(fitZoomFor(maximumViewportSize()), QPointF(
 void CDibView::moveFrame() { m_editor.moveFrame(); }
 
 void CDibView::defineFrame() {
-  gui::DefineFrameValues values = m_document->options().m_define;
+  syncEditor();
+  gui::DefineFrameValues values = m_editor.defineStart(m_document->options().m_define);
   CDefineFrameDlg dialog(values, this);
   if (dialog.exec() != QDialog::Accepted) return;
   if (m_document->hasBitmap()) {

@@ -9,6 +9,7 @@
 #include <QRect>
 
 #include <memory>
+#include <optional>
 
 #include "gui/frame_editor.h"
 #include "gui/view_zoom.h"
@@ -41,10 +42,17 @@ class CDibView : public QAbstractScrollArea {
   // Places the frame over `frame` (image pixels as shown) as the grid allows:
   // a frame carried over from another orientation.
   void placeFrame(const transform::FrameRect& frame);
+  // A frame ratio was chosen: the frame is fitted to it about its centre.
+  void applyRatio();
+  // Turns the document by `step` (every view carries its frame over), one
+  // step to undo named `kind` with this view's frame.
+  void turn(transform::Orientation step, gui::EditKind kind);
+  // The document shows another photo: the frame `kept` carried over to it
+  // (clipped, on its grid), or the frame a newly opened photo has.
+  void showNewPhoto(const std::optional<transform::FrameRect>& kept);
 
   // Commands. Failures are shown with this view as their owner.
   void copy();
-  void paste();
   void print(QPrinter* printer);
   void printPreview(QPrinter* printer);
   void moveFrame();
@@ -58,7 +66,7 @@ class CDibView : public QAbstractScrollArea {
   void zoomOut();
   void zoomActual();
   void zoomToFit();
-  // Whether the clipboard holds an image that paste can take.
+  // Whether the clipboard holds an image that Paste can take.
   static bool canPaste();
 
   // The zoom (device pixels per image pixel: at 1.0 one image pixel is one
@@ -121,6 +129,8 @@ class CDibView : public QAbstractScrollArea {
   void showOrientationText();
   // The document turned from `previous`: the frame goes to the same part of the picture.
   void carryFrameOver(transform::Orientation previous);
+  // Puts back a frame this view had (undo and redo), as placeFrame places it.
+  void restoreFrame(const transform::FrameRect& frame);
   // Hands the editor's frame to the document, which saves and adds that frame.
   void handFrameToDocument();
   void paintBitmap(QPainter& painter, const gui::ViewTransform& t) const;
@@ -139,4 +149,5 @@ class CDibView : public QAbstractScrollArea {
   double m_zoom = 1.0;                 // screen pixels per image pixel
   mutable QImage m_scaled;             // the image at m_scaledZoom, top-down (zooms below 1:1)
   mutable double m_scaledZoom = 0;     // the zoom m_scaled was made for; 0 when there is none
+  int m_viewKey = -1;                  // the number this view's steps carry in the document's history
 };

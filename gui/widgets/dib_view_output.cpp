@@ -23,22 +23,6 @@ void CDibView::copy() {
 
 bool CDibView::canPaste() { return gui::clipboardHasBitmap(QApplication::clipboard()->mimeData()); }
 
-void CDibView::paste() {
-  platform::GlobalHandle bitmap;
-  std::optional<platform::Message> failure;
-  {
-    platform::WaitCursor wait;
-    bitmap = gui::clipboardBitmap(QApplication::clipboard()->mimeData(), &failure);
-  }
-  if (failure) platform::showMessage(this, *failure);
-  if (bitmap == nullptr) return;
-  m_document->ReplaceBitmap(bitmap);
-  platform::showMessages(this, m_document->InitBitmapData().messages);
-  m_document->setModified();
-  updateScrollSizes();
-  viewport()->update();
-}
-
 QRect CDibView::printRect(int width, int height, const QPaintDevice& device) {
   const int pageWidth = device.width();
   return {0, 0, pageWidth,

@@ -15,6 +15,8 @@ constexpr const char* kCannotSave = "Cannot save image"; // the damaged frame wa
 constexpr const char* kReloadQuestion = "\n\nReload it from the disk?";
 constexpr const char* kDamagedQuestion = "%1 is damaged: %2\n\nWrite the frame anyway, with the damaged blocks grey?";
 constexpr const char* kSaveChanges = "Save changes to %1?";
+constexpr const char* kClosePasted = "%1 was pasted and no frame of it is saved. Close it anyway?";
+constexpr const char* kLeaveFrame = "The frame of %1 is not saved. Show the next photo anyway?";
 constexpr const char* kOpening = "Opening %1..."; // the progress dialog of a long decode
 constexpr const char* kOpeningTitle = "Open";
 constexpr int kOpeningDialogDelayMs = 500; // a decode shorter than this shows no dialog
@@ -69,9 +71,9 @@ bool confirmDespiteDamage(QWidget* owner, CDibDoc* doc) {
 }
 
 bool saveFrameTo(QWidget* owner, CDibDoc* doc, const std::string& destination) {
-  if (!doc->isModified() && !confirmFileStillShown(owner, doc)) return false;
+  if (!doc->isPasted() && !confirmFileStillShown(owner, doc)) return false;
   const bool acceptDamaged = doc->isDamaged();
-  if (acceptDamaged && !doc->isModified() && !confirmDespiteDamage(owner, doc)) {
+  if (acceptDamaged && !doc->isPasted() && !confirmDespiteDamage(owner, doc)) {
     platform::showMessage(owner, {kCannotSave, "", platform::MessageIcon::Information});
     return false;
   }
@@ -80,12 +82,21 @@ bool saveFrameTo(QWidget* owner, CDibDoc* doc, const std::string& destination) {
 
 bool maybeSave(QWidget* owner, CDibDoc* doc) {
   if (!doc->isModified()) return true;
+  if (doc->isPasted()) // no file to save into: closing loses the pasted image
+    return platform::showMessage(owner, question(QString(kClosePasted).arg(doc->title())),
+                                 platform::MessageButtons::YesNo) == platform::MessageAnswer::Yes;
   switch (platform::showMessage(owner, question(QString(kSaveChanges).arg(doc->title())),
                                 platform::MessageButtons::YesNoCancel)) {
     case platform::MessageAnswer::Yes: return saveFrameTo(owner, doc, doc->path());
     case platform::MessageAnswer::No: return true;
     default: return false;
   }
+}
+
+bool mayLeaveFrame(QWidget* owner, CDibDoc* doc) {
+  if (!doc->hasUnsavedFrame()) return true;
+  return platform::showMessage(owner, question(QString(kLeaveFrame).arg(doc->title())),
+                               platform::MessageButtons::YesNo) == platform::MessageAnswer::Yes;
 }
 
 } // namespace gui

@@ -34,7 +34,13 @@ bool confirmDespiteDamage(QWidget* owner, CDibDoc* doc);
 // still shown and its damage accepted first; failures shown.
 bool saveFrameTo(QWidget* owner, CDibDoc* doc, const std::string& destination);
 
-// Asks whether to save a modified document; false when the user cancels.
+// Asks whether to save a modified document, or whether to close a pasted
+// image none of whose frames was saved; false when the user cancels.
 bool maybeSave(QWidget* owner, CDibDoc* doc);
+
+// Before another photo replaces the document's: asks whether to leave a
+// frame changed since the photo was opened or its frame last saved; false
+// when the user stays.
+bool mayLeaveFrame(QWidget* owner, CDibDoc* doc);
 
 } // namespace gui

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Clipboard images: PNG and BMP out, PNG, BMP and JPEG in.
+// Clipboard images: PNG and BMP out; PNG, BMP, JPEG and a QImage's pixels in.
 #include "gui/widgets/qt_clipboard.h"
 
 #include <QBuffer>
@@ -66,6 +66,15 @@ platform::GlobalHandle jpegBitmap(const QByteArray& jpeg, std::optional<platform
   return bitmap;
 }
 
+// Whether the data holds an image as pixels (a QImage another Qt program,
+// or this one, put there) and nothing JPEG that Qt would decode to give it.
+bool holdsDecodedImage(const QMimeData* data) {
+  if (!data->hasImage()) return false;
+  for (const QString& format : data->formats())
+    if (format.contains("jpeg", Qt::CaseInsensitive) || format.contains("jpg", Qt::CaseInsensitive)) return false;
+  return true;
+}
+
 } // namespace
 
 QMimeData* bitmapMimeData(platform::GlobalHandle bitmap) {
@@ -73,7 +82,8 @@ QMimeData* bitmapMimeData(platform::GlobalHandle bitmap) {
 }
 
 bool clipboardHasBitmap(const QMimeData* data) {
-  return data != nullptr && (data->hasFormat(kPng) || data->hasFormat(kBmp) || data->hasFormat(kJpeg));
+  return data != nullptr &&
+         (data->hasFormat(kPng) || data->hasFormat(kBmp) || data->hasFormat(kJpeg) || holdsDecodedImage(data));
 }
 
 platform::GlobalHandle clipboardBitmap(const QMimeData* data, std::optional<platform::Message>* failure) {
@@ -82,6 +92,7 @@ platform::GlobalHandle clipboardBitmap(const QMimeData* data, std::optional<plat
   if (data->hasFormat(kPng)) return packedBitmapFrom(QImage::fromData(data->data(kPng), "PNG"));
   if (data->hasFormat(kBmp)) return packedBitmapFrom(QImage::fromData(data->data(kBmp), "BMP"));
   if (data->hasFormat(kJpeg)) return jpegBitmap(data->data(kJpeg), failure);
+  if (holdsDecodedImage(data)) return packedBitmapFrom(qvariant_cast<QImage>(data->imageData()));
   return nullptr;
 }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The clipboard holding a display bitmap: copies offer it to other programs
 // as PNG and BMP images; paste takes PNG or BMP through Qt's built-in
-// readers and JPEG through the program's own decoder.
+// readers, JPEG through the program's own decoder, and an image another
+// program offers as pixels (a QImage) when nothing JPEG comes with it.
 #pragma once
 
 #include <optional>

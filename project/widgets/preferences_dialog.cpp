@@ -8,7 +8,9 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QLabel>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <cerrno>
@@ -26,6 +28,13 @@ constexpr const char* kArithmeticHint =
     "Arithmetic coding gives the smallest files, but web browsers, ffmpeg, stb_image and most image viewers "
     "cannot open them. Huffman optimized is read everywhere.";
 constexpr const char* kLegendTexts[] = {"No Legend", "Drop Legend 1", "Drop Legend 2", "Drop Legend 3"};
+constexpr const char* kPastedTitle = " Pasted Images ";
+constexpr const char* kPasteQualityLabel = "JPEG &quality:";
+constexpr const char* kPastedNote =
+    "A pasted image has no JPEG file to cut losslessly: its frames are encoded\n"
+    "from its pixels, the one place where Quiltkit encodes pixels.";
+constexpr int kLowestQuality = 1; // the quality scale of the JPEG quantization tables
+constexpr int kHighestQuality = 100;
 
 // Radio buttons with ids 0.. in order, in a group box titled `title` (or
 // straight into `into` without a title); the button group is returned.
@@ -94,6 +103,17 @@ CPreferencesDlg::CPreferencesDlg(project::Preferences& prefs, std::string settin
   m_defineFrameBox->setObjectName("defineFrame");
   presetLayout->addWidget(m_defineFrameBox);
   presets->addWidget(presetBox);
+  auto* pastedBox = new QGroupBox(kPastedTitle);
+  auto* pastedLayout = new QGridLayout(pastedBox);
+  m_pasteQualityBox = new QSpinBox;
+  m_pasteQualityBox->setObjectName("pasteQuality");
+  m_pasteQualityBox->setRange(kLowestQuality, kHighestQuality);
+  auto* qualityLabel = new QLabel(kPasteQualityLabel);
+  qualityLabel->setBuddy(m_pasteQualityBox);
+  pastedLayout->addWidget(qualityLabel, 0, 0);
+  pastedLayout->addWidget(m_pasteQualityBox, 0, 1);
+  pastedLayout->addWidget(new QLabel(kPastedNote), 1, 0, 1, 2);
+  left->addWidget(pastedBox);
   columns->addLayout(left);
   columns->addLayout(presets);
 
@@ -113,6 +133,10 @@ CPreferencesDlg::CPreferencesDlg(project::Preferences& prefs, std::string settin
     replaceCaption(m_legendButtons->button(legend), project::legendText(prefs, legend));
   showValues();
 }
+
+void CPreferencesDlg::setPasteQuality(int quality) { m_pasteQualityBox->setValue(quality); }
+
+int CPreferencesDlg::pasteQuality() const { return m_pasteQualityBox->value(); }
 
 void CPreferencesDlg::showValues() {
   checkRadio(m_codingButtons, m_nCoding);

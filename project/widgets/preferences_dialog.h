@@ -12,6 +12,7 @@
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
+class QSpinBox;
 
 class CPreferencesDlg : public QDialog {
   Q_OBJECT
@@ -21,6 +22,10 @@ class CPreferencesDlg : public QDialog {
   CPreferencesDlg(project::Preferences& prefs, std::string settingsPath, QWidget* parent = nullptr);
 
   void accept() override;
+  // The JPEG quality of frames of pasted images (kept apart from the
+  // settings file, by the program).
+  void setPasteQuality(int quality);
+  int pasteQuality() const;
   void OnSaveSettings();
   void OnLoadSettings();
 
@@ -43,4 +48,5 @@ class CPreferencesDlg : public QDialog {
   QButtonGroup* m_legendButtons; // "No Legend", "Drop Legend 1" .. "Drop Legend 3"
   QCheckBox* m_dropLogoBox;      // "Drop Logo"
   QCheckBox* m_defineFrameBox;   // "Define Frame"
+  QSpinBox* m_pasteQualityBox;   // "JPEG quality" of pasted images' frames
 };

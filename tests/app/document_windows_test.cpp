@@ -30,33 +30,37 @@ using testsupport::AppHarness;
 
 constexpr int kLoadWaitMs = 20000; // a worker's full decode, on a loaded machine
 
-// The last window of a pasted document asks whether to save it; the save
-// is refused (there is no JPEG file to cut), and the photo stays as it was.
-TEST(DocumentWindows, ClosingAPastedDocumentAsksAndRefusesToCropTheOldFile) {
+// Paste opens a window of its own and leaves the photo as it was; closing
+// the pasted image before any frame of it is saved asks first.
+TEST(DocumentWindows, APastedImageHasAWindowOfItsOwnAndAsksBeforeClosing) {
   AppHarness h;
   ASSERT_NE(h.open("ff420_64x48_rst.jpg"), nullptr);
-  CDibView* view = h.activeView();
-  const std::vector<uint8_t> original = testsupport::readFileBytes(h.path("ff420_64x48_rst.jpg"));
+  CDibView* photo = h.activeView();
   auto* data = new QMimeData;
   QImage grey(8, 8, QImage::Format_Grayscale8);
   grey.fill(77);
   data->setData("image/png", testsupport::pngOf(grey));
   QApplication::clipboard()->setMimeData(data);
-  view->paste();
-  ASSERT_TRUE(view->document()->isModified());
-
-  h.messages.answers().push_back(platform::MessageAnswer::Yes);
-  auto* window = qobject_cast<QMdiSubWindow*>(view->parentWidget());
-  window->showNormal();          // a large image alone starts maximized
-  EXPECT_FALSE(window->close()); // the save is refused, so the window stays
-  ASSERT_EQ(h.messages.texts().size(), 2u);
-  EXPECT_EQ(h.messages.texts()[0], "Save changes to ff420_64x48_rst.jpg?");
-  EXPECT_EQ(h.messages.shown()[0].owner, &h.frame()); // the main window asks
-  EXPECT_NE(h.messages.texts()[1].find("pasted"), std::string::npos);
-  EXPECT_EQ(testsupport::readFileBytes(h.path("ff420_64x48_rst.jpg")), original);
+  h.frame().runCommand(ID_EDIT_PASTE);
+  CDibView* view = h.activeView();
+  ASSERT_NE(view, photo);
+  ASSERT_TRUE(view->document()->isPasted());
+  EXPECT_FALSE(photo->document()->isPasted());
+  EXPECT_EQ(photo->document()->m_nImageWidth, 64);
+  EXPECT_EQ(photo->windowTitle(), "ff420_64x48_rst.jpg");
+  const QString title = view->document()->title();
+  EXPECT_TRUE(title.startsWith("Pasted ")) << title.toStdString();
+  EXPECT_EQ(view->windowTitle(), title);
 
   h.messages.answers().push_back(platform::MessageAnswer::No);
+  auto* window = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+  EXPECT_FALSE(window->close()); // No: the pasted image stays
+  ASSERT_EQ(h.messages.texts().size(), 1u);
+  EXPECT_EQ(h.messages.texts()[0], title.toStdString() + " was pasted and no frame of it is saved. Close it anyway?");
+  EXPECT_EQ(h.messages.shown()[0].owner, &h.frame()); // the main window asks
+  h.messages.answers().push_back(platform::MessageAnswer::Yes);
   EXPECT_TRUE(window->close());
+  EXPECT_EQ(h.activeView(), photo);
 }
 
 TEST(DocumentWindows, FitLargeImagesOpensThemFitted) {

@@ -54,9 +54,9 @@ TEST(FrameTools, ASixteenToNineDragIsSavedAsDrawn) {
   AppHarness h;
   const std::string photo = h.path("photo.jpg");
   ASSERT_TRUE(testsupport::makePaddedPhoto(photo, {}));
+  h.app().setFrameRatio("16:9"); // before the photo opens: no frame yet to fit
   CDibView* view = openPath(h, photo);
   ASSERT_NE(view, nullptr);
-  h.app().setFrameRatio("16:9");
   if (h.app().m_bEndpointSnap) h.frame().runCommand(ID_ENDPOINT_SNAP); // free edges: the ratio can be exact
   EXPECT_EQ(h.frame().findChild<QToolButton*>("frameRatioButton")->text(), "16:9");
   testsupport::dragInView(view, QPoint(20, 20), QPoint(250, 100)); // 231 x 81 asked: the width leads

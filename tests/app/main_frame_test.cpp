@@ -13,12 +13,16 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <algorithm>
+#include <map>
 #include <set>
+#include <string>
 
 #include "app/command_ids.h"
 #include "app/main_frame.h"
@@ -72,22 +76,22 @@ TEST(MainFrame, EachMenuOffersItsCommands) {
       {false, "&Help", {ID_APP_ABOUT}},
       {true,
        "&File",
-       {ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE_COPY_AS, ID_PREFERENCES, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW,
-        ID_FILE_PRINT_SETUP, ID_APP_EXIT}},
+       {ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE_COPY_AS, ID_FILE_SAVE_FRAME, ID_PREFERENCES, ID_FILE_PRINT,
+        ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP, ID_APP_EXIT}},
       {true, "&Project", {ID_ADD_FRAME, ID_SHOW_FRAME_LIST, ID_SAVE_PROJECT}},
       {true,
        "&Options",
-       {ID_DROP_LOGO, ID_NO_LEGEND, ID_DROP_LEGEND1, ID_DROP_LEGEND2, ID_DROP_LEGEND3, ID_ENDPOINT_SNAP,
-        ID_SNAP_INWARD}},
-      {true, "&Edit", {ID_EDIT_UNDO}},
+       {ID_DROP_LOGO, ID_NO_LEGEND, ID_DROP_LEGEND1, ID_DROP_LEGEND2, ID_DROP_LEGEND3, ID_ENDPOINT_SNAP, ID_SNAP_INWARD,
+        ID_KEEP_FRAME}},
+      {true, "&Edit", {ID_EDIT_UNDO, ID_EDIT_REDO, ID_EDIT_COPY, ID_EDIT_PASTE}},
       {true,
        "&Image",
        {ID_ROTATE_LEFT, ID_ROTATE_RIGHT, ID_ROTATE_180, ID_FLIP_HORIZONTAL, ID_FLIP_VERTICAL, ID_RESET_ORIENTATION,
-        ID_TRIM_BORDERS}},
+        ID_DEFINE_FRAME, ID_TRIM_BORDERS}},
       {true,
        "&View",
        {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_BLOCK_GRID, ID_ZOOM_IN, ID_ZOOM_OUT, ID_ZOOM_ACTUAL, ID_ZOOM_FIT,
-        ID_FIT_LARGE_IMAGES, ID_APPLY_EXIF_ORIENTATION}},
+        ID_NEXT_PHOTO, ID_PREVIOUS_PHOTO, ID_FIT_LARGE_IMAGES, ID_APPLY_EXIF_ORIENTATION}},
       {true, "&Window", {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE, ID_WINDOW_ARRANGE, ID_TABBED_VIEW}},
       {true, "&Help", {ID_APP_ABOUT}},
   };
@@ -109,10 +113,24 @@ TEST(MainFrame, EachMenuOffersItsCommands) {
   const struct {
     int id;
     const char* keys;
-  } keys[] = {{ID_FILE_OPEN, "Ctrl+O"},   {ID_FILE_SAVE_COPY_AS, "Ctrl+S"}, {ID_FILE_PRINT, "Ctrl+P"},
-              {ID_ROTATE_LEFT, "Ctrl+L"}, {ID_ROTATE_RIGHT, "Ctrl+R"},      {ID_TRIM_BORDERS, "Ctrl+T"},
-              {ID_ZOOM_IN, "Ctrl++"},     {ID_ZOOM_OUT, "Ctrl+-"},          {ID_ZOOM_ACTUAL, "Ctrl+0"},
-              {ID_ZOOM_FIT, "Ctrl+F"},    {ID_EDIT_UNDO, "Ctrl+Z"}};
+  } keys[] = {{ID_FILE_OPEN, "Ctrl+O"},
+              {ID_FILE_SAVE_COPY_AS, "Ctrl+S"},
+              {ID_FILE_PRINT, "Ctrl+P"},
+              {ID_ROTATE_LEFT, "Ctrl+L"},
+              {ID_ROTATE_RIGHT, "Ctrl+R"},
+              {ID_TRIM_BORDERS, "Ctrl+T"},
+              {ID_ZOOM_IN, "Ctrl++"},
+              {ID_ZOOM_OUT, "Ctrl+-"},
+              {ID_ZOOM_ACTUAL, "Ctrl+0"},
+              {ID_ZOOM_FIT, "Ctrl+F"},
+              {ID_EDIT_UNDO, "Ctrl+Z"},
+              {ID_EDIT_REDO, "Ctrl+Shift+Z"},
+              {ID_FILE_SAVE_FRAME, "Ctrl+Shift+S"},
+              {ID_DEFINE_FRAME, "Ctrl+D"},
+              {ID_NEXT_PHOTO, "PgDown"},
+              {ID_PREVIOUS_PHOTO, "PgUp"},
+              {ID_EDIT_COPY, "Ctrl+C"},
+              {ID_EDIT_PASTE, "Ctrl+V"}};
   for (const auto& k : keys) EXPECT_EQ(h.frame().action(k.id)->shortcut().toString().toStdString(), k.keys) << k.id;
 
   // The menu bar shows the first set until a document is active, then the second.
@@ -121,7 +139,8 @@ TEST(MainFrame, EachMenuOffersItsCommands) {
   EXPECT_EQ(menuBarTitles(h.frame()).size(), 8u);
   EXPECT_EQ(menuBarTitles(h.frame())[3], "&Edit");
   EXPECT_EQ(menuBarTitles(h.frame())[4], "&Image");          // between Edit and View
-  EXPECT_FALSE(h.frame().action(ID_EDIT_UNDO)->isEnabled()); // nothing handles Undo
+  EXPECT_FALSE(h.frame().action(ID_EDIT_UNDO)->isEnabled()); // nothing to take back yet
+  EXPECT_FALSE(h.frame().action(ID_EDIT_REDO)->isEnabled());
 }
 
 // An image view's context menu offers the frame's commands.
@@ -148,6 +167,7 @@ TEST(MainFrame, AcceleratorsWithoutMenuItems) {
       {ID_EDIT_COPY, "Ctrl+C, Ctrl+Ins"},
       {ID_EDIT_PASTE, "Ctrl+V, Shift+Ins"},
       {ID_EDIT_UNDO, "Ctrl+Z, Alt+Backspace"},
+      {ID_EDIT_REDO, "Ctrl+Shift+Z, Ctrl+Y"},
       {ID_FILE_NEW, "Ctrl+N"},
       {ID_NEXT_PANE, "F6"},
       {ID_PREV_PANE, "Shift+F6"},
@@ -157,6 +177,18 @@ TEST(MainFrame, AcceleratorsWithoutMenuItems) {
     for (const QKeySequence& k : h.frame().action(c.id)->shortcuts()) keys << k.toString();
     EXPECT_EQ(keys.join(", ").toStdString(), c.shortcuts) << c.id;
   }
+}
+
+// No key sequence starts two commands (Save Frame's Ctrl+Shift+S beside Redo's Ctrl+Shift+Z).
+TEST(MainFrame, NoShortcutServesTwoCommands) {
+  AppHarness h;
+  std::map<std::string, std::string> owners;
+  for (const QAction* a : h.frame().actions())
+    for (const QKeySequence& k : a->shortcuts()) {
+      const auto [it, fresh] = owners.emplace(k.toString().toStdString(), a->text().toStdString());
+      EXPECT_TRUE(fresh) << k.toString().toStdString() << ": " << it->second << " and " << a->text().toStdString();
+    }
+  EXPECT_GE(owners.size(), 25u);
 }
 
 TEST(MainFrame, ToolbarStatusBarAndTitle) {
@@ -224,6 +256,29 @@ TEST(MainFrame, MessageBoxesAndDialogsSpeakThePlainWordsOfTheDesktop) {
   });
   h.frame().runCommand(ID_FILE_SAVE_COPY_AS);
   EXPECT_EQ(title, "Save Frame As");
+}
+
+// The ratio drop-down keeps its width whatever it names, so the buttons
+// after it stay put; a custom ratio is marked in the menu like the others.
+TEST(MainFrame, TheRatioDropDownKeepsItsWidthAndMarksACustomRatio) {
+  AppHarness h;
+  auto* button = h.frame().findChild<QToolButton*>("frameRatioButton");
+  ASSERT_NE(button, nullptr);
+  const int width = button->width();
+  QSettings().setValue("frameRatioCustom", "100000:99999");
+  for (const char* key : {"image", "1:1", "16:9", "custom", "free"}) {
+    h.app().setFrameRatio(key);
+    QApplication::processEvents();
+    EXPECT_EQ(button->width(), width) << key;
+    EXPECT_LE(button->sizeHint().width(), width) << key;
+    if (std::string(key) == "custom") {
+      EXPECT_EQ(button->text(), "100000:99999");
+      int marked = 0;
+      for (const QAction* a : button->menu()->actions()) marked += a->isChecked() ? 1 : 0;
+      EXPECT_EQ(marked, 1);
+      EXPECT_TRUE(button->menu()->actions().back()->isChecked());
+    }
+  }
 }
 
 TEST(MainFrame, BlockGridAndEndpointSnapToggleTheirCheckMarks) {

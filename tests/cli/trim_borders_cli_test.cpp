@@ -43,6 +43,12 @@ TEST(TrimBordersCli, CropsToTheContentOfPaddedPhotos) {
       {"scanner's white border, 4:2:0", PaddedPhoto{}},
       {"black letterbox top and bottom, 4:4:4", {320, 180, 0, 40, 320, 260, "black", "yuvj444p"}},
       {"grey border on the right only, 4:2:2", {200, 120, 0, 0, 260, 120, "gray", "yuvj422p"}},
+      // A real photo: the rows below it share chroma samples with it, so they
+      // take its colour while their luma is the border's.
+      {"photo on a noisy white border, 4:2:0",
+       {1200, 800, 100, 100, 1400, 1000, "white", "yuvj420p", "ff420_1920x1080_photo.jpg", 8}},
+      {"photo on a black border, 4:4:4",
+       {600, 400, 40, 36, 700, 480, "black", "yuvj444p", "ff420_1920x1080_photo.jpg", 0}},
   };
   testsupport::ScratchDir dir;
   for (const Case& c : cases) {

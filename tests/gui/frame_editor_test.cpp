@@ -6,6 +6,8 @@
 
 #include <climits>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,24 +56,28 @@ bool inside(const FrameEditor& e) {
          f.y + f.height <= e.imageHeight() && f.x % e.blockWidth() == 0 && f.y % e.blockHeight() == 0;
 }
 
-TEST(FrameEditor, NewFrameGrowsRightAndDownFromTheStartBlock) {
+TEST(FrameEditor, NewFrameSpansThePressAndThePointerInAnyDirection) {
   struct Case {
     ImagePoint from, to;
     bool snap;
     FrameRect frame;
   };
   const Case cases[] = {
-      {{37, 21}, {70, 40}, kSnap, {32, 16, 48, 32}},       // right edge 79, bottom edge 47
+      {{37, 21}, {70, 40}, kSnap, {32, 16, 48, 32}},       // right and down: right edge 79, bottom edge 47
       {{37, 21}, {70, 40}, kNoSnap, {32, 16, 39, 25}},     // right edge 70, bottom edge 40
-      {{37, 21}, {5, 5}, kSnap, {32, 16, 16, 16}},         // above and left of the start: one block
-      {{37, 21}, {5, 5}, kNoSnap, {32, 16, 1, 1}},         // one pixel without snap
+      {{37, 21}, {5, 5}, kSnap, {0, 0, 48, 32}},           // left and up: the press is the bottom-right corner
+      {{37, 21}, {5, 5}, kNoSnap, {0, 0, 38, 22}},         // its pixel included, left and top on the grid
+      {{37, 21}, {5, 60}, kSnap, {0, 16, 48, 48}},         // left and down
+      {{37, 21}, {70, 5}, kNoSnap, {32, 0, 39, 22}},       // right and up
       {{37, 21}, {2000, 30}, kSnap, {32, 16, 608, 16}},    // clamped to the image's last column
+      {{37, 21}, {-900, -900}, kNoSnap, {0, 0, 38, 22}},   // and to its first
       {{700, 500}, {800, 900}, kSnap, {624, 464, 16, 16}}, // a press beyond the image starts in its last block
       {{-50, -50}, {20, 20}, kSnap, {0, 0, 32, 32}},       // a press left of and above the image starts at 0
   };
   for (const Case& c : cases) {
     FrameEditor e = editorOn(640, 480, 16);
-    EXPECT_EQ(newFrameDrag(e, c.from, c.to, c.snap), c.frame) << c.from.x << "," << c.from.y << " -> " << c.to.x;
+    EXPECT_EQ(newFrameDrag(e, c.from, c.to, c.snap), c.frame)
+        << c.from.x << "," << c.from.y << " -> " << c.to.x << "," << c.to.y;
   }
   FrameEditor e = editorOn(640, 480, 16);
   newFrameDrag(e, {37, 21}, {70, 40}, kSnap);
@@ -169,36 +175,56 @@ TEST(FrameEditor, EdgeAndCornerDrags) {
   }
 }
 
-TEST(FrameEditor, HoverFindsEdgesAlongTheirWholeLineAndCornersFirst) {
+TEST(FrameEditor, GrabZonesLieAlongTheFrameOwnEdgesCornersFirst) {
   // Frame 48x32+32+16: left 32, top 16, right edge 79, bottom edge 47.
   struct Case {
     ImagePoint p;
-    int tolerance;
+    int reach;
     DragState state;
     FrameCursor cursor;
   };
+  const FrameCursor h = FrameCursor::SizeHorizontal, v = FrameCursor::SizeVertical;
+  const FrameCursor falling = FrameCursor::SizeFallingDiagonal, rising = FrameCursor::SizeRisingDiagonal;
+  const FrameCursor none = FrameCursor::Unchanged;
   const Case cases[] = {
-      {{31, 30}, 1, gui::DragLeft, FrameCursor::SizeHorizontal}, // dx = -1
-      {{33, 30}, 1, gui::DragLeft, FrameCursor::SizeHorizontal}, // dx = 1
-      {{30, 30}, 1, gui::DragIdle, FrameCursor::Unchanged},      // dx = -2
-      {{29, 30}, 3, gui::DragLeft, FrameCursor::SizeHorizontal}, // a zoomed-out view's wider reach
-      {{31, 15}, 1, gui::DragTopLeft, FrameCursor::SizeFallingDiagonal},
-      {{80, 17}, 1, gui::DragTopRight, FrameCursor::SizeRisingDiagonal},
-      {{80, 48}, 1, gui::DragBottomRight, FrameCursor::SizeFallingDiagonal},
-      {{32, 46}, 1, gui::DragBottomLeft, FrameCursor::SizeRisingDiagonal},
-      {{5, 16}, 1, gui::DragTop, FrameCursor::SizeVertical},       // left of the frame on the line y = top
-      {{79, 300}, 1, gui::DragRight, FrameCursor::SizeHorizontal}, // below the frame on the line x = right
-      {{600, 48}, 1, gui::DragBottom, FrameCursor::SizeVertical},
-      {{50, 30}, 1, gui::DragIdle, FrameCursor::Unchanged}, // inside
-      {{INT_MAX, INT_MAX}, INT_MAX, gui::DragTopLeft, FrameCursor::SizeFallingDiagonal},
-      {{INT_MIN, INT_MAX}, INT_MAX, gui::DragTop, FrameCursor::SizeVertical}, // INT_MIN is beyond any reach
+      {{31, 30}, 1, gui::DragLeft, h},          // dx = -1
+      {{33, 30}, 1, gui::DragLeft, h},          // dx = 1
+      {{30, 30}, 1, gui::DragIdle, none},       // dx = -2
+      {{26, 30}, 6, gui::DragLeft, h},          // the grab zone of 6: six pixels outside
+      {{38, 30}, 6, gui::DragLeft, h},          // and six inside
+      {{39, 30}, 6, gui::DragIdle, none},       // seven are out of reach
+      {{31, 15}, 1, gui::DragTopLeft, falling}, // corners before edges
+      {{36, 20}, 6, gui::DragTopLeft, falling}, // four pixels inside the corner
+      {{28, 12}, 6, gui::DragTopLeft, falling}, // four outside it
+      {{75, 20}, 6, gui::DragTopRight, rising},
+      {{80, 48}, 1, gui::DragBottomRight, falling},
+      {{76, 44}, 6, gui::DragBottomRight, falling},
+      {{32, 46}, 1, gui::DragBottomLeft, rising},
+      {{50, 10}, 6, gui::DragTop, v},
+      {{50, 53}, 6, gui::DragBottom, v},
+      {{85, 30}, 6, gui::DragRight, h},
+      {{5, 16}, 1, gui::DragIdle, none},    // level with the top edge, left of the frame: no edge there
+      {{300, 16}, 6, gui::DragIdle, none},  // 300 pixels right of it, level with it
+      {{79, 300}, 6, gui::DragIdle, none},  // below the frame on the line x = right
+      {{600, 47}, 24, gui::DragIdle, none}, // far along the bottom edge's line, whatever the reach
+      {{86, 30}, 6, gui::DragIdle, none},
+      {{50, 30}, 1, gui::DragIdle, none}, // inside
+      {{50, 30}, 6, gui::DragIdle, none},
+      {{INT_MAX, INT_MAX}, INT_MAX, gui::DragBottomRight, falling},
+      {{INT_MIN + 100, INT_MAX}, INT_MAX, gui::DragBottomLeft, rising}, // nearer the left edge than INT_MAX
+      {{INT_MIN, 30}, 1000, gui::DragIdle, none},                       // INT_MIN is beyond any reach
   };
   for (const Case& c : cases) {
     FrameEditor e = editorWithFrame(640, 480, 16, {32, 16, 48, 32});
-    EditOutcome out = e.mouseMove(c.p, kNoButton, kSnap, c.tolerance);
+    EXPECT_EQ(e.grabAt(c.p, c.reach), c.state) << c.p.x << "," << c.p.y << " reach " << c.reach;
+    EditOutcome out = e.mouseMove(c.p, kNoButton, kSnap, c.reach);
     EXPECT_EQ(e.dragState(), c.state) << c.p.x << "," << c.p.y;
     EXPECT_EQ(out.cursor, c.cursor) << c.p.x << "," << c.p.y;
     EXPECT_EQ(e.frame(), (FrameRect{32, 16, 48, 32}));
+    // The press takes what the hover showed, and without a hover before it the same.
+    FrameEditor pressed = editorWithFrame(640, 480, 16, {32, 16, 48, 32});
+    pressed.leftButtonDown(c.p, c.reach);
+    EXPECT_EQ(pressed.dragState(), c.state == gui::DragIdle ? gui::DragPressed : c.state) << c.p.x << "," << c.p.y;
   }
 
   // Leaving an edge sets the arrow once.
@@ -208,10 +234,19 @@ TEST(FrameEditor, HoverFindsEdgesAlongTheirWholeLineAndCornersFirst) {
   EXPECT_EQ(e.dragState(), gui::DragIdle);
   EXPECT_EQ(e.mouseMove({51, 30}, kNoButton, kSnap).cursor, FrameCursor::Unchanged);
 
+  // A frame narrower than two reaches: the nearer edge of a pair takes the press.
+  FrameEditor narrow = editorWithFrame(640, 480, 16, {32, 16, 8, 8}); // right edge 39, bottom 23
+  EXPECT_EQ(narrow.grabAt({33, 21}, 6), gui::DragBottomLeft);
+  EXPECT_EQ(narrow.grabAt({38, 17}, 6), gui::DragTopRight);
   // On a one-pixel frame every edge is under the mouse: the top-left corner wins.
   FrameEditor tiny = editorWithFrame(640, 480, 16, {32, 16, 1, 1});
   tiny.mouseMove({32, 16}, kNoButton, kSnap);
   EXPECT_EQ(tiny.dragState(), gui::DragTopLeft);
+  // The whole image has no frame drawn: a press anywhere, even at its corner, draws one.
+  FrameEditor whole = editorOn(640, 480, 16);
+  EXPECT_EQ(whole.grabAt({0, 0}, 6), gui::DragIdle);
+  EXPECT_EQ(whole.grabAt({639, 240}, 6), gui::DragIdle);
+  EXPECT_EQ(newFrameDrag(whole, {2, 2}, {100, 60}, kSnap), (FrameRect{0, 0, 112, 64}));
 }
 
 TEST(FrameEditor, MoveFrameCentresOnTheMouseInsideTheImage) {
@@ -281,6 +316,24 @@ TEST(FrameEditor, DefineFrameKeepsTheSizeAndSnapsTheOffsets) {
     EXPECT_TRUE(out.frameTextChanged);
     EXPECT_TRUE(out.repaint);
   }
+}
+
+// Define Frame opens with the frame shown; with none (the whole image, or no
+// image) with the values last entered.
+TEST(FrameEditor, DefineFrameStartsFromTheFrameShown) {
+  const gui::DefineFrameValues last{208, 208, -1, -1};
+  auto same = [](const gui::DefineFrameValues& a, const gui::DefineFrameValues& b) {
+    return a.m_nDefineWidth == b.m_nDefineWidth && a.m_nDefineHeight == b.m_nDefineHeight &&
+           a.m_nDefineX == b.m_nDefineX && a.m_nDefineY == b.m_nDefineY;
+  };
+  EXPECT_TRUE(same(FrameEditor().defineStart(last), last));
+  EXPECT_TRUE(same(editorWithFrame(640, 480, 16, {0, 0, 640, 480}).defineStart(last), last));
+  EXPECT_TRUE(same(editorWithFrame(640, 480, 16, {64, 16, 48, 32}).defineStart(last), {48, 32, 64, 16}));
+  // OK without a change keeps the frame as it is.
+  FrameEditor e = editorWithFrame(100, 90, 8, {8, 16, 92, 74}); // right and bottom at the image's edges
+  gui::DefineFrameValues v = e.defineStart(last);
+  e.defineFrame(v);
+  EXPECT_EQ(e.frame(), (FrameRect{8, 16, 92, 74}));
 }
 
 TEST(FrameEditor, PresetResolvesAgainstTheImage) {
@@ -555,6 +608,189 @@ TEST(FrameEditorSnap, InwardAndOutwardForEveryLeftAndTopEdge) {
   e.leftButtonUp();
   EXPECT_EQ(e.frame().x, 32);
   EXPECT_EQ(e.frame().width, 8);
+}
+
+} // namespace
+
+namespace {
+
+// Each finished change is one edit, named for the Edit menu, with the frame
+// before and after; a click, a hover and a drag that ends where it began are none.
+TEST(FrameEditorEdits, EveryFinishedChangeIsOneNamedEdit) {
+  const FrameRect start{32, 16, 48, 32};
+  struct Case {
+    const char* name;
+    std::function<EditOutcome(FrameEditor&)> act; // the event that finishes it
+    std::optional<gui::EditKind> kind;            // the edit it makes, none
+    bool merges;
+  };
+  auto drag = [](ImagePoint from, ImagePoint to) {
+    return [=](FrameEditor& e) {
+      e.leftButtonDown(from, 6);
+      e.mouseMove(to, kButton, kSnap, 6);
+      return e.leftButtonUp();
+    };
+  };
+  const Case cases[] = {
+      {"new frame", drag({200, 200}, {300, 260}), gui::EditKind::NewFrame, false},
+      {"a corner 4 pixels inside it", drag({36, 20}, {0, 0}), gui::EditKind::ResizeFrame, false},
+      {"an edge", drag({50, 50}, {50, 100}), gui::EditKind::ResizeFrame, false},
+      {"an edge back where it was", drag({50, 47}, {50, 45}), std::nullopt, false},
+      {"a click", drag({200, 200}, {200, 200}), std::nullopt, false},
+      {"Move Frame",
+       [](FrameEditor& e) {
+         e.moveFrame();
+         e.mouseMove({300, 300}, kNoButton, kSnap);
+         e.leftButtonDown({300, 300});
+         return e.leftButtonUp();
+       },
+       gui::EditKind::MoveFrame, false},
+      {"Define Frame",
+       [](FrameEditor& e) {
+         gui::DefineFrameValues v{100, 100, 64, 64};
+         return e.defineFrame(v);
+       },
+       gui::EditKind::DefineFrame, false},
+      {"an arrow key", [](FrameEditor& e) { return e.nudge(1, 0); }, gui::EditKind::MoveFrame, true},
+      {"Shift+arrow", [](FrameEditor& e) { return e.growEdges(0, -1); }, gui::EditKind::ResizeFrame, true},
+      {"an arrow key at the image's edge",
+       [](FrameEditor& e) {
+         e.nudge(-10, 0);
+         return e.nudge(-1, 0);
+       },
+       std::nullopt, false},
+      {"Trim Borders",
+       [](FrameEditor& e) {
+         return e.placeFrame({5, 5, 100, 100}, transform::GridSnap::Outward, gui::EditKind::TrimBorders);
+       },
+       gui::EditKind::TrimBorders, false},
+      {"a hover",
+       [](FrameEditor& e) {
+         return e.mouseMove({32, 30}, kNoButton, kSnap, 6);
+       },
+       std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FrameEditor e = editorWithFrame(640, 480, 16, start);
+    const EditOutcome out = c.act(e);
+    ASSERT_EQ(out.edit.has_value(), c.kind.has_value());
+    if (!c.kind) continue;
+    EXPECT_EQ(out.edit->kind, *c.kind);
+    EXPECT_EQ(out.edit->after, e.frame());
+    EXPECT_NE(out.edit->before, out.edit->after);
+    EXPECT_EQ(out.edit->merges, c.merges);
+  }
+  // Putting a frame back is no edit of its own.
+  FrameEditor e = editorWithFrame(640, 480, 16, start);
+  const EditOutcome back = e.restoreFrame({64, 64, 100, 100});
+  EXPECT_FALSE(back.edit.has_value());
+  EXPECT_TRUE(back.repaint);
+  EXPECT_EQ(e.frame(), (FrameRect{64, 64, 100, 100}));
+  EXPECT_STREQ(gui::editName(gui::EditKind::MoveFrame), "Move Frame");
+  EXPECT_STREQ(gui::editName(gui::EditKind::RotateLeft), "Rotate Left");
+}
+
+// Choosing a ratio fits the frame drawn, about its centre, exact where the grid allows.
+TEST(FrameEditorRatio, ChoosingARatioFitsTheFrameAboutItsCentre) {
+  struct Case {
+    const char* name;
+    FrameRect frame; // drawn before (the whole image: none)
+    gui::FrameRatio ratio;
+    bool snap;
+    FrameRect fitted;
+  };
+  const Case cases[] = {
+      {"16:9 with snap: the exact size three blocks away", {160, 96, 800, 600}, {16, 9}, true, {176, 176, 768, 432}},
+      {"16:9 free: exact to the pixel", {160, 96, 800, 600}, {16, 9}, false, {160, 176, 800, 450}},
+      {"4:3 on the whole image", {0, 0, 1920, 1080}, {4, 3}, false, {240, 0, 1440, 1080}},
+      {"4:3 on the whole image, snap: the image's edge is a block end",
+       {0, 0, 1920, 1080},
+       {4, 3},
+       true,
+       {240, 0, 1440, 1080}},
+      {"1:1 near the right edge stays inside", {1792, 0, 128, 1080}, {1, 1}, true, {1792, 480, 128, 128}},
+      {"the ratio it has already", {64, 64, 320, 240}, {4, 3}, true, {64, 64, 320, 240}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FrameEditor e = editorOn(1920, 1080, 16);
+    if (c.frame != FrameRect{0, 0, 1920, 1080}) {
+      gui::DefineFrameValues v{c.frame.width, c.frame.height, c.frame.x, c.frame.y};
+      e.defineFrame(v);
+      ASSERT_EQ(e.frame(), c.frame);
+    }
+    e.setRatio(c.ratio);
+    const EditOutcome out = e.applyRatio(c.snap);
+    EXPECT_EQ(e.frame(), c.fitted) << e.frameText();
+    EXPECT_TRUE(out.frameTextChanged);
+    EXPECT_EQ(out.edit.has_value(), c.frame != c.fitted);
+    if (out.edit) {
+      EXPECT_EQ(out.edit->kind, gui::EditKind::FrameRatio);
+    }
+    EXPECT_TRUE(inside(e));
+  }
+  FrameEditor free = editorOn(640, 480, 16);
+  EXPECT_FALSE(free.applyRatio(true).frameTextChanged); // no ratio: nothing to fit
+}
+
+// With a ratio and Endpoint Snap a drag lands on block ends, exactly on the
+// ratio where a block size nearby has it; Shift+arrows keep both and go the
+// way the key says.
+TEST(FrameEditorRatio, DragsAndKeysKeepTheRatioAndTheBlockEnds) {
+  FrameEditor e = editorOn(4000, 3000, 16);
+  e.setRatio(gui::FrameRatio{3, 2});
+  newFrameDrag(e, {0, 0}, {1615, 1071}, kSnap); // 1616 x 1072 asked
+  EXPECT_EQ(e.frame(), (FrameRect{0, 0, 1632, 1088}));
+  EXPECT_EQ(e.frameText(), " 1632x1088+0+0 3:2");
+
+  FrameEditor k = editorWithFrame(1920, 1080, 16, {0, 0, 1120, 800});
+  k.setRatio(gui::FrameRatio{7, 5});
+  std::vector<int> widths{1120};
+  for (int key : {-1, -1, -1, 1, 1, 1, 1, 1}) {
+    const EditOutcome out = k.growEdges(key, 0, kSnap);
+    const FrameRect f = k.frame();
+    SCOPED_TRACE(k.frameText());
+    EXPECT_EQ(f.width % 16, 0);
+    EXPECT_EQ(f.height % 16, 0);
+    EXPECT_EQ(key < 0, f.width < widths.back());
+    EXPECT_LE(std::abs(f.width * 5 - f.height * 7), 7 * 16);
+    EXPECT_TRUE(out.edit && out.edit->merges);
+    widths.push_back(f.width);
+  }
+  EXPECT_EQ(k.frame(), (FrameRect{0, 0, 1232, 880})); // back on an exact 7:5
+  // Shrinking stops at the smallest frame that keeps the ratio on the grid.
+  FrameEditor small = editorWithFrame(1920, 1080, 16, {0, 0, 112, 80});
+  small.setRatio(gui::FrameRatio{7, 5});
+  for (int i = 0; i < 10; ++i) small.growEdges(-1, 0, kSnap);
+  EXPECT_GE(small.frame().width, 16);
+  EXPECT_TRUE(inside(small));
+}
+
+// Keep Frame: a frame carried to the next photo is clipped to it and put on its grid.
+TEST(FrameEditorCarry, AFrameCarriedToAnotherPhotoIsClippedToIt) {
+  struct Case {
+    const char* name;
+    int width, height, block;
+    std::optional<gui::FrameRatio> ratio;
+    FrameRect carried, placed;
+  };
+  const Case cases[] = {
+      {"fits as it was", 640, 480, 16, std::nullopt, {32, 16, 48, 32}, {32, 16, 48, 32}},
+      {"clipped by a smaller photo", 40, 40, 16, std::nullopt, {32, 16, 48, 32}, {32, 16, 8, 24}},
+      {"on a coarser grid", 640, 480, 32, std::nullopt, {48, 16, 48, 32}, {32, 0, 64, 48}},
+      {"nothing of it on the photo: the whole photo", 20, 10, 16, std::nullopt, {32, 16, 48, 32}, {0, 0, 20, 10}},
+      {"clipped, the ratio fitted again", 620, 450, 16, gui::FrameRatio{1, 1}, {576, 400, 64, 64}, {576, 400, 44, 44}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FrameEditor e = editorOn(c.width, c.height, c.block);
+    e.setRatio(c.ratio);
+    const EditOutcome out = e.carryFrame(c.carried, kNoSnap);
+    EXPECT_EQ(e.frame(), c.placed);
+    EXPECT_TRUE(out.frameTextChanged);
+    EXPECT_FALSE(out.edit.has_value()); // the next photo starts its own history
+  }
 }
 
 } // namespace

@@ -36,6 +36,19 @@ TEST(FrameFileName, BesideTheImageWithTheFrameSizeAndNumberedPastExistingFiles) 
   }
 }
 
+// Save Frame As proposes the folder it last saved in, with the image's name.
+TEST(FrameFileName, InTheFolderLastSavedIn) {
+  const auto exists = [](const std::string& path) { return path == "/frames/photo_640x480.jpg"; };
+  EXPECT_EQ(gui::proposedFramePath("/photos/photo.jpg", "/frames", 640, 480, exists), "/frames/photo_640x480-2.jpg");
+  EXPECT_EQ(gui::proposedFramePath("/photos/photo.jpg", "/frames/", 64, 48, exists), "/frames/photo_64x48.jpg");
+  EXPECT_EQ(gui::proposedFramePath("/photos/photo.jpg", "", 64, 48, exists), "/photos/photo_64x48.jpg");
+  EXPECT_EQ(gui::proposedFramePath("Pasted 1", "/frames", 64, 48, exists), "/frames/Pasted 1_64x48.jpg");
+  EXPECT_EQ(gui::proposedFramePath("", "/frames", 64, 48, exists), "");
+  EXPECT_EQ(gui::folderOf("/photos/photo.jpg"), "/photos");
+  EXPECT_EQ(gui::folderOf("/photo.jpg"), "/");
+  EXPECT_EQ(gui::folderOf("photo.jpg"), "");
+}
+
 } // namespace
 
 namespace {

@@ -3,6 +3,8 @@
 // without Endpoint Snap; the ratios offered and the names of ratios reached.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <random>
 #include <string>
@@ -21,6 +23,25 @@ using transform::FrameRect;
 std::string text(const FrameRect& r) {
   return std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
          std::to_string(r.y);
+}
+
+// A frame inside a w x h image with its left and top edges on the grid of `block`.
+FrameRect randomFrame(std::mt19937& random, int w, int h, int block) {
+  FrameRect r;
+  r.x = int(random() % w) / block * block;
+  r.y = int(random() % h) / block * block;
+  r.width = 1 + int(random() % (w - r.x));
+  r.height = 1 + int(random() % (h - r.y));
+  return r;
+}
+
+// A frame inside a w x h image, its left and top edges on the grid of `block`.
+::testing::AssertionResult insideOnGrid(const FrameRect& f, int w, int h, int block) {
+  if (f.width < 1 || f.height < 1 || f.x < 0 || f.y < 0 || f.x + f.width > w || f.y + f.height > h)
+    return ::testing::AssertionFailure() << text(f) << " is not inside " << w << "x" << h;
+  if (f.x % block != 0 || f.y % block != 0)
+    return ::testing::AssertionFailure() << text(f) << " is not on the grid of " << block;
+  return ::testing::AssertionSuccess();
 }
 
 constexpr MovingEdges kNewFrame{false, false, true, true}; // a new frame's far corner
@@ -52,7 +73,7 @@ TEST(FrameRatio, FitsDragsAsCloseAsTheGridAllows) {
        kRight,
        {32, 16, 250, 100},
        {32, 16, 256, 144}},
-      {"right edge with snap: closest block multiple",
+      {"right edge with snap: the exact block multiple a block away",
        400,
        300,
        16,
@@ -60,11 +81,29 @@ TEST(FrameRatio, FitsDragsAsCloseAsTheGridAllows) {
        {16, 9},
        kRight,
        {32, 16, 240, 100},
-       {32, 16, 240, 128}},
+       {32, 16, 256, 144}},
+      {"right edge with snap: no exact one within three blocks, the closest",
+       400,
+       300,
+       16,
+       true,
+       {16, 9},
+       kRight,
+       {32, 16, 128, 100},
+       {32, 16, 128, 64}},
+      {"a 3:2 drag of 1616 x 1072 on grid 16 with snap",
+       4000,
+       3000,
+       16,
+       true,
+       {3, 2},
+       kNewFrame,
+       {0, 0, 1616, 1072},
+       {0, 0, 1632, 1088}},
       {"bottom edge drives the width", 400, 300, 8, false, {3, 2}, kBottom, {0, 0, 50, 100}, {0, 0, 150, 100}},
-      {"corner on grid 8 with snap", 400, 300, 8, true, {4, 3}, kNewFrame, {8, 8, 200, 100}, {8, 8, 200, 152}},
+      {"corner on grid 8 with snap", 400, 300, 8, true, {4, 3}, kNewFrame, {8, 8, 200, 100}, {8, 8, 192, 144}},
       {"left edge on the grid, 1:1 exact", 400, 300, 16, false, {1, 1}, kLeft, {48, 0, 152, 100}, {48, 0, 152, 152}},
-      {"top edge on the grid, width to the pixel",
+      {"top edge on the grid: the exact height a block away",
        400,
        300,
        16,
@@ -72,7 +111,7 @@ TEST(FrameRatio, FitsDragsAsCloseAsTheGridAllows) {
        {4, 3},
        kTop,
        {0, 64, 200, 136},
-       {0, 64, 181, 136}},
+       {0, 80, 160, 120}},
       {"top-left corner: both sides by blocks",
        400,
        300,
@@ -163,23 +202,12 @@ TEST(FrameRatio, KeepsTheFrameRulesForAnyDrag) {
       for (const MovingEdges& m : drags)
         for (int trial = 0; trial < 200; ++trial) {
           const int w = 1 + int(random() % 300), h = 1 + int(random() % 300);
-          FrameRect p;
-          p.x = int(random() % w) / block * block;
-          p.y = int(random() % h) / block * block;
-          p.width = 1 + int(random() % (w - p.x));
-          p.height = 1 + int(random() % (h - p.y));
+          const FrameRect p = randomFrame(random, w, h, block);
           const FrameRatio ratio = ratios[random() % 5];
           const FrameRect f = gui::fitFrameRatio({w, h, block, block, snap, ratio, m}, p);
           SCOPED_TRACE(testing::Message() << w << "x" << h << " grid " << block << " snap " << snap << " " << text(p)
                                           << " -> " << text(f));
-          ASSERT_GE(f.width, 1);
-          ASSERT_GE(f.height, 1);
-          ASSERT_GE(f.x, 0);
-          ASSERT_GE(f.y, 0);
-          ASSERT_LE(f.x + f.width, w);
-          ASSERT_LE(f.y + f.height, h);
-          ASSERT_EQ(f.x % block, 0);
-          ASSERT_EQ(f.y % block, 0);
+          ASSERT_TRUE(insideOnGrid(f, w, h, block));
           if (m.left) {
             ASSERT_EQ(f.x + f.width, p.x + p.width);
           } else {
@@ -193,6 +221,40 @@ TEST(FrameRatio, KeepsTheFrameRulesForAnyDrag) {
             ASSERT_TRUE(!snap || (f.y + f.height) % block == 0 || f.y + f.height == h);
           }
         }
+}
+
+// A ratio chosen for any frame on grids 8 and 16, snap on and off: inside
+// the image, left and top on the grid, snapped ends on block ends or the
+// image's edges, exact whenever a length near the frame allows it.
+TEST(FrameRatio, FitsAChosenRatioAboutTheFrame) {
+  const FrameRatio ratios[] = {{1, 1}, {4, 3}, {3, 2}, {16, 9}, {2, 3}, {7, 5}, {5, 4}};
+  std::mt19937 random(36);
+  for (int block : {8, 16})
+    for (bool snap : {false, true})
+      for (int trial = 0; trial < 400; ++trial) {
+        const int w = 1 + int(random() % 700), h = 1 + int(random() % 700);
+        const FrameRect c = randomFrame(random, w, h, block);
+        const FrameRatio ratio = ratios[random() % 7];
+        const FrameRect f = gui::fitFrameToRatio({w, h, block, block, snap, ratio, {}}, c);
+        SCOPED_TRACE(testing::Message() << w << "x" << h << " grid " << block << " snap " << snap << " " << ratio.width
+                                        << ":" << ratio.height << " " << text(c) << " -> " << text(f));
+        ASSERT_TRUE(insideOnGrid(f, w, h, block));
+        ASSERT_TRUE(!snap || (f.x + f.width) % block == 0 || f.x + f.width == w);
+        ASSERT_TRUE(!snap || (f.y + f.height) % block == 0 || f.y + f.height == h);
+        // Exact when a frame of whole periods of the ratio (on the grid with
+        // snap) lies within the search's reach of the largest one inside c.
+        const int period = snap ? block * ratio.width : ratio.width; // the widths of exact frames
+        const int reach = std::max(ratio.width, gui::kRatioSearchBlocks * (snap ? block : 1));
+        const int target = std::max(1, std::min(c.width, c.height * ratio.width / ratio.height));
+        const int widest = std::min(w, h * ratio.width / ratio.height);
+        bool exactNear = false;
+        for (int t = 1; t * period <= std::min(target + reach, widest); ++t) exactNear |= t * period >= target - reach;
+        if (exactNear) {
+          ASSERT_EQ(f.width * ratio.height, f.height * ratio.width);
+        }
+        // Not far from the largest frame of the ratio inside c.
+        ASSERT_LE(std::abs(f.width - target), reach + block);
+      }
 }
 
 TEST(FrameRatio, NamesTheRatioReached) {

@@ -39,18 +39,19 @@ TEST(ViewZoom, TheTransformMapsScreenAndImagePixels) {
     double sx, sy;               // a viewport position
     transform::ImagePoint image; // the image pixel under it
     int first, last;             // viewport columns of image column image.x
-    int tolerance;               // hover reach in image pixels
+    int reach;                   // grab zone in image pixels: six logical pixels
   } cases[] = {
-      {{1.0, 0, 0}, 37.5, 21.2, {37, 21}, 37, 37, 1}, {{1.0, 20, 10}, 17, 11, {37, 21}, 17, 17, 1},
-      {{0.5, 0, 0}, 18.9, 10, {37, 20}, 18, 18, 2},   {{0.25, 40, 8}, 1, 1, {164, 36}, 1, 1, 4},
-      {{2.0, 30, 0}, 0, 0, {15, 0}, 0, 1, 1},         {{std::sqrt(2.0), 0, 0}, 10, 10, {7, 7}, 9, 11, 1},
+      {{1.0, 0, 0}, 37.5, 21.2, {37, 21}, 37, 37, 6}, {{1.0, 20, 10}, 17, 11, {37, 21}, 17, 17, 6},
+      {{0.5, 0, 0}, 18.9, 10, {37, 20}, 18, 18, 12},  {{0.25, 40, 8}, 1, 1, {164, 36}, 1, 1, 24},
+      {{2.0, 30, 0}, 0, 0, {15, 0}, 0, 1, 3},         {{std::sqrt(2.0), 0, 0}, 10, 10, {7, 7}, 9, 11, 5},
+      {{8.0, 0, 0}, 0, 0, {0, 0}, 0, 7, 1}, // never less than a pixel
   };
   for (const auto& c : cases) {
     const transform::ImagePoint p = c.t.imagePoint(c.sx, c.sy);
     EXPECT_EQ(p, c.image) << c.t.zoom << " " << c.sx;
     EXPECT_EQ(c.t.firstScreenX(p.x), c.first) << c.t.zoom;
     EXPECT_EQ(c.t.lastScreenX(p.x), c.last) << c.t.zoom;
-    EXPECT_EQ(c.t.hoverTolerance(), c.tolerance) << c.t.zoom;
+    EXPECT_EQ(c.t.grabReach(), c.reach) << c.t.zoom;
   }
   gui::ViewTransform t{0.5, 0, 0};
   t.keepUnder(400.25, 300, 100, 50); // image (400.25, 300) under viewport (100, 50)

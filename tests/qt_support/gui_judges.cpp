@@ -2,12 +2,16 @@
 // Judges and drivers for the desktop program's tests.
 #include "qt_support/gui_judges.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <cstdio>
 
+#include "gui/widgets/dib_doc.h"
 #include "gui/widgets/dib_view.h"
 #include "qt_support/gui_harness.h"
 #include "support/test_files.h"
@@ -61,5 +65,21 @@ void dragInView(CDibView* view, QPoint from, QPoint to) {
 }
 
 QImage paintedView(CDibView* view) { return grab(view->viewport()).convertToFormat(QImage::Format_RGB32); }
+
+void showViewScrolled(CDibView* view, QSize room, QPoint scroll) {
+  auto* window = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+  window->showNormal(); // a large image alone starts maximized
+  window->resize(window->size() - view->viewport()->size() + room);
+  QApplication::processEvents(); // the window lays out its view before it is scrolled
+  view->horizontalScrollBar()->setValue(scroll.x());
+  view->verticalScrollBar()->setValue(scroll.y());
+  paintedView(view);
+}
+
+std::string documentFrame(const CDibView* view) {
+  const CDibDoc* d = view->document();
+  return std::to_string(d->m_frame.width) + "x" + std::to_string(d->m_frame.height) + "+" +
+         std::to_string(d->m_frame.x) + "+" + std::to_string(d->m_frame.y);
+}
 
 } // namespace testsupport

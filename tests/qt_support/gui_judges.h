@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QSize>
 
 #include <string>
 
@@ -27,5 +28,12 @@ void dragInView(CDibView* view, QPoint from, QPoint to);
 
 // The view's viewport as painted now.
 QImage paintedView(CDibView* view);
+
+// Gives the view's window (shown normal) a viewport of `room` logical
+// pixels, scrolls it to `scroll` and paints it.
+void showViewScrolled(CDibView* view, QSize room, QPoint scroll);
+
+// The frame the view handed to its document, "WxH+X+Y".
+std::string documentFrame(const CDibView* view);
 
 } // namespace testsupport

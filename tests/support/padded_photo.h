@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Photo-like pictures made by ffmpeg at run time (its sources and filters,
-// its JPEG encoder): one framed by a uniform border, the fixture of the
-// border trimming tests, and a large grainy one.
+// a real photo cut from a fixture, its JPEG encoder): one framed by a uniform
+// border, the fixture of the border trimming tests, and a large grainy one.
 #pragma once
 
 #include <string>
@@ -17,6 +17,8 @@ struct PaddedPhoto {
   int paddedHeight = 260;
   std::string colour = "white";    // the border, as ffmpeg names colours
   std::string pixFmt = "yuvj420p"; // sampling of the JPEG file
+  std::string photo = "";          // a fixture of tests/data to cut the picture from (its top-left); "": mandelbrot
+  int noise = 0;                   // strength of ffmpeg's noise over the whole image (border included); 0: none
 };
 
 // Writes the padded picture to `path` as a JPEG file; false when ffmpeg fails.

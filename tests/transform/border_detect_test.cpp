@@ -127,6 +127,47 @@ TEST(BorderDetect, ToleranceCountsOnEveryComponent) {
   EXPECT_EQ(transform::detectBorders(p.rows(), 13).content, (FrameRect{0, 0, 40, 10}));
 }
 
+// The rows and columns next to the content that took its colour but kept
+// the border's brightness (a decoder's chroma bled into the border) are
+// border as far as the chroma reaches, content beyond it.
+TEST(BorderDetect, ColourBledIntoTheBorderWithinTheChromaReachIsBorder) {
+  struct Case {
+    const char* name;
+    int strip;                    // rows below and columns right of the content with the bled colour
+    transform::BorderReach reach; // how far colour may bleed
+    bool blueFirst;               // the samples' order
+    FrameRect found;
+  };
+  const FrameRect content{16, 8, 80, 40};
+  const Case cases[] = {
+      {"a strip of 6 in a reach of 16", 6, {16, 16}, true, content},
+      {"a strip of 16 in a reach of 16", 16, {16, 16}, true, content},
+      {"a strip of 6 beyond a reach of 4: content", 6, {4, 4}, true, {16, 8, 86, 46}},
+      {"no reach: the colour alone decides", 6, {}, true, {16, 8, 86, 46}},
+      {"reach across only", 6, {16, 0}, true, {16, 8, 80, 46}},
+      {"red first: the same pixels are darker, so content", 6, {16, 16}, false, {16, 8, 86, 46}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Picture p(120, 70, 3, 250); // a white border
+    p.paintContent(content);
+    // Blue, green, red = 200, 250, 255: luma 246, within the tolerance of the
+    // border's 250, blue 50 levels off; read red first, luma 236.
+    for (int y = content.y; y < content.y + content.height + c.strip; ++y)
+      for (int x = content.x; x < content.x + content.width + c.strip; ++x)
+        if (x >= content.x + content.width || y >= content.y + content.height)
+          p.set(uint32_t(x), uint32_t(y), 200, 250, 255);
+    transform::PixelRows rows = p.rows();
+    rows.blueFirst = c.blueFirst;
+    EXPECT_EQ(transform::detectBorders(rows, transform::kBorderTolerance, c.reach).content, c.found);
+  }
+  // Grey samples: the luma is the sample, so nothing changes.
+  Picture grey(60, 40, 1, 16);
+  grey.paintContent({8, 8, 40, 20});
+  EXPECT_EQ(transform::detectBorders(grey.rows(), transform::kBorderTolerance, {16, 16}).content,
+            (FrameRect{8, 8, 40, 20}));
+}
+
 TEST(BorderDetect, ReadsBottomUpRows) {
   Picture p(30, 20, 3, 0);
   p.paintContent({4, 0, 26, 15}); // border left and at the bottom

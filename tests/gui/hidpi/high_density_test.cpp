@@ -13,6 +13,7 @@
 #include "gui/widgets/dib_view.h"
 #include "gui/widgets/qt_bitmap.h"
 #include "qt_support/document_harness.h"
+#include "qt_support/gui_judges.h"
 
 namespace {
 
@@ -39,6 +40,20 @@ TEST(HighDensityScreen, AtActualSizeOneImagePixelIsOneDevicePixel) {
   // 100% reads as such in the zoom pane's text, Actual Size keeps it.
   view->zoomActual();
   EXPECT_DOUBLE_EQ(view->zoom(), 1.0);
+}
+
+// The grab zone is in logical pixels: at 100% on this screen a corner is
+// taken four logical (eight image) pixels inside it.
+TEST(HighDensityScreen, ACornerIsTakenFourLogicalPixelsInside) {
+  testsupport::DocumentHarness h;
+  CDibDoc* doc = h.open("ff420_100x75_q2.jpg");
+  ASSERT_NE(doc, nullptr);
+  auto* view = qobject_cast<CDibView*>(h.area()->currentSubWindow()->widget());
+  view->placeFrame({16, 16, 48, 32}); // bottom-right corner at (63, 47)
+  const gui::ViewTransform t = view->transform();
+  const QPoint corner(t.lastScreenX(63), t.lastScreenY(47));
+  testsupport::dragInView(view, corner - QPoint(4, 4), QPoint(t.firstScreenX(78), t.firstScreenY(60)));
+  EXPECT_EQ(view->editor().frame(), (transform::FrameRect{16, 16, 64, 48}));
 }
 
 } // namespace

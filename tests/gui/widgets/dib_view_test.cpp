@@ -15,6 +15,7 @@
 
 #include "gui/widgets/dib_doc.h"
 #include "gui/widgets/dib_view.h"
+#include "gui/widgets/qt_clipboard.h"
 #include "qt_support/document_harness.h"
 #include "qt_support/gui_harness.h"
 #include "qt_support/gui_judges.h"
@@ -134,7 +135,7 @@ TEST(ImageView, NewWindowHasItsOwnFrameAndTheLastCloseClosesTheDocument) {
   EXPECT_TRUE(doc.isNull());
 }
 
-TEST(ImageView, CopyOffersTheBitmapAndPasteReplacesIt) {
+TEST(ImageView, CopyOffersTheBitmapAndAnImageIsTakenBack) {
   DocumentHarness h;
   CDibView* view = openSized(h, "ff420_64x48_rst.jpg", QSize(100, 80));
   ASSERT_NE(view, nullptr);
@@ -146,21 +147,28 @@ TEST(ImageView, CopyOffersTheBitmapAndPasteReplacesIt) {
   EXPECT_EQ(png.pixel(5, 7), view->document()->storedRows().pixel(5, 40));
   EXPECT_EQ(QImage::fromData(copied->data("image/bmp"), "BMP").size(), QSize(64, 48));
 
-  testsupport::defineFrameThroughDialog(view, 32, 32, 16, 16);
+  // A document made of a pasted image, as PNG bytes or as a QImage's pixels.
   QImage pasted(30, 20, QImage::Format_RGB32);
   pasted.fill(qRgb(10, 200, 30));
-  auto* data = new QMimeData;
-  data->setData("image/png", testsupport::pngOf(pasted));
-  QApplication::clipboard()->setMimeData(data);
-  EXPECT_TRUE(CDibView::canPaste());
-  view->paste();
-  CDibDoc* doc = view->document();
-  EXPECT_TRUE(doc->isModified());
-  EXPECT_EQ(doc->m_nImageWidth, 30);
-  EXPECT_EQ(doc->m_nImageHeight, 20);
-  EXPECT_EQ(doc->storedRows().pixel(0, 0), qRgb(10, 200, 30));
-  EXPECT_EQ(doc->m_nBlockWidth, 16); // the block size stays
-  EXPECT_EQ(view->editor().marginLeft(), 16);
+  for (const bool asPng : {true, false}) {
+    auto* data = new QMimeData;
+    if (asPng)
+      data->setData("image/png", testsupport::pngOf(pasted));
+    else
+      data->setImageData(pasted);
+    QApplication::clipboard()->setMimeData(data);
+    EXPECT_TRUE(CDibView::canPaste()) << asPng;
+    const std::shared_ptr<CDibDoc> doc = CDibDoc::create();
+    ASSERT_TRUE(doc->makePasted(gui::clipboardBitmap(QApplication::clipboard()->mimeData())).done) << asPng;
+    EXPECT_TRUE(doc->isPasted());
+    EXPECT_TRUE(doc->isModified());
+    EXPECT_TRUE(doc->title().startsWith("Pasted "));
+    EXPECT_EQ(doc->m_nImageWidth, 30);
+    EXPECT_EQ(doc->m_nImageHeight, 20);
+    EXPECT_EQ(doc->storedRows().pixel(0, 0), qRgb(10, 200, 30));
+  }
+  EXPECT_FALSE(view->document()->isPasted()); // the photo stays as it was
+  EXPECT_EQ(view->document()->m_nImageWidth, 64);
 }
 
 TEST(ImageView, PrintingScalesTheImageToThePageWidth) {

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Frame editing through the view with real mouse events, the view scrolled:
-// new-frame drags with and without Endpoint Snap, hover cursors, edge
-// drags, Move Frame, and a dragged frame saved.
+// new-frame drags with and without Endpoint Snap and in each direction,
+// grab zones at any zoom, hover cursors, edge drags, Move Frame, Define
+// Frame from the frame on screen, and a dragged frame saved.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 
@@ -37,13 +40,7 @@ CDibView* openScrolled(DocumentHarness& h, const std::string& fixture, QSize can
   }
   if (h.openFile(path) == nullptr) return nullptr;
   CDibView* view = qobject_cast<CDibView*>(h.area()->currentSubWindow()->widget());
-  auto* window = qobject_cast<QMdiSubWindow*>(view->parentWidget());
-  window->showNormal(); // a large image alone starts maximized
-  window->resize(window->size() - view->viewport()->size() + QSize(150, 120));
-  QApplication::processEvents(); // the window lays out its view before it is scrolled
-  view->horizontalScrollBar()->setValue(scroll.x());
-  view->verticalScrollBar()->setValue(scroll.y());
-  testsupport::paintedView(view);
+  testsupport::showViewScrolled(view, QSize(150, 120), scroll);
   return view;
 }
 
@@ -57,11 +54,7 @@ void drag(CDibView* view, QPoint from, QPoint to) {
   testsupport::dragInView(view, at(view, from.x(), from.y()), at(view, to.x(), to.y()));
 }
 
-std::string documentFrame(CDibView* view) {
-  const CDibDoc* d = view->document();
-  return std::to_string(d->m_frame.width) + "x" + std::to_string(d->m_frame.height) + "+" +
-         std::to_string(d->m_frame.x) + "+" + std::to_string(d->m_frame.y);
-}
+using testsupport::documentFrame;
 
 TEST(FrameEditingView, NewFrameDragsWithAndWithoutEndpointSnap) {
   DocumentHarness h;
@@ -75,9 +68,69 @@ TEST(FrameEditingView, NewFrameDragsWithAndWithoutEndpointSnap) {
 
   h.options.m_bEndpointSnap = 0;
   view->document()->setOptions(h.options);
+  drag(view, {101, 69}, {134, 88}); // away from the frame's grab zones: a new frame
+  EXPECT_EQ(h.frameText(), " 39x25+96+64");
+  EXPECT_EQ(documentFrame(view), "39x25+96+64");
+}
+
+// A new frame is the rectangle between press and pointer, whichever way it is dragged.
+TEST(FrameEditingView, NewFramesDrawnInEachDirection) {
+  DocumentHarness h;
+  CDibView* view = openScrolled(h, "ff420_100x75_q2.jpg", QSize(400, 300), QPoint(20, 10));
+  ASSERT_NE(view, nullptr);
+  const std::pair<QPoint, QPoint> drags[] = {
+      {{37, 21}, {70, 40}}, // down and right
+      {{70, 40}, {37, 21}}, // up and left
+      {{70, 21}, {37, 40}}, // down and left
+      {{37, 40}, {70, 21}}, // up and right
+  };
+  for (const auto& [from, to] : drags) {
+    drag(view, {140, 100}, {160, 110}); // another frame first
+    drag(view, from, to);
+    EXPECT_EQ(documentFrame(view), "48x32+32+16") << from.x() << "," << from.y() << " to " << to.x() << "," << to.y();
+  }
+}
+
+// The grab zone is a few logical pixels at every zoom: a corner is taken
+// four screen pixels inside it at 1:1 and at 25%; a press level with an
+// edge but far from the frame draws a new frame.
+TEST(FrameEditingView, CornersAreTakenFourPixelsInsideAtAnyZoom) {
+  for (const double zoom : {1.0, 0.25}) {
+    DocumentHarness h;
+    CDibView* view = openScrolled(h, "ff420_100x75_q2.jpg", QSize(400, 300), QPoint(0, 0));
+    ASSERT_NE(view, nullptr);
+    view->setZoom(zoom, QPointF(0, 0));
+    view->horizontalScrollBar()->setValue(150);
+    view->verticalScrollBar()->setValue(100);
+    view->placeFrame({64, 64, 192, 128}); // bottom-right corner at (255, 191)
+    const gui::ViewTransform t = view->transform();
+    const QPoint corner(t.lastScreenX(255), t.lastScreenY(191));
+    testsupport::dragInView(view, corner - QPoint(4, 4), QPoint(t.firstScreenX(270), t.firstScreenY(205)));
+    EXPECT_EQ(documentFrame(view), "208x144+64+64") << zoom;
+    if (zoom < 1) { // the whole image in view: a press level with the top edge, far right of the frame
+      testsupport::dragInView(view, QPoint(t.firstScreenX(380), t.firstScreenY(64)),
+                              QPoint(t.firstScreenX(392), t.firstScreenY(120)));
+      EXPECT_EQ(documentFrame(view), "32x64+368+64");
+    }
+  }
+}
+
+// Define Frame opens with the frame on screen; OK unchanged keeps it.
+TEST(FrameEditingView, DefineFrameOpensWithTheCurrentFrame) {
+  DocumentHarness h;
+  CDibView* view = openScrolled(h, "ff420_100x75_q2.jpg", QSize(400, 300), QPoint(20, 10));
+  ASSERT_NE(view, nullptr);
   drag(view, {37, 21}, {70, 40});
-  EXPECT_EQ(h.frameText(), " 39x25+32+16");
-  EXPECT_EQ(documentFrame(view), "39x25+32+16");
+  QStringList shown;
+  testsupport::whenModal([&shown](QWidget* dialog) {
+    for (const char* name : {"width", "height", "xOffset", "yOffset"})
+      shown << dialog->findChild<QLineEdit*>(name)->text();
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+      if (b->text() == "OK") b->click();
+  });
+  view->defineFrame();
+  EXPECT_EQ(shown.join(" ").toStdString(), "48 32 32 16");
+  EXPECT_EQ(documentFrame(view), "48x32+32+16");
 }
 
 TEST(FrameEditingView, HoverCursorsAndEdgeDrags) {
@@ -91,8 +144,8 @@ TEST(FrameEditingView, HoverCursorsAndEdgeDrags) {
   } hovers[] = {
       {{31, 30}, Qt::SizeHorCursor},   {{33, 30}, Qt::SizeHorCursor},   {{32, 16}, Qt::SizeFDiagCursor},
       {{79, 16}, Qt::SizeBDiagCursor}, {{79, 47}, Qt::SizeFDiagCursor}, {{32, 47}, Qt::SizeBDiagCursor},
-      {{60, 47}, Qt::SizeVerCursor},   {{150, 16}, Qt::SizeVerCursor},  {{60, 60}, Qt::ArrowCursor},
-      {{29, 30}, Qt::ArrowCursor},
+      {{60, 47}, Qt::SizeVerCursor},   {{150, 16}, Qt::ArrowCursor},    {{60, 60}, Qt::ArrowCursor},
+      {{27, 30}, Qt::SizeHorCursor},   {{25, 30}, Qt::ArrowCursor},     {{36, 20}, Qt::SizeFDiagCursor},
   };
   for (const auto& c : hovers) {
     QTest::mouseMove(view->viewport(), at(view, c.p.x(), c.p.y()));
