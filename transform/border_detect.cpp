@@ -54,9 +54,12 @@ Colour medianLuma(const uint8_t* first, ptrdiff_t step, uint32_t count, const Lu
 }
 
 // The border of one side: its colour run, or the luma run where that goes
-// on no more than `reach` lines past it (colour bled from the content).
+// on no more than `reach` lines past it (colour bled from the content). A
+// side with no line of the border's colour has no border: content whose
+// brightness alone stays even near the edge is not one.
 uint64_t sideRun(uint32_t colourRun, uint32_t lumaRun, int reach) {
-  if (lumaRun > colourRun && lumaRun - colourRun <= static_cast<uint32_t>(std::max(reach, 0))) return lumaRun;
+  if (colourRun > 0 && lumaRun > colourRun && lumaRun - colourRun <= static_cast<uint32_t>(std::max(reach, 0)))
+    return lumaRun;
   return colourRun;
 }
 
