@@ -176,7 +176,7 @@ int streamCrop(DriverCall& call, const char* destinationPath, TransformRequest* 
   encoderErrors.deferFailure = false;
   if (!complete) { // damaged: the output is discarded, the rest of the source not read
     codec::abortSession(&call.encoder);
-    codec::decompressAbort(&call.base); // the reading-ahead thread ends before the rows it fills are freed
+    codec::decompressAbort(&call.base); // its reading-ahead thread ends first, then the image is freed
     return commitOutput(call);
   }
   codec::finishDecompress(&call.base);
