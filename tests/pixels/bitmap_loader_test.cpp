@@ -322,9 +322,10 @@ TEST(BitmapLoader, ImagesOverTheMemoryBudgetAreRefused) {
   std::remove(progressive.c_str());
 }
 
-// An 8x8 file whose components (with the given identifiers) are flat at the given samples.
-std::string flatFile(const std::vector<int>& ids, const std::vector<int>& samples, const std::string& name) {
-  const std::string path = testing::TempDir() + name;
+// An 8x8 file in `dir` whose components (with the given identifiers) are flat at the given samples.
+std::string flatFile(const testsupport::ScratchDir& dir, const std::vector<int>& ids, const std::vector<int>& samples,
+                     const std::string& name) {
+  const std::string path = dir.path(name);
   testsupport::writeFileBytes(path, testsupport::flatComponentsJpeg(ids, samples));
   return path;
 }
@@ -341,8 +342,9 @@ TEST(BitmapLoader, FourComponentFilesUseTheInkFormula) {
       {{'C', 'M', 'Y', 'K'}, {200, 100, 50, 128}, {200 * 128 / 255, 100 * 128 / 255, 50 * 128 / 255}},
       {{1, 2, 3, 4}, {128, 128, 128, 200}, {127 * 200 / 255, 127 * 200 / 255, 127 * 200 / 255}}, // YCCK
   };
+  const testsupport::ScratchDir dir;
   for (const Case& c : cases) {
-    const Loaded r = load(flatFile(c.ids, c.samples, "four.jpg"));
+    const Loaded r = load(flatFile(dir, c.ids, c.samples, "four.jpg"));
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.bits, 24);
     EXPECT_EQ(r.blockWidth, 8);
@@ -354,13 +356,14 @@ TEST(BitmapLoader, FourComponentFilesUseTheInkFormula) {
 }
 
 TEST(BitmapLoader, RefusedColourLayouts) {
+  const testsupport::ScratchDir dir;
   int w = 0, h = 0;
   // Two components: the default output colour space is unknown.
-  EXPECT_EQ(pixels::LoadJpegBitmap(flatFile({1, 2}, {10, 20}, "two.jpg").c_str(), &w, &h), nullptr);
+  EXPECT_EQ(pixels::LoadJpegBitmap(flatFile(dir, {1, 2}, {10, 20}, "two.jpg").c_str(), &w, &h), nullptr);
   // Big-gamut RGB (identifiers r, g, b) cannot be delivered as RGB.
-  EXPECT_EQ(pixels::LoadJpegBitmap(flatFile({'r', 'g', 'b'}, {10, 20, 30}, "rgb2.jpg").c_str(), &w, &h), nullptr);
+  EXPECT_EQ(pixels::LoadJpegBitmap(flatFile(dir, {'r', 'g', 'b'}, {10, 20, 30}, "rgb2.jpg").c_str(), &w, &h), nullptr);
   // Plain RGB identifiers are delivered unconverted.
-  const Loaded rgb = load(flatFile({'R', 'G', 'B'}, {10, 20, 30}, "rgb.jpg"));
+  const Loaded rgb = load(flatFile(dir, {'R', 'G', 'B'}, {10, 20, 30}, "rgb.jpg"));
   ASSERT_TRUE(rgb.ok);
   EXPECT_EQ(std::vector<int>(rgb.pixels.begin(), rgb.pixels.begin() + 3), (std::vector<int>{10, 20, 30}));
 }
