@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 #include "codec/common/cpu_features.h"
@@ -210,6 +211,47 @@ TEST(PixelEncoder, VectorForwardDctEqualsThePortableOne) {
     }
   }
   codec::limitVectorBuild(codec::VectorBuild::Avx2);
+}
+
+// Every vector build converts every RGB triple to the portable code's Y, Cb
+// and Cr (rows of 4099 pixels, so that each row also ends off the vector width).
+TEST(PixelEncoder, VectorColourConversionEqualsThePortableOneForEveryColour) {
+  const std::vector<codec::VectorBuild> builds = vectorBuilds();
+  if (builds.empty()) GTEST_SKIP() << "no vector build on this processor";
+  constexpr uint32_t kColours = 1u << 24, kRow = 4099;
+  const auto converterOf = [](Encoder& e, codec::VectorBuild build) {
+    codec::CompressSession* s = &e.session;
+    s->imageWidth = kRow;
+    s->imageHeight = 1;
+    s->inputComponents = 3;
+    s->inColorSpace = codec::RGB;
+    codec::setDefaults(s);
+    codec::limitVectorBuild(build);
+    codec::initColorConverter(s);
+    return s->colorConverter->convertRow;
+  };
+  Encoder portableEncoder;
+  const auto portable = converterOf(portableEncoder, codec::VectorBuild::Portable);
+  std::vector<Encoder> encoders(builds.size());
+  std::vector<std::remove_const_t<decltype(portable)>> vector;
+  for (size_t b = 0; b < builds.size(); b++) vector.push_back(converterOf(encoders[b], builds[b]));
+  codec::limitVectorBuild(codec::VectorBuild::Avx2);
+  Bytes rgb(size_t{kRow} * 3);
+  Bytes want(size_t{kRow} * 3), got(size_t{kRow} * 3);
+  for (uint32_t first = 0; first < kColours; first += kRow) {
+    const uint32_t count = std::min(kRow, kColours - first);
+    for (uint32_t i = 0; i < count; i++) {
+      const uint32_t colour = first + i;
+      rgb[3 * i] = uint8_t(colour >> 16), rgb[3 * i + 1] = uint8_t(colour >> 8), rgb[3 * i + 2] = uint8_t(colour);
+    }
+    codec::SampleRow wantRows[3] = {&want[0], &want[kRow], &want[2 * kRow]};
+    portable(&portableEncoder.session, rgb.data(), wantRows, count);
+    for (size_t b = 0; b < builds.size(); b++) {
+      codec::SampleRow gotRows[3] = {&got[0], &got[kRow], &got[2 * kRow]};
+      vector[b](&encoders[b].session, rgb.data(), gotRows, count);
+      ASSERT_TRUE(got == want) << "colours from " << first << " build " << int(builds[b]);
+    }
+  }
 }
 
 // Whole encodes, colour and grey, at qualities from 1 to 100: every vector
