@@ -60,14 +60,19 @@ struct Encoder {
   }
 };
 
-Bytes encode(const Bytes& pixels, int width, int height, int channels, int quality) {
-  Encoder e;
-  codec::CompressSession* s = &e.session;
+// Sets the image and the default parameters: grey or RGB input.
+void setImage(codec::CompressSession* s, int width, int height, int channels) {
   s->imageWidth = uint32_t(width);
   s->imageHeight = uint32_t(height);
   s->inputComponents = channels;
   s->inColorSpace = channels == 1 ? codec::Grayscale : codec::RGB;
   codec::setDefaults(s);
+}
+
+Bytes encode(const Bytes& pixels, int width, int height, int channels, int quality) {
+  Encoder e;
+  codec::CompressSession* s = &e.session;
+  setImage(s, width, height, channels);
   codec::setQuality(s, quality, true);
   s->writeJfifHeader = false;
   codec::compressPixels(s, pixels.data(), size_t(width) * channels);
@@ -121,10 +126,7 @@ TEST(PixelEncoder, FlatLevelsComeBackExactly) {
 TEST(PixelEncoder, ForwardDctFollowsTheDefinition) {
   Encoder e;
   codec::CompressSession* s = &e.session;
-  s->imageWidth = s->imageHeight = 8;
-  s->inputComponents = 1;
-  s->inColorSpace = codec::Grayscale;
-  codec::setDefaults(s);
+  setImage(s, 8, 8, 1);
   codec::setQuality(s, 100, true); // every step 1
   codec::initForwardDct(s);
   codec::ComponentInfo component{};
@@ -170,10 +172,7 @@ TEST(PixelEncoder, VectorForwardDctEqualsThePortableOne) {
   if (builds.empty()) GTEST_SKIP() << "no vector build on this processor";
   Encoder e;
   codec::CompressSession* s = &e.session;
-  s->imageWidth = s->imageHeight = 8;
-  s->inputComponents = 1;
-  s->inColorSpace = codec::Grayscale;
-  codec::setDefaults(s);
+  setImage(s, 8, 8, 1);
   codec::ComponentInfo component{};
   uint16_t* steps = s->quantTables[0]->quantValues;
   const auto transformOf = [&](codec::VectorBuild build) {
@@ -221,11 +220,7 @@ TEST(PixelEncoder, VectorColourConversionEqualsThePortableOneForEveryColour) {
   constexpr uint32_t kColours = 1u << 24, kRow = 4099;
   const auto converterOf = [](Encoder& e, codec::VectorBuild build) {
     codec::CompressSession* s = &e.session;
-    s->imageWidth = kRow;
-    s->imageHeight = 1;
-    s->inputComponents = 3;
-    s->inColorSpace = codec::RGB;
-    codec::setDefaults(s);
+    setImage(s, kRow, 1, 3);
     codec::limitVectorBuild(build);
     codec::initColorConverter(s);
     return s->colorConverter->convertRow;
