@@ -93,7 +93,7 @@ void printMarker(const codec::SavedMarker* m) {
 }
 
 // The orientation tag and the thumbnail of the first Exif segment, when there is one.
-void printExif(const codec::DecompressSession* s) {
+void printExif(const codec::DecompressSession* s, const FileReveals& reveals) {
   for (const codec::SavedMarker* m = s->markerList; m != nullptr; m = m->next) {
     if (m->marker != codec::kAPP0 + 1 || !transform::isExifPayload(m->data, m->dataLength)) continue;
     const transform::ExifInfo exif = transform::readExif(m->data, m->dataLength);
@@ -112,12 +112,14 @@ void printExif(const codec::DecompressSession* s) {
     else
       std::printf("Exif thumbnail:   %u x %u, %u bytes\n", exif.thumbnailWidth, exif.thumbnailHeight,
                   exif.thumbnailLength);
+    if (exif.thumbnailLength != 0 && !exif.thumbnailOversized) std::printf("  %s\n", thumbnailVerdict(reveals).c_str());
     for (const std::string& problem : exif.problems) std::printf("  Exif: %s\n", problem.c_str());
     return;
   }
 }
 
-void printInfo(const char* path, codec::DecompressSession* s, int scans, uint64_t trailingBytes) {
+void printInfo(const char* path, codec::DecompressSession* s, int scans, uint64_t trailingBytes,
+               const FileReveals& reveals) {
   const int iMcuWidth = s->componentCount == 1 ? s->blockSize : s->blockSize * s->maxHSampling;
   const int iMcuHeight = s->componentCount == 1 ? s->blockSize : s->blockSize * s->maxVSampling;
   std::printf("file:             %s\n", escapeControls(path).c_str());
@@ -146,7 +148,8 @@ void printInfo(const char* path, codec::DecompressSession* s, int scans, uint64_
   for (const codec::SavedMarker* m = s->markerList; m != nullptr; m = m->next) ++count;
   std::printf("markers:          %d\n", count);
   for (const codec::SavedMarker* m = s->markerList; m != nullptr; m = m->next) printMarker(m);
-  printExif(s);
+  printExif(s, reveals);
+  printReveals(reveals);
 }
 
 // The session and the file, released in every case.
@@ -228,10 +231,11 @@ int describe(const char* path, const Options& options) {
     }
     const LaterMarkers later(s, reader->file, layout);
     const uint64_t trailing = layout.ended ? layout.trailingBytes() : 0;
+    const FileReveals reveals = readFileReveals(s, reader->file, layout.ended ? layout.imageEnd : layout.fileSize);
     if (options.json) {
-      printInfoJson(path, s, scans, trailing);
+      printInfoJson(path, s, scans, trailing, reveals);
     } else {
-      printInfo(path, s, scans, trailing);
+      printInfo(path, s, scans, trailing, reveals);
     }
   } catch (const CodecFailure& failure) {
     std::fflush(stdout);

@@ -159,11 +159,18 @@ void rewriteXmp(DriverCall& call, const TransformRequest& request, bool upright)
 // (ICC.1 7.2.6: the data colour space 'GRAY'), with a note.
 void keepGrayProfileOnly(DriverCall& call);
 
+// Why an output's previews go: what they show that it does not.
+enum class PreviewCause {
+  Redacted, // regions were filled: the previews show them
+  Cropped,  // part of the picture is left out: the previews show it
+  Changed,  // the whole picture, turned, grey or with a drop: the previews show it as it was
+};
+
 // Leaves the source's previews out of the saved segments, with a note for
-// each: the MPF segment, the extended XMP packet, Photoshop's image resources
-// and the preview pictures of the XMP packet (emptied, or the packet left
-// out when they cannot be). For an output whose content the previews betray.
-void removePreviews(DriverCall& call);
+// each: the MPF segment, the extended XMP packet, the preview pictures of
+// the XMP packet (emptied, or the packet left out when they cannot be) and,
+// unless the picture is only Changed, Photoshop's image resources.
+void removePreviews(DriverCall& call, PreviewCause cause);
 
 // Leaves the location out of the saved segments, with a note for each: the
 // first Exif segment's GPS IFD (the segment left out when that cannot be

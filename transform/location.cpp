@@ -10,6 +10,7 @@
 #include "transform/driver_support.h"
 #include "transform/exif.h"
 #include "transform/exif_structure.h"
+#include "transform/reveals.h"
 #include "transform/xmp.h"
 
 namespace transform {
@@ -186,6 +187,11 @@ void stripXmpLocation(codec::DecompressSession* source, std::vector<uint8_t>* xm
 }
 
 } // namespace
+
+std::vector<std::string> xmpLocationNames(std::string_view packet) {
+  bool complex = false, readable = true;
+  return locationNames(packet, &complex, &readable);
+}
 
 void stripLocation(codec::DecompressSession* source, std::vector<uint8_t>* exifPayload,
                    std::vector<uint8_t>* xmpPayload, const WriteOptions* options) {

@@ -1,0 +1,319 @@
+// SPDX-License-Identifier: MIT
+// What quiltkit-cli info tells a file reveals (GPS position, previews and
+// whether the Exif thumbnail still shows the image, XMP, comments, serial
+// numbers), in text and JSON; and the previews of outputs that are only
+// cropped or turned, judged by stb_image. Thumbnails come from ffmpeg.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/cli_runner.h"
+#include "support/exif_writer.h"
+#include "support/jpeg_judges.h"
+#include "support/jpeg_segments.h"
+#include "support/metadata_reader.h"
+#include "support/pixel_measures.h"
+#include "support/test_files.h"
+
+namespace {
+
+using testsupport::CliResult;
+using testsupport::runCli;
+using Bytes = std::vector<uint8_t>;
+
+constexpr const char* kPhoto = "ff420_1920x1080_photo.jpg";
+
+// One IFD field: its values as bytes (inline when at most 4).
+struct Field {
+  uint16_t tag;
+  uint16_t type;
+  uint32_t count;
+  Bytes value;
+};
+
+void put16(Bytes& p, uint32_t v) { p.insert(p.end(), {uint8_t(v), uint8_t(v >> 8)}); }
+void put32(Bytes& p, uint32_t v) {
+  put16(p, v & 0xFFFF);
+  put16(p, v >> 16);
+}
+
+Bytes ascii(const std::string& text) { return Bytes(text.c_str(), text.c_str() + text.size() + 1); }
+
+Bytes rationals(std::initializer_list<uint32_t> numbersAndDenominators) {
+  Bytes out;
+  for (uint32_t n : numbersAndDenominators) put32(out, n);
+  return out;
+}
+
+Bytes long32(uint32_t v) {
+  Bytes out;
+  put32(out, v);
+  return out;
+}
+
+// Appends an IFD ("II") to the Exif payload, its long values right after
+// it; returns its TIFF offset.
+uint32_t appendIfd(Bytes& p, const std::vector<Field>& fields) {
+  const uint32_t at = uint32_t(p.size() - 6);
+  uint32_t data = at + 2 + 12 * uint32_t(fields.size()) + 4;
+  put16(p, uint32_t(fields.size()));
+  for (const Field& f : fields) {
+    put16(p, f.tag);
+    put16(p, f.type);
+    put32(p, f.count);
+    if (f.value.size() <= 4) {
+      Bytes inline4 = f.value;
+      inline4.resize(4);
+      p.insert(p.end(), inline4.begin(), inline4.end());
+    } else {
+      put32(p, data);
+      data += uint32_t(f.value.size() + f.value.size() % 2);
+    }
+  }
+  put32(p, 0);
+  for (const Field& f : fields)
+    if (f.value.size() > 4) {
+      p.insert(p.end(), f.value.begin(), f.value.end());
+      if (f.value.size() % 2 != 0) p.push_back(0);
+    }
+  return at;
+}
+
+// An Exif payload with a GPS position (48 deg 51' 29.4" N, 2 deg 17' 40.2" W,
+// 35 m) and, when given, the serial numbers of the Exif IFD.
+Bytes exifWithGps(const std::string& body, const std::string& lens) {
+  Bytes p = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 0, 0, 0, 0};
+  std::vector<Field> exifFields;
+  if (!body.empty()) exifFields.push_back({0xA431, 2, uint32_t(body.size() + 1), ascii(body)});
+  if (!lens.empty()) exifFields.push_back({0xA435, 2, uint32_t(lens.size() + 1), ascii(lens)});
+  const uint32_t exifIfd = exifFields.empty() ? 0 : appendIfd(p, exifFields);
+  const uint32_t gps = appendIfd(p, {
+                                        {1, 2, 2, ascii("N")},
+                                        {2, 5, 3, rationals({48, 1, 51, 1, 294, 10})},
+                                        {3, 2, 2, ascii("W")},
+                                        {4, 5, 3, rationals({2, 1, 17, 1, 402, 10})},
+                                        {5, 1, 1, {0}},
+                                        {6, 5, 1, rationals({35, 1})},
+                                    });
+  std::vector<Field> ifd0 = {{0x0112, 3, 1, {1, 0}}};
+  if (exifIfd != 0) ifd0.push_back({0x8769, 4, 1, long32(exifIfd)});
+  ifd0.push_back({0x8825, 4, 1, long32(gps)});
+  const uint32_t first = appendIfd(p, ifd0);
+  for (int i = 0; i < 4; ++i) p[10 + i] = uint8_t(first >> (8 * i));
+  return p;
+}
+
+// A thumbnail of `source` made by ffmpeg through `filter`.
+Bytes ffmpegThumbnail(const testsupport::ScratchDir& dir, const std::string& source, const std::string& filter) {
+  const std::string out = dir.path("thumbnail.jpg");
+  const CliResult r = testsupport::runProgram(
+      "ffmpeg", {"-v", "error", "-y", "-i", source, "-vf", filter, "-q:v", "3", "-frames:v", "1", out});
+  EXPECT_EQ(r.exitCode, 0) << r.standardErr;
+  Bytes bytes = testsupport::readFileBytes(out);
+  std::remove(out.c_str());
+  return bytes;
+}
+
+bool has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+TEST(InfoReveals, ThumbnailJudgedAgainstTheImage) {
+  if (!testsupport::haveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
+  testsupport::ScratchDir dir;
+  const std::string photo = testsupport::fixturePath(kPhoto);
+  // The left quarter of the photo, as a tool that keeps the old thumbnail would leave it.
+  const std::string quarter = dir.path("quarter.jpg");
+  ASSERT_EQ(runCli({"crop", photo, quarter, "480x1080+0+0"}).exitCode, 0);
+  struct Case {
+    const char* what;
+    std::string image;   // the picture the thumbnail goes with
+    std::string thumbOf; // what ffmpeg reduces
+    const char* filter;  // how
+    bool shows;          // info says it shows the image
+  };
+  const Case cases[] = {
+      {"the photo reduced", photo, photo, "scale=160:90", true},
+      {"the photo letterboxed as cameras do", photo, photo, "scale=160:90,format=rgb24,pad=160:120:0:15:black", true},
+      {"grey, of a colour photo", photo, photo, "scale=160:90,format=gray", true},
+      {"the whole photo after a crop", quarter, photo, "scale=160:90", false},
+      {"another picture", photo, testsupport::fixturePath("ff420_227x149_q31.jpg"), "scale=160:90", false},
+  };
+  for (const Case& c : cases) {
+    testsupport::ExifSpec exif;
+    exif.thumbnail = ffmpegThumbnail(dir, c.thumbOf, c.filter);
+    const std::string in = dir.path("in.jpg");
+    testsupport::writeFileBytes(
+        in, testsupport::insertApp1(testsupport::readFileBytes(c.image), testsupport::makeExif(exif)));
+    const CliResult text = runCli({"info", in});
+    ASSERT_EQ(text.exitCode, 0) << text.standardErr;
+    const size_t at = text.standardOut.find("PSNR ");
+    ASSERT_NE(at, std::string::npos) << c.what << "\n" << text.standardOut;
+    std::printf("%s: %s\n", c.what, text.standardOut.substr(at, text.standardOut.find(')', at) - at).c_str());
+    EXPECT_EQ(has(text.standardOut, "  shows the image (PSNR"), c.shows) << c.what << "\n" << text.standardOut;
+    EXPECT_EQ(has(text.standardOut, "  does not show the image as it is (PSNR"), !c.shows) << c.what;
+    const CliResult json = runCli({"info", "--json", in});
+    EXPECT_TRUE(has(json.standardOut, c.shows ? "\"matches\":true" : "\"matches\":false")) << json.standardOut;
+  }
+}
+
+// An MPF segment (CIPA DC-007) whose index names the primary image and one
+// preview, placed after the end of `jpeg`; the file with both.
+Bytes withMpfPreview(const Bytes& jpeg, const Bytes& preview) {
+  Bytes mpf = {'M', 'P', 'F', 0, 'I', 'I', 42, 0, 8, 0, 0, 0};
+  put16(mpf, 1);                     // one entry, at TIFF offset 8
+  put16(mpf, 0xB002);                // MPEntry
+  put16(mpf, 7);                     // UNDEFINED
+  put32(mpf, 32);                    // two entries of 16 bytes
+  put32(mpf, 8 + 2 + 12 + 4);        // right after the IFD
+  put32(mpf, 0);                     // no next IFD
+  const size_t entries = mpf.size(); // the primary image, then the preview
+  for (uint32_t v : {0x20030000u, 0u, 0u, 0u, 0x00010002u, uint32_t(preview.size()), 0u, 0u}) put32(mpf, v);
+  Bytes file = testsupport::insertSegment(jpeg, 0xE2, mpf);
+  const auto found = std::search(file.begin(), file.end(), mpf.begin(), mpf.begin() + 4);
+  const size_t header = size_t(found - file.begin()) + 4;
+  const uint32_t offset = uint32_t(file.size() - header);
+  for (int i = 0; i < 4; ++i) file[header - 4 + entries + 24 + i] = uint8_t(offset >> (8 * i));
+  file.insert(file.end(), preview.begin(), preview.end());
+  return file;
+}
+
+// An APP13 payload of Photoshop image resources holding a thumbnail resource (0x040C).
+Bytes photoshopResources(const Bytes& thumbnail) {
+  Bytes out;
+  const std::string head = std::string("Photoshop 3.0\0", 14) + "8BIM";
+  out.insert(out.end(), head.begin(), head.end());
+  out.insert(out.end(), {0x04, 0x0C, 0, 0});
+  put32(out, 0);
+  for (int i = 0; i < 4; ++i) out[out.size() - 4 + i] = uint8_t(thumbnail.size() >> (24 - 8 * i));
+  out.insert(out.end(), thumbnail.begin(), thumbnail.end());
+  if (thumbnail.size() % 2 != 0) out.push_back(0);
+  return out;
+}
+
+// A photo that tells much: GPS in a second Exif segment, serial numbers, an
+// MPF preview after its end, XMP with a place and a preview picture, an
+// extended packet, Photoshop resources and two comments.
+Bytes tellingPhoto(const testsupport::ScratchDir& dir) {
+  const Bytes preview = testsupport::readFixture("ff420_100x75_q2.jpg");
+  testsupport::XmpSpec xmp;
+  xmp.extra =
+      "<photoshop:City xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\">Paris</photoshop:City>"
+      "<xmp:Thumbnails xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+      "xmlns:xmpGImg=\"http://ns.adobe.com/xap/1.0/g/img/\"><rdf:Alt><rdf:li rdf:parseType=\"Resource\">"
+      "<xmpGImg:image>/9j/4AAQSkZJRgABAQ</xmpGImg:image></rdf:li></rdf:Alt></xmp:Thumbnails>";
+  Bytes jpeg = withMpfPreview(testsupport::readFixture(kPhoto), preview);
+  jpeg = testsupport::insertSegment(jpeg, 0xED, photoshopResources(preview));
+  jpeg = testsupport::insertSegment(
+      jpeg, 0xE1, testsupport::extendedXmpPart("0123456789ABCDEF0123456789ABCDEF", "<x:xmpmeta/>", 0, 12));
+  jpeg = testsupport::insertSegment(jpeg, 0xE1, testsupport::makeXmp(xmp));
+  const std::string comment = "second comment";
+  jpeg = testsupport::insertSegment(jpeg, 0xFE, Bytes(comment.begin(), comment.end()));
+  jpeg = testsupport::insertApp1(jpeg, exifWithGps("BODY-0042", "LENS-7"));
+  testsupport::ExifSpec exif;
+  exif.thumbnail = ffmpegThumbnail(dir, testsupport::fixturePath(kPhoto), "scale=160:90");
+  return testsupport::insertApp1(jpeg, testsupport::makeExif(exif)); // the first Exif segment: no GPS
+}
+
+TEST(InfoReveals, NamesWhatAFileTellsInTextAndJson) {
+  if (!testsupport::haveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
+  testsupport::ScratchDir dir;
+  const std::string in = dir.path("telling.jpg");
+  testsupport::writeFileBytes(in, tellingPhoto(dir));
+  struct Case {
+    const char* file;
+    std::vector<std::string> text; // lines (or their starts) of the text form
+    std::vector<std::string> json; // members of the JSON form
+  };
+  const Case cases[] = {
+      {"telling.jpg",
+       {"GPS position:     48.858167, -2.294500, altitude 35.0 m (Exif GPS IFD", "XMP location:     City\n",
+        "MPF previews:     1\n  100 x 75, ", "XMP:              present, with an extended packet\n",
+        "XMP previews:     xmpGImg:image\n", "Photoshop resources: present", "comments:         2\n",
+        "camera serial:    BODY-0042\n", "lens serial:      LENS-7\n", "  shows the image (PSNR"},
+       {"\"gpsPresent\":true", "\"gps\":{\"latitude\":48.858167,\"longitude\":-2.294500,\"altitude\":35.0}",
+        "\"xmpLocation\":[\"City\"]", "\"mpfPreviews\":[{\"width\":100,\"height\":75,", "\"xmp\":true",
+        "\"extendedXmp\":true", "\"xmpPreviews\":[\"xmpGImg:image\"]", "\"photoshopResources\":true", "\"comments\":2",
+        "\"bodySerialNumber\":\"BODY-0042\"", "\"lensSerialNumber\":\"LENS-7\"", "\"cameraOwnerName\":null"}},
+      {"plain.jpg",
+       {"GPS position:     none\n", "MPF previews:     none\n", "XMP:              none\n", "comments:         1\n",
+        "serial numbers:   none\n", "Exif thumbnail:   none\n"},
+       {"\"gpsPresent\":false", "\"gps\":null", "\"xmpLocation\":[]", "\"mpfPreviews\":null", "\"xmp\":false",
+        "\"xmpPreviews\":[]", "\"comments\":1", "\"bodySerialNumber\":null", "\"thumbnail\":null"}},
+  };
+  testsupport::writeFileBytes(dir.path("plain.jpg"),
+                              testsupport::insertApp1(testsupport::readFixture(kPhoto), testsupport::makeExif({})));
+  for (const Case& c : cases) {
+    const CliResult text = runCli({"info", dir.path(c.file)});
+    ASSERT_EQ(text.exitCode, 0) << text.standardErr;
+    for (const std::string& line : c.text) EXPECT_TRUE(has(text.standardOut, line)) << line << "\n" << text.standardOut;
+    const CliResult json = runCli({"info", "--json", dir.path(c.file)});
+    ASSERT_EQ(json.exitCode, 0) << json.standardErr;
+    for (const std::string& member : c.json)
+      EXPECT_TRUE(has(json.standardOut, member)) << member << "\n" << json.standardOut;
+  }
+}
+
+// The source's thumbnail of a stb-decoded output against the output reduced.
+double thumbnailPsnr(const Bytes& written) {
+  const testsupport::StbImage image = testsupport::stbDecode(written);
+  const testsupport::StbImage small = testsupport::stbDecode(testsupport::exifFieldsOf(written).thumbnail);
+  if (small.width == 0 || image.width == 0) return 0;
+  const Bytes reduced =
+      testsupport::areaReduce(image.pixels, image.width, image.height, image.channels, small.width, small.height);
+  return testsupport::psnr(reduced, small.pixels);
+}
+
+bool contains(const Bytes& data, const Bytes& what) {
+  return std::search(data.begin(), data.end(), what.begin(), what.end()) != data.end();
+}
+
+TEST(CroppedOrTurnedPreviews, NoPreviewOfTheSourceIsCopied) {
+  if (!testsupport::haveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
+  testsupport::ScratchDir dir;
+  const std::string in = dir.path("in.jpg");
+  const Bytes source = tellingPhoto(dir);
+  testsupport::writeFileBytes(in, source);
+  const Bytes preview = testsupport::readFixture("ff420_100x75_q2.jpg");
+  struct Case {
+    std::vector<std::string> command; // after IN OUT
+    bool photoshopKept;               // a turn of the whole picture keeps Photoshop's resources
+    bool trailingKept;                // and the bytes after the end of the image (a video, say)
+  };
+  const Case cases[] = {
+      {{"crop", "IN", "OUT", "960x540+320+160"}, false, false},
+      {{"rotate", "IN", "OUT", "90"}, true, true}, // 8 rows of partial blocks trimmed: still the whole picture
+      {{"flip", "IN", "OUT", "horizontal"}, true, true},
+      {{"grayscale", "IN", "OUT"}, true, true},
+      {{"crop", "IN", "OUT", "640x480+0+0", "--rotate", "180"}, false, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args;
+    for (const std::string& word : c.command)
+      args.push_back(word == "IN" ? in : word == "OUT" ? dir.path("out.jpg") : word);
+    const CliResult r = runCli(args);
+    ASSERT_EQ(r.exitCode, 0) << c.command[0] << "\n" << r.standardErr;
+    const std::string what = c.command[0] + " " + c.command.back();
+    for (const char* said : {"left out the MPF segment", "left out the extended XMP packet",
+                             "emptied the preview pictures of the XMP packet"})
+      EXPECT_TRUE(has(r.standardErr, said)) << what << ": " << said << "\n" << r.standardErr;
+    EXPECT_EQ(has(r.standardErr, "left out the Photoshop image resources"), !c.photoshopKept) << what;
+    const Bytes written = testsupport::readFileBytes(dir.path("out.jpg"));
+    const std::vector<int> codes = testsupport::markerCodes(written);
+    for (const testsupport::Segment& s : testsupport::listSegments(written))
+      EXPECT_FALSE(s.marker == 0xE2 && s.data.size() >= 4 && std::equal(s.data.begin(), s.data.begin() + 4, "MPF"))
+          << what;
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 0xED), c.photoshopKept ? 1 : 0) << what;
+    EXPECT_EQ(testsupport::xmpValue(testsupport::xmpPacketOf(written), "xmpGImg:image"), "") << what;
+    EXPECT_EQ(contains(Bytes(written.end() - std::ptrdiff_t(preview.size()), written.end()), preview), c.trailingKept)
+        << what;
+    // Remade from the output (the crops), or ffmpeg's turned losslessly with the picture.
+    const double value = thumbnailPsnr(written);
+    std::printf("%s: the output's thumbnail %.1f dB against the output reduced\n", what.c_str(), value);
+    EXPECT_GT(value, 24.0) << what;
+    std::remove(dir.path("out.jpg").c_str());
+  }
+}
+
+} // namespace
