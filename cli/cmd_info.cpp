@@ -4,7 +4,8 @@
 // (JSON Lines). Each is read through the codec up to its first scan; the
 // scans are counted and the end of the image found from the markers alone,
 // so that a file of any size or number of scans is described at once.
-// --check reads every scan's coefficients too, which reports damaged data.
+// --check reads every scan's coefficients too, which reports damaged data,
+// and compares the Exif thumbnail with the image.
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,7 +41,8 @@ struct Options {
 
 constexpr Option kInfoOptionList[] = {
     {"--json", 0, nullptr, "one JSON object a file, each on a line of its own (JSON Lines)"},
-    {"--check", 0, nullptr, "read every scan's data too, which reports damaged data"},
+    {"--check", 0, nullptr,
+     "read every scan's data too, which reports damaged data, and compare the Exif thumbnail with the image"},
     {"--trace", 0, "LEVEL", "show the codec's trace messages up to LEVEL (0 to 100)"},
 };
 
@@ -231,7 +233,10 @@ int describe(const char* path, const Options& options) {
     }
     const LaterMarkers later(s, reader->file, layout);
     const uint64_t trailing = layout.ended ? layout.trailingBytes() : 0;
-    const FileReveals reveals = readFileReveals(s, reader->file, layout.ended ? layout.imageEnd : layout.fileSize);
+    // The thumbnail is compared with the image decoded at 1/8 or so: about 0.1 s for a
+    // 24-megapixel photo, so only when every scan is read anyway.
+    const FileReveals reveals =
+        readFileReveals(s, reader->file, layout.ended ? layout.imageEnd : layout.fileSize, options.check);
     if (options.json) {
       printInfoJson(path, s, scans, trailing, reveals);
     } else {

@@ -27,13 +27,15 @@ std::string markerKind(const codec::SavedMarker* m);
 // the file and the first Exif thumbnail compared with the image.
 struct FileReveals {
   transform::Reveals found;            // from the saved segments
-  std::optional<double> thumbnailPsnr; // the first Exif thumbnail against the image reduced, when compared
+  bool compared = false;               // the first Exif thumbnail was compared with the image
+  std::optional<double> thumbnailPsnr; // its PSNR against the image reduced, when both could be decoded
 };
 
 // Reads what the file open as `file` (the session's markers saved) reveals;
-// decodes the image at a DCT scale near the thumbnail's size to judge the
-// thumbnail, when there is one that can be decoded.
-FileReveals readFileReveals(const codec::DecompressSession* s, std::FILE* file, uint64_t imageEnd);
+// with `compareThumbnail`, decodes the image at a DCT scale near the
+// thumbnail's size to judge the thumbnail, when there is one that can be decoded.
+FileReveals readFileReveals(const codec::DecompressSession* s, std::FILE* file, uint64_t imageEnd,
+                            bool compareThumbnail);
 
 // The text form: lines after the Exif orientation and thumbnail.
 void printReveals(const FileReveals& reveals);

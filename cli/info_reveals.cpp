@@ -85,7 +85,8 @@ void stringArray(JsonWriter& json, const std::vector<std::string>& names) {
 
 } // namespace
 
-FileReveals readFileReveals(const codec::DecompressSession* s, std::FILE* file, uint64_t imageEnd) {
+FileReveals readFileReveals(const codec::DecompressSession* s, std::FILE* file, uint64_t imageEnd,
+                            bool compareThumbnail) {
   FileReveals reveals;
   reveals.found = transform::readReveals(s->markerList);
   if (!reveals.found.mpfImages.empty()) {
@@ -93,7 +94,8 @@ FileReveals readFileReveals(const codec::DecompressSession* s, std::FILE* file, 
     if (header != 0) transform::readMpfImageSizes(fileno(file), header, reveals.found.mpfImages);
   }
   const std::string_view thumbnail = firstThumbnail(s);
-  if (thumbnail.empty()) return reveals;
+  if (thumbnail.empty() || !compareThumbnail) return reveals;
+  reveals.compared = true;
   const MappedFile image(file, imageEnd);
   if (image.data == nullptr) return reveals;
   reveals.thumbnailPsnr = transform::thumbnailPsnr(
@@ -102,6 +104,7 @@ FileReveals readFileReveals(const codec::DecompressSession* s, std::FILE* file, 
 }
 
 std::string thumbnailVerdict(const FileReveals& reveals) {
+  if (!reveals.compared) return "not compared with the image (--check compares it)";
   if (!reveals.thumbnailPsnr) return "not compared with the image (it cannot be decoded)";
   const std::string figure = "PSNR " + fixed(*reveals.thumbnailPsnr, kPsnrDecimals) + " dB";
   if (*reveals.thumbnailPsnr >= transform::kThumbnailMatchPsnr) return "shows the image (" + figure + ")";

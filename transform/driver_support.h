@@ -155,6 +155,9 @@ void rewriteMetadata(DriverCall& call, const TransformRequest& request);
 // notes an extended packet that still says otherwise.
 void rewriteXmp(DriverCall& call, const TransformRequest& request, bool upright);
 
+// Whether a saved segment is a part of an ICC profile (APP2 "ICC_PROFILE\0", ICC.1 B.4).
+bool isIccMarker(const codec::SavedMarker* m);
+
 // Leaves the ICC profile out of the saved segments unless it describes grey
 // (ICC.1 7.2.6: the data colour space 'GRAY'), with a note.
 void keepGrayProfileOnly(DriverCall& call);
@@ -182,6 +185,13 @@ void removePreviews(DriverCall& call, PreviewCause cause);
 // markers then point at; notes go to the options' log.
 void stripLocation(codec::DecompressSession* source, std::vector<uint8_t>* exifPayload,
                    std::vector<uint8_t>* xmpPayload, const WriteOptions* options);
+
+// Leaves out of the saved segments all but what the picture needs to be
+// shown right: the ICC profile, the JFIF and Adobe segments (their colour
+// transform), and the orientation of the first Exif segment, when it is 2
+// to 8, alone in a minimal Exif segment (written to `exifPayload`, which the
+// saved marker then points at). One note says what was kept.
+void stripMetadata(codec::DecompressSession* source, std::vector<uint8_t>* exifPayload, const WriteOptions* options);
 
 // Removes the saved segments that `which` picks from the source's list.
 void forgetMarkers(codec::DecompressSession* source, bool (*which)(const codec::SavedMarker* marker));

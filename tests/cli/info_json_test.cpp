@@ -136,9 +136,9 @@ TEST_F(InfoJson, CommentsWholeAsUtf8) {
 
 TEST_F(InfoJson, ExifOrientationAndThumbnail) {
   const Bytes thumbnail = readFixture("gray_17x17.jpg");
-  // The same picture in grey: it shows the image (its PSNR left out here).
-  const std::string thumbnailJson =
-      "{\"width\":17,\"height\":17,\"length\":" + std::to_string(thumbnail.size()) + ",\"matches\":true}";
+  // Not compared with the image without --check.
+  const std::string thumbnailJson = "{\"width\":17,\"height\":17,\"length\":" + std::to_string(thumbnail.size()) +
+                                    ",\"psnr\":null,\"matches\":null}";
   const Bytes broken = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42};
   auto exif = [](bool bigEndian, int orientation, const Bytes& thumbnail) {
     ExifSpec spec;
@@ -160,7 +160,7 @@ TEST_F(InfoJson, ExifOrientationAndThumbnail) {
     const std::string path = dir_.path("exif.jpg");
     writeFileBytes(path, insertApp1(readFixture("ff420_17x17_q5.jpg"), c.payload));
     describe(path);
-    EXPECT_EQ(query("[.orientation, (.thumbnail | if . == null then . else del(.psnr) end)] | @json"), c.expected);
+    EXPECT_EQ(query("[.orientation, .thumbnail] | @json"), c.expected);
   }
 }
 

@@ -146,14 +146,14 @@ TEST(InfoReveals, ThumbnailJudgedAgainstTheImage) {
     const std::string in = dir.path("in.jpg");
     testsupport::writeFileBytes(
         in, testsupport::insertApp1(testsupport::readFileBytes(c.image), testsupport::makeExif(exif)));
-    const CliResult text = runCli({"info", in});
+    const CliResult text = runCli({"info", "--check", in});
     ASSERT_EQ(text.exitCode, 0) << text.standardErr;
     const size_t at = text.standardOut.find("PSNR ");
     ASSERT_NE(at, std::string::npos) << c.what << "\n" << text.standardOut;
     std::printf("%s: %s\n", c.what, text.standardOut.substr(at, text.standardOut.find(')', at) - at).c_str());
     EXPECT_EQ(has(text.standardOut, "  shows the image (PSNR"), c.shows) << c.what << "\n" << text.standardOut;
     EXPECT_EQ(has(text.standardOut, "  does not show the image as it is (PSNR"), !c.shows) << c.what;
-    const CliResult json = runCli({"info", "--json", in});
+    const CliResult json = runCli({"info", "--json", "--check", in});
     EXPECT_TRUE(has(json.standardOut, c.shows ? "\"matches\":true" : "\"matches\":false")) << json.standardOut;
   }
 }
@@ -195,7 +195,7 @@ Bytes photoshopResources(const Bytes& thumbnail) {
 // A photo that tells much: GPS in a second Exif segment, serial numbers, an
 // MPF preview after its end, XMP with a place and a preview picture, an
 // extended packet, Photoshop resources and two comments.
-Bytes tellingPhoto(const testsupport::ScratchDir& dir) {
+Bytes tellingPhoto(const testsupport::ScratchDir& dir, const char* fixture = kPhoto) {
   const Bytes preview = testsupport::readFixture("ff420_100x75_q2.jpg");
   testsupport::XmpSpec xmp;
   xmp.extra =
@@ -203,7 +203,7 @@ Bytes tellingPhoto(const testsupport::ScratchDir& dir) {
       "<xmp:Thumbnails xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
       "xmlns:xmpGImg=\"http://ns.adobe.com/xap/1.0/g/img/\"><rdf:Alt><rdf:li rdf:parseType=\"Resource\">"
       "<xmpGImg:image>/9j/4AAQSkZJRgABAQ</xmpGImg:image></rdf:li></rdf:Alt></xmp:Thumbnails>";
-  Bytes jpeg = withMpfPreview(testsupport::readFixture(kPhoto), preview);
+  Bytes jpeg = withMpfPreview(testsupport::readFixture(fixture), preview);
   jpeg = testsupport::insertSegment(jpeg, 0xED, photoshopResources(preview));
   jpeg = testsupport::insertSegment(
       jpeg, 0xE1, testsupport::extendedXmpPart("0123456789ABCDEF0123456789ABCDEF", "<x:xmpmeta/>", 0, 12));
@@ -212,7 +212,7 @@ Bytes tellingPhoto(const testsupport::ScratchDir& dir) {
   jpeg = testsupport::insertSegment(jpeg, 0xFE, Bytes(comment.begin(), comment.end()));
   jpeg = testsupport::insertApp1(jpeg, exifWithGps("BODY-0042", "LENS-7"));
   testsupport::ExifSpec exif;
-  exif.thumbnail = ffmpegThumbnail(dir, testsupport::fixturePath(kPhoto), "scale=160:90");
+  exif.thumbnail = ffmpegThumbnail(dir, testsupport::fixturePath(fixture), "scale=160:90");
   return testsupport::insertApp1(jpeg, testsupport::makeExif(exif)); // the first Exif segment: no GPS
 }
 
@@ -231,11 +231,13 @@ TEST(InfoReveals, NamesWhatAFileTellsInTextAndJson) {
        {"GPS position:     48.858167, -2.294500, altitude 35.0 m (Exif GPS IFD", "XMP location:     City\n",
         "MPF previews:     1\n  100 x 75, ", "XMP:              present, with an extended packet\n",
         "XMP previews:     xmpGImg:image\n", "Photoshop resources: present", "comments:         2\n",
-        "camera serial:    BODY-0042\n", "lens serial:      LENS-7\n", "  shows the image (PSNR"},
+        "camera serial:    BODY-0042\n", "lens serial:      LENS-7\n",
+        "  not compared with the image (--check compares it)\n"},
        {"\"gpsPresent\":true", "\"gps\":{\"latitude\":48.858167,\"longitude\":-2.294500,\"altitude\":35.0}",
         "\"xmpLocation\":[\"City\"]", "\"mpfPreviews\":[{\"width\":100,\"height\":75,", "\"xmp\":true",
         "\"extendedXmp\":true", "\"xmpPreviews\":[\"xmpGImg:image\"]", "\"photoshopResources\":true", "\"comments\":2",
-        "\"bodySerialNumber\":\"BODY-0042\"", "\"lensSerialNumber\":\"LENS-7\"", "\"cameraOwnerName\":null"}},
+        "\"bodySerialNumber\":\"BODY-0042\"", "\"lensSerialNumber\":\"LENS-7\"", "\"cameraOwnerName\":null",
+        "\"psnr\":null,\"matches\":null"}},
       {"plain.jpg",
        {"GPS position:     none\n", "MPF previews:     none\n", "XMP:              none\n", "comments:         1\n",
         "serial numbers:   none\n", "Exif thumbnail:   none\n"},
@@ -313,6 +315,82 @@ TEST(CroppedOrTurnedPreviews, NoPreviewOfTheSourceIsCopied) {
     std::printf("%s: the output's thumbnail %.1f dB against the output reduced\n", what.c_str(), value);
     EXPECT_GT(value, 24.0) << what;
     std::remove(dir.path("out.jpg").c_str());
+  }
+}
+
+} // namespace
+
+namespace {
+
+// The marker codes of a file's leading segments that are not needed to show it.
+std::vector<std::string> unneededSegments(const Bytes& jpeg) {
+  std::vector<std::string> found;
+  for (const testsupport::Segment& s : testsupport::listSegments(jpeg)) {
+    if (s.marker == 0xDA) break;
+    const std::string head(s.data.begin(), s.data.begin() + std::ptrdiff_t(std::min<size_t>(s.data.size(), 12)));
+    const bool needed =
+        (s.marker == 0xE0 && head.rfind("JFIF", 0) == 0) || (s.marker == 0xE2 && head.rfind("ICC_PROFILE", 0) == 0) ||
+        (s.marker == 0xEE && head.rfind("Adobe", 0) == 0) || (s.marker == 0xE1 && head.rfind("Exif", 0) == 0) ||
+        ((s.marker < 0xE0 || s.marker > 0xEF) && s.marker != 0xFE);
+    if (!needed) found.push_back(std::to_string(s.marker) + " " + head);
+  }
+  return found;
+}
+
+TEST(StripMetadata, EveryWritingCommandKeepsOnlyWhatThePictureNeeds) {
+  if (!testsupport::haveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
+  testsupport::ScratchDir dir;
+  const std::string in = dir.path("in.jpg"), out = dir.path("out.jpg"), logo = dir.path("logo.jpg");
+  Bytes source = tellingPhoto(dir, "ff420_227x149_q31.jpg");
+  source = testsupport::insertSegment(source, 0xE2, testsupport::iccProfile("RGB "));
+  testsupport::ExifSpec turned;
+  turned.orientation = 6; // shown turned 90 degrees clockwise
+  source = testsupport::insertApp1(source, testsupport::makeExif(turned));
+  testsupport::writeFileBytes(in, source);
+  testsupport::copyFixture("ff420_100x75_q2.jpg", logo);
+  struct Case {
+    std::vector<std::string> command; // OUT last, or as join has it
+    int orientation;                  // of the minimal Exif segment, 0 for none
+  };
+  const Case cases[] = {
+      {{"transcode", in, out}, 6},
+      {{"crop", in, out, "64x48+0+0"}, 6},
+      {{"rotate", in, out, "90"}, 0},             // the tag applied with the turn: upright, no Exif needed
+      {{"rotate", in, out, "90", "--stored"}, 6}, // the stored samples turned, the tag kept
+      {{"orient", in, out}, 0},
+      {{"grayscale", in, out}, 6},
+      {{"drop", in, logo, out}, 6},
+      {{"redact", in, out, "64x64+0+0"}, 6},
+      {{"join", out, in}, -1}, // the grid: no orientation asked of it
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.command;
+    args.push_back("--strip-metadata");
+    const CliResult r = runCli(args);
+    const std::string what = c.command[0] + (c.command.size() > 3 ? " " + c.command[3] : "");
+    ASSERT_EQ(r.exitCode, 0) << what << "\n" << r.standardErr;
+    EXPECT_TRUE(has(r.standardErr, "left out the metadata")) << what << "\n" << r.standardErr;
+    const Bytes written = testsupport::readFileBytes(out);
+    EXPECT_EQ(unneededSegments(written), std::vector<std::string>{}) << what;
+    EXPECT_FALSE(contains(written, Bytes{'B', 'O', 'D', 'Y'})) << what; // the serial number
+    EXPECT_FALSE(contains(written, Bytes{'P', 'a', 'r', 'i', 's'})) << what;
+    ASSERT_GE(written.size(), 2u);
+    EXPECT_EQ(written[written.size() - 1], 0xD9) << what << ": nothing after the end of the image";
+    const std::vector<Bytes> exif = testsupport::exifPayloads(written);
+    if (c.orientation > 0) {
+      ASSERT_EQ(exif.size(), 1u) << what;
+      const testsupport::ExifFields fields = testsupport::readExifFields(exif[0]);
+      EXPECT_EQ(fields.ifd0.size(), 1u) << what;
+      EXPECT_EQ(fields.number(fields.ifd0, 0x0112), c.orientation) << what;
+      EXPECT_TRUE(fields.exif.empty() && fields.ifd1.empty()) << what;
+    } else if (c.orientation == 0) {
+      EXPECT_TRUE(exif.empty()) << what;
+    }
+    if (c.command[0] != "join" && c.command[0] != "grayscale") {
+      EXPECT_TRUE(has(testsupport::leadingMarkers(written), "E2")) << what << ": the ICC profile kept";
+    }
+    EXPECT_GT(testsupport::stbDecode(written).width, 0) << what;
+    std::remove(out.c_str());
   }
 }
 
