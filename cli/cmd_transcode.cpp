@@ -8,6 +8,7 @@
 // bytes before a marker) do not stop it: the output is then exact.
 #include <cerrno>
 #include <cstring>
+#include <list>
 #include <memory>
 
 #include "cli/codec_errors.h"
@@ -115,11 +116,12 @@ FileResult transcode(const char* in, const char* out, const OutputOptions& optio
   codec::stdioSource(&s->decoder, s->source);
   transform::copyMarkersSetup(&s->decoder, options.write.copyMode);
   codec::readHeader(&s->decoder, true);
-  std::vector<uint8_t> exifPayload, xmpPayload; // the segments without the location, while they are written
+  std::vector<uint8_t> exifPayload, xmpPayload;      // the segments without the location, while they are written
+  std::list<std::vector<uint8_t>> laterExifPayloads; // the further Exif segments without it
   if (options.write.stripLocation) {
     transform::DriverLog log;
     const transform::WriteOptions logOnly{.log = &log, .quiet = true};
-    transform::stripLocation(&s->decoder, &exifPayload, &xmpPayload, &logOnly);
+    transform::stripLocation(&s->decoder, &exifPayload, &laterExifPayloads, &xmpPayload, &logOnly);
     for (const std::string& text : log.notes) outcome->note(kName, options.quiet, text);
   }
   if (options.write.stripMetadata) {

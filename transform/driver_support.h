@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <list>
 #include <vector>
 
 #include "codec/common/error_manager.h"
@@ -86,6 +87,7 @@ struct DriverCall {
   bool copiedWhole = false;         // the output is the source file copied byte for byte, trailing bytes too
   std::vector<uint8_t> exifPayload; // the rewritten Exif payload that the saved marker now points at
   std::vector<uint8_t> xmpPayload;  // the rewritten XMP payload that the saved marker now points at
+  std::list<std::vector<uint8_t>> laterExifPayloads; // rewritten payloads of the Exif segments after the first
 
   DriverCall(const char* basePath, const char* dropPath, const char* destinationPath,
              const WriteOptions* options = nullptr);
@@ -175,16 +177,18 @@ enum class PreviewCause {
 // unless the picture is only Changed, Photoshop's image resources.
 void removePreviews(DriverCall& call, PreviewCause cause);
 
-// Leaves the location out of the saved segments, with a note for each: the
-// first Exif segment's GPS IFD (the segment left out when that cannot be
+// Leaves the location out of the saved segments, with a note for each:
+// every Exif segment's GPS IFD (a segment left out when that cannot be
 // done alone), the XMP packet's place properties (exif:GPS..., photoshop:City,
 // State, Country, Iptc4xmpCore:Location, CountryCode, Iptc4xmpExt:
 // LocationCreated, LocationShown) emptied, or the packet left out when they
 // hold structure, and an extended XMP packet that names a place. The
-// rewritten payloads live in `exifPayload` and `xmpPayload`, which the saved
-// markers then point at; notes go to the options' log.
+// rewritten payloads live in `exifPayload` (the first Exif segment's),
+// `laterPayloads` (further Exif segments') and `xmpPayload`, which the
+// saved markers then point at; notes go to the options' log.
 void stripLocation(codec::DecompressSession* source, std::vector<uint8_t>* exifPayload,
-                   std::vector<uint8_t>* xmpPayload, const WriteOptions* options);
+                   std::list<std::vector<uint8_t>>* laterPayloads, std::vector<uint8_t>* xmpPayload,
+                   const WriteOptions* options);
 
 // Leaves out of the saved segments all but what the picture needs to be
 // shown right: the ICC profile, the JFIF and Adobe segments (their colour

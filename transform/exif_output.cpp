@@ -155,7 +155,7 @@ void rewriteMetadata(DriverCall& call, const TransformRequest& request) {
   else if (request.kind != TransformNone)
     removePreviews(call, PreviewCause::Changed);
   if (call.options != nullptr && call.options->stripLocation)
-    stripLocation(&call.base, &call.exifPayload, &call.xmpPayload, call.options);
+    stripLocation(&call.base, &call.exifPayload, &call.laterExifPayloads, &call.xmpPayload, call.options);
   if (call.options != nullptr && call.options->stripMetadata) {
     stripMetadata(&call.base, &call.exifPayload, call.options);
     call.keepTrailing = false; // a video or a second picture is not needed to show this one

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "transform/driver_support.h"
+#include "transform/exif.h"
 #include "transform/reveals.h"
 #include "transform/xmp.h"
 
@@ -114,6 +115,40 @@ void emptyXmpPreviews(DriverCall& call, PreviewCause cause) {
   logNote(call.options, "emptied the preview pictures of the XMP packet: " + why);
 }
 
+bool isExif(const codec::SavedMarker* m) { return m->marker == kApp1 && isExifPayload(m->data, m->dataLength); }
+
+// The Exif segments whose thumbnails the output's own does not replace:
+// those after the first lose their thumbnail; one that cannot be read is
+// left out (after a redaction the first too: its thumbnail cannot be made again).
+void cleanExifThumbnails(DriverCall& call, PreviewCause cause) {
+  int number = 0;
+  for (codec::SavedMarker** link = &call.base.markerList; *link != nullptr;) {
+    codec::SavedMarker* marker = *link;
+    if (!isExif(marker)) {
+      link = &marker->next;
+      continue;
+    }
+    const std::string which = ++number == 1 ? "the first Exif segment" : "Exif segment " + std::to_string(number);
+    const ExifInfo info = readExif(marker->data, marker->dataLength);
+    if (!info.parsed && (number > 1 || cause == PreviewCause::Redacted)) {
+      *link = marker->next;
+      logNote(call.options, "left out " + which + ": it cannot be read, and may hold a thumbnail that " +
+                                std::string(reason(cause)).substr(std::strlen("it ")));
+      continue;
+    }
+    link = &marker->next;
+    if (number == 1 || info.thumbnailLength == 0) continue;
+    ExifEdit edit;
+    edit.thumbnail = ExifEdit::Remove;
+    std::vector<std::string> notes;
+    std::vector<uint8_t>& payload =
+        call.laterExifPayloads.emplace_back(editExif(marker->data, marker->dataLength, edit, notes));
+    marker->data = payload.data();
+    marker->dataLength = uint32_t(payload.size());
+    logNote(call.options, "left out the thumbnail of " + which + ": " + reason(cause));
+  }
+}
+
 } // namespace
 
 std::vector<std::string> xmpPreviewNames(std::string_view packet) {
@@ -131,6 +166,7 @@ void removePreviews(DriverCall& call, PreviewCause cause) {
   if (cause != PreviewCause::Changed)
     leaveOut(call, isPhotoshop, "the Photoshop image resources (they hold a thumbnail)", cause);
   emptyXmpPreviews(call, cause);
+  if (cause != PreviewCause::Changed) cleanExifThumbnails(call, cause);
 }
 
 } // namespace transform

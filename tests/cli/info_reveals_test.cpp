@@ -82,9 +82,12 @@ uint32_t appendIfd(Bytes& p, const std::vector<Field>& fields) {
   return at;
 }
 
+// The GPS latitude of exifWithGps as stored: three RATIONALs.
+const Bytes kLatitude = rationals({48, 1, 51, 1, 294, 10});
+
 // An Exif payload with a GPS position (48 deg 51' 29.4" N, 2 deg 17' 40.2" W,
-// 35 m) and, when given, the serial numbers of the Exif IFD.
-Bytes exifWithGps(const std::string& body, const std::string& lens) {
+// 35 m) and, when given, the serial numbers of the Exif IFD and an IFD1 thumbnail.
+Bytes exifWithGps(const std::string& body, const std::string& lens, const Bytes& thumbnail = {}) {
   Bytes p = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 0, 0, 0, 0};
   std::vector<Field> exifFields;
   if (!body.empty()) exifFields.push_back({0xA431, 2, uint32_t(body.size() + 1), ascii(body)});
@@ -92,7 +95,7 @@ Bytes exifWithGps(const std::string& body, const std::string& lens) {
   const uint32_t exifIfd = exifFields.empty() ? 0 : appendIfd(p, exifFields);
   const uint32_t gps = appendIfd(p, {
                                         {1, 2, 2, ascii("N")},
-                                        {2, 5, 3, rationals({48, 1, 51, 1, 294, 10})},
+                                        {2, 5, 3, kLatitude},
                                         {3, 2, 2, ascii("W")},
                                         {4, 5, 3, rationals({2, 1, 17, 1, 402, 10})},
                                         {5, 1, 1, {0}},
@@ -103,6 +106,13 @@ Bytes exifWithGps(const std::string& body, const std::string& lens) {
   ifd0.push_back({0x8825, 4, 1, long32(gps)});
   const uint32_t first = appendIfd(p, ifd0);
   for (int i = 0; i < 4; ++i) p[10 + i] = uint8_t(first >> (8 * i));
+  if (thumbnail.empty()) return p;
+  const uint32_t link = first + 2 + 12 * uint32_t(ifd0.size());  // IFD0's next-IFD link
+  const uint32_t data = uint32_t(p.size() - 6) + 2 + 3 * 12 + 4; // the thumbnail after IFD1
+  const uint32_t ifd1 = appendIfd(
+      p, {{0x0103, 3, 1, {6, 0}}, {0x0201, 4, 1, long32(data)}, {0x0202, 4, 1, long32(uint32_t(thumbnail.size()))}});
+  for (int i = 0; i < 4; ++i) p[6 + link + i] = uint8_t(ifd1 >> (8 * i));
+  p.insert(p.end(), thumbnail.begin(), thumbnail.end());
   return p;
 }
 
@@ -390,6 +400,79 @@ TEST(StripMetadata, EveryWritingCommandKeepsOnlyWhatThePictureNeeds) {
       EXPECT_TRUE(has(testsupport::leadingMarkers(written), "E2")) << what << ": the ICC profile kept";
     }
     EXPECT_GT(testsupport::stbDecode(written).width, 0) << what;
+    std::remove(out.c_str());
+  }
+}
+
+} // namespace
+
+namespace {
+
+TEST(LaterExifSegments, TheirGpsAndThumbnailsGoLikeTheFirstOnes) {
+  testsupport::ScratchDir dir;
+  const Bytes photo = testsupport::readFixture("ff420_227x149_q31.jpg");
+  const Bytes preview = testsupport::readFixture("ff420_100x75_q2.jpg");                        // the picture before
+  const Bytes unreadable = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 0xF0, 0xFF, 0xFF, 0xFF}; // IFD0 far away
+  testsupport::ExifSpec plain;
+  plain.thumbnail = preview;
+  struct Case {
+    const char* what;
+    const char* command;            // redact or transcode
+    Bytes first;                    // the first Exif segment's payload
+    std::vector<std::string> words; // the command after IN OUT
+    std::vector<std::string> said;  // in the notes
+    bool gpsKept;                   // the second segment's latitude is still there
+    size_t exifSegments;            // in the output
+  };
+  const Case cases[] = {
+      {"strip-location",
+       "redact",
+       testsupport::makeExif(plain),
+       {"64x64+0+0", "--strip-location"},
+       {"removed the GPS position of Exif segment 2"},
+       false,
+       2},
+      {"strip-location, the first unreadable",
+       "transcode",
+       unreadable,
+       {"--strip-location"},
+       {"left out the Exif data: it cannot be read"},
+       false,
+       1},
+      {"redact, the first unreadable",
+       "redact",
+       unreadable,
+       {"64x64+0+0"},
+       {"left out the first Exif segment: it cannot be read, and may hold a thumbnail that shows the picture before "
+        "redaction",
+        "left out the thumbnail of Exif segment 2"},
+       true,
+       1},
+      {"redact",
+       "redact",
+       testsupport::makeExif(plain),
+       {"64x64+0+0"},
+       {"left out the thumbnail of Exif segment 2"},
+       true,
+       2},
+  };
+  for (const Case& c : cases) {
+    // insertApp1 puts each payload first: the second segment goes in first.
+    const Bytes jpeg = testsupport::insertApp1(testsupport::insertApp1(photo, exifWithGps("", "", preview)), c.first);
+    ASSERT_EQ(testsupport::exifPayloads(jpeg).size(), 2u);
+    const std::string in = dir.path("in.jpg"), out = dir.path("out.jpg");
+    testsupport::writeFileBytes(in, jpeg);
+    std::vector<std::string> args = {c.command, in, out};
+    args.insert(args.end(), c.words.begin(), c.words.end());
+    const CliResult r = runCli(args);
+    ASSERT_EQ(r.exitCode, 0) << c.what << "\n" << r.standardErr;
+    for (const std::string& said : c.said)
+      EXPECT_TRUE(has(r.standardErr, said)) << c.what << ": " << said << "\n" << r.standardErr;
+    const Bytes written = testsupport::readFileBytes(out);
+    EXPECT_EQ(contains(written, kLatitude), c.gpsKept) << c.what;
+    EXPECT_EQ(contains(written, preview), c.command == std::string("transcode")) << c.what << ": the picture before";
+    EXPECT_EQ(testsupport::exifPayloads(written).size(), c.exifSegments) << c.what;
+    EXPECT_EQ(contains(written, unreadable), false) << c.what;
     std::remove(out.c_str());
   }
 }
