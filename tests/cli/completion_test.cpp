@@ -120,7 +120,7 @@ TEST_F(Completion, OptionValuesFilesAndPrefixes) {
       {{"quiltkit-cli", "rotate", "--", "-"}, {}},
       {{"quiltkit-cli", "orient", "-"},
        {"--perfect",        "--coding",         "--copy",  "--comment", "--progressive", "--verify",
-        "--accept-damaged", "--strip-location", "--quiet", "-q",        "--force",       "-f",
+        "--accept-damaged", "--strip-location", "--strip-metadata", "--quiet", "-q",        "--force",       "-f",
         "--in-place",       "--out-dir",        "-o",      "--suffix",  "--jobs",        "-j",
         "--keep-time",      "--null",           "-0",      "--threads", "--help",        "-h"}},
       {{"quiltkit-cli", "drop", "--copy", "c"}, {"comments"}},
