@@ -137,8 +137,8 @@ TEST_F(InfoJson, CommentsWholeAsUtf8) {
 TEST_F(InfoJson, ExifOrientationAndThumbnail) {
   const Bytes thumbnail = readFixture("gray_17x17.jpg");
   // Not compared with the image without --check.
-  const std::string thumbnailJson = "{\"width\":17,\"height\":17,\"length\":" + std::to_string(thumbnail.size()) +
-                                    ",\"psnr\":null,\"matches\":null}";
+  const std::string thumbnailJson =
+      "{\"width\":17,\"height\":17,\"length\":" + std::to_string(thumbnail.size()) + ",\"psnr\":null,\"matches\":null}";
   const Bytes broken = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42};
   auto exif = [](bool bigEndian, int orientation, const Bytes& thumbnail) {
     ExifSpec spec;
