@@ -156,7 +156,7 @@ std::string changedSource(const FrameEntry& f) {
 
 // The cut of a frame: its record, and the drop files named by its block grid as cut.
 FrameCut frameCut(const FrameEntry& f, const DropFileBases& dropFiles) {
-  FrameCut cut{.source = f.path, .frame = f.frame};
+  FrameCut cut{.source = f.path, .frame = f.frame, .redactions = f.redactions};
   for (DropFileNeed& need : dropFilesOf(f, dropFiles))
     (need.part == FramePart::Logo ? cut.logo : cut.legend) = std::move(need.path);
   return cut;
