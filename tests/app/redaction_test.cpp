@@ -183,7 +183,7 @@ TEST(RedactionInTheProgram, ThePreferenceRemovesTheLocationFromSavedFrames) {
   });
   h.frame().runCommand(ID_PREFERENCES);
   EXPECT_EQ(h.app().StripLocation, 1);
-  const std::vector<uint8_t> settings = testsupport::readFileBytes(h.path("quiltkit.inf"));
+  const std::vector<uint8_t> settings = testsupport::readFileBytes(h.app().m_szSettingsPath);
   EXPECT_NE(std::string(settings.begin(), settings.end()).find("StripLocation = 1\r\n"), std::string::npos);
 
   saveFrame(h, kFrame, "stripped.jpg");
