@@ -19,7 +19,6 @@
 #include "platform/widgets/qt_file_names.h"
 #include "platform/widgets/qt_message_box.h"
 #include "platform/widgets/qt_wait_cursor.h"
-#include "project/redaction_regions.h"
 #include "project/project_destination.h"
 #include "project/widgets/add_frame_dialog.h"
 #include "project/widgets/frame_list_dialog.h"
@@ -97,7 +96,7 @@ void CQuiltkitApp::OnAddFrame() {
                                   .dropLegend = doc->m_nDropLegend,
                                   .identity = doc->fileIdentity(),
                                   .acceptDamaged = acceptDamaged,
-                                  .redactions = project::redactionsInFrame(doc->redactions(), doc->frame())};
+                                  .redactions = doc->redactions()};
   // A logo or legend file the frame will need and that is not there is said now, not at the project's save.
   std::vector<project::DropFileNeed> missing = project::dropFilesOf(entry, dropFileBases());
   std::erase_if(missing, [](const project::DropFileNeed& need) {
