@@ -61,6 +61,8 @@ enum CommandId : int {
   ID_NEXT_PHOTO = 32805,             // "Ne&xt Photo"
   ID_PREVIOUS_PHOTO = 32806,         // "Pre&vious Photo"
   ID_KEEP_FRAME = 32807,             // "&Keep Frame" (a preference)
+  ID_REDACT_FRAME = 32808,           // "Re&dact Frame"
+  ID_REDACTIONS = 32809,             // "Redactions..."
   ID_FRAME_RATIO = 32804,            // the "Frame &Ratio" submenu and the toolbar's drop-down of its choices
   ID_TABBED_VIEW = 32830,            // "Ta&bbed View" (a preference)
 };

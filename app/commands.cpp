@@ -13,6 +13,7 @@
 #include "app/quiltkit_app.h"
 #include "gui/widgets/dib_doc.h"
 #include "gui/widgets/dib_view.h"
+#include "gui/widgets/redactions_dialog.h"
 
 namespace {
 
@@ -82,6 +83,11 @@ void snapInward(const CommandContext& c) { c.app->setSnapFrameInward(!c.app->sna
 void trimBorders(const CommandContext& c) {
   if (!c.view->trimBorders()) c.frame->statusBar()->showMessage(kNoBorder);
 }
+void redactFrame(const CommandContext& c) { c.view->redactFrame(); }
+void showRedactions(const CommandContext& c) {
+  CRedactionsDlg dialog(c.view->sharedDocument(), c.frame);
+  dialog.exec();
+}
 void applyExif(const CommandContext& c) { c.app->setApplyExifOrientation(!c.app->applyExifOrientation()); }
 
 // Turns what the document shows; the active view hands its carried-over frame on.
@@ -144,6 +150,9 @@ void enableAddFrame(const CommandContext& c, QAction* a) {
   a->setEnabled(c.doc != nullptr && !pasted);
   a->setStatusTip(pasted ? kAddFramePasted : "Add Frame");
 }
+void enableRedact(const CommandContext& c, QAction* a) {
+  a->setEnabled(c.doc != nullptr && c.doc->hasBitmap() && !c.doc->isPasted()); // a redaction is cut from the file
+}
 void enableCopy(const CommandContext& c, QAction* a) { a->setEnabled(c.doc != nullptr && c.doc->hasBitmap()); }
 void enablePaste(const CommandContext&, QAction* a) { a->setEnabled(CDibView::canPaste()); }
 
@@ -199,6 +208,8 @@ const CommandHandling kHandling[] = {
     {ID_FLIP_VERTICAL, Target::Document, flipVertical, enableTurn},
     {ID_RESET_ORIENTATION, Target::Document, resetOrientation, enableTurn},
     {ID_TRIM_BORDERS, Target::View, trimBorders, enableTrimBorders},
+    {ID_REDACT_FRAME, Target::View, redactFrame, enableRedact},
+    {ID_REDACTIONS, Target::View, showRedactions, enableRedact},
     {ID_NEXT_PHOTO, Target::View, nextPhoto, nullptr},
     {ID_PREVIOUS_PHOTO, Target::View, previousPhoto, nullptr},
     {ID_KEEP_FRAME, Target::App, keepFrame, checkKeepFrame},

@@ -95,7 +95,8 @@ void CQuiltkitApp::OnAddFrame() {
                                   .dropLogo = doc->m_bDropLogo != 0,
                                   .dropLegend = doc->m_nDropLegend,
                                   .identity = doc->fileIdentity(),
-                                  .acceptDamaged = acceptDamaged};
+                                  .acceptDamaged = acceptDamaged,
+                                  .redactions = doc->redactions()};
   // A logo or legend file the frame will need and that is not there is said now, not at the project's save.
   std::vector<project::DropFileNeed> missing = project::dropFilesOf(entry, dropFileBases());
   std::erase_if(missing, [](const project::DropFileNeed& need) {

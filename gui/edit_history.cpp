@@ -79,9 +79,9 @@ void EditHistory::forgetView(int view) {
     }
     if (i == m_index) keptDone = kept;
     if (i == m_steps.size()) break;
-    // A turn changes every view: it stays; a frame step of the closed view goes.
+    // A turn or a redaction changes the picture: it stays; a frame step of the closed view goes.
     const bool turn = m_steps[i].orientationBefore != m_steps[i].orientationAfter;
-    if (turn || m_steps[i].view != view) m_steps[kept++] = m_steps[i];
+    if (turn || m_steps[i].changesRedactions() || m_steps[i].view != view) m_steps[kept++] = m_steps[i];
   }
   m_steps.resize(kept);
   m_index = keptDone;

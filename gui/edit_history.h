@@ -16,7 +16,8 @@ namespace gui {
 
 constexpr size_t kMaxEditSteps = 100; // steps kept; the oldest go first
 
-// One step: a view's frame changed, and for a turn the picture's orientation.
+// One step: a view's frame changed, for a turn the picture's orientation,
+// and for a redaction the picture's list of redacted regions.
 struct EditStep {
   EditKind kind = EditKind::MoveFrame; // what was done (names the step)
   int view = 0;                        // the view whose frame it changed (each view keeps its own frame)
@@ -25,6 +26,11 @@ struct EditStep {
   transform::Orientation orientationBefore = transform::TransformNone; // the picture's orientation before
   transform::Orientation orientationAfter = transform::TransformNone;  // and after (the same but for turns)
   bool merges = false; // a key step: joins the step before it of the same kind in the same view
+  std::vector<transform::FrameRect> redactionsBefore{}; // the picture's redactions before, stored pixels
+  std::vector<transform::FrameRect> redactionsAfter{};  // and after (the same but for redaction steps)
+
+  // Whether the step changed the picture's redactions (not a view's frame).
+  bool changesRedactions() const { return redactionsBefore != redactionsAfter; }
 };
 
 // The step of a frame edit made in `view` of a picture shown in `orientation`.

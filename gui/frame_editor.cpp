@@ -72,6 +72,9 @@ const char* editName(EditKind kind) {
     case EditKind::FlipHorizontal: return "Flip Horizontal";
     case EditKind::FlipVertical: return "Flip Vertical";
     case EditKind::ResetOrientation: return "Reset Orientation";
+    case EditKind::RedactFrame: return "Redact Frame";
+    case EditKind::RemoveRedaction: return "Remove Redaction";
+    case EditKind::RemoveRedactions: return "Remove All Redactions";
   }
   return "";
 }

@@ -74,6 +74,9 @@ enum class EditKind {
   FlipHorizontal,   //
   FlipVertical,     //
   ResetOrientation, //
+  RedactFrame,      // the frame added to the picture's redactions
+  RemoveRedaction,  // one redaction taken out of the list
+  RemoveRedactions, // every redaction taken out (Remove All)
 };
 
 // The name of a kind of change ("Move Frame").

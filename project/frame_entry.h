@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "project/file_identity.h"
 #include "transform/frame_record.h"
@@ -19,6 +20,8 @@ struct FrameEntry {
   int dropLegend = 0;           // legend 1..3 to drop into the bottom-right corner, 0 for none
   FileIdentity identity{};      // the file as it was when the frame was added (unknown: not checked at the save)
   bool acceptDamaged = false;   // the file is damaged and the user chose to use it anyway (its damaged blocks grey)
+  std::vector<transform::FrameRect>
+      redactions{}; // regions of the file (stored pixels) filled wherever the frame covers them
 };
 
 } // namespace project

@@ -11,6 +11,7 @@
 
 #include "codec/common/messages.h"
 #include "codec/common/types.h"
+#include "project/redaction_regions.h"
 #include "project/save_frame.h"
 #include "transform/driver_support.h"
 #include "transform/image_header.h"
@@ -156,7 +157,8 @@ std::string changedSource(const FrameEntry& f) {
 
 // The cut of a frame: its record, and the drop files named by its block grid as cut.
 FrameCut frameCut(const FrameEntry& f, const DropFileBases& dropFiles) {
-  FrameCut cut{.source = f.path, .frame = f.frame};
+  // Those of its redactions that reach into the frame as it is now (a turn in the list may have moved its edges).
+  FrameCut cut{.source = f.path, .frame = f.frame, .redactions = redactionsInFrame(f.redactions, f.frame)};
   for (DropFileNeed& need : dropFilesOf(f, dropFiles))
     (need.part == FramePart::Logo ? cut.logo : cut.legend) = std::move(need.path);
   return cut;

@@ -20,9 +20,10 @@ constexpr const char* kTempSuffix = ".jpg";
 bool cutFrame(const FrameCut& cut, const std::string& output, const CutStepRunner& run) {
   const char* out = output.c_str();
   if (!run(CutStep::Crop, [&](const transform::WriteOptions& o) {
-        if (cut.frame.orientation == transform::TransformNone)
+        if (cut.frame.orientation == transform::TransformNone && cut.redactions.empty())
           return transform::cropJpegFile(cut.source.c_str(), out, cut.frame.region, "", o);
-        const transform::TransformSpec spec{.kind = cut.frame.orientation, .crop = true, .region = cut.frame.region};
+        transform::TransformSpec spec{.kind = cut.frame.orientation, .crop = true, .region = cut.frame.region};
+        spec.redaction.regions = cut.redactions; // flat grey: nothing of what they hide is left to undo
         return transform::transformJpegFile(cut.source.c_str(), out, spec, "", o);
       }))
     return false;

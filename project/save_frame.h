@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "transform/frame_record.h"
 #include "transform/write_options.h"
@@ -15,10 +16,11 @@ namespace project {
 
 // One frame of a JPEG file with the drop files that go into it.
 struct FrameCut {
-  std::string source;           // the JPEG file the frame is cut from
-  transform::FrameRecord frame; // the frame (on its grid as shown), cut turned to its orientation
-  std::string logo{};           // drop file for the bottom-left corner; empty for none
-  std::string legend{};         // drop file for the bottom-right corner; empty for none
+  std::string source;                             // the JPEG file the frame is cut from
+  transform::FrameRecord frame;                   // the frame (on its grid as shown), cut turned to its orientation
+  std::string logo{};                             // drop file for the bottom-left corner; empty for none
+  std::string legend{};                           // drop file for the bottom-right corner; empty for none
+  std::vector<transform::FrameRect> redactions{}; // regions of the source (stored pixels) filled flat grey in the cut
 };
 
 // The steps of a cut, in the order they run.
@@ -32,7 +34,7 @@ using StepCall = std::function<int(const transform::WriteOptions&)>;
 using CutStepRunner = std::function<bool(CutStep step, const StepCall& call)>;
 
 // Crops the frame into `output` (an existing file that it overwrites), turned
-// to its orientation in the same pass, then drops the logo and then the
+// to its orientation and with its redactions filled in the same pass, then drops the logo and then the
 // legend into it (into the corners of the turned frame); stops when the crop
 // fails (a failed logo leaves the legend to go in all the same). True when
 // every step wrote.

@@ -62,6 +62,9 @@ constexpr TextLine kTextLines[] = {
     {"Legend3Info", &P::Legend3Info, kLongTextSize},   {"Legend3FileBase", &P::Legend3FileBase, kLongTextSize},
 };
 
+// Line 26, after the texts: a file written before it existed ends before it.
+constexpr NumberLine kStripLocationLine = {"StripLocation", &P::StripLocation, 0, 1, 0};
+
 // Texts by number 0..3: legend numbers, or drop path indices (0 the logo).
 using TextTable = std::array<std::string P::*, 4>;
 
@@ -165,21 +168,24 @@ transform::WriteOptions writeOptions(const Preferences& prefs) {
   transform::WriteOptions options;
   options.coding = transform::CodingMethod(inRange(prefs.OptimizeCoding, defaults.OptimizeCoding));
   options.copyMode = transform::MarkerCopyMode(inRange(prefs.CopyOption, defaults.CopyOption));
+  options.stripLocation = prefs.StripLocation == 1;
   return options;
 }
 
 void readSettings(std::string_view content, Preferences& prefs) {
   const std::string text = textMode(content);
   Cursor in{text};
-  for (const NumberLine& def : kNumberLines) {
+  const auto number = [&in, &prefs](const NumberLine& def) {
     scanNumber(in, def, prefs);
     int& value = prefs.*def.field;
     if (value < def.low || value > def.high) value = def.fallback;
-  }
+  };
+  for (const NumberLine& def : kNumberLines) number(def);
   for (const TextLine& def : kTextLines) {
     std::string_view line;
     if (in.readLine(line)) takeText(line, def, prefs);
   }
+  number(kStripLocationLine);
   for (std::string P::*base : kDropFileBases) std::replace((prefs.*base).begin(), (prefs.*base).end(), '\\', '/');
 }
 
@@ -190,6 +196,7 @@ std::string formatSettings(const Preferences& prefs) {
   };
   for (const NumberLine& def : kNumberLines) put(def.key, std::to_string(prefs.*def.field));
   for (const TextLine& def : kTextLines) put(def.key, prefs.*def.field);
+  put(kStripLocationLine.key, std::to_string(prefs.*kStripLocationLine.field));
   return out;
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The preferences and their settings file "quiltkit.inf": 25 lines
-// "Key = value" in a fixed order, five numbers and then twenty texts.
+// The preferences and their settings file "quiltkit.inf": 26 lines
+// "Key = value" in a fixed order, five numbers, twenty texts and one more
+// number (StripLocation, added last so that files without it, and readers
+// that stop after the texts, read as before).
 #pragma once
 
 #include <string>
@@ -40,6 +42,7 @@ struct Preferences {
   std::string Legend3Menu;                      // menu text in place of "Drop Legend &3"
   std::string Legend3Info;                      // kept and written back only
   std::string Legend3FileBase = "drop/legend3"; // legend 3 drop files
+  int StripLocation = 0;                        // 1: saved files leave out GPS and XMP place properties
 
   bool operator==(const Preferences&) const = default;
 };
@@ -53,7 +56,8 @@ const std::string& dropFileBase(const Preferences& prefs, int index);
 
 // How the program writes files by these preferences: their coding method
 // and marker copy mode (a number outside 0..2 reads as the field's initial
-// value), the rest as WriteOptions has it.
+// value), location removed when StripLocation is 1, the rest as
+// WriteOptions has it.
 transform::WriteOptions writeOptions(const Preferences& prefs);
 
 // Reads the file into `prefs`. A missing file, or a line that does not
@@ -61,7 +65,7 @@ transform::WriteOptions writeOptions(const Preferences& prefs);
 // their fallback; texts are cut to their field size less one byte; in the
 // drop file bases a backslash (of a file written on Windows) is read as "/".
 void ReadSettingsFile(const std::string& path, Preferences& prefs);
-// Writes all 25 lines to a new file beside `path`, flushed and renamed over
+// Writes all 26 lines to a new file beside `path`, flushed and renamed over
 // it, making its folder first when it is missing; 1 when written, 0
 // otherwise (errno set; the old file stays whole).
 int WriteSettingsFile(const std::string& path, const Preferences& prefs);

@@ -16,6 +16,7 @@
 #include "pixels/packed_bitmap.h"
 #include "platform/widgets/qt_file_names.h"
 #include "platform/widgets/qt_wait_cursor.h"
+#include "project/redaction_regions.h"
 #include "project/save_frame.h"
 #include "transform/pending_output.h"
 
@@ -127,6 +128,7 @@ void CDibDoc::ReplaceBitmap(platform::GlobalHandle bitmap) {
   m_bitmapScale = 1;
   m_orientation = transform::TransformNone; // a new bitmap is shown as it comes
   m_history.clear();                        // the steps were of the picture before
+  setRedactions({});                        // and so were the redactions
   emit historyChanged();
   emit orientationChanged();
 }
@@ -183,6 +185,7 @@ DocumentResult CDibDoc::saveFrame(const std::string& destination, bool acceptDam
   {
     platform::WaitCursor wait;
     project::FrameCut cut{.source = m_path, .frame = frame()};
+    cut.redactions = project::redactionsInFrame(m_redactions, cut.frame);
     // The saved frame has the grid as shown.
     const int blockWidth = cut.frame.gridAcross().block, blockHeight = cut.frame.gridDown().block;
     if (m_bDropLogo) cut.logo = gui::dropFileFor(m_options, kLogo, blockWidth, blockHeight);

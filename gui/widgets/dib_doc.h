@@ -163,6 +163,20 @@ class CDibDoc : public QObject, public std::enable_shared_from_this<CDibDoc> {
   // was (frameRestored).
   void undo();
   void redo();
+  // Regions of the photo to redact in every saved frame that covers them
+  // (flat grey, on the block grid), in pixels of the stored image so that
+  // they follow every turn. Another photo starts without; a reload keeps
+  // those still within the image.
+  const std::vector<transform::FrameRect>& redactions() const { return m_redactions; }
+  // The redactions as the views show them: on the grid, in the orientation shown.
+  std::vector<transform::FrameRect> shownRedactions() const;
+  // Redact Frame: the frame of the view numbered `viewKey` added to the
+  // redactions, a step to undo; not done, with the reason, for a pasted
+  // image, a frame covering the whole image or one already redacted.
+  DocumentResult redactFrame(int viewKey);
+  // The redaction at `index` or every one removed, a step to undo.
+  void removeRedaction(int index);
+  void removeAllRedactions();
   // Whether the frame or the orientation changed since the photo was
   // opened or its frame last saved.
   bool hasUnsavedFrame() const { return !m_history.isClean(); }
@@ -195,6 +209,8 @@ class CDibDoc : public QObject, public std::enable_shared_from_this<CDibDoc> {
   void turned(transform::Orientation previous);
   // The frame changed.
   void frameChanged();
+  // The redactions were added to, removed, undone or dropped with the photo.
+  void redactionsChanged();
   // Undo or Redo puts back `frame` (image pixels as shown) in the view numbered `viewKey`.
   void frameRestored(int viewKey, const transform::FrameRect& frame);
   // A step was recorded, undone or done again, or the history was cleared.
@@ -238,6 +254,12 @@ class CDibDoc : public QObject, public std::enable_shared_from_this<CDibDoc> {
   void cancelLoad();
   // Save Frame As of a pasted image: its frame encoded from the pixels.
   DocumentResult savePastedFrame(const std::string& destination);
+  // Pushes a step of the redactions and takes its list.
+  void applyRedactionStep(const gui::EditStep& step);
+  // After a reload: the redactions of the file before that still hold a pixel of its image.
+  void keepRedactions(const std::vector<transform::FrameRect>& redactions);
+  // Sets the redactions (redactionsChanged tells when they differ).
+  void setRedactions(const std::vector<transform::FrameRect>& redactions);
   // Puts back the orientation and the frame a step left before (undo) or after it.
   void restoreStep(const gui::EditStep& step, bool before);
 
@@ -254,6 +276,7 @@ class CDibDoc : public QObject, public std::enable_shared_from_this<CDibDoc> {
   QImage m_storedRows;                            // the pixel rows as an image over the locked bitmap
   int m_bitmapScale = 1;                          // image pixels per bitmap pixel; above 1 while the full one loads
   gui::EditHistory m_history;                     // the frame changes and turns to undo
+  std::vector<transform::FrameRect> m_redactions; // regions to redact in saved frames, stored image pixels
   int m_nextViewKey = 0;                          // the number the next view's steps carry
   transform::Orientation m_orientation = transform::TransformNone; // how the bitmap is shown (it is held turned so)
 

@@ -25,6 +25,7 @@ constexpr const char* kCannotShow = "its image cannot be shown"; // a bitmap cam
 DocumentResult CDibDoc::openFile(const std::string& path, QSize fitRoom) {
   cancelLoad();
   const bool reload = !m_path.empty() && path == m_path;
+  const std::vector<transform::FrameRect> redacted = reload ? m_redactions : std::vector<transform::FrameRect>();
   pixels::BitmapLoadResult loaded;
   std::string failure; // why no bitmap can be shown
   {
@@ -59,6 +60,7 @@ DocumentResult CDibDoc::openFile(const std::string& path, QSize fitRoom) {
   }
   setFilePath(path);
   setModified(false);
+  keepRedactions(redacted); // a reload hides what it hid before
   if (m_bitmapScale > 1) startFullLoad();
   if (reload) emit fileReloaded(); // the views put their frames on the new file's grid
   return {};

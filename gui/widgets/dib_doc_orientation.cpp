@@ -63,6 +63,10 @@ void CDibDoc::redo() {
 }
 
 void CDibDoc::restoreStep(const gui::EditStep& step, bool before) {
+  if (step.changesRedactions()) { // the picture's list, not a view's frame
+    setRedactions(before ? step.redactionsBefore : step.redactionsAfter);
+    return;
+  }
   const transform::Orientation orientation = before ? step.orientationBefore : step.orientationAfter;
   if (orientation != m_orientation) setOrientation(orientation); // carries every view's frame along
   emit frameRestored(step.view, before ? step.frameBefore : step.frameAfter);

@@ -16,6 +16,7 @@
 #include "gui/widgets/define_frame_dialog.h"
 #include "gui/widgets/dib_doc.h"
 #include "pixels/bitmap_borders.h"
+#include "platform/widgets/qt_message_box.h"
 #include "transform/orientation.h"
 
 namespace {
@@ -58,6 +59,7 @@ CDibView::CDibView(std::shared_ptr<CDibDoc> document) : m_document(std::move(doc
     viewport()->update();
   });
   connect(doc, &CDibDoc::optionsChanged, viewport(), qOverload<>(&QWidget::update));
+  connect(doc, &CDibDoc::redactionsChanged, viewport(), qOverload<>(&QWidget::update));
   connect(doc, &CDibDoc::orientationChanged, this, &CDibView::showOrientationText);
   connect(doc, &CDibDoc::turned, this, &CDibView::carryFrameOver);
   connect(doc, &CDibDoc::fileReloaded, this, [this] { // the frame on the new file's own grid
@@ -200,6 +202,13 @@ bool CDibView::trimBorders() {
   ShowFrameText();
   viewport()->update();
   return trimmed && !(m_editor.frame() == whole); // a border thinner than the grid's rounding trims nothing
+}
+
+void CDibView::redactFrame() {
+  syncEditor();
+  handFrameToDocument();
+  const DocumentResult result = m_document->redactFrame(m_viewKey);
+  for (const platform::Message& message : result.messages) platform::showMessage(this, message);
 }
 
 void CDibView::ShowFrameText() { emit frameTextChanged(QString::fromStdString(m_editor.frameText())); }

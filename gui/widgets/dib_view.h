@@ -62,6 +62,9 @@ class CDibView : public QAbstractScrollArea {
   // on; right and bottom exact), or the whole image when there is none
   // (false: then the program says "No uniform border found").
   bool trimBorders();
+  // "Redact Frame": this view's frame joins the document's redactions (the
+  // reason shown when it cannot).
+  void redactFrame();
   void zoomIn();
   void zoomOut();
   void zoomActual();
@@ -139,6 +142,8 @@ class CDibView : public QAbstractScrollArea {
   void paintUnframable(QPainter& painter) const;
   // A damaged file's missing part, magenta hatched black: never taken for picture.
   void paintLost(QPainter& painter) const;
+  // The redactions, flat grey as the saved frames will have them.
+  void paintRedactions(QPainter& painter) const;
   void paintOutline(QPainter& painter, const QRect& imageRect) const;
   // The whole image at the current zoom, when it is below 1:1.
   const QImage& scaledImage() const;

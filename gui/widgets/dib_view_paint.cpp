@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The image view's painting: the grey around the image, the bitmap at the
-// view's zoom, the block grid, the dotted frame and the inverting drag
+// view's zoom, the redactions, the block grid, the dotted frame and the inverting drag
 // rectangle.
 #include <QPainter>
 #include <QScrollBar>
@@ -13,11 +13,12 @@
 
 namespace {
 
-const QColor kBackground(128, 128, 128); // around the image
-const QColor kGridColor(85, 85, 85);     // block grid lines
-constexpr double kGridMinSpacing = 4;    // screen pixels between grid lines, at least
-const QColor kLostColor(255, 0, 255);    // a damaged file's missing part: a colour no photo's background has
-const QColor kLostHatch(0, 0, 0);        // and black hatching over it
+const QColor kBackground(128, 128, 128);    // around the image
+const QColor kGridColor(85, 85, 85);        // block grid lines
+constexpr double kGridMinSpacing = 4;       // screen pixels between grid lines, at least
+const QColor kLostColor(255, 0, 255);       // a damaged file's missing part: a colour no photo's background has
+const QColor kLostHatch(0, 0, 0);           // and black hatching over it
+const QColor kRedactedColor(128, 128, 128); // a redaction as written: the middle level of every component
 
 // The first grid line (lines at phase + k * block) at or after pixel `from`, never the image's own edge.
 int firstLine(int from, int phase, int block) {
@@ -46,6 +47,7 @@ void CDibView::paintEvent(QPaintEvent*) {
     painter.fillRect(QRect(QPoint(0, image.bottom() + 1), area.bottomRight()), kBackground);
   paintBitmap(painter, t);
   paintLost(painter);
+  paintRedactions(painter);
   paintUnframable(painter);
   if (m_document->options().m_bBlockGrid) paintGrid(painter, t);
 
@@ -124,6 +126,11 @@ void CDibView::paintLost(QPainter& painter) const {
     painter.fillRect(r, kLostColor);
     painter.fillRect(r, QBrush(kLostHatch, Qt::BDiagPattern));
   }
+}
+
+void CDibView::paintRedactions(QPainter& painter) const {
+  for (const transform::FrameRect& region : m_document->shownRedactions())
+    painter.fillRect(viewportRect(QRect(region.x, region.y, region.width, region.height)), kRedactedColor);
 }
 
 void CDibView::paintUnframable(QPainter& painter) const {

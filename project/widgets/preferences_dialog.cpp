@@ -33,6 +33,11 @@ constexpr const char* kPasteQualityLabel = "JPEG &quality:";
 constexpr const char* kPastedNote =
     "A pasted image has no JPEG file to cut losslessly: its frames are encoded\n"
     "from its pixels, the one place where Quiltkit encodes pixels.";
+constexpr const char* kSavedTitle = " Saved Files ";
+constexpr const char* kStripLocationText = "Remove location (GPS) from saved files";
+constexpr const char* kStripLocationHint =
+    "Saved frames and projects leave out the Exif GPS position and the XMP place properties "
+    "(city, state, country, location); everything else of the photo's metadata is kept.";
 constexpr int kLowestQuality = 1; // the quality scale of the JPEG quantization tables
 constexpr int kHighestQuality = 100;
 
@@ -103,6 +108,13 @@ CPreferencesDlg::CPreferencesDlg(project::Preferences& prefs, std::string settin
   m_defineFrameBox->setObjectName("defineFrame");
   presetLayout->addWidget(m_defineFrameBox);
   presets->addWidget(presetBox);
+  auto* savedBox = new QGroupBox(kSavedTitle);
+  auto* savedLayout = new QVBoxLayout(savedBox);
+  m_stripLocationBox = new QCheckBox(kStripLocationText);
+  m_stripLocationBox->setObjectName("stripLocation");
+  m_stripLocationBox->setToolTip(kStripLocationHint);
+  savedLayout->addWidget(m_stripLocationBox);
+  presets->addWidget(savedBox);
   auto* pastedBox = new QGroupBox(kPastedTitle);
   auto* pastedLayout = new QGridLayout(pastedBox);
   m_pasteQualityBox = new QSpinBox;
@@ -144,23 +156,25 @@ void CPreferencesDlg::showValues() {
   checkRadio(m_legendButtons, m_nDropLegend);
   m_dropLogoBox->setChecked(m_bDropLogo != 0);
   m_defineFrameBox->setChecked(m_bDefineFrame != 0);
+  m_stripLocationBox->setChecked(m_prefs.StripLocation == 1);
 }
 
-void CPreferencesDlg::readRadios() {
+void CPreferencesDlg::readChoices() {
   m_prefs.OptimizeCoding = checkedRadio(m_codingButtons);
   m_prefs.CopyOption = checkedRadio(m_copyButtons);
   m_prefs.DropLegend = checkedRadio(m_legendButtons);
+  m_prefs.StripLocation = m_stripLocationBox->isChecked() ? 1 : 0;
 }
 
 void CPreferencesDlg::accept() {
   m_bDropLogo = m_dropLogoBox->isChecked() ? 1 : 0;
   m_bDefineFrame = m_defineFrameBox->isChecked() ? 1 : 0;
   QDialog::accept();
-  readRadios();
+  readChoices();
 }
 
 void CPreferencesDlg::OnSaveSettings() {
-  readRadios();
+  readChoices();
   m_bDropLogo = m_dropLogoBox->isChecked() ? 1 : 0;
   m_bDefineFrame = m_defineFrameBox->isChecked() ? 1 : 0;
   m_prefs.DropLogo = m_bDropLogo;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The Preferences dialog: coding method, marker copy option and the presets
-// for new documents; Save and Load act on the settings file at once.
+// The Preferences dialog: coding method, marker copy option, the presets
+// for new documents and whether saved files keep their location; Save and Load act on the settings file at once.
 #pragma once
 
 #include <QDialog>
@@ -38,8 +38,8 @@ class CPreferencesDlg : public QDialog {
  private:
   // Checks the radio buttons of the three numbers and the two check boxes.
   void showValues();
-  // Reads the three radio groups into the preferences.
-  void readRadios();
+  // Reads the three radio groups and the location box into the preferences.
+  void readChoices();
 
   project::Preferences& m_prefs; // the application's preferences
   std::string m_settingsPath;    // the settings file
@@ -49,4 +49,5 @@ class CPreferencesDlg : public QDialog {
   QCheckBox* m_dropLogoBox;      // "Drop Logo"
   QCheckBox* m_defineFrameBox;   // "Define Frame"
   QSpinBox* m_pasteQualityBox;   // "JPEG quality" of pasted images' frames
+  QCheckBox* m_stripLocationBox; // "Remove location (GPS) from saved files"
 };

@@ -24,13 +24,13 @@ namespace {
 
 using project::Preferences;
 
-constexpr int kLines = 25;
+constexpr int kLines = 26;
 
 // Preferences unlike the initial ones in every field, so that any field a
 // read takes shows.
 Preferences marked() {
   Preferences p;
-  p.OptimizeCoding = p.CopyOption = p.DropLogo = p.DropLegend = p.DefineFrame = 1;
+  p.OptimizeCoding = p.CopyOption = p.DropLogo = p.DropLegend = p.DefineFrame = p.StripLocation = 1;
   int n = 0;
   for (std::string* text : {&p.FileComment,     &p.LogoText,        &p.LogoMenu,    &p.LogoInfo,    &p.LogoFileBase,
                             &p.Legend0Text,     &p.Legend0Menu,     &p.Legend0Info, &p.Legend1Text, &p.Legend1Menu,
@@ -196,7 +196,7 @@ TEST(SettingsFile, WrittenFileReadsBackIdentically) {
   EXPECT_EQ(back, written);
 }
 
-TEST(SettingsFile, WritesExactly25LinesEndingInCrLf) {
+TEST(SettingsFile, WritesExactly26LinesEndingInCrLf) {
   const std::string content = project::formatSettings(Preferences{});
   const std::vector<std::string> lines = split(content, "\r\n");
   ASSERT_EQ(lines.size(), size_t(kLines));
@@ -205,6 +205,43 @@ TEST(SettingsFile, WritesExactly25LinesEndingInCrLf) {
   EXPECT_EQ(lines[8], "LogoInfo = ");
   EXPECT_EQ(lines[9], "LogoFileBase = drop/logo");
   EXPECT_EQ(lines[24], "Legend3FileBase = drop/legend3");
+  EXPECT_EQ(lines[25], "StripLocation = 0");
+}
+
+// The location option, the last line: its value, a value outside 0..1, and
+// a file written before the line existed (25 lines), which keeps the value.
+TEST(SettingsFile, TheLocationLineIsReadWhenThereAndLeftAloneWhenNot) {
+  struct Case {
+    const char* name;
+    std::string content;
+    int expected; // StripLocation read into marked() preferences whose value is 1
+  };
+  const std::string written = project::formatSettings(marked());
+  const std::vector<std::string> lines = split(written, "\r\n");
+  const std::vector<std::string> older(lines.begin(), lines.end() - 1);
+  const Case cases[] = {
+      {"written", withLine(marked(), kLines - 1, "StripLocation = 0"), 0},
+      {"blanks around the sign", withLine(marked(), kLines - 1, "StripLocation=   1"), 1},
+      {"out of range", withLine(marked(), kLines - 1, "StripLocation = 2"), 0},
+      {"a file of 25 lines", join(older, "\r\n"), 1},
+      {"another key", withLine(marked(), kLines - 1, "StripGPS = 0"), 1},
+  };
+  for (const Case& c : cases) {
+    Preferences expected = marked();
+    expected.StripLocation = c.expected;
+    EXPECT_EQ(read(c.content, marked()), expected) << c.name;
+  }
+  Preferences defaults;
+  EXPECT_EQ(read(join(older, "\r\n"), defaults).StripLocation, 0) << "an older file leaves the initial value";
+}
+
+// The preference reaches every save: location left out only when it is 1.
+TEST(SettingsFile, TheLocationPreferenceMapsToTheWriteOptions) {
+  Preferences prefs;
+  EXPECT_FALSE(project::writeOptions(prefs).stripLocation);
+  prefs.StripLocation = 1;
+  EXPECT_TRUE(project::writeOptions(prefs).stripLocation);
+  EXPECT_EQ(project::writeOptions(prefs).coding, transform::CodingMethod::Optimized) << "the rest as before";
 }
 
 TEST(SettingsFile, BackslashesOfAnOldFileAreReadAsSeparatorsAndWrittenAsSlashes) {

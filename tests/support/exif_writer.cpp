@@ -153,4 +153,30 @@ std::vector<std::vector<uint8_t>> exifPayloads(const std::vector<uint8_t>& jpeg)
   return out;
 }
 
+std::vector<uint8_t> makeExifWithGps(uint32_t degrees) {
+  std::vector<uint8_t> p = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0};
+  const auto put16 = [&p](uint32_t v) { p.insert(p.end(), {uint8_t(v), uint8_t(v >> 8)}); };
+  const auto put32 = [&put16](uint32_t v) {
+    put16(v & 0xFFFF);
+    put16(v >> 16);
+  };
+  const auto entry = [&](uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
+    put16(tag);
+    put16(type);
+    put32(count);
+    put32(value);
+  };
+  // IFD0 at 8: 2 entries (8 + 2 + 24 + 4 = 38), the GPS IFD at 38: 2 entries (38 + 2 + 24 + 4 = 68), then the latitude.
+  put16(2);
+  entry(0x0112, 3, 1, 1);  // orientation 1
+  entry(0x8825, 4, 1, 38); // the GPS IFD
+  put32(0);
+  put16(2);
+  entry(0x0001, 2, 2, 'N'); // GPSLatitudeRef "N"
+  entry(0x0002, 5, 3, 68);  // GPSLatitude, three RATIONALs
+  put32(0);
+  for (uint32_t value : {degrees, 1u, 30u, 1u, 15u, 1u}) put32(value);
+  return p;
+}
+
 } // namespace testsupport

@@ -38,6 +38,10 @@ struct ExifLayout {
 // The payload of an APP1 segment: "Exif\0\0" then the TIFF structure.
 std::vector<uint8_t> makeExif(const ExifSpec& spec, ExifLayout* layout = nullptr);
 
+// A payload ("II") with orientation 1 and a GPS IFD holding a latitude
+// whose degrees are `degrees` (a number to find in a file's bytes).
+std::vector<uint8_t> makeExifWithGps(uint32_t degrees);
+
 // The JPEG file with an APP1 segment carrying `payload` right after SOI
 // (after a leading APP0 JFIF segment when there is one).
 std::vector<uint8_t> insertApp1(const std::vector<uint8_t>& jpeg, const std::vector<uint8_t>& payload);

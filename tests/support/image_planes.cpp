@@ -121,6 +121,34 @@ ImagePlanes judgePlanes(const std::string& path) {
   return ::testing::AssertionSuccess();
 }
 
+transform::FrameRect planeRegion(const ImagePlanes& planes, size_t p, const transform::FrameRect& r) {
+  const int sx = p == 0 ? 0 : planes.shiftX, sy = p == 0 ? 0 : planes.shiftY;
+  const int x1 = (r.x + r.width + (1 << sx) - 1) >> sx, y1 = (r.y + r.height + (1 << sy) - 1) >> sy;
+  return {r.x >> sx, r.y >> sy, x1 - (r.x >> sx), y1 - (r.y >> sy)};
+}
+
+::testing::AssertionResult sameOutside(const ImagePlanes& out, const ImagePlanes& src,
+                                       const std::vector<transform::FrameRect>& regions) {
+  if (out.planes.size() != src.planes.size()) return ::testing::AssertionFailure() << "planes differ";
+  const auto inside = [](const transform::FrameRect& r, int x, int y) {
+    return x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height;
+  };
+  for (size_t p = 0; p < out.planes.size(); p++) {
+    std::vector<transform::FrameRect> covered;
+    for (const transform::FrameRect& r : regions) covered.push_back(planeRegion(out, p, r));
+    const Plane &o = out.planes[p], &s = src.planes[p];
+    if (o.width != s.width || o.height != s.height) return ::testing::AssertionFailure() << "plane sizes differ";
+    for (int y = 0; y < o.height; y++)
+      for (int x = 0; x < o.width; x++) {
+        if (std::any_of(covered.begin(), covered.end(), [&](const transform::FrameRect& r) { return inside(r, x, y); }))
+          continue;
+        if (o.at(x, y) != s.at(x, y))
+          return ::testing::AssertionFailure() << "plane " << p << " at (" << x << "," << y << ") changed";
+      }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 int largestTurnedDifference(const ImagePlanes& out, const ImagePlanes& src, Turn turn, int keptWidth, int keptHeight) {
   if (out.planes.size() != src.planes.size()) return -1;
   int worst = 0;

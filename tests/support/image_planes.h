@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "test_files.h"
+#include "transform/image_geometry.h"
 
 namespace testsupport {
 
@@ -41,6 +42,15 @@ ImagePlanes judgePlanes(const std::string& path);
 
 // Every sample of the region, in every plane, is `level`.
 ::testing::AssertionResult uniformRegion(const ImagePlanes& a, int x, int y, int w, int h, int level);
+
+// A region in luma pixels as it lies in plane `p` (chroma subsampled by
+// the shifts), the chroma samples it touches included.
+transform::FrameRect planeRegion(const ImagePlanes& planes, size_t p, const transform::FrameRect& r);
+
+// Every sample outside the regions (luma pixels) equals the one of `src`
+// at the same place, in every plane.
+::testing::AssertionResult sameOutside(const ImagePlanes& out, const ImagePlanes& src,
+                                       const std::vector<transform::FrameRect>& regions);
 
 // How an image was turned or mirrored: the output's x axis runs along the
 // source's y axis when `transposed`; a mirrored axis runs backwards.

@@ -35,13 +35,6 @@ int gridOf(const JpegCoefficients& image, bool across) {
   return image.blockSize * largest;
 }
 
-// A region in pixels as it lies in plane `p` (chroma subsampled by the shifts).
-FrameRect inPlane(const ImagePlanes& planes, size_t p, const FrameRect& r) {
-  const int sx = p == 0 ? 0 : planes.shiftX, sy = p == 0 ? 0 : planes.shiftY;
-  const int x1 = (r.x + r.width + (1 << sx) - 1) >> sx, y1 = (r.y + r.height + (1 << sy) - 1) >> sy;
-  return {r.x >> sx, r.y >> sy, x1 - (r.x >> sx), y1 - (r.y >> sy)};
-}
-
 bool inside(const FrameRect& r, int x, int y) {
   return x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height;
 }
@@ -49,7 +42,7 @@ bool inside(const FrameRect& r, int x, int y) {
 // Every plane of `area` holds one level (`levels[p]`, or any one when negative).
 ::testing::AssertionResult flatArea(const ImagePlanes& planes, const FrameRect& area, std::vector<int> levels) {
   for (size_t p = 0; p < planes.planes.size(); p++) {
-    const FrameRect r = inPlane(planes, p, area);
+    const FrameRect r = testsupport::planeRegion(planes, p, area);
     const testsupport::Plane& plane = planes.planes[p];
     int level = levels[p] >= 0 ? levels[p] : plane.at(r.x, r.y);
     for (int y = r.y; y < std::min(r.y + r.height, plane.height); y++)
@@ -58,24 +51,6 @@ bool inside(const FrameRect& r, int x, int y) {
           return ::testing::AssertionFailure()
                  << "plane " << p << " at (" << x << "," << y << ") is " << int(plane.at(x, y)) << ", not " << level
                  << " as in " << transform::regionText(area);
-  }
-  return ::testing::AssertionSuccess();
-}
-
-// Every sample outside the regions equals the source's.
-::testing::AssertionResult sameOutside(const ImagePlanes& out, const ImagePlanes& src,
-                                       const std::vector<FrameRect>& regions) {
-  if (out.planes.size() != src.planes.size()) return ::testing::AssertionFailure() << "planes differ";
-  for (size_t p = 0; p < out.planes.size(); p++) {
-    std::vector<FrameRect> covered;
-    for (const FrameRect& r : regions) covered.push_back(inPlane(out, p, r));
-    const testsupport::Plane &o = out.planes[p], &s = src.planes[p];
-    for (int y = 0; y < o.height; y++)
-      for (int x = 0; x < o.width; x++) {
-        if (std::any_of(covered.begin(), covered.end(), [&](const FrameRect& r) { return inside(r, x, y); })) continue;
-        if (o.at(x, y) != s.at(x, y))
-          return ::testing::AssertionFailure() << "plane " << p << " at (" << x << "," << y << ") changed";
-      }
   }
   return ::testing::AssertionSuccess();
 }
@@ -202,7 +177,7 @@ TEST(Redaction, RegionsAreFlatOutsideUnchangedAndNoBlockSurvives) {
     const ImagePlanes output = testsupport::judgePlanes(out);
     ASSERT_EQ(output.width, w);
     ASSERT_EQ(output.height, h);
-    EXPECT_TRUE(sameOutside(output, source, aligned));
+    EXPECT_TRUE(testsupport::sameOutside(output, source, aligned));
     const size_t planes = output.planes.size();
     for (const FrameRect& region : aligned) {
       if (c.redactStyle == RedactStyle::Pixelate) {
