@@ -11,6 +11,7 @@
 #include "codec/common/memory_manager.h"
 #include "codec/encoder/compress_params.h"
 #include "transform/input_file.h"
+#include "transform/mpf_index.h"
 #include "transform/jpeg_layout.h"
 #include "transform/marker_copy.h"
 
@@ -188,6 +189,7 @@ void carryTrailingData(DriverCall& call) {
     logNote(call.options, "kept " + what + " (the file is copied whole)");
     return;
   }
+  carryMpfIndex(call, layout);
   if (!call.keepTrailing) {
     logNote(call.options, "left out " + what + ": the output is a new picture");
     return;
