@@ -31,6 +31,7 @@ const char* const kDriverMessages[] = {
     "Cannot transform losslessly: nothing is left once the partial blocks at the %s edge are trimmed",
     "Cannot make a grayscale image: %s",
     "Cannot redact: %s",
+    "Stopped on request",
     nullptr,
 };
 static_assert(sizeof(kDriverMessages) / sizeof(kDriverMessages[0]) == kDriverMessageEnd - kCannotOpenInput + 1);
@@ -331,7 +332,19 @@ void writeTransformed(DriverCall& call, const char* destinationPath, codec::Bloc
                  &options);
 }
 
+void stopIfAsked(codec::SessionCommon* session) {
+  const auto* errors = reinterpret_cast<const DriverErrorManager*>(session->errorManager);
+  const std::atomic<bool>* stop = errors->options != nullptr ? errors->options->stop : nullptr;
+  if (stop != nullptr && stop->load(std::memory_order_relaxed)) codec::fatal(session, kStopped);
+}
+
 void applyMemoryBudget(DriverCall& call) {
+  if (call.options != nullptr && call.options->stop != nullptr) {
+    call.stopWatch.progressMonitor = stopIfAsked;
+    call.base.progress = &call.stopWatch;
+    if (call.drop.memory != nullptr) call.drop.progress = &call.stopWatch;
+    call.encoder.progress = &call.stopWatch;
+  }
   const long budget = call.options != nullptr ? call.options->memoryBudget : 0;
   if (budget <= 0) return;
   call.base.memory->maxMemoryToUse = budget;

@@ -25,6 +25,7 @@ enum DriverMessage : int {
   kNothingLeft,            // an orientation transform keeps no pixel once partial edge blocks are trimmed
   kNoLuminance,            // grayscale asked of an image without a full-grid luminance component
   kBadRedaction,           // a redaction region outside the image, or a pixelation cell too small
+  kStopped,                // the caller asked the call to stop (WriteOptions::stop)
   kDriverMessageEnd        // one past the last
 };
 
@@ -70,22 +71,23 @@ struct ExifPlan {
 // the base session), closes the inputs, removes an unfinished output and
 // adds the call's warnings to the options' log.
 struct DriverCall {
-  DriverErrorManager baseErrors;    // the source or base decoder's
-  DriverErrorManager dropErrors;    // the drop decoder's
-  DriverErrorManager encoderErrors; // the encoder's
-  codec::DecompressSession base{};  // source (crop) or base (drop) image
-  codec::DecompressSession drop{};  // drop image (drop only)
-  codec::CompressSession encoder{}; // the output
-  std::FILE* baseFile = nullptr;    // open source or base file
-  std::FILE* dropFile = nullptr;    // open drop file
-  PendingOutput output;             // the output being written
-  const WriteOptions* options;      // the caller's choices, or null
-  const char* destination;          // the destination's path, as given
-  ExifPlan exif;                    // what the output's Exif segment becomes
-  bool keepTrailing = false;        // the output is the whole picture: bytes after the source's EOI follow its EOI
-  bool copiedWhole = false;         // the output is the source file copied byte for byte, trailing bytes too
-  std::vector<uint8_t> exifPayload; // the rewritten Exif payload that the saved marker now points at
-  std::vector<uint8_t> xmpPayload;  // the rewritten XMP payload that the saved marker now points at
+  DriverErrorManager baseErrors;      // the source or base decoder's
+  DriverErrorManager dropErrors;      // the drop decoder's
+  DriverErrorManager encoderErrors;   // the encoder's
+  codec::DecompressSession base{};    // source (crop) or base (drop) image
+  codec::DecompressSession drop{};    // drop image (drop only)
+  codec::CompressSession encoder{};   // the output
+  std::FILE* baseFile = nullptr;      // open source or base file
+  std::FILE* dropFile = nullptr;      // open drop file
+  PendingOutput output;               // the output being written
+  const WriteOptions* options;        // the caller's choices, or null
+  const char* destination;            // the destination's path, as given
+  ExifPlan exif;                      // what the output's Exif segment becomes
+  bool keepTrailing = false;          // the output is the whole picture: bytes after the source's EOI follow its EOI
+  bool copiedWhole = false;           // the output is the source file copied byte for byte, trailing bytes too
+  std::vector<uint8_t> exifPayload;   // the rewritten Exif payload that the saved marker now points at
+  std::vector<uint8_t> xmpPayload;    // the rewritten XMP payload that the saved marker now points at
+  codec::ProgressMonitor stopWatch{}; // the sessions' progress callback: stops the call when its options ask
 
   DriverCall(const char* basePath, const char* dropPath, const char* destinationPath,
              const WriteOptions* options = nullptr);
@@ -197,8 +199,14 @@ int sourceOrientation(const codec::DecompressSession* source, const WriteOptions
 std::vector<uint8_t> transformJpegBuffer(const uint8_t* jpeg, size_t length, TransformKind kind, bool perfect,
                                          DriverLog* log);
 
-// Gives the call's sessions (created) the memory budget of its options, when they set one.
+// Gives the call's sessions (created) the memory budget of its options,
+// when they set one, and their stop request (WriteOptions::stop): the
+// sessions then fail with kStopped at the next iMCU row once it is set.
 void applyMemoryBudget(DriverCall& call);
+
+// Fails with kStopped through `session` when its driver call was asked to
+// stop; for the loops that move rows outside the codec's own passes.
+void stopIfAsked(codec::SessionCommon* session);
 
 // Creates the call's base decoder and encoder and opens the source file
 // with the markers the options' copy mode keeps saved; before readHeader.
