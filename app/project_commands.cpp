@@ -2,10 +2,8 @@
 // The application's project commands: Add Frame, Show Frame List and Save
 // Project As.
 #include <QAction>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMenu>
-#include <QProgressDialog>
 #include <QSettings>
 
 #include <filesystem>
@@ -16,6 +14,7 @@
 #include "gui/frame_file_name.h"
 #include "gui/widgets/dib_doc.h"
 #include "gui/widgets/document_prompts.h"
+#include "gui/widgets/work_progress.h"
 #include "platform/widgets/qt_file_names.h"
 #include "platform/widgets/qt_message_box.h"
 #include "platform/widgets/qt_wait_cursor.h"
@@ -32,6 +31,7 @@ constexpr const char* kCannotSave = "Cannot save the project image"; // the outp
 constexpr const char* kProjectFolderKey = "projectFolder";           // the folder of the last project saved
 constexpr const char* kProjectName = "project";                      // project_WxH.jpg
 constexpr const char* kSavingProject = "Saving the project...";
+constexpr const char* kSavingProjectTitle = "Project - Save";
 constexpr const char* kBadLayout =
     "The project cannot be saved with this layout: columns and rows must be at least 1, and the canvas at "
     "most 65500 pixels wide and high.";
@@ -155,25 +155,25 @@ void CQuiltkitApp::OnSaveProject() {
 
   const project::DropFileBases bases = dropFileBases();
   const int count = m_frameList.count();
-  QProgressDialog progress(kSavingProject, "Cancel", 0, count, m_mainFrame.get());
-  progress.setWindowTitle("Project - Save");
-  progress.setWindowModality(Qt::WindowModal);
-  progress.setMinimumDuration(0);
   project::JoinReport report;
-  int processed = 0; // frames whose steps have run
   {
     platform::WaitCursor wait;
-    report = project::joinFrames(
-        m_frameList.entries(), m_layout, platform::encodeFileName(output), bases, writeOptions(),
-        [&progress, &processed](int done, int total) {
-          processed = done;
-          progress.setValue(done);
-          progress.setLabelText(QString("Saving the project: frame %1 of %2 placed").arg(done).arg(total));
-          QCoreApplication::processEvents(); // keep the windows painting
-          return !progress.wasCanceled();
-        });
+    const std::vector<project::FrameEntry> frames = m_frameList.entries();
+    const std::string path = platform::encodeFileName(output);
+    const transform::WriteOptions options = writeOptions();
+    // The join runs on a worker; Cancel stops it at its next iMCU row, and nothing is written.
+    gui::runWithProgress(m_mainFrame.get(), kSavingProjectTitle, kSavingProject,
+                         [&](const std::atomic<bool>& stop, const gui::WorkReport& progress) {
+                           transform::WriteOptions stoppable = options;
+                           stoppable.stop = &stop;
+                           report = project::joinFrames(frames, m_layout, path, bases, stoppable,
+                                                        [&progress](int done, int total) {
+                                                          progress(done, total);
+                                                          return true;
+                                                        });
+                         });
   }
-  progress.close();
+  if (report.cancelled) return; // stopped in time: the output is as it was
   QString text;
   platform::MessageIcon icon = platform::MessageIcon::Warning;
   switch (report.result) {
@@ -185,22 +185,17 @@ void CQuiltkitApp::OnSaveProject() {
       break;
     default:
       text = QString::fromStdString(project::missingPartsText(m_frameList.entries(), report.missing));
-      if (report.cancelled)
-        text += QString("%1Saving was cancelled after %2 of %3 frames.")
-                    .arg(text.isEmpty() ? "" : "\n\n")
-                    .arg(processed)
-                    .arg(count);
       if (!report.cut.empty()) text += (text.isEmpty() ? "" : "\n\n") + cutFramesText(m_frameList, report);
   }
   if (report.result == project::JoinResult::Done && report.framesPlaced > 0)
     QSettings().setValue(kProjectFolderKey, QFileInfo(output).absolutePath());
-  if (report.result == project::JoinResult::Done && !report.cancelled && report.framesPlaced == count) {
+  if (report.result == project::JoinResult::Done && report.framesPlaced == count) {
     m_frameList.markSaved();
     frameListChanged();
   }
   if (text.isEmpty()) return;
   // Frames cut to the block grid, and nothing else, are news rather than a fault.
-  const bool onlyCut = report.result == project::JoinResult::Done && report.missing.empty() && !report.cancelled;
+  const bool onlyCut = report.result == project::JoinResult::Done && report.missing.empty();
   platform::showMessage(m_mainFrame.get(),
                         {text.toStdString(), "", onlyCut ? platform::MessageIcon::Information : icon});
 }

@@ -22,6 +22,7 @@
 #include "project/frame_list.h"
 #include "project/join_layout.h"
 #include "project/settings_file.h"
+#include "transform/ending_signals.h"
 
 class QPrinter;
 class QWidget;
@@ -165,4 +166,5 @@ class CQuiltkitApp : public QObject, public project::Preferences {
   std::unique_ptr<QPrinter> m_printer;         // printer set up by Print Setup, used for printing
   std::unique_ptr<InstanceServer> m_instances; // receives files from later instances
   std::vector<CDibDoc*> m_documents;           // open documents (each owned by its views)
+  transform::CleanupOnSignals m_endingSignals; // a save's temporary files removed when a signal ends the process
 };

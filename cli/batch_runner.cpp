@@ -12,7 +12,7 @@
 #include <mutex>
 #include <thread>
 
-#include "cli/ending_signals.h"
+#include "transform/ending_signals.h"
 
 namespace cli {
 
@@ -31,7 +31,7 @@ static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_alw
 void onStopSignal(int number) {
   static constexpr char kStopping[] =
       "quiltkit-cli: stopping after the files in progress (a second signal stops at once)\n";
-  if (stopRequested.exchange(true)) endBySignal(number);
+  if (stopRequested.exchange(true)) transform::endBySignal(number);
   int none = 0;
   caughtSignal.compare_exchange_strong(none, number);
   const int error = errno;
@@ -94,11 +94,11 @@ StopSignals::StopSignals() {
   action.sa_handler = onStopSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART; // reads and writes of the files in progress go on
-  for (int number : kEndingSignals) sigaction(number, &action, nullptr);
+  for (int number : transform::kEndingSignals) sigaction(number, &action, nullptr);
 }
 
 StopSignals::~StopSignals() {
-  for (int number : kEndingSignals) signal(number, SIG_DFL);
+  for (int number : transform::kEndingSignals) signal(number, SIG_DFL);
 }
 
 const std::atomic<bool>& StopSignals::stop() const { return stopRequested; }

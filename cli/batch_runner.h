@@ -22,7 +22,7 @@ using ItemWork = std::function<FileOutcome(const BatchItem& item)>;
 void runBatch(const std::vector<BatchItem>& items, const ItemWork& work, unsigned jobs, BatchPrinter& printer,
               const std::atomic<bool>& stop);
 
-// An ending signal (ending_signals.h) while it lives only sets a flag (the
+// An ending signal (transform/ending_signals.h) while it lives only sets a flag (the
 // files in progress finish, no temporary file stays behind); afterwards the
 // caller ends the process by the signal caught, as a shell expects of an
 // interrupted program. A second signal ends the process at once, its

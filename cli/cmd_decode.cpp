@@ -16,7 +16,7 @@
 #include "cli/commands.h"
 #include "cli/decoded_image.h"
 #include "cli/destination_rules.h"
-#include "cli/ending_signals.h"
+#include "transform/ending_signals.h"
 #include "cli/options.h"
 #include "transform/pending_output.h"
 
@@ -118,7 +118,7 @@ int runDecode(int argc, char** argv) {
   if (int problem = transform::destinationProblem(out); problem != 0)
     return failure(kName, "cannot write %s: %s", out, transform::outputErrorText(problem).c_str());
 
-  CleanupOnSignals cleanup;
+  transform::CleanupOnSignals cleanup;
   Image image;
   bool damaged = false;
   if (!decodeImage(kName, paths[0], out, num, denom, acceptDamaged, &image, &damaged)) return 1;

@@ -7,7 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/destination_rules.h"
-#include "cli/ending_signals.h"
+#include "transform/ending_signals.h"
 #include "cli/options.h"
 #include "cli/terminal_text.h"
 #include "project/drop_paths.h"
@@ -229,7 +229,7 @@ int runJoin(int argc, char** argv) {
   for (const project::FrameEntry& frame : frames) inputs.push_back(frame.path);
   if (const DestinationCheck check = checkDestination(args[0], inputs, options.force); check.refusal != Refusal::None)
     return failure(kName, "%s", check.text.c_str());
-  CleanupOnSignals cleanup;
+  transform::CleanupOnSignals cleanup;
   transform::DriverLog log;
   options.write.log = &log;
   options.write.quiet = true; // the report below names the frames instead of intermediate files

@@ -15,7 +15,7 @@
 #include "cli/batch_plan.h"
 #include "cli/batch_runner.h"
 #include "cli/destination_rules.h"
-#include "cli/ending_signals.h"
+#include "transform/ending_signals.h"
 #include "cli/terminal_text.h"
 #include "codec/common/memory_budget.h"
 #include "transform/driver_support.h"
@@ -150,7 +150,7 @@ int runSingle(const FileCommand& command, const Parsed& parsed) {
   options.output.write.threads = int(threadCount());
   const char* out = parsed.operands[outAt];
   if (!destinationAllowed(command, inputs, out, options.output.force)) return 1;
-  CleanupOnSignals cleanup;
+  transform::CleanupOnSignals cleanup;
   const FileOutcome outcome = workOnFile(command, parsed.operands[0], out, options, parsed.batch.keepTime);
   std::fputs(outcomeText(command.name, outcome).c_str(), stderr);
   return outcome.result == FileResult::Failed ? 1 : 0;

@@ -342,7 +342,15 @@ JoinReport joinFrames(const std::vector<FrameEntry>& frames, const JoinLayout& l
   const char* canvas = canvasFile.path().c_str();
   const int count = static_cast<int>(frames.size());
   uint32_t canvasUnitX = 0, canvasUnitY = 0; // the canvas's block grid, once it is made
+  // Asked to stop (the options' stop request): nothing is written, the canvas is removed.
+  const auto stopped = [&options, &report] {
+    if (options.stop == nullptr || !options.stop->load()) return false;
+    report.cancelled = true;
+    report.framesPlaced = 0;
+    return true;
+  };
   for (int i = 0; i < count; i++) {
+    if (stopped()) return report;
     const FrameEntry& f = frames[i];
     // A fresh intermediate file for every frame, so that a failing crop
     // never leaves the previous frame behind to be placed again.
@@ -397,6 +405,7 @@ JoinReport joinFrames(const std::vector<FrameEntry>& frames, const JoinLayout& l
   }
   if (report.framesPlaced == 0) return report; // no canvas: the output stays as it was
   refreshThumbnail(canvas, options);
+  if (stopped()) return report;
   if (!transform::replaceFile(canvasFile.path(), output)) {
     report.systemError = errno;
     report.result = JoinResult::NoTempFile;

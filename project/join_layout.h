@@ -105,8 +105,9 @@ struct JoinReport {
   std::vector<MissingFrame> missing;    // frames with a failed step, in list order: a frame that could not be
                                         // placed once, one placed without its logo or legend once for each
   std::vector<CutFrame> cut;            // frames placed smaller than asked, and by how much, in list order
-  bool cancelled = false;               // the progress callback stopped the save
-  int framesPlaced = 0;                 // frames whose placing step wrote the output
+  bool cancelled = false;               // the progress callback stopped the save, or the options' stop request
+  int framesPlaced = 0;                 // frames whose placing step wrote the output (0 when a stop request
+                                        // ended the save: nothing was written)
   int systemError = 0;                  // errno value of NoTempFile
 };
 

@@ -11,6 +11,7 @@
 #include "codec/common/memory_manager.h"
 #include "codec/encoder/compress_params.h"
 #include "transform/input_file.h"
+#include "transform/mpf_index.h"
 #include "transform/jpeg_layout.h"
 #include "transform/marker_copy.h"
 
@@ -30,6 +31,7 @@ const char* const kDriverMessages[] = {
     "Cannot transform losslessly: nothing is left once the partial blocks at the %s edge are trimmed",
     "Cannot make a grayscale image: %s",
     "Cannot redact: %s",
+    "Stopped on request",
     nullptr,
 };
 static_assert(sizeof(kDriverMessages) / sizeof(kDriverMessages[0]) == kDriverMessageEnd - kCannotOpenInput + 1);
@@ -188,6 +190,7 @@ void carryTrailingData(DriverCall& call) {
     logNote(call.options, "kept " + what + " (the file is copied whole)");
     return;
   }
+  carryMpfIndex(call, layout);
   if (!call.keepTrailing) {
     const bool stripped = call.options != nullptr && call.options->stripMetadata;
     logNote(call.options,
@@ -331,7 +334,19 @@ void writeTransformed(DriverCall& call, const char* destinationPath, codec::Bloc
                  &options);
 }
 
+void stopIfAsked(codec::SessionCommon* session) {
+  const auto* errors = reinterpret_cast<const DriverErrorManager*>(session->errorManager);
+  const std::atomic<bool>* stop = errors->options != nullptr ? errors->options->stop : nullptr;
+  if (stop != nullptr && stop->load(std::memory_order_relaxed)) codec::fatal(session, kStopped);
+}
+
 void applyMemoryBudget(DriverCall& call) {
+  if (call.options != nullptr && call.options->stop != nullptr) {
+    call.stopWatch.progressMonitor = stopIfAsked;
+    call.base.progress = &call.stopWatch;
+    if (call.drop.memory != nullptr) call.drop.progress = &call.stopWatch;
+    call.encoder.progress = &call.stopWatch;
+  }
   const long budget = call.options != nullptr ? call.options->memoryBudget : 0;
   if (budget <= 0) return;
   call.base.memory->maxMemoryToUse = budget;

@@ -26,6 +26,7 @@ enum DriverMessage : int {
   kNothingLeft,            // an orientation transform keeps no pixel once partial edge blocks are trimmed
   kNoLuminance,            // grayscale asked of an image without a full-grid luminance component
   kBadRedaction,           // a redaction region outside the image, or a pixelation cell too small
+  kStopped,                // the caller asked the call to stop (WriteOptions::stop)
   kDriverMessageEnd        // one past the last
 };
 
@@ -88,6 +89,7 @@ struct DriverCall {
   std::vector<uint8_t> exifPayload; // the rewritten Exif payload that the saved marker now points at
   std::vector<uint8_t> xmpPayload;  // the rewritten XMP payload that the saved marker now points at
   std::list<std::vector<uint8_t>> laterExifPayloads; // rewritten payloads of the Exif segments after the first
+  codec::ProgressMonitor stopWatch{}; // the sessions' progress callback: stops the call when its options ask
 
   DriverCall(const char* basePath, const char* dropPath, const char* destinationPath,
              const WriteOptions* options = nullptr);
@@ -218,8 +220,14 @@ int sourceOrientation(const codec::DecompressSession* source, const WriteOptions
 std::vector<uint8_t> transformJpegBuffer(const uint8_t* jpeg, size_t length, TransformKind kind, bool perfect,
                                          DriverLog* log);
 
-// Gives the call's sessions (created) the memory budget of its options, when they set one.
+// Gives the call's sessions (created) the memory budget of its options,
+// when they set one, and their stop request (WriteOptions::stop): the
+// sessions then fail with kStopped at the next iMCU row once it is set.
 void applyMemoryBudget(DriverCall& call);
+
+// Fails with kStopped through `session` when its driver call was asked to
+// stop; for the loops that move rows outside the codec's own passes.
+void stopIfAsked(codec::SessionCommon* session);
 
 // Creates the call's base decoder and encoder and opens the source file
 // with the markers the options' copy mode keeps saved; before readHeader.

@@ -20,7 +20,9 @@ constexpr uint8_t kSoi = 0xD8, kEoi = 0xD9, kSos = 0xDA, kTem = 0x01;
 constexpr uint8_t kRst0 = 0xD0, kRst7 = 0xD7;
 constexpr uint8_t kStuffedZero = 0x00;
 constexpr uint8_t kApp0 = 0xE0, kApp15 = 0xEF, kCom = 0xFE;
+constexpr uint8_t kApp2 = 0xE2;     // MPF (CIPA DC-007 5.2) among others
 constexpr uint64_t kLengthSize = 2; // the length word, which counts itself
+constexpr uint8_t kMpfSignature[] = {'M', 'P', 'F', 0};
 
 // Reads the file a chunk at a time, by offset.
 class ChunkReader {
@@ -65,6 +67,15 @@ bool continuesScan(int code) {
   return code == kStuffedZero || code == kMarkerPrefix || (code >= kRst0 && code <= kRst7);
 }
 
+// Whether the APP2 segment whose data starts at `data` (its length word
+// `length`) carries the MPF signature.
+bool isMpf(ChunkReader& in, uint64_t data, uint64_t length) {
+  if (length < kLengthSize + sizeof kMpfSignature) return false;
+  for (size_t i = 0; i < sizeof kMpfSignature; ++i)
+    if (in.at(data + i) != kMpfSignature[i]) return false;
+  return true;
+}
+
 } // namespace
 
 bool readJpegLayout(int fd, JpegLayout* layout) {
@@ -94,6 +105,8 @@ bool readJpegLayout(int fd, JpegLayout* layout) {
     if (layout->scans > 0 && ((code >= kApp0 && code <= kApp15) || code == kCom) && length >= kLengthSize &&
         layout->laterSegments.size() < JpegLayout::kMaxLaterSegments)
       layout->laterSegments.push_back({uint8_t(code), at + kLengthSize, uint32_t(length - kLengthSize)});
+    if (layout->scans == 0 && code == kApp2 && layout->mpf.length == 0 && isMpf(in, at + kLengthSize, length))
+      layout->mpf = {kApp2, at + kLengthSize, uint32_t(length - kLengthSize)};
     const int components = in.at(at + kLengthSize);
     at += length;
     if (code != kSos) continue;

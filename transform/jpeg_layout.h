@@ -26,6 +26,7 @@ struct JpegLayout {
   uint64_t fileSize = 0;                            // bytes in the file
   int scans = 0;                          // scans before the end of the image (an SOS without components is none)
   std::vector<SegmentSpan> laterSegments; // APPn and COM segments after the first scan's header, in order
+  SegmentSpan mpf;                        // the first MPF APP2 segment before the first scan (length 0: none)
 
   // Bytes after the end of the image.
   uint64_t trailingBytes() const { return fileSize - imageEnd; }

@@ -136,6 +136,7 @@ void writeOrientedRows(DecompressSession* source, codec::CompressSession* destin
   do {
     if (slots == 1) {
       for (uint32_t row = 0; row < total; row++) {
+        if (destination->progress != nullptr) destination->progress->progressMonitor(destination); // may stop the call
         fillRow(row);
         codec::writeCoefficientRow(destination, rows[0].data());
       }
@@ -143,6 +144,7 @@ void writeOrientedRows(DecompressSession* source, codec::CompressSession* destin
     }
     codec::RowRing ring(total, slots, fillRow); // the blocks are moved while the encoder codes the rows before
     for (uint32_t row = 0; row < total; row++) {
+      if (destination->progress != nullptr) destination->progress->progressMonitor(destination); // may stop the call
       ring.take(row);
       codec::writeCoefficientRow(destination, rows[row % slots].data());
     }

@@ -90,6 +90,7 @@ bool feedPass(DriverCall& call, const TransformRequest* request, bool stopOnDama
   if (call.options != nullptr) source->threads = call.options->threads; // decoding beside encoding
   const uint32_t firstRow = request->yOffsetIMCU, endRow = firstRow + call.encoder.totalIMCURows;
   for (uint32_t row = 0; row < source->totalIMCURows; row++) {
+    stopIfAsked(source);
     codec::BlockRows* rows = codec::readCoefficientRow(source);
     if (rows == nullptr) codec::fatal(source, codec::kCantSuspend);
     if (stopOnDamage && call.warnings() != 0) return false;

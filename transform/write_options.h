@@ -5,6 +5,8 @@
 // from its options; a new choice is a field here and the places that set it.
 #pragma once
 
+#include <atomic>
+
 namespace transform {
 
 struct DriverLog;
@@ -48,6 +50,7 @@ struct WriteOptions {
   DriverLog* log = nullptr;   // when set, receives the call's messages, warnings and regions
   bool quiet = false;         // with a log: messages go only there, not to the standard error stream
   int threads = 1;            // processor threads the call may use (decoding beside encoding)
+  const std::atomic<bool>* stop = nullptr; // when set and true, the call stops at its next iMCU row, writing nothing
 };
 
 } // namespace transform

@@ -178,9 +178,9 @@ project::FileState CDibDoc::fileState(std::string* message) const {
   return state;
 }
 
-DocumentResult CDibDoc::saveFrame(const std::string& destination, bool acceptDamaged) {
+DocumentResult CDibDoc::saveFrame(const std::string& destination, bool acceptDamaged, const WorkRunner& run) {
   if (m_pasted) return savePastedFrame(destination);
-  bool ok;
+  bool ok = false, stopped = false;
   std::string reason;
   {
     platform::WaitCursor wait;
@@ -195,8 +195,18 @@ DocumentResult CDibDoc::saveFrame(const std::string& destination, bool acceptDam
     writeOptions.acceptDamaged = acceptDamaged;
     writeOptions.uprightTag = true;
     writeOptions.thumbnail = transform::ThumbnailPolicy::Remake;
-    ok = project::saveFrame(cut, destination, writeOptions, &reason);
+    const auto save = [&](const std::atomic<bool>& stop) {
+      writeOptions.stop = &stop;
+      ok = project::saveFrame(cut, destination, writeOptions, &reason);
+    };
+    if (run) {
+      stopped = run(save);
+    } else {
+      const std::atomic<bool> never{false};
+      save(never);
+    }
   }
+  if (!ok && stopped) return {false, {}}; // cancelled: the destination is as it was
   setModified(false);
   if (ok) {
     m_history.setClean(); // the frame as it stands is saved

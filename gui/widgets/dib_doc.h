@@ -13,7 +13,9 @@
 #include <QSize>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +34,10 @@ class QEventLoop;
 namespace pixels {
 class BitmapLoadJob;
 }
+
+// Runs the work of a long action, giving it a stop flag (a background job
+// with a progress dialog); whether it was asked to stop before it returned.
+using WorkRunner = std::function<bool(const std::function<void(const std::atomic<bool>& stop)>& work)>;
 
 // What a document action came to: done, or not with the messages that say
 // why (in the order the window that asked shows them).
@@ -100,8 +106,10 @@ class CDibDoc : public QObject, public std::enable_shared_from_this<CDibDoc> {
   // legend dropped in, written even from a damaged file when
   // `acceptDamaged`; of a pasted image, the frame's pixels encoded at the
   // options' paste quality. The destination is replaced only when every
-  // step succeeded. Not done for a failed step.
-  DocumentResult saveFrame(const std::string& destination, bool acceptDamaged = false);
+  // step succeeded. Not done for a failed step. The file's frame is
+  // written by `run` (none: at once, on this thread); stopped by it in
+  // time, nothing is written and nothing is said.
+  DocumentResult saveFrame(const std::string& destination, bool acceptDamaged = false, const WorkRunner& run = {});
 
   // Recomputes the palette and the image size from the bitmap; drops a
   // bitmap that is top-down ("Image is too large", returned) or cannot be shown.

@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QEventLoop>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -15,6 +17,7 @@
 #include "gui/frame_ratio.h"
 #include "gui/widgets/define_frame_dialog.h"
 #include "gui/widgets/dib_doc.h"
+#include "gui/widgets/work_progress.h"
 #include "pixels/bitmap_borders.h"
 #include "platform/widgets/qt_message_box.h"
 #include "transform/orientation.h"
@@ -22,6 +25,10 @@
 namespace {
 
 constexpr int kLineStepDivisor = 10; // a scroll line is a tenth of a page
+constexpr const char* kTrimTitle = "Trim Borders";
+constexpr const char* kReading = "Reading %1...";                  // waiting for the full-size image
+constexpr const char* kSearching = "Looking for borders in %1..."; // the search itself
+constexpr int kProgressDelayMs = 500;                              // a wait shorter than this shows no dialog
 
 Qt::CursorShape cursorShape(gui::FrameCursor cursor) {
   switch (cursor) {
@@ -185,13 +192,41 @@ void CDibView::showNewPhoto(const std::optional<transform::FrameRect>& kept) {
   viewport()->update();
 }
 
+bool CDibView::awaitFullBitmap(bool* cancelled) {
+  *cancelled = false;
+  if (m_document->isLoading()) { // the document takes the full bitmap on this thread: its events go on
+    QEventLoop loop;
+    QProgressDialog progress(this);
+    progress.setWindowTitle(kTrimTitle);
+    progress.setLabelText(QString(kReading).arg(m_document->title()));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(kProgressDelayMs);
+    progress.setRange(0, 0);
+    connect(m_document.get(), &CDibDoc::loadingChanged, &loop, &QEventLoop::quit);
+    connect(&progress, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+    progress.setValue(0); // starts the dialog's delay
+    loop.exec();
+    *cancelled = m_document->isLoading();
+    if (*cancelled) return false;
+  }
+  return m_document->waitForFullBitmap();
+}
+
 bool CDibView::trimBorders() {
-  if (!m_document->hasBitmap() || !m_document->waitForFullBitmap()) return false;
+  bool cancelled = false;
+  if (!m_document->hasBitmap()) return false;
+  if (!awaitFullBitmap(&cancelled)) return cancelled;
   syncEditor();
   // Colour bleeds from the content as far as a chroma block: the grid's step.
   const transform::BorderReach reach{m_document->gridAcross().block, m_document->gridDown().block};
-  const transform::BorderResult found =
-      pixels::detectBitmapBorders(m_document->packedBitmap(), transform::kBorderTolerance, reach);
+  transform::BorderResult found;
+  // The bitmap is read on a worker; the progress dialog keeps it from changing meanwhile.
+  const uint8_t* bitmap = m_document->packedBitmap();
+  if (gui::runWithProgress(this, kTrimTitle, QString(kSearching).arg(m_document->title()),
+                           [&](const std::atomic<bool>&, const gui::WorkReport&) {
+                             found = pixels::detectBitmapBorders(bitmap, transform::kBorderTolerance, reach);
+                           }))
+    return true; // cancelled: the frame stays
   const transform::FrameRect whole{0, 0, m_document->m_nImageWidth, m_document->m_nImageHeight};
   const bool trimmed = found.outcome == transform::BorderOutcome::Found;
   const transform::FrameRect content = trimmed ? found.content : whole;

@@ -60,7 +60,10 @@ class CDibView : public QAbstractScrollArea {
   // "Trim Borders": the frame becomes the content inside the image's uniform
   // borders (left and top on the grid, outward unless Snap Frame Inward is
   // on; right and bottom exact), or the whole image when there is none
-  // (false: then the program says "No uniform border found").
+  // (false: then the program says "No uniform border found"). The search,
+  // and the wait for a full-size image still loading, go on off the
+  // interface thread behind a progress dialog; cancelled, the frame stays
+  // and the result is true (nothing to say).
   bool trimBorders();
   // "Redact Frame": this view's frame joins the document's redactions (the
   // reason shown when it cannot).
@@ -125,6 +128,9 @@ class CDibView : public QAbstractScrollArea {
   void updateScrollSizes();
   // Gives the editor the document's image size and block grid (or none).
   void syncEditor();
+  // Waits, with this thread's events going on, for the document's full-size
+  // bitmap; false when it failed or the user cancelled (`cancelled` set).
+  bool awaitFullBitmap(bool* cancelled);
   // Applies what the editor asks for after an event.
   void apply(const gui::EditOutcome& outcome);
   void setDragRectangle(const QRect& imageRect);

@@ -5,6 +5,7 @@
 #include <QProgressDialog>
 #include <QString>
 
+#include "gui/widgets/work_progress.h"
 #include "platform/widgets/qt_message_box.h"
 
 namespace gui {
@@ -19,6 +20,8 @@ constexpr const char* kClosePasted = "%1 was pasted and no frame of it is saved.
 constexpr const char* kLeaveFrame = "The frame of %1 is not saved. Show the next photo anyway?";
 constexpr const char* kOpening = "Opening %1..."; // the progress dialog of a long decode
 constexpr const char* kOpeningTitle = "Open";
+constexpr const char* kSaving = "Saving the frame of %1..."; // the progress dialog of a long save
+constexpr const char* kSavingTitle = "Save Frame As";
 constexpr int kOpeningDialogDelayMs = 500; // a decode shorter than this shows no dialog
 
 // A warning that asks.
@@ -77,7 +80,11 @@ bool saveFrameTo(QWidget* owner, CDibDoc* doc, const std::string& destination) {
     platform::showMessage(owner, {kCannotSave, "", platform::MessageIcon::Information});
     return false;
   }
-  return showResult(owner, doc->saveFrame(destination, acceptDamaged));
+  const WorkRunner run = [owner, doc](const std::function<void(const std::atomic<bool>&)>& work) {
+    return runWithProgress(owner, kSavingTitle, QString(kSaving).arg(doc->title()),
+                           [&work](const std::atomic<bool>& stop, const WorkReport&) { work(stop); });
+  };
+  return showResult(owner, doc->saveFrame(destination, acceptDamaged, run));
 }
 
 bool maybeSave(QWidget* owner, CDibDoc* doc) {

@@ -4,6 +4,8 @@
 // single steps.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -237,6 +239,35 @@ TEST(JoinFrames, ProgressAndCancellation) {
   EXPECT_TRUE(testsupport::uniformRegion(joined, 96, 0, 32, 32, kMidGrey)) << "the third frame was not placed";
   EXPECT_TRUE(comments(out).empty()) << "the comment belongs to the last placing step";
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"joined.jpg"}) << "no intermediate file left";
+}
+
+// A stop request in the write options (Cancel of the desktop program's
+// progress dialog), before the first frame, between frames or after the
+// last: nothing is written, the old output stays, no file is left.
+TEST(JoinFrames, StopRequestWritesNothing) {
+  for (int stopAfter : {0, 1, 3}) {
+    SCOPED_TRACE(stopAfter);
+    testsupport::ScratchDir dir;
+    const std::string out = dir.path("joined.jpg");
+    const std::vector<uint8_t> previous = {'o', 'l', 'd'};
+    testsupport::writeFileBytes(out, previous);
+    project::JoinLayout layout;
+    layout.columns = 3;
+    layout.rows = 1;
+    std::atomic<bool> stop{stopAfter == 0};
+    transform::WriteOptions options;
+    options.stop = &stop;
+    const std::vector<project::FrameEntry> frames(3, frame(fixturePath("gray_100x75.jpg"), 0, 0, 32, 32));
+    const project::JoinReport report = project::joinFrames(frames, layout, out, {}, options, [&](int done, int) {
+      if (done == stopAfter) stop = true;
+      return true;
+    });
+    EXPECT_TRUE(report.cancelled);
+    EXPECT_EQ(report.framesPlaced, 0);
+    EXPECT_EQ(report.result, project::JoinResult::Done);
+    EXPECT_EQ(testsupport::readFileBytes(out), previous);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"joined.jpg"});
+  }
 }
 
 } // namespace

@@ -10,7 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <functional>
+
 #include "support/image_planes.h"
+#include "support/jpeg_judges.h"
 #include "support/test_files.h"
 #include "transform/drivers.h"
 
@@ -225,6 +229,71 @@ TEST(DriverFailure, TheMemoryBudgetOfTheWriteOptionsRefusesLargerImages) {
   EXPECT_EQ(
       transform::cropJpegFile(fixturePath("ff420_227x149_q31.jpg").c_str(), out.c_str(), {0, 0, 64, 64}, "", options),
       1);
+}
+
+} // namespace
+
+namespace {
+
+// A stop request (WriteOptions::stop): asked before the call, every path of
+// every driver stops at its first iMCU row with the stop message, writes
+// nothing and leaves the destination as it was; not asked, the same calls
+// write their files.
+TEST(DriverFailure, StopRequestLeavesTheDestinationAsItWas) {
+  struct Case {
+    const char* name;
+    std::function<int(const char* in, const char* out, const transform::WriteOptions&)> call;
+    transform::WriteOptions options;
+  };
+  const auto turn = [](transform::TransformKind kind) {
+    return [kind](const char* in, const char* out, const transform::WriteOptions& o) {
+      transform::TransformSpec spec;
+      spec.kind = kind;
+      return transform::transformJpegFile(in, out, spec, "", o);
+    };
+  };
+  const auto crop = [](const char* in, const char* out, const transform::WriteOptions& o) {
+    return transform::cropJpegFile(in, out, {16, 16, 48, 32}, "", o);
+  };
+  const Case cases[] = {
+      {"crop, streamed", crop, {}},
+      {"crop, whole image", crop, {.wholeImage = true}},
+      {"rotate, row by row", turn(transform::TransformRot90), {}},
+      {"rotate, verified", turn(transform::TransformRot90), {.verify = true}},
+      {"rotate, progressive", turn(transform::TransformRot180), {.progressive = true}},
+      {"transcode, standard tables", turn(transform::TransformNone), {.coding = transform::CodingMethod::Huffman}},
+      {"drop",
+       [](const char* in, const char* out, const transform::WriteOptions& o) {
+         return transform::dropJpegFile(in, fixturePath("gray_17x17.jpg").c_str(), out, transform::FromStart, 16,
+                                        transform::FromStart, 16, "", o);
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    for (bool stop : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (stop ? ", stopped" : ", not stopped"));
+      testsupport::ScratchDir dir;
+      const std::string in = dir.path("in.jpg"), out = dir.path("out.jpg");
+      testsupport::copyFixture("ff420_100x75_q2.jpg", in);
+      testsupport::writeFileBytes(out, kPrevious);
+      const std::atomic<bool> flag{stop};
+      transform::DriverLog log;
+      transform::WriteOptions options = c.options;
+      options.stop = &flag;
+      options.log = &log;
+      options.quiet = true;
+      const int result = c.call(in.c_str(), out.c_str(), options);
+      EXPECT_EQ(result, stop ? 0 : 1);
+      if (stop) {
+        EXPECT_EQ(testsupport::readFileBytes(out), kPrevious);
+        ASSERT_FALSE(log.messages.empty());
+        EXPECT_EQ(log.messages.front().text, "Stopped on request");
+      } else {
+        EXPECT_GT(testsupport::stbDecode(testsupport::readFileBytes(out)).width, 0);
+      }
+      EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.jpg", "out.jpg"}));
+    }
+  }
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Ending signals: temporary files removed, then the signal's own end.
-#include "cli/ending_signals.h"
+#include "transform/ending_signals.h"
 
 #include "transform/temporary_files.h"
 
-namespace cli {
+namespace transform {
 
 namespace {
 
@@ -30,4 +30,4 @@ CleanupOnSignals::~CleanupOnSignals() {
   for (int number : kEndingSignals) signal(number, SIG_DFL);
 }
 
-} // namespace cli
+} // namespace transform

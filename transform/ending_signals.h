@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The signals that end a run of quiltkit-cli, and what happens then: no
+// The signals that end a run of either program, and what happens then: no
 // temporary file of the run is left behind, and the process ends by the
 // signal it got, as a shell expects of an interrupted program.
 #pragma once
 
 #include <signal.h>
 
-namespace cli {
+namespace transform {
 
 // Every catchable signal whose default action ends the process and that a
 // user, a terminal or a pipeline sends to a command.
@@ -27,4 +27,4 @@ class CleanupOnSignals {
 // action (async-signal-safe): the end of a handler.
 void endBySignal(int number);
 
-} // namespace cli
+} // namespace transform
