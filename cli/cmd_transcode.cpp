@@ -18,6 +18,7 @@
 #include "transform/driver_support.h"
 #include "transform/input_file.h"
 #include "transform/jpeg_layout.h"
+#include "transform/mpf_index.h"
 #include "transform/pending_output.h"
 
 namespace cli {
@@ -72,11 +73,15 @@ bool verified(const char* path, const char* out, Sessions* s, codec::BlockArray*
 }
 
 // Appends the bytes after the source's end of image (a Motion Photo's
-// video) after the output's, byte for byte, with a note; false (errno set)
+// video) after the output's, byte for byte, with a note, its MPF index
+// mended to reach them; false (errno set)
 // when they cannot be written.
 bool keepTrailingData(std::FILE* source, const char* in, std::FILE* out, bool quiet, FileOutcome* outcome) {
   transform::JpegLayout layout;
   if (!transform::readJpegLayout(fileno(source), &layout) || !layout.ended || layout.trailingBytes() == 0) return true;
+  std::string mpfNote; // the MPF index's offsets now count from the output's header
+  if (!transform::mendMpfIndex(out, layout, true, &mpfNote)) return false;
+  if (!mpfNote.empty()) outcome->note(kName, quiet, mpfNote);
   if (!transform::appendFileBytes(fileno(source), layout.imageEnd, layout.trailingBytes(), out)) return false;
   outcome->note(kName, quiet,
                 "kept the " + std::to_string(layout.trailingBytes()) + " bytes after the end of the image in " + in +

@@ -144,31 +144,32 @@ bool moveMpfEntries(uint8_t* segment, size_t length, const MpfMove& move) {
   return true;
 }
 
-void carryMpfIndex(DriverCall& call, const JpegLayout& source) {
-  if (source.mpf.length == 0) return;
-  std::FILE* file = call.output.file();
+bool mendMpfIndex(std::FILE* file, const JpegLayout& source, bool keepTrailing, std::string* note) {
+  if (source.mpf.length == 0) return true;
   JpegLayout output;
-  if (file == nullptr || std::fflush(file) != 0)
-    codec::fatalText(&call.encoder, kCannotWriteOutput, std::strerror(errno));
+  if (file == nullptr || std::fflush(file) != 0) return false;
   const int fd = fileno(file);
-  if (!readJpegLayout(fd, &output) || output.mpf.length == 0) return; // not copied
+  if (!readJpegLayout(fd, &output) || output.mpf.length == 0) return true; // not copied
   std::vector<uint8_t> segment(output.mpf.length);
-  if (!readAt(fd, segment.data(), segment.size(), output.mpf.offset))
-    codec::fatalText(&call.encoder, kCannotWriteOutput, std::strerror(errno));
+  if (!readAt(fd, segment.data(), segment.size(), output.mpf.offset)) return false;
   std::string why = "the further images it indexes are left out";
-  if (call.keepTrailing) {
+  if (keepTrailing) {
     const MpfMove move{source.mpf.offset + kSignatureSize, source.imageEnd, source.fileSize,
                        output.mpf.offset + kSignatureSize, output.fileSize};
-    if (moveMpfEntries(segment.data(), segment.size(), move)) {
-      if (!writeAt(fd, segment.data(), segment.size(), output.mpf.offset))
-        codec::fatalText(&call.encoder, kCannotWriteOutput, std::strerror(errno));
-      return;
-    }
+    if (moveMpfEntries(segment.data(), segment.size(), move))
+      return writeAt(fd, segment.data(), segment.size(), output.mpf.offset);
     why = "its offsets cannot be made to reach the images after the end of the output's image";
   }
-  if (!cutBytes(fd, output.mpf.offset - kSegmentHead, output.mpf.length + kSegmentHead, output.fileSize))
+  if (!cutBytes(fd, output.mpf.offset - kSegmentHead, output.mpf.length + kSegmentHead, output.fileSize)) return false;
+  *note = "left out the MPF segment (" + std::to_string(output.mpf.length) + " bytes): " + why;
+  return true;
+}
+
+void carryMpfIndex(DriverCall& call, const JpegLayout& source) {
+  std::string note;
+  if (!mendMpfIndex(call.output.file(), source, call.keepTrailing, &note))
     codec::fatalText(&call.encoder, kCannotWriteOutput, std::strerror(errno));
-  logNote(call.options, "left out the MPF segment (" + std::to_string(output.mpf.length) + " bytes): " + why);
+  if (!note.empty()) logNote(call.options, note);
 }
 
 } // namespace transform

@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "transform/driver_support.h"
 #include "transform/jpeg_layout.h"
@@ -33,10 +35,14 @@ struct MpfMove {
 bool moveMpfEntries(uint8_t* segment, size_t length, const MpfMove& move);
 
 // Before the bytes after the source's end of image (`source`) are appended
-// or left out: mends the output's MPF segment to point at them, or leaves
-// the segment out with a note when they are left out or it cannot be
-// mended. Fails through the encoder session when the output cannot be
-// read or written.
+// to the output being written in `file` (`keepTrailing`) or left out:
+// mends its MPF segment to point at them, or leaves the segment out and
+// sets `note` when they are left out or it cannot be mended. False (errno
+// set) when the output cannot be read or written.
+bool mendMpfIndex(std::FILE* file, const JpegLayout& source, bool keepTrailing, std::string* note);
+
+// mendMpfIndex for a driver call's output, the note to its options' log;
+// fails through the encoder session when the output cannot be read or written.
 void carryMpfIndex(DriverCall& call, const JpegLayout& source);
 
 } // namespace transform

@@ -164,15 +164,17 @@ size_t mpfHeader(const Bytes& jpeg) {
   return 0;
 }
 
+// A transcode keeps the picture and its MPF index; the new image's length
+// differs with each coding, so every entry's offset is set again.
 TEST(TrailingData, MpfEntriesStillReachTheImagesAfterTheEnd) {
   ScratchDir dir;
   const std::string in = dir.path("mpf.jpg"), out = dir.path("out.jpg");
   for (bool little : {false, true})
-    for (const auto& [turn, width] : {std::pair{"90", 64}, {"180", 96}, {"270", 75}}) { // partial blocks trimmed
-      SCOPED_TRACE(std::string(little ? "II " : "MM ") + turn);
+    for (const char* coding : {"optimized", "arithmetic", "huffman"}) {
+      SCOPED_TRACE(std::string(little ? "II " : "MM ") + coding);
       const MpfFile file = mpfFile(little);
       writeFileBytes(in, file.bytes);
-      const CliResult r = runCli({"rotate", in, out, turn, "--force"});
+      const CliResult r = runCli({"transcode", in, out, "--coding", coding, "--force"});
       ASSERT_EQ(r.exitCode, 0) << r.standardErr;
       const Bytes written = readFileBytes(out);
       ASSERT_GT(written.size(), file.second.size());
@@ -189,7 +191,10 @@ TEST(TrailingData, MpfEntriesStillReachTheImagesAfterTheEnd) {
       const StbImage picture = stbDecode(found);
       EXPECT_EQ(picture.width, 17);
       EXPECT_EQ(picture.height, 17);
-      EXPECT_EQ(stbDecode(Bytes(written.begin(), written.begin() + std::ptrdiff_t(imageEnd))).width, width);
+      if (std::string(coding) != "arithmetic") { // stb_image reads Huffman files only
+        EXPECT_EQ(stbDecode(Bytes(written.begin(), written.begin() + std::ptrdiff_t(imageEnd))).width,
+                  stbDecode(file.bytes).width);
+      }
     }
 }
 
@@ -201,8 +206,9 @@ TEST(TrailingData, MpfLeftOutWhereItCannotBeMended) {
   };
   const Case cases[] = {
       {"crop leaves the images out", {"crop", "IN", "OUT", "32x32+16+16"}, 0},
-      {"an entry inside the first image", {"rotate", "IN", "OUT", "90"}, 100},
-      {"an entry past the end of the file", {"rotate", "IN", "OUT", "90"}, 0x7FFFFFFF},
+      {"a turn leaves the unturned previews out", {"rotate", "IN", "OUT", "90"}, 0},
+      {"an entry inside the first image", {"transcode", "IN", "OUT"}, 100},
+      {"an entry past the end of the file", {"transcode", "IN", "OUT"}, 0x7FFFFFFF},
   };
   ScratchDir dir;
   const std::string in = dir.path("mpf.jpg"), out = dir.path("out.jpg");
