@@ -110,10 +110,11 @@ TEST(PreferencesDialog, SaveThenCancelKeepsTheSavedValuesAndWritesTheFile) {
   EXPECT_EQ(five(h.prefs), "0 2 0 2 1");
   const std::vector<uint8_t> file = testsupport::readFileBytes(h.path());
   const std::string text(file.begin(), file.end());
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 25);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 26);
   EXPECT_EQ(text.substr(0, 20), "OptimizeCoding = 0\r\n");
   EXPECT_NE(text.find("DropLegend = 2\r\n"), std::string::npos);
   EXPECT_NE(text.find("LogoFileBase = drop/logo\r\n"), std::string::npos);
+  EXPECT_NE(text.find("StripLocation = 0\r\n"), std::string::npos); // the last line, after the texts
 }
 
 // A settings file that cannot be written (here a directory stands in its
