@@ -4,7 +4,8 @@
 // (JSON Lines). Each is read through the codec up to its first scan; the
 // scans are counted and the end of the image found from the markers alone,
 // so that a file of any size or number of scans is described at once.
-// --check reads every scan's coefficients too, which reports damaged data.
+// --check reads every scan's coefficients too, which reports damaged data,
+// and compares the Exif thumbnail with the image.
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,7 +41,8 @@ struct Options {
 
 constexpr Option kInfoOptionList[] = {
     {"--json", 0, nullptr, "one JSON object a file, each on a line of its own (JSON Lines)"},
-    {"--check", 0, nullptr, "read every scan's data too, which reports damaged data"},
+    {"--check", 0, nullptr,
+     "read every scan's data too, which reports damaged data, and compare the Exif thumbnail with the image"},
     {"--trace", 0, "LEVEL", "show the codec's trace messages up to LEVEL (0 to 100)"},
 };
 
@@ -93,7 +95,7 @@ void printMarker(const codec::SavedMarker* m) {
 }
 
 // The orientation tag and the thumbnail of the first Exif segment, when there is one.
-void printExif(const codec::DecompressSession* s) {
+void printExif(const codec::DecompressSession* s, const FileReveals& reveals) {
   for (const codec::SavedMarker* m = s->markerList; m != nullptr; m = m->next) {
     if (m->marker != codec::kAPP0 + 1 || !transform::isExifPayload(m->data, m->dataLength)) continue;
     const transform::ExifInfo exif = transform::readExif(m->data, m->dataLength);
@@ -112,12 +114,14 @@ void printExif(const codec::DecompressSession* s) {
     else
       std::printf("Exif thumbnail:   %u x %u, %u bytes\n", exif.thumbnailWidth, exif.thumbnailHeight,
                   exif.thumbnailLength);
+    if (exif.thumbnailLength != 0 && !exif.thumbnailOversized) std::printf("  %s\n", thumbnailVerdict(reveals).c_str());
     for (const std::string& problem : exif.problems) std::printf("  Exif: %s\n", problem.c_str());
     return;
   }
 }
 
-void printInfo(const char* path, codec::DecompressSession* s, int scans, uint64_t trailingBytes) {
+void printInfo(const char* path, codec::DecompressSession* s, int scans, uint64_t trailingBytes,
+               const FileReveals& reveals) {
   const int iMcuWidth = s->componentCount == 1 ? s->blockSize : s->blockSize * s->maxHSampling;
   const int iMcuHeight = s->componentCount == 1 ? s->blockSize : s->blockSize * s->maxVSampling;
   std::printf("file:             %s\n", escapeControls(path).c_str());
@@ -146,7 +150,8 @@ void printInfo(const char* path, codec::DecompressSession* s, int scans, uint64_
   for (const codec::SavedMarker* m = s->markerList; m != nullptr; m = m->next) ++count;
   std::printf("markers:          %d\n", count);
   for (const codec::SavedMarker* m = s->markerList; m != nullptr; m = m->next) printMarker(m);
-  printExif(s);
+  printExif(s, reveals);
+  printReveals(reveals);
 }
 
 // The session and the file, released in every case.
@@ -228,10 +233,14 @@ int describe(const char* path, const Options& options) {
     }
     const LaterMarkers later(s, reader->file, layout);
     const uint64_t trailing = layout.ended ? layout.trailingBytes() : 0;
+    // The thumbnail is compared with the image decoded at 1/8 or so: about 0.1 s for a
+    // 24-megapixel photo, so only when every scan is read anyway.
+    const FileReveals reveals =
+        readFileReveals(s, reader->file, layout.ended ? layout.imageEnd : layout.fileSize, options.check);
     if (options.json) {
-      printInfoJson(path, s, scans, trailing);
+      printInfoJson(path, s, scans, trailing, reveals);
     } else {
-      printInfo(path, s, scans, trailing);
+      printInfo(path, s, scans, trailing, reveals);
     }
   } catch (const CodecFailure& failure) {
     std::fflush(stdout);

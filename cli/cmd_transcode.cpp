@@ -8,6 +8,7 @@
 // bytes before a marker) do not stop it: the output is then exact.
 #include <cerrno>
 #include <cstring>
+#include <list>
 #include <memory>
 
 #include "cli/codec_errors.h"
@@ -83,6 +84,16 @@ bool keepTrailingData(std::FILE* source, const char* in, std::FILE* out, bool qu
   return true;
 }
 
+// Names the bytes after the source's end of image that --strip-metadata leaves out; true.
+bool leaveOutTrailingData(std::FILE* source, const char* in, bool quiet, FileOutcome* outcome) {
+  transform::JpegLayout layout;
+  if (!transform::readJpegLayout(fileno(source), &layout) || !layout.ended || layout.trailingBytes() == 0) return true;
+  outcome->note(kName, quiet,
+                "left out the " + std::to_string(layout.trailingBytes()) + " bytes after the end of the image in " +
+                    in + ": only the picture is kept");
+  return true;
+}
+
 FileResult transcode(const char* in, const char* out, const OutputOptions& options, FileOutcome* outcome) {
   if (int problem = transform::destinationProblem(out); problem != 0) {
     outcome->reason = systemFailure("cannot write", out, problem);
@@ -105,11 +116,18 @@ FileResult transcode(const char* in, const char* out, const OutputOptions& optio
   codec::stdioSource(&s->decoder, s->source);
   transform::copyMarkersSetup(&s->decoder, options.write.copyMode);
   codec::readHeader(&s->decoder, true);
-  std::vector<uint8_t> exifPayload, xmpPayload; // the segments without the location, while they are written
+  std::vector<uint8_t> exifPayload, xmpPayload;      // the segments without the location, while they are written
+  std::list<std::vector<uint8_t>> laterExifPayloads; // the further Exif segments without it
   if (options.write.stripLocation) {
     transform::DriverLog log;
     const transform::WriteOptions logOnly{.log = &log, .quiet = true};
-    transform::stripLocation(&s->decoder, &exifPayload, &xmpPayload, &logOnly);
+    transform::stripLocation(&s->decoder, &exifPayload, &laterExifPayloads, &xmpPayload, &logOnly);
+    for (const std::string& text : log.notes) outcome->note(kName, options.quiet, text);
+  }
+  if (options.write.stripMetadata) {
+    transform::DriverLog log;
+    const transform::WriteOptions logOnly{.log = &log, .quiet = true};
+    transform::stripMetadata(&s->decoder, &exifPayload, &logOnly);
     for (const std::string& text : log.notes) outcome->note(kName, options.quiet, text);
   }
   codec::BlockArray* arrays = codec::readCoefficients(&s->decoder);
@@ -127,7 +145,10 @@ FileResult transcode(const char* in, const char* out, const OutputOptions& optio
                        static_cast<uint32_t>(options.comment.size()));
   transform::copyMarkersExecute(&s->decoder, &s->encoder);
   codec::finishCompress(&s->encoder);
-  if (!keepTrailingData(s->source, in, output.file(), options.quiet, outcome) || std::fflush(output.file()) != 0) {
+  const bool trailingKept = options.write.stripMetadata
+                                ? leaveOutTrailingData(s->source, in, options.quiet, outcome)
+                                : keepTrailingData(s->source, in, output.file(), options.quiet, outcome);
+  if (!trailingKept || std::fflush(output.file()) != 0) {
     outcome->reason = systemFailure("cannot write", out, errno);
     return FileResult::Failed;
   }

@@ -5,6 +5,7 @@
 #include "cli/info_describe.h"
 #include "cli/json_writer.h"
 #include "transform/exif.h"
+#include "transform/thumbnail.h"
 
 namespace cli {
 
@@ -53,7 +54,7 @@ void numberOrNull(JsonWriter& json, uint32_t value) {
 
 // The orientation and the IFD1 thumbnail of the first Exif APP1 segment
 // (TIFF 6.0 tags), null when absent.
-void writeExif(JsonWriter& json, const codec::DecompressSession* s) {
+void writeExif(JsonWriter& json, const codec::DecompressSession* s, const FileReveals& reveals) {
   transform::ExifInfo exif;
   for (const codec::SavedMarker* m = s->markerList; m != nullptr && !exif.present; m = m->next) {
     if (m->marker == kApp1 && transform::isExifPayload(m->data, m->dataLength)) {
@@ -70,12 +71,23 @@ void writeExif(JsonWriter& json, const codec::DecompressSession* s) {
   numberOrNull(json.key("width"), exif.thumbnailWidth);
   numberOrNull(json.key("height"), exif.thumbnailHeight);
   json.key("length").number(exif.thumbnailLength);
+  json.key("psnr");
+  if (reveals.thumbnailPsnr)
+    json.number(*reveals.thumbnailPsnr, 1);
+  else
+    json.null();
+  json.key("matches");
+  if (reveals.thumbnailPsnr)
+    json.boolean(*reveals.thumbnailPsnr >= transform::kThumbnailMatchPsnr);
+  else
+    json.null();
   json.endObject();
 }
 
 } // namespace
 
-void printInfoJson(const char* path, const codec::DecompressSession* s, int scans, uint64_t trailingBytes) {
+void printInfoJson(const char* path, const codec::DecompressSession* s, int scans, uint64_t trailingBytes,
+                   const FileReveals& reveals) {
   JsonWriter json;
   json.beginObject();
   json.key("file").string(path);
@@ -94,7 +106,8 @@ void printInfoJson(const char* path, const codec::DecompressSession* s, int scan
   json.key("trailingBytes").number(trailingBytes);
   json.key("markers");
   writeMarkers(json, s);
-  writeExif(json, s);
+  writeExif(json, s, reveals);
+  writeRevealsJson(json, reveals);
   json.endObject();
   std::printf("%s\n", json.text().c_str());
 }

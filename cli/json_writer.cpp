@@ -2,6 +2,7 @@
 // A small writer of one JSON document (RFC 8259) into a string.
 #include "cli/json_writer.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "cli/terminal_text.h"
@@ -92,6 +93,13 @@ void JsonWriter::string(std::string_view text, InvalidUtf8 invalid) {
 void JsonWriter::number(int64_t value) {
   separate();
   text_ += std::to_string(value);
+}
+
+void JsonWriter::number(double value, int decimals) {
+  separate();
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, std::isfinite(value) ? value : 0.0);
+  text_ += buffer;
 }
 
 void JsonWriter::boolean(bool flag) {

@@ -26,6 +26,7 @@ class JsonWriter {
   JsonWriter& key(std::string_view name); // so that the value follows: key("id").number(1)
   void string(std::string_view text, InvalidUtf8 invalid = InvalidUtf8::Replaced);
   void number(int64_t value);
+  void number(double value, int decimals); // fixed point, `decimals` digits after the point
   void boolean(bool flag);
   void null();
 

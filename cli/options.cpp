@@ -69,6 +69,7 @@ constexpr Option kWriteOptionList[] = {
     {"--verify", 0, nullptr, "re-read the output and check its coefficients"},
     {"--accept-damaged", 0, nullptr, "write even when the input is damaged (damaged blocks grey)"},
     {"--strip-location", 0, nullptr, "leave out the GPS position and the XMP place names"},
+    {"--strip-metadata", 0, nullptr, "keep only the colour profile and the orientation"},
     {"--quiet", 'q', nullptr, "no notes (errors are still shown)"},
     {"--force", 'f', nullptr, "replace an existing OUT (never an input, never a read-only file)"},
 };
@@ -178,6 +179,8 @@ Take takeWriteOption(const char* command, const Argument& argument, OutputOption
   const char* value = argument.value;
   if (argument.is("--strip-location")) {
     options->write.stripLocation = true;
+  } else if (argument.is("--strip-metadata")) {
+    options->write.stripMetadata = true;
   } else if (argument.is("--progressive")) {
     options->write.progressive = true;
   } else if (argument.is("--verify")) {

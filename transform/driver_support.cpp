@@ -189,7 +189,9 @@ void carryTrailingData(DriverCall& call) {
     return;
   }
   if (!call.keepTrailing) {
-    logNote(call.options, "left out " + what + ": the output is a new picture");
+    const bool stripped = call.options != nullptr && call.options->stripMetadata;
+    logNote(call.options,
+            "left out " + what + (stripped ? ": only the picture is kept" : ": the output is a new picture"));
     return;
   }
   if (!appendFileBytes(fileno(call.baseFile), layout.imageEnd, layout.trailingBytes(), call.output.file()))

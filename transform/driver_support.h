@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <list>
 #include <vector>
 
 #include "codec/common/error_manager.h"
@@ -86,6 +87,7 @@ struct DriverCall {
   bool copiedWhole = false;         // the output is the source file copied byte for byte, trailing bytes too
   std::vector<uint8_t> exifPayload; // the rewritten Exif payload that the saved marker now points at
   std::vector<uint8_t> xmpPayload;  // the rewritten XMP payload that the saved marker now points at
+  std::list<std::vector<uint8_t>> laterExifPayloads; // rewritten payloads of the Exif segments after the first
 
   DriverCall(const char* basePath, const char* dropPath, const char* destinationPath,
              const WriteOptions* options = nullptr);
@@ -155,26 +157,45 @@ void rewriteMetadata(DriverCall& call, const TransformRequest& request);
 // notes an extended packet that still says otherwise.
 void rewriteXmp(DriverCall& call, const TransformRequest& request, bool upright);
 
+// Whether a saved segment is a part of an ICC profile (APP2 "ICC_PROFILE\0", ICC.1 B.4).
+bool isIccMarker(const codec::SavedMarker* m);
+
 // Leaves the ICC profile out of the saved segments unless it describes grey
 // (ICC.1 7.2.6: the data colour space 'GRAY'), with a note.
 void keepGrayProfileOnly(DriverCall& call);
 
-// Leaves the source's previews out of the saved segments, with a note for
-// each: the MPF segment, the extended XMP packet, Photoshop's image resources
-// and the preview pictures of the XMP packet (emptied, or the packet left
-// out when they cannot be). For an output whose content the previews betray.
-void removePreviews(DriverCall& call);
+// Why an output's previews go: what they show that it does not.
+enum class PreviewCause {
+  Redacted, // regions were filled: the previews show them
+  Cropped,  // part of the picture is left out: the previews show it
+  Changed,  // the whole picture, turned, grey or with a drop: the previews show it as it was
+};
 
-// Leaves the location out of the saved segments, with a note for each: the
-// first Exif segment's GPS IFD (the segment left out when that cannot be
+// Leaves the source's previews out of the saved segments, with a note for
+// each: the MPF segment, the extended XMP packet, the preview pictures of
+// the XMP packet (emptied, or the packet left out when they cannot be) and,
+// unless the picture is only Changed, Photoshop's image resources.
+void removePreviews(DriverCall& call, PreviewCause cause);
+
+// Leaves the location out of the saved segments, with a note for each:
+// every Exif segment's GPS IFD (a segment left out when that cannot be
 // done alone), the XMP packet's place properties (exif:GPS..., photoshop:City,
 // State, Country, Iptc4xmpCore:Location, CountryCode, Iptc4xmpExt:
 // LocationCreated, LocationShown) emptied, or the packet left out when they
 // hold structure, and an extended XMP packet that names a place. The
-// rewritten payloads live in `exifPayload` and `xmpPayload`, which the saved
-// markers then point at; notes go to the options' log.
+// rewritten payloads live in `exifPayload` (the first Exif segment's),
+// `laterPayloads` (further Exif segments') and `xmpPayload`, which the
+// saved markers then point at; notes go to the options' log.
 void stripLocation(codec::DecompressSession* source, std::vector<uint8_t>* exifPayload,
-                   std::vector<uint8_t>* xmpPayload, const WriteOptions* options);
+                   std::list<std::vector<uint8_t>>* laterPayloads, std::vector<uint8_t>* xmpPayload,
+                   const WriteOptions* options);
+
+// Leaves out of the saved segments all but what the picture needs to be
+// shown right: the ICC profile, the JFIF and Adobe segments (their colour
+// transform), and the orientation of the first Exif segment, when it is 2
+// to 8, alone in a minimal Exif segment (written to `exifPayload`, which the
+// saved marker then points at). One note says what was kept.
+void stripMetadata(codec::DecompressSession* source, std::vector<uint8_t>* exifPayload, const WriteOptions* options);
 
 // Removes the saved segments that `which` picks from the source's list.
 void forgetMarkers(codec::DecompressSession* source, bool (*which)(const codec::SavedMarker* marker));

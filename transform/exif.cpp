@@ -128,7 +128,7 @@ int countExifSegments(const codec::SavedMarker* markers) {
 
 std::string extraExifSegmentsNote(int segmentCount) {
   return "the file has " + std::to_string(segmentCount) +
-         " Exif segments; only the first was updated, the others were copied unchanged";
+         " Exif segments; only the first was updated to the output's size and orientation";
 }
 
 } // namespace transform

@@ -126,13 +126,40 @@ int sourceOrientation(const codec::DecompressSession* source, const WriteOptions
   return info.orientationTagged && info.orientation == 0 ? kUnreadableOrientation : info.orientation;
 }
 
+namespace {
+
+// Whether the output leaves out part of the source's picture: a crop that
+// does not hold the whole image. (The partial edge blocks a turn trims, 15
+// pixels at the most, do not make a turn a crop.)
+bool leavesOutPart(const codec::DecompressSession* source, const TransformRequest& request) {
+  if (request.kind == TransformDrop) return false;
+  if (isOrientation(request.kind))
+    return request.cropGiven &&
+           (request.outputX != 0 || request.outputY != 0 ||
+            uint64_t{request.resultWidth + request.trimmedWidth} * (request.resultHeight + request.trimmedHeight) <
+                uint64_t{source->imageWidth} * source->imageHeight);
+  return request.xOffsetIMCU != 0 || request.yOffsetIMCU != 0 || request.resultWidth < source->imageWidth ||
+         request.resultHeight < source->imageHeight;
+}
+
+} // namespace
+
 void rewriteMetadata(DriverCall& call, const TransformRequest& request) {
   rewriteExif(call, request);
   rewriteXmp(call, request, call.exif.setOrientation);
   if (request.kind == TransformGrayscale) keepGrayProfileOnly(call);
-  if (request.redaction != nullptr) removePreviews(call);
+  if (request.redaction != nullptr)
+    removePreviews(call, PreviewCause::Redacted);
+  else if (leavesOutPart(&call.base, request))
+    removePreviews(call, PreviewCause::Cropped);
+  else if (request.kind != TransformNone)
+    removePreviews(call, PreviewCause::Changed);
   if (call.options != nullptr && call.options->stripLocation)
-    stripLocation(&call.base, &call.exifPayload, &call.xmpPayload, call.options);
+    stripLocation(&call.base, &call.exifPayload, &call.laterExifPayloads, &call.xmpPayload, call.options);
+  if (call.options != nullptr && call.options->stripMetadata) {
+    stripMetadata(&call.base, &call.exifPayload, call.options);
+    call.keepTrailing = false; // a video or a second picture is not needed to show this one
+  }
 }
 
 namespace {

@@ -18,11 +18,6 @@ constexpr size_t kColourSpaceAt = 16;                     // ICC.1 7.2.6: the da
 constexpr size_t kSignatureSize = 4;                      // four characters
 constexpr char kGray[] = "GRAY";
 
-bool isIccMarker(const codec::SavedMarker* m) {
-  return m->marker == kApp2 && m->dataLength >= kIccHeadSize &&
-         std::memcmp(m->data, kIccSignature, sizeof kIccSignature) == 0;
-}
-
 // The data colour space of the profile (from its first segment), blanks
 // kept; empty when the header cannot be read.
 std::string colourSpace(const codec::DecompressSession* source) {
@@ -44,6 +39,11 @@ std::string shown(const std::string& signature) {
 }
 
 } // namespace
+
+bool isIccMarker(const codec::SavedMarker* m) {
+  return m->marker == kApp2 && m->dataLength >= kIccHeadSize &&
+         std::memcmp(m->data, kIccSignature, sizeof kIccSignature) == 0;
+}
 
 void keepGrayProfileOnly(DriverCall& call) {
   codec::DecompressSession* source = &call.base;

@@ -10,6 +10,7 @@
 #include "transform/driver_support.h"
 #include "transform/exif.h"
 #include "transform/exif_structure.h"
+#include "transform/reveals.h"
 #include "transform/xmp.h"
 
 namespace transform {
@@ -125,25 +126,37 @@ std::string joined(const std::vector<std::string>& names) {
   return text;
 }
 
-// The first Exif segment without its GPS IFD (the segment left out when that cannot be done alone).
+// Every Exif segment without its GPS IFD (a segment left out when that
+// cannot be done alone); the first one's payload in `exifPayload`, the
+// others' in `laterPayloads`.
 void stripExifLocation(codec::DecompressSession* source, std::vector<uint8_t>* exifPayload,
-                       const WriteOptions* options) {
-  codec::SavedMarker* marker = source->markerList;
-  while (marker != nullptr && !isExif(marker)) marker = marker->next;
-  if (marker == nullptr) return;
-  std::vector<uint8_t> payload(marker->data, marker->data + marker->dataLength);
-  switch (removeGps(payload)) {
-    case GpsOutcome::None: return;
-    case GpsOutcome::Unreadable:
-      forgetMarkers(source, isExif);
-      logNote(options, "left out the Exif data: it cannot be read well enough to take out its GPS position alone");
-      return;
-    case GpsOutcome::Removed:
-      *exifPayload = std::move(payload);
-      marker->data = exifPayload->data();
-      marker->dataLength = uint32_t(exifPayload->size());
-      logNote(options, "removed the GPS position (the Exif GPS IFD)");
-      return;
+                       std::list<std::vector<uint8_t>>* laterPayloads, const WriteOptions* options) {
+  int number = 0;
+  for (codec::SavedMarker** link = &source->markerList; *link != nullptr;) {
+    codec::SavedMarker* marker = *link;
+    if (!isExif(marker)) {
+      link = &marker->next;
+      continue;
+    }
+    const std::string which = ++number == 1 ? "the Exif data" : "Exif segment " + std::to_string(number);
+    std::vector<uint8_t> payload(marker->data, marker->data + marker->dataLength);
+    switch (removeGps(payload)) {
+      case GpsOutcome::None: break;
+      case GpsOutcome::Unreadable:
+        *link = marker->next;
+        logNote(options, "left out " + which + ": it cannot be read well enough to take out its GPS position alone");
+        continue;
+      case GpsOutcome::Removed: {
+        std::vector<uint8_t>& kept = number == 1 ? *exifPayload : laterPayloads->emplace_back();
+        kept = std::move(payload);
+        marker->data = kept.data();
+        marker->dataLength = uint32_t(kept.size());
+        logNote(options, number == 1 ? "removed the GPS position (the Exif GPS IFD)"
+                                     : "removed the GPS position of Exif segment " + std::to_string(number));
+        break;
+      }
+    }
+    link = &marker->next;
   }
 }
 
@@ -187,9 +200,15 @@ void stripXmpLocation(codec::DecompressSession* source, std::vector<uint8_t>* xm
 
 } // namespace
 
+std::vector<std::string> xmpLocationNames(std::string_view packet) {
+  bool complex = false, readable = true;
+  return locationNames(packet, &complex, &readable);
+}
+
 void stripLocation(codec::DecompressSession* source, std::vector<uint8_t>* exifPayload,
-                   std::vector<uint8_t>* xmpPayload, const WriteOptions* options) {
-  stripExifLocation(source, exifPayload, options);
+                   std::list<std::vector<uint8_t>>* laterPayloads, std::vector<uint8_t>* xmpPayload,
+                   const WriteOptions* options) {
+  stripExifLocation(source, exifPayload, laterPayloads, options);
   stripXmpLocation(source, xmpPayload, options);
 }
 

@@ -6,6 +6,9 @@
 #include "transform/thumbnail.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -44,16 +47,25 @@ struct Picture {
   int channels = 0;             // 1 (grey) or 3 (R, G, B)
 };
 
-// The thumbnail size: the picture fitted into maxSide x maxSide, never enlarged.
-void fitSize(uint32_t width, uint32_t height, uint32_t maxSide, uint32_t* outWidth, uint32_t* outHeight) {
-  const uint32_t longest = std::max(width, height);
-  if (longest <= maxSide) {
+// The picture's size fitted into boxWidth x boxHeight, its shape kept;
+// never enlarged unless `enlarge`.
+void fitSize(uint32_t width, uint32_t height, uint32_t boxWidth, uint32_t boxHeight, bool enlarge, uint32_t* outWidth,
+             uint32_t* outHeight) {
+  if (!enlarge && width <= boxWidth && height <= boxHeight) {
     *outWidth = width;
     *outHeight = height;
     return;
   }
-  *outWidth = std::max<uint32_t>(1, static_cast<uint32_t>((uint64_t{width} * maxSide + longest / 2) / longest));
-  *outHeight = std::max<uint32_t>(1, static_cast<uint32_t>((uint64_t{height} * maxSide + longest / 2) / longest));
+  const auto scaled = [](uint32_t side, uint32_t to, uint32_t from) {
+    return std::max<uint32_t>(1, static_cast<uint32_t>((uint64_t{side} * to + from / 2) / from));
+  };
+  if (uint64_t{width} * boxHeight >= uint64_t{height} * boxWidth) { // wider than the box: its width fills it
+    *outWidth = boxWidth;
+    *outHeight = std::min(boxHeight, scaled(height, boxWidth, width));
+  } else {
+    *outWidth = std::min(boxWidth, scaled(width, boxHeight, height));
+    *outHeight = boxHeight;
+  }
 }
 
 // The largest DCT reduction (8, 4, 2 or 1) that still gives at least width x height.
@@ -133,9 +145,16 @@ struct AreaReduction {
   int channels; // samples per pixel
 };
 
-// Decodes at the DCT scale that gives at least the thumbnail size and
-// reduces row by row; empty when the image cannot be decoded or is not grey or RGB.
-Picture decodeReduced(const uint8_t* jpeg, size_t length, uint32_t maxSide) {
+// The size a picture is reduced to: fitted into a box.
+struct Box {
+  uint32_t width; // the box
+  uint32_t height;
+  bool enlarge; // a picture smaller than the box fills it too
+};
+
+// Decodes at the DCT scale that gives at least the size fitted into `box`
+// and reduces row by row; empty when the image cannot be decoded or is not grey or RGB.
+Picture decodeReduced(const uint8_t* jpeg, size_t length, Box box) {
   codec::ErrorManager errors = quietErrors();
   codec::DecompressSession session{};
   session.errorManager = &errors;
@@ -145,7 +164,7 @@ Picture decodeReduced(const uint8_t* jpeg, size_t length, uint32_t maxSide) {
     codec::memorySource(&session, jpeg, length);
     codec::readHeader(&session, true);
     uint32_t width = 0, height = 0;
-    fitSize(session.imageWidth, session.imageHeight, maxSide, &width, &height);
+    fitSize(session.imageWidth, session.imageHeight, box.width, box.height, box.enlarge, &width, &height);
     session.scaleNum = 1;
     session.scaleDenom = reductionFor(session.imageWidth, session.imageHeight, width, height);
     codec::startDecompress(&session);
@@ -167,6 +186,12 @@ Picture decodeReduced(const uint8_t* jpeg, size_t length, uint32_t maxSide) {
   }
   codec::decompressDestroy(&session);
   return picture;
+}
+
+// The luma of a pixel (ITU-R BT.601 weights, as JFIF's YCbCr).
+double luma(const Picture& picture, uint32_t x, uint32_t y) {
+  const uint8_t* p = picture.samples.data() + (size_t{y} * picture.width + x) * static_cast<size_t>(picture.channels);
+  return picture.channels == 1 ? p[0] : 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
 }
 
 // A baseline JPEG of the picture, without a JFIF segment.
@@ -203,9 +228,28 @@ std::vector<uint8_t> encode(const Picture& picture) {
 
 std::vector<uint8_t> makeThumbnail(const uint8_t* jpeg, size_t length, uint32_t maxSide) {
   if (jpeg == nullptr || length == 0 || maxSide == 0) return {};
-  const Picture picture = decodeReduced(jpeg, length, maxSide);
+  const Picture picture = decodeReduced(jpeg, length, {maxSide, maxSide, false});
   if (picture.samples.empty()) return {};
   return encode(picture);
+}
+
+std::optional<double> thumbnailPsnr(const uint8_t* jpeg, size_t length, const uint8_t* thumbnail,
+                                    size_t thumbnailLength) {
+  if (jpeg == nullptr || thumbnail == nullptr) return std::nullopt;
+  const Picture small = decodeReduced(thumbnail, thumbnailLength, {UINT32_MAX, UINT32_MAX, false});
+  if (small.samples.empty()) return std::nullopt;
+  const Picture image = decodeReduced(jpeg, length, {small.width, small.height, true});
+  if (image.samples.empty()) return std::nullopt;
+  // The image fills the thumbnail's middle; cameras fill the rest with bars.
+  const uint32_t left = (small.width - image.width) / 2, top = (small.height - image.height) / 2;
+  double squares = 0;
+  for (uint32_t y = 0; y < image.height; y++)
+    for (uint32_t x = 0; x < image.width; x++) {
+      const double difference = luma(image, x, y) - luma(small, left + x, top + y);
+      squares += difference * difference;
+    }
+  const double meanSquare = squares / (double(image.width) * image.height);
+  return meanSquare == 0 ? kIdenticalPsnr : 10 * std::log10(255.0 * 255.0 / meanSquare);
 }
 
 } // namespace transform

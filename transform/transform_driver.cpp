@@ -76,7 +76,7 @@ void fillWholeImage(const codec::DecompressSession* source, TransformRequest* re
 bool asksNoRewrite(const char* comment, const WriteOptions& options) {
   return (comment == nullptr || *comment == '\0') && options.coding == CodingMethod::Same &&
          options.copyMode == MarkerCopyMode::CopyAll && !options.progressive && !options.verify &&
-         !options.uprightTag && !options.stripLocation;
+         !options.uprightTag && !options.stripLocation && !options.stripMetadata;
 }
 
 int transformJpegFile(const char* sourcePath, const char* destinationPath, const TransformSpec& spec,

@@ -42,6 +42,7 @@ struct WriteOptions {
   bool perfect = false;       // orientation: refuse rather than trim partial blocks at the edges
   bool uprightTag = false;    // the output's Exif orientation tag becomes 1: it is saved as it is to be shown
   bool stripLocation = false; // the Exif GPS IFD and the XMP place properties are left out of the output
+  bool stripMetadata = false; // only the ICC profile, JFIF, Adobe and the Exif orientation alone are kept
   bool wholeImage = false;    // a crop reads every coefficient before writing, even where it could stream
   long memoryBudget = 0;      // bytes each codec session of a call may hold; 0: JPEGMEM or the machine's default
   DriverLog* log = nullptr;   // when set, receives the call's messages, warnings and regions

@@ -82,7 +82,10 @@ int decodeIMCURow(DecompressSession* session, BlockRows* rows) {
   for (int yOffset = c->mcuVertOffset; yOffset < c->mcuRowsPerIMCURow; yOffset++) {
     if (runDecoder != nullptr) { // one block per MCU: the whole MCU row in one call
       const uint32_t count = session->mcusPerRow - c->mcuCtr;
-      const uint32_t done = runDecoder(session, rows[0][yOffset] + c->mcuCtr, count);
+      const ComponentInfo* comp = session->curCompInfo[0];
+      const size_t blockRow = size_t{session->inputIMCURow} * static_cast<uint32_t>(comp->vSampling) + yOffset;
+      const size_t firstBlock = blockRow * comp->widthInBlocks + c->mcuCtr;
+      const uint32_t done = runDecoder(session, rows[0][yOffset] + c->mcuCtr, count, firstBlock);
       if (done < count) {
         c->mcuVertOffset = yOffset;
         c->mcuCtr += done;

@@ -125,8 +125,10 @@ struct EntropyDecoder {
   void (*finishPass)(DecompressSession* session);
   // Scans of one-block MCUs (a single component): decodes `count` MCUs into
   // blocks[0..count-1] as as many decodeMcu calls would, and gives how many
-  // were done (fewer when suspended). Null where the decoder has no such path.
-  uint32_t (*decodeMcuRun)(DecompressSession* session, CoefBlock* blocks, uint32_t count);
+  // were done (fewer when suspended). firstBlock is the place of blocks[0] in
+  // the component: block row times widthInBlocks plus block column. Null
+  // where the decoder has no such path.
+  uint32_t (*decodeMcuRun)(DecompressSession* session, CoefBlock* blocks, uint32_t count, size_t firstBlock);
 };
 
 struct DecoderCoefController {

@@ -3,6 +3,7 @@
 // progression bookkeeping of T.81 G.1.1.1, table building, coefficient limits)
 // and the end of a scan. The MCU decoders live in huffman_sequential.cpp and
 // huffman_progressive.cpp, the bit input in huffman_bits.cpp.
+#include <cstring>
 #include <new>
 
 #include "codec/common/error_manager.h"
@@ -23,6 +24,16 @@ int orderSize(int limSe) {
   return kDctSize;
 }
 
+// A component's lastNonZero bounds, all zero, before its first AC scan: its
+// arrays hold no AC coefficient yet.
+void allocateBounds(DecompressSession* s, HuffmanDecoder* d, const ComponentInfo* comp) {
+  uint8_t*& bounds = d->lastNonZero[comp->componentIndex];
+  if (bounds != nullptr) return;
+  const size_t size = size_t{comp->widthInBlocks} * comp->heightInBlocks;
+  bounds = static_cast<uint8_t*>(s->memory->allocLarge(s, kPoolImage, size));
+  std::memset(bounds, 0, size);
+}
+
 void startProgressivePass(DecompressSession* s, HuffmanDecoder* d) {
   checkProgressiveScan(s);
   const McuDecoders& decoders = s->Ss == 0 ? (s->Ah == 0 ? kDcFirst : kDcRefine) : (s->Ah == 0 ? kAcFirst : kAcRefine);
@@ -32,6 +43,7 @@ void startProgressivePass(DecompressSession* s, HuffmanDecoder* d) {
     const ComponentInfo* comp = s->curCompInfo[ci];
     if (s->Ss != 0) {
       d->acDerivedTable = buildDerivedTable(s, false, comp->acTableNo, d->derivedTables);
+      if (d->boundsKept) allocateBounds(s, d, comp);
     } else if (s->Ah == 0) {
       buildDerivedTable(s, true, comp->dcTableNo, d->derivedTables);
     }
@@ -102,6 +114,7 @@ void initHuffmanDecoder(DecompressSession* session) {
   auto* d = new (memory) huffman::HuffmanDecoder{};
   d->startPass = huffman::startPass;
   d->finishPass = huffman::finishPass;
+  d->boundsKept = true;
   session->entropyDecoder = d;
   if (session->progressiveMode) initCoefBits(session);
 }

@@ -58,6 +58,12 @@ struct HuffmanDecoder : EntropyDecoder {
   DerivedHuffTable* dcCurTables[kMaxBlocksInMcu];    // sequential: DC table of each MCU block
   DerivedHuffTable* acCurTables[kMaxBlocksInMcu];    // sequential: AC table of each MCU block
   int coefLimit[kMaxBlocksInMcu];                    // sequential: zig-zag coefficients stored per block
+  // Progressive: per block of each component (row-major, widthInBlocks wide), a
+  // bound on the zig-zag index of its last non-zero AC coefficient (0: none), so
+  // a refinement scan passes blocks with nothing to refine without reading them.
+  // Null until the component's first AC scan.
+  uint8_t* lastNonZero[kMaxComponents];
+  bool boundsKept; // false once AC coefficients were decoded outside a run: the bounds are void
 };
 
 // Working copy of everything one MCU changes; committed only when the MCU is done.
@@ -146,7 +152,7 @@ inline int wrapDc(int value) { return static_cast<int16_t>(value); }
 // huffman_progressive.cpp): decodeMcu and decodeMcuRun of each kind of scan.
 struct McuDecoders {
   bool (*decodeMcu)(DecompressSession* session, CoefBlock** blocks);
-  uint32_t (*decodeMcuRun)(DecompressSession* session, CoefBlock* blocks, uint32_t count);
+  uint32_t (*decodeMcuRun)(DecompressSession* session, CoefBlock* blocks, uint32_t count, size_t firstBlock);
 };
 extern const McuDecoders kSequential;    // 8x8 and larger blocks (T.81 F.2.2)
 extern const McuDecoders kSequentialSub; // blocks of 1x1 to 7x7
@@ -169,26 +175,46 @@ inline void notePadding(DecompressSession* session, McuState& st) {
   if (st.bitsLeft < st.padBits) notePastData(session, st);
 }
 
-// The body of one MCU, from st into blocks; false = suspended.
-using McuBody = bool (*)(DecompressSession* session, McuState& st, CoefBlock** blocks);
+// The body of one MCU, from st into blocks; false = suspended. `last` is the
+// lastNonZero bound of a one-block MCU of an AC scan (a scratch value elsewhere).
+using McuBody = bool (*)(DecompressSession* session, McuState& st, CoefBlock** blocks, uint8_t& last);
+
+// A lastNonZero bound that limits nothing.
+constexpr uint8_t kNoBound = kDctSize2 - 1;
 
 // decodeMcu from a body: the body is skipped once the segment's data has
 // ended unless kAlwaysRuns (DC refinement reads padding bits as data too).
+// The block's place is unknown here: an AC scan voids the lastNonZero bounds.
 template <McuBody kBody, bool kAlwaysRuns = false>
 bool decodeMcuWith(DecompressSession* session, CoefBlock** blocks) {
   if (!beginMcu(session)) return false;
+  HuffmanDecoder* d = decoderOf(session);
+  if (session->progressiveMode && session->Ss != 0) d->boundsKept = false;
   McuState st;
   loadState(session, st);
-  if ((kAlwaysRuns || !decoderOf(session)->insufficientData) && !kBody(session, st, blocks)) return false;
+  uint8_t scratch = kNoBound;
+  if ((kAlwaysRuns || !d->insufficientData) && !kBody(session, st, blocks, scratch)) return false;
   endMcu(session, st);
   return true;
 }
 
+// The lastNonZero bounds of the run's blocks from firstBlock on, or null
+// when the scan keeps none (sequential and DC scans, or bounds voided).
+inline uint8_t* boundsOfRun(DecompressSession* session, size_t firstBlock) {
+  HuffmanDecoder* d = decoderOf(session);
+  if (!session->progressiveMode || session->Ss == 0 || !d->boundsKept) return nullptr;
+  return d->lastNonZero[session->curCompInfo[0]->componentIndex] + firstBlock;
+}
+
 // decodeMcuRun from a body: the MCUs between two restart markers share one
 // working state, committed when the stretch ends or before an MCU suspends.
-template <McuBody kBody, bool kAlwaysRuns = false>
-uint32_t decodeMcuRunWith(DecompressSession* session, CoefBlock* blocks, uint32_t count) {
+// With kSkipsBounded, blocks of an end-of-band run whose bound lies below the
+// band (nothing of them to refine) are passed without running the body.
+template <McuBody kBody, bool kAlwaysRuns = false, bool kSkipsBounded = false>
+uint32_t decodeMcuRunWith(DecompressSession* session, CoefBlock* blocks, uint32_t count, size_t firstBlock) {
   HuffmanDecoder* d = decoderOf(session);
+  uint8_t* bounds = boundsOfRun(session, firstBlock);
+  const int ss = session->Ss;
   uint32_t done = 0;
   while (done < count) {
     if (!beginMcu(session)) return done;
@@ -199,9 +225,19 @@ uint32_t decodeMcuRunWith(DecompressSession* session, CoefBlock* blocks, uint32_
     const uint32_t start = done;
     bool suspended = false;
     for (const uint32_t end = done + stretch; done < end; done++) {
+      if (kSkipsBounded && bounds != nullptr && !d->insufficientData && st.eobRun > 0 && bounds[done] < ss) {
+        do { // no bit read: nothing to undo, and one padding check stands for all
+          st.eobRun--;
+          done++;
+        } while (st.eobRun > 0 && done < end && bounds[done] < ss);
+        notePadding(session, st);
+        if (done == end) break;
+      }
       const McuState before = st;
       CoefBlock* block = blocks + done;
-      if ((kAlwaysRuns || !d->insufficientData) && !kBody(session, st, &block)) {
+      uint8_t scratch = kNoBound;
+      uint8_t& last = bounds != nullptr ? bounds[done] : scratch;
+      if ((kAlwaysRuns || !d->insufficientData) && !kBody(session, st, &block, last)) {
         st = before;
         suspended = true;
         break;

@@ -21,7 +21,7 @@ inline void refineNonZero(McuState& st, Coef& coef, int p1) {
 }
 
 // T.81 G.1.2.1: DC first scan; differences shifted left by Al.
-bool dcFirst(DecompressSession* session, McuState& st, CoefBlock** blocks) {
+bool dcFirst(DecompressSession* session, McuState& st, CoefBlock** blocks, uint8_t& /*last*/) {
   HuffmanDecoder* d = decoderOf(session);
   for (int b = 0; b < session->blocksInMcu; b++) {
     int ci = session->mcuMembership[b];
@@ -35,7 +35,7 @@ bool dcFirst(DecompressSession* session, McuState& st, CoefBlock** blocks) {
 }
 
 // T.81 G.1.2.1: DC refinement; one bit per block. Runs on padding bits as well.
-bool dcRefine(DecompressSession* session, McuState& st, CoefBlock** blocks) {
+bool dcRefine(DecompressSession* session, McuState& st, CoefBlock** blocks, uint8_t& /*last*/) {
   const int p1 = 1 << session->Al;
   for (int b = 0; b < session->blocksInMcu; b++) {
     if (!ensureBits(session, st, 1)) return false;
@@ -44,8 +44,13 @@ bool dcRefine(DecompressSession* session, McuState& st, CoefBlock** blocks) {
   return true;
 }
 
+// Raises a block's lastNonZero bound to zig-zag index k.
+inline void raiseBound(uint8_t& last, int k) {
+  if (k > last) last = static_cast<uint8_t>(k);
+}
+
 // T.81 G.1.2.2: AC first scan of one block, with end-of-band runs.
-bool acFirst(DecompressSession* session, McuState& st, CoefBlock** blocks) {
+bool acFirst(DecompressSession* session, McuState& st, CoefBlock** blocks, uint8_t& last) {
   if (st.eobRun > 0) {
     st.eobRun--;
     return true;
@@ -63,6 +68,7 @@ bool acFirst(DecompressSession* session, McuState& st, CoefBlock** blocks) {
       if (value == 0) break; // an end-of-band run of this block alone
       k += (fast >> kFastRunShift) & kFastRunMask;
       block[order[k]] = static_cast<Coef>(value * (1 << al));
+      raiseBound(last, k);
       continue;
     }
     int symbol = decodeSymbol(session, st, table);
@@ -71,6 +77,7 @@ bool acFirst(DecompressSession* session, McuState& st, CoefBlock** blocks) {
     if (size != 0) {
       k += run;
       block[order[k]] = static_cast<Coef>(extendValue(getBits(st, size), size) * (1 << al));
+      raiseBound(last, k);
     } else if (run == kZeroRun) {
       k += kZeroRun;
     } else {
@@ -82,8 +89,9 @@ bool acFirst(DecompressSession* session, McuState& st, CoefBlock** blocks) {
 }
 
 // T.81 G.1.2.3: AC refinement of one block. Coefficients made non-zero here are
-// undone when the MCU suspends; correction bits are recognised on the retry.
-bool acRefine(DecompressSession* session, McuState& st, CoefBlock** blocks) {
+// undone when the MCU suspends; correction bits are recognised on the retry
+// (the block's bound may stay raised: a bound only has to be high enough).
+bool acRefine(DecompressSession* session, McuState& st, CoefBlock** blocks, uint8_t& last) {
   Coef* block = *blocks[0];
   const int* order = session->naturalOrder;
   const int se = session->Se;
@@ -124,12 +132,14 @@ bool acRefine(DecompressSession* session, McuState& st, CoefBlock** blocks) {
         int pos = order[k];
         block[pos] = static_cast<Coef>(value);
         newNonZero[newCount++] = pos;
+        raiseBound(last, k);
       }
     }
   }
   if (st.eobRun > 0) {
-    // The rest of the band is in an end-of-band run: correction bits only.
-    for (; k <= se; k++) {
+    // The rest of the band is in an end-of-band run: correction bits only, for
+    // the non-zero coefficients, none of which lies past the block's bound.
+    for (const int end = se < last ? se : last; k <= end; k++) {
       Coef& coef = block[order[k]];
       if (coef != 0) {
         if (!ensureBits(session, st, 1)) return suspend();
@@ -146,6 +156,6 @@ bool acRefine(DecompressSession* session, McuState& st, CoefBlock** blocks) {
 const McuDecoders kDcFirst = {decodeMcuWith<dcFirst>, decodeMcuRunWith<dcFirst>};
 const McuDecoders kDcRefine = {decodeMcuWith<dcRefine, true>, decodeMcuRunWith<dcRefine, true>};
 const McuDecoders kAcFirst = {decodeMcuWith<acFirst>, decodeMcuRunWith<acFirst>};
-const McuDecoders kAcRefine = {decodeMcuWith<acRefine>, decodeMcuRunWith<acRefine>};
+const McuDecoders kAcRefine = {decodeMcuWith<acRefine>, decodeMcuRunWith<acRefine, false, true>};
 
 } // namespace codec::huffman

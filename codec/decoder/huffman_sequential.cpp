@@ -28,7 +28,7 @@ bool skipAc(DecompressSession* session, McuState& st, const DerivedHuffTable* ta
 
 // One sequential MCU. kFixed8x8 uses the 8x8 order and bound 63 as constants.
 template <bool kFixed8x8>
-bool sequential(DecompressSession* session, McuState& st, CoefBlock** blocks) {
+bool sequential(DecompressSession* session, McuState& st, CoefBlock** blocks, uint8_t& /*last*/) {
   HuffmanDecoder* d = decoderOf(session);
   const int* order = kFixed8x8 ? jpegNaturalOrder : session->naturalOrder;
   const int lastK = kFixed8x8 ? kDctSize2 - 1 : session->limSe;

@@ -5,32 +5,19 @@
 //
 //   F(u, v) = 1/8 sum_x sum_y (f(x, y) - 128) K(x, u) K(y, v),   K(x, 0) = 1
 //   Sq(u, v) = round(F(u, v) / Q(u, v))
-#include <array>
-
 #include "codec/common/memory_manager.h"
-#include "codec/encoder/pixel_encoder.h"
-#include "codec/pixels/idct_kernels.h"
+#include "codec/encoder/forward_dct.h"
 
 namespace codec {
 
 namespace {
 
-using idct::Acc;
-constexpr int kPass1Shift = idct::kPass1Shift; // row pass result keeps kPass1Bits fraction bits
-constexpr Acc kPass1Round = idct::kPass1Round;
-constexpr int kFinalShift = idct::kFinalShift; // constants twice, the extra bits and the 1/8
-
-// K(x, k) * 2^13 for all eight x (the inverse DCT's kernel constants).
-constexpr auto kBasis = [] {
-  std::array<std::array<int32_t, kDctSize>, kDctSize> table{};
-  for (int x = 0; x < kDctSize; ++x)
-    for (int k = 0; k < kDctSize; ++k)
-      table[x][k] = k == 0 ? int32_t{idct::kOne} : idct::kernelConstant(kDctSize, x, k);
-  return table;
-}();
-
-// Rounds a / b to the nearest integer, halves away from zero (b > 0).
-Acc roundedQuotient(Acc a, Acc b) { return a >= 0 ? (a + b / 2) / b : -((-a + b / 2) / b); }
+using fdct::Acc;
+using fdct::kBasis;
+using fdct::kFinalShift;
+using fdct::kPass1Round;
+using fdct::kPass1Shift;
+using fdct::roundedQuotient;
 
 void transformBlock(CompressSession* session, const ComponentInfo* component, const Sample* samples, size_t stride,
                     Coef* block) {
@@ -58,7 +45,8 @@ void transformBlock(CompressSession* session, const ComponentInfo* component, co
 
 void initForwardDct(CompressSession* session) {
   auto* self = static_cast<ForwardDct*>(session->memory->allocSmall(session, kPoolImage, sizeof(ForwardDct)));
-  self->transform = transformBlock;
+  const fdct::Transform vector = fdct::findVectorTransform();
+  self->transform = vector != nullptr ? vector : transformBlock;
   session->fdct = self;
 }
 

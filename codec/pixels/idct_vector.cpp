@@ -23,6 +23,7 @@ namespace codec {
 namespace {
 
 using lanes::allZero;
+using lanes::transpose;
 using lanes::V;
 constexpr int kLanes = 8;                                                // 16-bit lanes of a vector: one block row
 constexpr int kNarrowBias = 1 << 15;                                     // moves a 16-bit range to 0..65535
@@ -53,22 +54,6 @@ constexpr int groupedSize(int n) { return n < kLanes ? kLanes : n; }
 template <int N>
 [[gnu::always_inline]] inline V pairOf(int x, int k) {
   return lanes::pairOf(idct::kKernelMatrix<N>[x][k], idct::kKernelMatrix<N>[x][k + 2]);
-}
-
-// In 8 vectors of 8 lanes, rows become columns.
-[[gnu::always_inline]] inline void transpose(V* a) {
-  const V b0 = _mm_unpacklo_epi16(a[0], a[1]), b1 = _mm_unpackhi_epi16(a[0], a[1]);
-  const V b2 = _mm_unpacklo_epi16(a[2], a[3]), b3 = _mm_unpackhi_epi16(a[2], a[3]);
-  const V b4 = _mm_unpacklo_epi16(a[4], a[5]), b5 = _mm_unpackhi_epi16(a[4], a[5]);
-  const V b6 = _mm_unpacklo_epi16(a[6], a[7]), b7 = _mm_unpackhi_epi16(a[6], a[7]);
-  const V c0 = _mm_unpacklo_epi32(b0, b2), c1 = _mm_unpackhi_epi32(b0, b2);
-  const V c2 = _mm_unpacklo_epi32(b1, b3), c3 = _mm_unpackhi_epi32(b1, b3);
-  const V c4 = _mm_unpacklo_epi32(b4, b6), c5 = _mm_unpackhi_epi32(b4, b6);
-  const V c6 = _mm_unpacklo_epi32(b5, b7), c7 = _mm_unpackhi_epi32(b5, b7);
-  a[0] = _mm_unpacklo_epi64(c0, c4), a[1] = _mm_unpackhi_epi64(c0, c4);
-  a[2] = _mm_unpacklo_epi64(c1, c5), a[3] = _mm_unpackhi_epi64(c1, c5);
-  a[4] = _mm_unpacklo_epi64(c2, c6), a[5] = _mm_unpackhi_epi64(c2, c6);
-  a[6] = _mm_unpacklo_epi64(c3, c7), a[7] = _mm_unpackhi_epi64(c3, c7);
 }
 
 // One N-point kernel on 8 lanes of 8 inputs in[0..7]: calls emit(x, low, high)

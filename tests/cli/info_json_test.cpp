@@ -62,7 +62,9 @@ TEST_F(InfoJson, DescribesTheFrameAndItsComponents) {
                  {"[.orientation, .thumbnail] | @json", "[null,null]"},
                  {"keys_unsorted | join(\",\")",
                   "file,width,height,precision,process,coding,progressive,blockSize,colorSpace,components,"
-                  "restartInterval,scans,trailingBytes,markers,orientation,thumbnail"}});
+                  "restartInterval,scans,trailingBytes,markers,orientation,thumbnail,gpsPresent,gps,xmpLocation,"
+                  "mpfPreviews,xmp,extendedXmp,xmpPreviews,photoshopResources,comments,bodySerialNumber,"
+                  "lensSerialNumber,cameraOwnerName"}});
 }
 
 TEST_F(InfoJson, ArithmeticProgressiveOutput) {
@@ -134,7 +136,9 @@ TEST_F(InfoJson, CommentsWholeAsUtf8) {
 
 TEST_F(InfoJson, ExifOrientationAndThumbnail) {
   const Bytes thumbnail = readFixture("gray_17x17.jpg");
-  const std::string thumbnailJson = "{\"width\":17,\"height\":17,\"length\":" + std::to_string(thumbnail.size()) + "}";
+  // Not compared with the image without --check.
+  const std::string thumbnailJson =
+      "{\"width\":17,\"height\":17,\"length\":" + std::to_string(thumbnail.size()) + ",\"psnr\":null,\"matches\":null}";
   const Bytes broken = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42};
   auto exif = [](bool bigEndian, int orientation, const Bytes& thumbnail) {
     ExifSpec spec;

@@ -6,6 +6,7 @@
 // and warnings and carry the worker's failures to the caller.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -55,27 +56,59 @@ std::vector<testsupport::Block> allBlocks(const CoefImage& image) {
   return blocks;
 }
 
+// T.81 G.1.1.1: the DC scan, then every AC coefficient of every component in
+// a band of its own, first at Al 3 and refined bit by bit: refinement scans
+// whose end-of-band runs cross blocks with and without coefficients in the band.
+std::vector<testsupport::ScanSpec> bandPerCoefficient(int componentCount) {
+  constexpr int kFirstAl = 3;
+  std::vector<testsupport::ScanSpec> script;
+  testsupport::ScanSpec dc{{}, 0, 0, 0, 0};
+  for (int ci = 0; ci < componentCount; ++ci) dc.comps.push_back(ci);
+  script.push_back(dc);
+  for (int ci = 0; ci < componentCount; ++ci)
+    for (int k = 1; k < kDctSize2; ++k)
+      for (int al = kFirstAl; al >= 0; --al) script.push_back({{ci}, k, k, al == kFirstAl ? 0 : al + 1, al});
+  return script;
+}
+
+// Blocks whose AC coefficients end at every position, and blocks with none.
+void thinOut(CoefImage& image) {
+  for (auto& comp : image.components) {
+    for (size_t b = 0; b < comp.blocks.size(); ++b) {
+      const size_t kept = b % 3 == 0 ? kDctSize2 : b % 3 == 1 ? b % kDctSize2 : 1;
+      std::fill(comp.blocks[b].begin() + std::max<size_t>(kept, 1), comp.blocks[b].end(), 0);
+    }
+  }
+}
+
 // Scans of one component decode whole MCU rows at once; every suspension
 // point and restart marker of a row must leave what single MCUs leave.
 TEST(McuRuns, SuspendAndRestartLikeSingleMcus) {
   struct Case {
     const char* name;
     bool color;
-    bool progressive;    // else one sequential scan per component
-    int restartInterval; // MCUs, 0 for none
+    bool progressive;        // else one sequential scan per component
+    int restartInterval;     // MCUs, 0 for none
+    bool bandPerCoefficient; // progressive: bandPerCoefficient's script on a thinned-out image
   };
   const Case cases[] = {
-      {"progressive grey", false, true, 0},         {"progressive colour", true, true, 0},
-      {"progressive, restart 3", true, true, 3},    {"sequential grey, restart 5", false, false, 5},
-      {"sequential per component", true, false, 0},
+      {"progressive grey", false, true, 0, false},
+      {"progressive colour", true, true, 0, false},
+      {"progressive, restart 3", true, true, 3, false},
+      {"sequential grey, restart 5", false, false, 5, false},
+      {"sequential per component", true, false, 0, false},
+      {"band per coefficient, grey", false, true, 0, true},
+      {"band per coefficient, colour, restart 4", true, true, 4, true},
   };
   for (const Case& c : cases) {
-    const CoefImage image = testsupport::randomCoefImage(8, 45, 27, c.color, 7);
+    CoefImage image = testsupport::randomCoefImage(8, 45, 27, c.color, 7);
+    if (c.bandPerCoefficient) thinOut(image);
     testsupport::WriteOptions options;
     options.restartInterval = c.restartInterval;
     if (c.progressive) {
       options.sofMarker = 0xC2;
-      options.scans = testsupport::progressiveScript(int(image.components.size()));
+      const int count = int(image.components.size());
+      options.scans = c.bandPerCoefficient ? bandPerCoefficient(count) : testsupport::progressiveScript(count);
     } else {
       for (int ci = 0; ci < int(image.components.size()); ++ci) options.scans.push_back({{ci}, 0, 63, 0, 0});
     }
