@@ -47,15 +47,19 @@ void saveIntoFifo(const char* fifo) {
   _exit(kChildFailed);
 }
 
-// Starts this test program again as the child, its output into `errPath`.
-pid_t spawnChild(const std::string& fifo, const std::string& errPath) {
+// Starts this test program again as the child, its output into `errPath`,
+// its scratch folders in `tempFolder` (the signal ends it before it can
+// remove them).
+pid_t spawnChild(const std::string& fifo, const std::string& errPath, const std::string& tempFolder) {
   const std::string setting = std::string(kFifoVariable) + "=" + fifo;
+  const std::string temp = "TMPDIR=" + tempFolder;
   const std::string filter = std::string("--gtest_filter=") + kTestName;
   std::fflush(nullptr);
   const pid_t child = fork();
   if (child != 0) return child;
   putenv(const_cast<char*>(setting.c_str()));
   putenv(const_cast<char*>("QUILTKIT_NAMED_TEMPORARIES=1"));
+  putenv(const_cast<char*>(temp.c_str()));
   const int in = open("/dev/null", O_RDONLY), err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (in < 0 || err < 0 || dup2(in, 0) < 0 || dup2(err, 1) < 0 || dup2(err, 2) < 0) _exit(127);
   for (int number : transform::kEndingSignals) signal(number, SIG_DFL); // as a desktop session leaves them
@@ -89,9 +93,11 @@ TEST(DesktopSignals, SaveInProgressLeavesNoTemporaryFile) {
     SCOPED_TRACE(strsignal(number));
     ScratchDir dir;
     const std::string saves = dir.path("saves"), fifo = saves + "/frame.jpg", err = dir.path("err.txt");
+    const std::string temp = dir.path("temp");
     mkdir(saves.c_str(), 0700);
+    mkdir(temp.c_str(), 0700);
     mkfifo(fifo.c_str(), 0600);
-    const pid_t child = spawnChild(fifo, err);
+    const pid_t child = spawnChild(fifo, err, temp);
     ASSERT_TRUE(waitForNewFile(saves));
     kill(child, number);
     int status = 0;
