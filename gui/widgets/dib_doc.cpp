@@ -178,6 +178,12 @@ project::FileState CDibDoc::fileState(std::string* message) const {
   return state;
 }
 
+void CDibDoc::setRedactions(const std::vector<transform::FrameRect>& redactions) {
+  if (redactions == m_redactions) return;
+  m_redactions = redactions;
+  emit redactionsChanged();
+}
+
 DocumentResult CDibDoc::saveFrame(const std::string& destination, bool acceptDamaged, const WorkRunner& run) {
   if (m_pasted) return savePastedFrame(destination);
   bool ok = false, stopped = false;

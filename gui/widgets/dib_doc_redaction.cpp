@@ -42,12 +42,6 @@ void CDibDoc::applyRedactionStep(const gui::EditStep& step) {
   recordStep(step);
 }
 
-void CDibDoc::setRedactions(const std::vector<transform::FrameRect>& redactions) {
-  if (redactions == m_redactions) return;
-  m_redactions = redactions;
-  emit redactionsChanged();
-}
-
 void CDibDoc::keepRedactions(const std::vector<transform::FrameRect>& redactions) {
   std::vector<transform::FrameRect> kept;
   const transform::FrameRecord picture = frame();
