@@ -48,11 +48,12 @@ void saveIntoFifo(const char* fifo) {
 }
 
 // Starts this test program again as the child, its output into `errPath`,
-// its scratch folders in `tempFolder` (the signal ends it before it can
-// remove them).
+// its scratch folders and runtime folder in `tempFolder` (the signal ends it
+// before it can remove them, and an earlier test's runtime folder, still
+// named in the environment, is gone).
 pid_t spawnChild(const std::string& fifo, const std::string& errPath, const std::string& tempFolder) {
   const std::string setting = std::string(kFifoVariable) + "=" + fifo;
-  const std::string temp = "TMPDIR=" + tempFolder;
+  const std::string temp = "TMPDIR=" + tempFolder, runtime = "XDG_RUNTIME_DIR=" + tempFolder;
   const std::string filter = std::string("--gtest_filter=") + kTestName;
   std::fflush(nullptr);
   const pid_t child = fork();
@@ -60,6 +61,7 @@ pid_t spawnChild(const std::string& fifo, const std::string& errPath, const std:
   putenv(const_cast<char*>(setting.c_str()));
   putenv(const_cast<char*>("QUILTKIT_NAMED_TEMPORARIES=1"));
   putenv(const_cast<char*>(temp.c_str()));
+  putenv(const_cast<char*>(runtime.c_str()));
   const int in = open("/dev/null", O_RDONLY), err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (in < 0 || err < 0 || dup2(in, 0) < 0 || dup2(err, 1) < 0 || dup2(err, 2) < 0) _exit(127);
   for (int number : transform::kEndingSignals) signal(number, SIG_DFL); // as a desktop session leaves them
