@@ -235,8 +235,7 @@ int describe(const char* path, const Options& options) {
     const uint64_t trailing = layout.ended ? layout.trailingBytes() : 0;
     // The thumbnail is compared with the image decoded at 1/8 or so: about 0.1 s for a
     // 24-megapixel photo, so only when every scan is read anyway.
-    const FileReveals reveals =
-        readFileReveals(s, reader->file, layout.ended ? layout.imageEnd : layout.fileSize, options.check);
+    const FileReveals reveals = readFileReveals(s, reader->file, layout, options.check);
     if (options.json) {
       printInfoJson(path, s, scans, trailing, reveals);
     } else {

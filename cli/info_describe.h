@@ -8,6 +8,7 @@
 #include <string>
 
 #include "codec/decoder/decompress_session.h"
+#include "transform/jpeg_layout.h"
 #include "transform/reveals.h"
 
 namespace cli {
@@ -31,10 +32,10 @@ struct FileReveals {
   std::optional<double> thumbnailPsnr; // its PSNR against the image reduced, when both could be decoded
 };
 
-// Reads what the file open as `file` (the session's markers saved) reveals;
-// with `compareThumbnail`, decodes the image at a DCT scale near the
+// Reads what the file open as `file` (the session's markers saved, its
+// segments walked into `layout`) reveals; with `compareThumbnail`, decodes the image at a DCT scale near the
 // thumbnail's size to judge the thumbnail, when there is one that can be decoded.
-FileReveals readFileReveals(const codec::DecompressSession* s, std::FILE* file, uint64_t imageEnd,
+FileReveals readFileReveals(const codec::DecompressSession* s, std::FILE* file, const transform::JpegLayout& layout,
                             bool compareThumbnail);
 
 // The text form: lines after the Exif orientation and thumbnail.

@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kDegreeDecimals = 6; // about 0.1 m
 constexpr int kPsnrDecimals = 1;
+constexpr uint64_t kMpfSignatureSize = 4; // "MPF\0" before the MP header (CIPA DC-007 5.2)
 
 // The first Exif thumbnail's bytes within its segment, or an empty view.
 std::string_view firstThumbnail(const codec::DecompressSession* s) {
@@ -85,18 +86,16 @@ void stringArray(JsonWriter& json, const std::vector<std::string>& names) {
 
 } // namespace
 
-FileReveals readFileReveals(const codec::DecompressSession* s, std::FILE* file, uint64_t imageEnd,
+FileReveals readFileReveals(const codec::DecompressSession* s, std::FILE* file, const transform::JpegLayout& layout,
                             bool compareThumbnail) {
   FileReveals reveals;
   reveals.found = transform::readReveals(s->markerList);
-  if (!reveals.found.mpfImages.empty()) {
-    const uint64_t header = transform::findMpfHeader(fileno(file));
-    if (header != 0) transform::readMpfImageSizes(fileno(file), header, reveals.found.mpfImages);
-  }
+  if (!reveals.found.mpfImages.empty() && layout.mpf.length != 0) // its offsets count from the MP header
+    transform::readMpfImageSizes(fileno(file), layout.mpf.offset + kMpfSignatureSize, reveals.found.mpfImages);
   const std::string_view thumbnail = firstThumbnail(s);
   if (thumbnail.empty() || !compareThumbnail) return reveals;
   reveals.compared = true;
-  const MappedFile image(file, imageEnd);
+  const MappedFile image(file, layout.ended ? layout.imageEnd : layout.fileSize);
   if (image.data == nullptr) return reveals;
   reveals.thumbnailPsnr = transform::thumbnailPsnr(
       image.data, image.length, reinterpret_cast<const uint8_t*>(thumbnail.data()), thumbnail.size());

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "codec/decoder/decompress_session.h"
@@ -25,7 +24,6 @@ using exif::TiffReader;
 constexpr int kApp1 = codec::kAPP0 + 1;   // Exif and XMP
 constexpr int kApp2 = codec::kAPP0 + 2;   // MPF
 constexpr int kApp13 = codec::kAPP0 + 13; // Photoshop image resources
-constexpr int kSos = 0xDA;                // start of scan: the segments before it are the header's
 constexpr std::string_view kMpfSignature{"MPF\0", 4};
 constexpr std::string_view kPhotoshopSignature{"Photoshop 3.0\0", 14};
 
@@ -196,24 +194,6 @@ Reveals readReveals(const codec::SavedMarker* markers) {
     if (complete) readXmpPacket(packet, reveals);
   }
   return reveals;
-}
-
-uint64_t findMpfHeader(int fd) {
-  uint64_t at = 2; // after SOI
-  std::array<uint8_t, 8> head{};
-  for (;;) {
-    if (pread(fd, head.data(), head.size(), off_t(at)) != ssize_t(head.size()) || head[0] != 0xFF) return 0;
-    if (head[1] == 0xFF) { // a fill byte
-      ++at;
-      continue;
-    }
-    if (head[1] == kSos || head[1] == 0xD9) return 0;
-    const uint32_t length = uint32_t(head[2]) << 8 | head[3];
-    if (length < 2) return 0;
-    if (head[1] == kApp2 && std::memcmp(head.data() + 4, kMpfSignature.data(), kMpfSignature.size()) == 0)
-      return at + 4 + kMpfSignature.size();
-    at += 2 + length;
-  }
 }
 
 void readMpfImageSizes(int fd, uint64_t mpfHeader, std::vector<MpfImage>& images) {

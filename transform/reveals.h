@@ -72,10 +72,6 @@ std::vector<std::string> xmpLocationNames(std::string_view packet);
 // "GImage:Data", "GDepth:Data", "GDepth:Confidence"), a value or structure.
 std::vector<std::string> xmpPreviewNames(std::string_view packet);
 
-// Where the MPF segment's TIFF header lies in the file open as `fd`, 0 when
-// there is no MPF segment before the first scan.
-uint64_t findMpfHeader(int fd);
-
 // Fills the pixel sizes of `images` from the frame headers found at their
 // offsets from `mpfHeader` in the file open as `fd` (with pread); those
 // that cannot be read keep 0.
