@@ -279,7 +279,6 @@ int runCommand(int argc, char** argv) {
                  commandNames().c_str());
     return 2;
   }
-  if (!cli::takeThreadsOption(2, &argc, argv)) return 2;
   // --help or -h anywhere among the options (not after --): the command's help.
   const cli::CommandLine line =
       cli::parseCommandLine(argc - 2, argv + 2,
@@ -289,6 +288,7 @@ int runCommand(int argc, char** argv) {
     printCommandHelp(stdout, *command);
     return 0;
   }
+  cli::setThreadCount(line.threads); // a usage error is the command's own to report
   if (command->run != nullptr) return command->run(argc - 2, argv + 2);
   return cli::runFileCommand(*cli::findFileCommand(command->name), argc - 2, argv + 2);
 }

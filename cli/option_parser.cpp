@@ -4,32 +4,52 @@
 // their order.
 #include "cli/option_parser.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace cli {
 
 const Option kHelpOption = {"--help", 'h', nullptr, "show this help and exit"};
+const Option kThreadsOption = {"--threads", 0, "N", "processor threads one file may use (default: one per processor)"};
 
 namespace {
 
 constexpr const char* kEndOfOptions = "--"; // every word after it is an operand
 
+// The options every command takes, looked up before a command's tables.
+const Option* const kEveryCommand[] = {&kHelpOption, &kThreadsOption};
+
 // The option whose long name is `name` (its first `length` bytes), or null.
 const Option* byName(std::initializer_list<OptionTable> tables, const char* name, size_t length) {
-  if (std::strlen(kHelpOption.name) == length && std::strncmp(kHelpOption.name, name, length) == 0) return &kHelpOption;
+  const auto named = [&](const Option& option) {
+    return std::strlen(option.name) == length && std::strncmp(option.name, name, length) == 0;
+  };
+  for (const Option* option : kEveryCommand)
+    if (named(*option)) return option;
   for (const OptionTable& table : tables)
     for (const Option& option : table)
-      if (std::strlen(option.name) == length && std::strncmp(option.name, name, length) == 0) return &option;
+      if (named(option)) return &option;
   return nullptr;
 }
 
 // The option whose short form is `letter`, or null.
 const Option* byLetter(std::initializer_list<OptionTable> tables, char letter) {
-  if (letter == kHelpOption.letter) return &kHelpOption;
+  for (const Option* option : kEveryCommand)
+    if (option->letter != 0 && option->letter == letter) return option;
   for (const OptionTable& table : tables)
     for (const Option& option : table)
       if (option.letter == letter) return &option;
   return nullptr;
+}
+
+// The number of threads `text` names: 1 to kMaxThreads, else 0.
+unsigned threadsNamed(const char* text) {
+  if (*text < '0' || *text > '9') return 0;
+  errno = 0;
+  char* end;
+  const unsigned long threads = std::strtoul(text, &end, 10);
+  return errno == 0 && *end == '\0' && threads <= kMaxThreads ? unsigned(threads) : 0;
 }
 
 // Reads the command line; each step takes one word (two for a value given apart).
@@ -103,6 +123,12 @@ class Reader {
         return;
       }
       value = argv_[++i_];
+    }
+    if (option == &kThreadsOption) {
+      line_.threads = threadsNamed(value);
+      if (line_.threads == 0)
+        line_.error = std::string(spelled) + " needs a number from 1 to " + std::to_string(kMaxThreads);
+      return;
     }
     line_.arguments.push_back({option, value});
   }

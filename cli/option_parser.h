@@ -28,6 +28,10 @@ using OptionTable = std::span<const Option>;
 // --help and -h, which every command takes.
 extern const Option kHelpOption;
 
+// --threads N, which every command takes too: the parser reads its value.
+extern const Option kThreadsOption;
+constexpr unsigned kMaxThreads = 64; // more would only be a typing error
+
 // One option or operand of a command line.
 struct Argument {
   const Option* option = nullptr; // the option; null for an operand
@@ -43,12 +47,13 @@ struct Argument {
 struct CommandLine {
   std::vector<Argument> arguments; // options and operands, in their order (--help not among them)
   bool help = false;               // --help or -h came (what followed it was not read)
+  unsigned threads = 0;            // --threads N (the last given), 0 when not given
   std::string error;               // the usage error met ("unknown option -x"); empty when there is none
 };
 
 // Reads `argc` words. An option is looked up in `tables` in their order (the
-// first with the name holds); --help and -h are always known. Reading stops
-// at the first error or at --help.
+// first with the name holds); --help, -h and --threads are always known and
+// never among the arguments. Reading stops at the first error or at --help.
 CommandLine parseCommandLine(int argc, char** argv, std::initializer_list<OptionTable> tables);
 
 // The option called `name` ("--jobs") in `tables`, or null.

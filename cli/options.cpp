@@ -119,32 +119,7 @@ unsigned gThreads = 0; // --threads, or 0 when not given
 
 unsigned threadCount() { return gThreads != 0 ? gThreads : processorCount(); }
 
-const Option kThreadsOption = {"--threads", 0, "N", "processor threads one file may use (default: one per processor)"};
-
-bool takeThreadsOption(int first, int* argc, char** argv) {
-  constexpr const char* kJoined = "--threads="; // the value joined to the name
-  const size_t joinedLength = std::strlen(kJoined);
-  int kept = first;
-  bool ended = false; // after "--" every word is an operand
-  for (int i = first; i < *argc; ++i) {
-    ended = ended || std::strcmp(argv[i], "--") == 0;
-    const bool joined = !ended && std::strncmp(argv[i], kJoined, joinedLength) == 0;
-    if (!joined && (ended || std::strcmp(argv[i], kThreadsOption.name) != 0)) {
-      argv[kept++] = argv[i];
-      continue;
-    }
-    const char* value = joined ? argv[i] + joinedLength : i + 1 < *argc ? argv[++i] : nullptr;
-    uint32_t threads = 0;
-    if (value == nullptr || !parseUnsigned(value, &threads) || threads == 0 || threads > kMaxThreads) {
-      usageError(argv[first - 1], "--threads needs a number from 1 to %u", kMaxThreads);
-      return false;
-    }
-    gThreads = threads;
-  }
-  *argc = kept;
-  argv[kept] = nullptr;
-  return true;
-}
+void setThreadCount(unsigned threads) { gThreads = threads; }
 
 bool isDirectory(const char* path) {
   struct stat status;

@@ -42,19 +42,12 @@ extern const OptionTable kWriteOptions;
 // Takes `argument` when it is a common write option.
 Take takeWriteOption(const char* command, const Argument& argument, OutputOptions* options);
 
-// The threads one command may use: --threads N, given anywhere on the
-// command line and taken out of it by takeThreadsOption; by default one
+// The threads one command may use: --threads N, given anywhere among the
+// command's options (the parser reads it for every command); by default one
 // per processor (a batch of several jobs gives each job one).
 unsigned threadCount();
-
-// --threads N, which every command takes (shown in each command's help).
-extern const Option kThreadsOption;
-
-// Removes every "--threads N" (or "--threads=N") before any "--" from
-// argv[first..*argc-1]; false (after a usage message) when N is not a number
-// from 1 to kMaxThreads.
-bool takeThreadsOption(int first, int* argc, char** argv);
-constexpr unsigned kMaxThreads = 64; // more would only be a typing error
+// Keeps the --threads of the command being run (0: not given).
+void setThreadCount(unsigned threads);
 
 // A word of the command line and the value it names, a row of a table that lookUp reads.
 template <typename Value>

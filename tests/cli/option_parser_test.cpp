@@ -84,6 +84,34 @@ TEST(OptionParser, ReadsAsGetoptDoes) {
   }
 }
 
+// --threads, known to every command: read into the line, never among its arguments.
+TEST(OptionParser, ReadsThreads) {
+  const struct {
+    std::vector<std::string> words; // the command line after the command's name
+    std::vector<std::string> read;  // what comes out, in order
+    unsigned threads;               // the threads read (0: none)
+    std::string error;              // the usage error, or ""
+  } cases[] = {
+      {{"a", "--threads", "2", "b"}, {"a", "b"}, 2, ""},
+      {{"--threads=3", "-q"}, {"--quiet"}, 3, ""},
+      {{"--threads=1", "--threads", "64"}, {}, 64, ""},                       // the last one holds
+      {{"--out-dir", "--threads", "a"}, {"--out-dir=--threads", "a"}, 0, ""}, // another option's value
+      {{"--", "--threads", "2"}, {"--threads", "2"}, 0, ""},                  // operands after --
+      {{"--threads", "0"}, {}, 0, "--threads needs a number from 1 to 64"},
+      {{"--threads=65"}, {}, 0, "--threads needs a number from 1 to 64"},
+      {{"--threads", "2x"}, {}, 0, "--threads needs a number from 1 to 64"},
+      {{"--threads", "-1"}, {}, 0, "--threads needs a number from 1 to 64"},
+      {{"--threads=99999999999999999999"}, {}, 0, "--threads needs a number from 1 to 64"},
+      {{"--threads"}, {}, 0, "--threads needs a value (N)"},
+  };
+  for (const auto& c : cases) {
+    CommandLine line;
+    EXPECT_EQ(read(c.words, &line), c.read) << ::testing::PrintToString(c.words);
+    EXPECT_EQ(line.threads, c.threads) << ::testing::PrintToString(c.words);
+    EXPECT_EQ(line.error, c.error) << ::testing::PrintToString(c.words);
+  }
+}
+
 TEST(OptionParser, ValuesPointIntoTheWords) {
   std::string words[] = {"-j12", "--out-dir=dir"};
   char* argv[] = {words[0].data(), words[1].data()};
@@ -99,6 +127,7 @@ TEST(OptionParser, FindsOptionsByName) {
   EXPECT_EQ(findOption({kOwn, kShared}, "--coding"), &kOwn[1]);
   EXPECT_EQ(findOption({kShared}, "--coding"), &kShared[4]);
   EXPECT_EQ(findOption({kOwn}, "--help"), &kHelpOption);
+  EXPECT_EQ(findOption({}, "--threads"), &kThreadsOption);
   EXPECT_EQ(findOption({kOwn}, "--jobs"), nullptr);
 }
 
