@@ -38,9 +38,9 @@ AppHarness::AppHarness(const std::string& settings, const std::vector<std::strin
   // The program's own settings (recent files) live in this test's directory.
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(dir_.path("settings")));
   EXPECT_EQ(chdir(dir_.dir.c_str()), 0);
-  setenv("XDG_RUNTIME_DIR", dir_.dir.c_str(), 1); // the instance socket stays in this test
+  setVariable("XDG_RUNTIME_DIR", dir_.dir); // the instance socket stays in this test
   // The user's configuration folder, where the settings file goes without one in the start directory.
-  setenv("XDG_CONFIG_HOME", dir_.path("config").c_str(), 1);
+  setVariable("XDG_CONFIG_HOME", dir_.path("config"));
   // Views start at 1:1 here unless a test turns "Fit Large Images" on (or
   // removes the key, to see the default of a user who never set it).
   QSettings().setValue("fitLargeImages", false);
@@ -62,7 +62,20 @@ AppHarness::~AppHarness() {
   app_.reset();
   flushDeletes();
   EXPECT_EQ(chdir(previousDirectory_.c_str()), 0);
+  // The environment as it was: later tests must not name this test's removed folders.
+  for (const auto& [name, value] : previousVariables_) {
+    if (value.has_value())
+      setenv(name.c_str(), value->c_str(), 1);
+    else
+      unsetenv(name.c_str());
+  }
   EXPECT_TRUE(noJpegLibraryMapped());
+}
+
+void AppHarness::setVariable(const char* name, const std::string& value) {
+  const char* previous = std::getenv(name);
+  previousVariables_.emplace_back(name, previous != nullptr ? std::optional<std::string>(previous) : std::nullopt);
+  setenv(name, value.c_str(), 1);
 }
 
 CMainFrame& AppHarness::frame() { return *app_->mainFrame(); }

@@ -9,7 +9,9 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qt_support/gui_harness.h"
@@ -51,10 +53,14 @@ class AppHarness {
   MessageRecorder messages;
 
  private:
+  // Sets an environment variable for the test, keeping its earlier value.
+  void setVariable(const char* name, const std::string& value);
+
   ScratchDir dir_;                    // the start directory
   std::string previousDirectory_;     // current directory before the start
   std::unique_ptr<CQuiltkitApp> app_; // the application object
   bool started_ = false;              // start-up succeeded
+  std::vector<std::pair<std::string, std::optional<std::string>>> previousVariables_; // set variables, earlier values
 };
 
 } // namespace testsupport
