@@ -66,10 +66,14 @@ bool IndexedSource::open(DriverCall& call, bool everyMcu) {
   if (!codec::fitsMemoryBudget(source, uint64_t(status.st_size) + mcus * kIndexBytesPerMcu, "", &refusal)) return false;
   if (!readWhole(call.baseFile, &bytes_)) return false;
   try {
-    return index(call, everyMcu);
+    if (!index(call, everyMcu)) return false;
   } catch (const IndexFailure&) {
     return false;
   }
+  // From here on the call writes from this session: a failure of it (memory
+  // for its rows, say) is the source's, reported and counted as the call's.
+  session_.errorManager = &call.baseErrors.manager;
+  return true;
 }
 
 bool IndexedSource::index(DriverCall& call, bool everyMcu) {

@@ -28,7 +28,8 @@ class IndexedSource {
   // by nothing but its end, more than the call's memory budget, or a pass
   // that met anything to report (a warning or an error), so that damaged
   // data keeps the whole path's messages and output. A stop request fails
-  // through the call's source session.
+  // through the call's source session, and once open the session reports
+  // through the call's source error manager too.
   bool open(DriverCall& call, bool everyMcu);
 
   // The indexed session (codec::decodeMcus), once open gave true.
