@@ -46,11 +46,11 @@ bool readWhole(std::FILE* file, std::vector<uint8_t>* bytes) {
 } // namespace
 
 IndexedSource::IndexedSource() {
-  codec::initErrorManager(&errors_.manager);
-  errors_.manager.errorExit = quietErrorExit;
-  errors_.manager.emitMessage = quietEmitMessage;
-  errors_.manager.outputMessage = quietOutputMessage;
-  session_.errorManager = &errors_.manager;
+  codec::initErrorManager(&errors_);
+  errors_.errorExit = quietErrorExit;
+  errors_.emitMessage = quietEmitMessage;
+  errors_.outputMessage = quietOutputMessage;
+  session_.errorManager = &errors_;
 }
 
 IndexedSource::~IndexedSource() { codec::decompressDestroy(&session_); }
@@ -85,7 +85,7 @@ bool IndexedSource::index(DriverCall& call, bool everyMcu) {
   do {
     stopIfAsked(&call.base);
   } while (codec::indexNextRow(&session_));
-  return errors_.manager.numWarnings == 0;
+  return errors_.numWarnings == 0;
 }
 
 } // namespace transform

@@ -36,16 +36,10 @@ class IndexedSource {
   codec::DecompressSession* session() { return &session_; }
 
  private:
-  // The session's error manager: counts, writes nothing, and leaves by an exception of its own.
-  struct QuietErrors {
-    codec::ErrorManager manager; // first: the session points here
-    int reports;                 // warnings so far
-  };
-
   bool index(DriverCall& call, bool everyMcu);
 
   std::vector<uint8_t> bytes_;         // the whole source file
-  QuietErrors errors_{};               // the session's error manager
+  codec::ErrorManager errors_{};       // the pass's: counts warnings, writes nothing, fails by an exception
   codec::DecompressSession session_{}; // reads bytes_ through a memory source
 };
 

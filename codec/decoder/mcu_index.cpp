@@ -11,7 +11,6 @@
 
 #include "codec/common/error_manager.h"
 #include "codec/common/memory_manager.h"
-#include "codec/decoder/coef_controller_private.h"
 #include "codec/decoder/huffman_decoder_private.h"
 
 namespace codec {
@@ -36,6 +35,7 @@ struct McuStart {
 
 } // namespace
 
+// Where the pass found the MCUs, and what decoding some of them again takes.
 struct McuIndex {
   McuStart* starts;                                   // by MCU row, then MCU column (or one per row)
   uint32_t perRow;                                    // records per MCU row: mcusPerRow, or 1

@@ -8,8 +8,6 @@
 // orientation driver tests' part, judged by ffmpeg.)
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -25,8 +23,6 @@ namespace {
 using testsupport::fixturePath;
 using transform::TransformKind;
 using Bytes = std::vector<uint8_t>;
-
-constexpr size_t kDriverPrefix = 12; // parameter bytes ahead of a drivers corpus file's JPEG data
 
 const TransformKind kKinds[] = {transform::TransformFlipH,     transform::TransformFlipV,
                                 transform::TransformTranspose, transform::TransformTransverse,
@@ -143,37 +139,12 @@ TEST(StreamedOrientation, EqualsTheWholeImagePathOnEveryKindSamplingSizeAndResta
   }
 }
 
-// The JPEG files of the fixtures and of the fuzz corpus (drivers files
-// without their parameter prefix), each written to a file of its own.
-std::vector<std::string> sourceFiles(const testsupport::ScratchDir& dir) {
-  std::vector<std::string> files;
-  for (const std::string& name : testsupport::fixtureNames()) files.push_back(fixturePath(name));
-  for (const char* folder : {"read", "drivers", "pixels", "exif"}) {
-    const std::string path = std::string(QK_FUZZ_CORPUS) + "/" + folder;
-    DIR* listing = opendir(path.c_str());
-    if (listing == nullptr) continue;
-    std::vector<std::string> names;
-    while (const dirent* entry = readdir(listing))
-      if (entry->d_name[0] != '.') names.push_back(entry->d_name);
-    closedir(listing);
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-      Bytes bytes = testsupport::readFileBytes(path + "/" + name);
-      if (std::string(folder) == "drivers")
-        bytes.erase(bytes.begin(), bytes.begin() + std::min(bytes.size(), kDriverPrefix));
-      files.push_back(dir.path(std::string(folder) + "-" + name + ".jpg"));
-      testsupport::writeFileBytes(files.back(), bytes);
-    }
-  }
-  return files;
-}
-
 // Damaged, truncated, hostile and odd files: whatever the whole path says
 // and writes, the streamed call says and writes (most damaged files are
 // read whole after the index pass met the damage; the rest stream).
 TEST(StreamedOrientation, WritesTheWholeImagePathsBytesOnEveryFixtureAndCorpusFile) {
   testsupport::ScratchDir dir;
-  const std::vector<std::string> files = sourceFiles(dir);
+  const std::vector<std::string> files = testsupport::fixtureAndCorpusFiles(dir);
   ASSERT_GT(files.size(), 150u);
   const std::string out = dir.path("out.jpg");
   const Call calls[] = {
@@ -190,15 +161,6 @@ TEST(StreamedOrientation, WritesTheWholeImagePathsBytesOnEveryFixtureAndCorpusFi
   }
   // The comparison means something only if many calls did stream.
   EXPECT_GT(streamed, 30);
-}
-
-// A fixture with `extra` put just before its EOI (the last two bytes).
-std::string withBeforeEoi(const testsupport::ScratchDir& dir, const char* fixture, const Bytes& extra) {
-  Bytes bytes = testsupport::readFixture(fixture);
-  bytes.insert(bytes.end() - 2, extra.begin(), extra.end());
-  const std::string path = dir.path(std::string("extra-") + fixture);
-  testsupport::writeFileBytes(path, bytes);
-  return path;
 }
 
 // The fixture with one byte of its entropy-coded data changed (a quarter from its end).
@@ -238,7 +200,8 @@ TEST(StreamedOrientation, StreamsOnlySourcesItCanDecodeAgainExactly) {
       {"arithmetic coding", arithmeticFile, 0, false},
       {"cut short", cutFile, 0, false},
       {"corrupt data", corrupted(dir, baseline), 0, false},
-      {"a comment after the scan", withBeforeEoi(dir, baseline, {0xFF, 0xFE, 0x00, 0x04, 'h', 'i'}), 0, false},
+      {"a comment after the scan", testsupport::withBeforeEoi(dir, baseline, {0xFF, 0xFE, 0x00, 0x04, 'h', 'i'}), 0,
+       false},
       {"a memory budget below the file and its index", fixturePath(baseline), 4096, false},
   };
   for (const auto& c : cases) EXPECT_EQ(streams(c.source, true, c.memoryBudget), c.streams) << c.name;
