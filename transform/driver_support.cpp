@@ -10,6 +10,7 @@
 #include "codec/common/memory_budget.h"
 #include "codec/common/memory_manager.h"
 #include "codec/encoder/compress_params.h"
+#include "transform/indexed_source.h"
 #include "transform/input_file.h"
 #include "transform/mpf_index.h"
 #include "transform/jpeg_layout.h"
@@ -308,26 +309,27 @@ void writeLeadingSegments(DriverCall& call, const char* comment) {
 }
 
 void encodeTransformed(DriverCall& call, codec::BlockArray* outputArrays, codec::BlockArray* sourceArrays,
-                       const TransformRequest* request, const char* comment) {
+                       const TransformRequest* request, const char* comment, codec::DecompressSession* indexed) {
   codec::writeCoefficients(&call.encoder, request->rowOutput ? nullptr : outputArrays);
   writeLeadingSegments(call, comment);
   if (request->rowOutput)
     writeOrientedRows(&call.base, &call.encoder, sourceArrays, request,
-                      call.options != nullptr ? call.options->threads : 1);
+                      call.options != nullptr ? call.options->threads : 1, indexed);
   else
     executeTransform(&call.base, &call.encoder, sourceArrays, request);
   codec::finishCompress(&call.encoder);
 }
 
 void writeTransformed(DriverCall& call, const char* destinationPath, codec::BlockArray* sourceArrays,
-                      TransformRequest* request, const char* comment, const WriteOptions& options) {
+                      TransformRequest* request, const char* comment, const WriteOptions& options,
+                      codec::DecompressSession* indexed) {
   codec::BlockArray* outputArrays = fitEncoder(call, sourceArrays, request, options);
   rewriteMetadata(call, *request);
 
   std::FILE* file = call.output.create(destinationPath);
   if (file == nullptr) codec::fatalText(&call.encoder, kCannotWriteOutput, outputErrorText(errno).c_str());
   codec::stdioDestination(&call.encoder, file);
-  encodeTransformed(call, outputArrays, sourceArrays, request, comment);
+  encodeTransformed(call, outputArrays, sourceArrays, request, comment, indexed);
   if (call.exif.replaceThumbnail) replaceOutputThumbnail(call);
   if (options.verify)
     verifyOutput(call.output.temporaryPath().c_str(), destinationPath, &call.encoder, &call.base, outputArrays,
@@ -380,6 +382,14 @@ int transformSource(DriverCall& call, const char* destinationPath, TransformRequ
   logRegion(options, &call.base, *request);
   if (request->redaction != nullptr) logRedaction(options, &call.base, *request->redaction);
   if (canStreamCrop(call, *request, options)) return streamCrop(call, destinationPath, request, comment, options);
+  // An orientation written by rows needs no whole-image arrays when the
+  // source's MCUs can be decoded where each output row needs them.
+  IndexedSource indexed;
+  if (request->rowOutput && request->redaction == nullptr &&
+      indexed.open(call, axisMapping(request->kind).transposed)) {
+    writeTransformed(call, destinationPath, nullptr, request, comment, options, indexed.session());
+    return commitOutput(call); // the source read only its header: the index read it to its end
+  }
   codec::BlockArray* sourceArrays = codec::readCoefficients(&call.base);
   if (request->redaction != nullptr) redactBlocks(&call.base, sourceArrays, *request->redaction);
   writeTransformed(call, destinationPath, sourceArrays, request, comment, options);

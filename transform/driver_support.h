@@ -129,15 +129,19 @@ void writeLeadingSegments(DriverCall& call, const char* comment);
 
 // Writes the file header, the comment, the copied markers and the moved
 // blocks to the encoder's destination, and finishes the file.
+// An orientation with rowOutput takes its rows from `indexed` when given
+// (the source's MCUs indexed), else from sourceArrays.
 void encodeTransformed(DriverCall& call, codec::BlockArray* outputArrays, codec::BlockArray* sourceArrays,
-                       const TransformRequest* request, const char* comment);
+                       const TransformRequest* request, const char* comment,
+                       codec::DecompressSession* indexed = nullptr);
 
 // Writes the transformed image of the base session (coefficients read) to a
 // pending output for `destinationPath`: fits the encoder to `request`, closes
 // the base file, writes the file header, the comment, the copied markers and
 // the moved blocks, and verifies the file when the options ask for it.
 void writeTransformed(DriverCall& call, const char* destinationPath, codec::BlockArray* sourceArrays,
-                      TransformRequest* request, const char* comment, const WriteOptions& options);
+                      TransformRequest* request, const char* comment, const WriteOptions& options,
+                      codec::DecompressSession* indexed = nullptr);
 
 // Whether two paths name one existing file.
 bool sameFile(const char* a, const char* b);
@@ -238,6 +242,12 @@ void openSource(DriverCall& call, const char* sourcePath);
 // returns commitOutput's result.
 int transformSource(DriverCall& call, const char* destinationPath, TransformRequest* request, const char* comment,
                     const WriteOptions& options);
+
+// Whether the file holds nothing after the first scan's header but its data
+// (restart markers included) and an EOI, or its end: no tables, no second
+// scan, no segment that the whole-image path would read and copy. Reads
+// from the descriptor, leaving the stream's position and buffer as they are.
+bool onlyScanDataFollows(std::FILE* file, const codec::DataSource* source);
 
 // Whether the call, its request checked, can stream: a plain crop (or copy)
 // of a file with one sequential scan and nothing after it but its end,

@@ -3,7 +3,9 @@
 // N-point DCT (T.81 A.3.3) along an axis negates the coefficients of odd
 // frequency along it; transposing the samples transposes the coefficients.
 // Both are exact, so no coefficient value is rounded.
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "codec/common/memory_manager.h"
@@ -62,18 +64,31 @@ uint32_t codedRows(const codec::ComponentInfo& comp) {
   return (comp.heightInBlocks + comp.vSampling - 1) / comp.vSampling * comp.vSampling;
 }
 
-// Makes the output's block rows from the source's arrays. The source's row
-// pointers are taken once (its arrays live wholly in memory), so that an
-// output row, a source column when transposed, costs no array accesses.
+// Makes the output's block rows from source block rows: those of the
+// source's whole arrays, whose row pointers are taken once (they live wholly
+// in memory), so that an output row, a source column when transposed, costs
+// no array accesses; or a window of them, decoded again for each output row.
 class Orienter {
  public:
-  Orienter(DecompressSession* source, BlockArray* sourceArrays, const TransformRequest* request)
-      : map_(axisMapping(request->kind)), coefficients_(coefficientMap(map_)), request_(request) {
+  explicit Orienter(const TransformRequest* request)
+      : map_(axisMapping(request->kind)), coefficients_(coefficientMap(map_)), request_(request) {}
+
+  Orienter(DecompressSession* source, BlockArray* sourceArrays, const TransformRequest* request) : Orienter(request) {
     for (int ci = 0; ci < request->componentCount; ci++) {
       const codec::ComponentInfo& comp = source->components[ci];
       const uint32_t rows = (comp.heightInBlocks + comp.vSampling - 1) / comp.vSampling * comp.vSampling;
       for (uint32_t r = 0; r < rows; r++) sourceRows_[ci].push_back(blockRow(source, sourceArrays[ci], r, false));
     }
+  }
+
+  const AxisMapping& mapping() const { return map_; }
+
+  // The source block rows of component ci: `rows`, the first of them source
+  // block row `firstRow`, each from source block column `firstColumn` on.
+  void setWindow(int ci, std::vector<BlockRow> rows, uint32_t firstRow, uint32_t firstColumn) {
+    sourceRows_[ci] = std::move(rows);
+    firstRow_[ci] = firstRow;
+    firstColumn_[ci] = firstColumn;
   }
 
   // Output block row r of component ci (`comp`: its output geometry), every
@@ -82,22 +97,81 @@ class Orienter {
     const uint32_t h = comp.hSampling, v = comp.vSampling;
     const uint32_t columns = (comp.widthInBlocks + h - 1) / h * h;
     const std::vector<BlockRow>& in = sourceRows_[ci];
+    const uint32_t row0 = firstRow_[ci], column0 = firstColumn_[ci];
     const uint32_t along = sourceIndex(r, request_->yOffsetIMCU, v, map_.mirrorY);
     if (!map_.transposed) {
+      const BlockRow sourceRow = in[along - row0];
       for (uint32_t c = 0; c < columns; c++)
-        orientBlock(in[along][sourceIndex(c, request_->xOffsetIMCU, h, map_.mirrorX)], out[c], coefficients_);
+        orientBlock(sourceRow[sourceIndex(c, request_->xOffsetIMCU, h, map_.mirrorX) - column0], out[c], coefficients_);
       return;
     }
     // Transposed: an output row is a source column.
     for (uint32_t c = 0; c < columns; c++)
-      orientBlock(in[sourceIndex(c, request_->xOffsetIMCU, h, map_.mirrorX)][along], out[c], coefficients_);
+      orientBlock(in[sourceIndex(c, request_->xOffsetIMCU, h, map_.mirrorX) - row0][along - column0], out[c],
+                  coefficients_);
   }
 
  private:
   AxisMapping map_;                                         // how the output's axes run on the source's
   CoefficientMap coefficients_;                             // where each output coefficient comes from
   const TransformRequest* request_;                         // offsets of the output in the source
-  std::vector<BlockRow> sourceRows_[codec::kMaxComponents]; // every block row of each source array
+  std::vector<BlockRow> sourceRows_[codec::kMaxComponents]; // block rows of each source component
+  uint32_t firstRow_[codec::kMaxComponents] = {};           // source block row of each one's first row
+  uint32_t firstColumn_[codec::kMaxComponents] = {};        // source block column of their first block
+};
+
+// The source blocks one output iMCU row needs, decoded again from the
+// indexed source for each: a source iMCU row, or when transposed a source
+// MCU column; only the MCUs inside the output's range are decoded.
+class SourceWindow {
+ public:
+  SourceWindow(DecompressSession* indexed, const codec::CompressSession* destination, const TransformRequest* request,
+               const AxisMapping& map)
+      : indexed_(indexed), request_(request), map_(map) {
+    for (int ci = 0; ci < destination->componentCount; ci++) {
+      const codec::ComponentInfo& comp = destination->components[ci];
+      const uint32_t h = comp.hSampling;
+      span_ = std::max(span_, (comp.widthInBlocks + h - 1) / h);
+    }
+    for (int ci = 0; ci < indexed->componentCount; ci++) {
+      const codec::ComponentInfo& comp = indexed->components[ci];
+      const auto h = uint32_t(comp.mcuWidth), v = uint32_t(comp.mcuHeight);
+      const uint32_t width = map_.transposed ? h : span_ * h, height = map_.transposed ? span_ * v : v;
+      codec::BlockRows rows = indexed->memory->allocBlockArray(indexed, codec::kPoolImage, width, height);
+      rows_[ci].assign(rows, rows + height);
+    }
+  }
+
+  // Decodes what output iMCU row `row` needs and points the orienter at it.
+  void load(uint32_t row, Orienter& orienter) {
+    const uint32_t along = map_.mirrorY ? request_->yOffsetIMCU - 1 - row : request_->yOffsetIMCU + row;
+    const uint32_t first = map_.mirrorX ? request_->xOffsetIMCU - span_ : request_->xOffsetIMCU;
+    if (!map_.transposed) {
+      codec::BlockRows rows[codec::kMaxComponents];
+      for (int ci = 0; ci < indexed_->componentCount; ci++) rows[ci] = rows_[ci].data();
+      codec::decodeMcus(indexed_, along, first, span_, rows);
+    } else {
+      for (uint32_t i = 0; i < span_; i++) { // one MCU of each source MCU row
+        codec::BlockRows rows[codec::kMaxComponents];
+        for (int ci = 0; ci < indexed_->componentCount; ci++)
+          rows[ci] = rows_[ci].data() + i * uint32_t(indexed_->components[ci].mcuHeight);
+        codec::decodeMcus(indexed_, first + i, along, 1, rows);
+      }
+    }
+    for (int ci = 0; ci < indexed_->componentCount; ci++) {
+      const codec::ComponentInfo& comp = indexed_->components[ci];
+      const auto h = uint32_t(comp.mcuWidth), v = uint32_t(comp.mcuHeight);
+      const uint32_t mcuRow = map_.transposed ? first : along, mcuColumn = map_.transposed ? along : first;
+      orienter.setWindow(ci, rows_[ci], mcuRow * v, mcuColumn * h);
+    }
+  }
+
+ private:
+  DecompressSession* indexed_;                        // the source, its MCUs indexed
+  const TransformRequest* request_;                   // offsets of the output in the source
+  AxisMapping map_;                                   // how the output's axes run on the source's
+  uint32_t span_ = 0;                                 // source MCUs across one output iMCU row
+  std::vector<BlockRow> rows_[codec::kMaxComponents]; // the window's block rows per component
 };
 
 } // namespace
@@ -113,9 +187,11 @@ void orientBlocks(DecompressSession* source, codec::CompressSession* destination
 }
 
 void writeOrientedRows(DecompressSession* source, codec::CompressSession* destination, BlockArray* sourceArrays,
-                       const TransformRequest* request, int threads) {
+                       const TransformRequest* request, int threads, DecompressSession* indexed) {
   constexpr uint32_t kRowsAhead = 4; // output iMCU rows a second thread makes ahead of the encoder
-  const Orienter orienter(source, sourceArrays, request);
+  Orienter orienter = indexed != nullptr ? Orienter(request) : Orienter(source, sourceArrays, request);
+  std::optional<SourceWindow> window;
+  if (indexed != nullptr) window.emplace(indexed, destination, request, orienter.mapping());
   const uint32_t slots = threads > 1 ? kRowsAhead : 1;
   std::vector<std::array<codec::BlockRows, codec::kMaxComponents>> rows(slots); // output iMCU rows per component
   for (auto& slot : rows) {
@@ -126,6 +202,7 @@ void writeOrientedRows(DecompressSession* source, codec::CompressSession* destin
     }
   }
   const auto fillRow = [&](uint32_t row) {
+    if (window) window->load(row, orienter);
     for (int ci = 0; ci < destination->componentCount; ci++) {
       const codec::ComponentInfo& comp = destination->components[ci];
       for (int y = 0; y < comp.vSampling; y++)

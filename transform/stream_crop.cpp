@@ -29,30 +29,6 @@ constexpr size_t kBlockBytes = sizeof(codec::CoefBlock);
 // byte before a marker; any other code ends the data.
 bool continuesScan(uint8_t code) { return code == 0x00 || code == kMarkerPrefix || (code >= 0xD0 && code <= 0xD7); }
 
-// Whether the file holds nothing after the first scan's header but its data
-// (restart markers included) and an EOI, or its end: no tables, no second
-// scan, no segment that the whole-image path would read and copy. Reads
-// from the descriptor, leaving the stream's position and buffer as they are.
-bool onlyScanDataFollows(std::FILE* file, const codec::DataSource* source) {
-  const long position = std::ftell(file);
-  if (position < 0) return false; // not a regular file: the whole-image path reads it once
-  off_t offset = position - static_cast<off_t>(source->bytesInBuffer);
-  std::vector<uint8_t> chunk(kLookAheadChunk);
-  for (;;) {
-    const ssize_t count = pread(fileno(file), chunk.data(), chunk.size(), offset);
-    if (count <= 0) return count == 0;
-    const uint8_t* end = chunk.data() + count;
-    const uint8_t* p = chunk.data();
-    while ((p = static_cast<const uint8_t*>(std::memchr(p, kMarkerPrefix, size_t(end - p)))) != nullptr) {
-      if (p + 1 == end) break;
-      if (!continuesScan(p[1])) return p[1] == kEoiCode;
-      ++p;
-    }
-    offset += count - (p != nullptr ? 1 : 0);    // a 0xFF ending the chunk is read again with its code
-    if (count == 1 && p != nullptr) return true; // a lone 0xFF at the end of the file
-  }
-}
-
 // What streaming holds besides the sessions' tables: one iMCU row of the
 // source's blocks, which the encoder reads in place. The budget is checked
 // against this, not against the whole image the other path would hold.
@@ -140,6 +116,27 @@ void drainSource(codec::DecompressSession* source) {
 }
 
 } // namespace
+
+// T.81 B.1.1.2: the scan's data end at the first marker that is not a restart.
+bool onlyScanDataFollows(std::FILE* file, const codec::DataSource* source) {
+  const long position = std::ftell(file);
+  if (position < 0) return false; // not a regular file: the whole-image path reads it once
+  off_t offset = position - static_cast<off_t>(source->bytesInBuffer);
+  std::vector<uint8_t> chunk(kLookAheadChunk);
+  for (;;) {
+    const ssize_t count = pread(fileno(file), chunk.data(), chunk.size(), offset);
+    if (count <= 0) return count == 0;
+    const uint8_t* end = chunk.data() + count;
+    const uint8_t* p = chunk.data();
+    while ((p = static_cast<const uint8_t*>(std::memchr(p, kMarkerPrefix, size_t(end - p)))) != nullptr) {
+      if (p + 1 == end) break;
+      if (!continuesScan(p[1])) return p[1] == kEoiCode;
+      ++p;
+    }
+    offset += count - (p != nullptr ? 1 : 0);    // a 0xFF ending the chunk is read again with its code
+    if (count == 1 && p != nullptr) return true; // a lone 0xFF at the end of the file
+  }
+}
 
 bool canStreamCrop(DriverCall& call, const TransformRequest& request, const WriteOptions& options) {
   codec::DecompressSession* source = &call.base;

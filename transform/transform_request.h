@@ -108,9 +108,12 @@ void orientBlocks(codec::DecompressSession* source, codec::CompressSession* dest
 // arrays, feeds the output to the encoder row by row, every pass of its
 // coding, straight from the source's arrays (half the memory of a
 // workspace); with threads > 1 a second thread moves the blocks of the
-// rows ahead of the encoder.
+// rows ahead of the encoder. With `indexed` (its MCUs indexed:
+// codec::startMcuIndex) the rows come from MCUs decoded again for each
+// output iMCU row instead, and sourceArrays is not read.
 void writeOrientedRows(codec::DecompressSession* source, codec::CompressSession* destination,
-                       codec::BlockArray* sourceArrays, const TransformRequest* request, int threads);
+                       codec::BlockArray* sourceArrays, const TransformRequest* request, int threads,
+                       codec::DecompressSession* indexed = nullptr);
 
 // The redaction's regions (pixels of the source, header read) extended
 // outward to the source's iMCU grid and clipped to the image; fails through

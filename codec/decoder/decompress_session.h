@@ -153,6 +153,7 @@ struct InverseDct;
 struct Upsampler;
 struct ColorDeconverter;
 struct ColorQuantizer;
+struct McuIndex;
 
 struct DecompressSession : SessionCommon {
   DataSource* source;                       // input byte stream
@@ -237,6 +238,7 @@ struct DecompressSession : SessionCommon {
   InputController* inputController;
   MarkerReader* markerReader;
   EntropyDecoder* entropyDecoder;
+  McuIndex* mcuIndex; // random access to the MCUs of the scan (mcu_index.cpp), or null
   InverseDct* idct;
   Upsampler* upsampler;
   ColorDeconverter* colorConverter;
@@ -304,6 +306,22 @@ bool canReadCoefficientRows(const DecompressSession* session);
 // (set after readHeader; the source must not suspend) a second thread
 // decodes the rows ahead.
 BlockRows* readCoefficientRow(DecompressSession* session);
+
+// Random access to the MCUs of the scan (mcu_index.cpp), for sequential
+// Huffman files whose source holds the whole file in one buffer
+// (memorySource): one pass records where each MCU starts; afterwards any
+// run of MCUs can be decoded again, in any order, exactly as the pass did.
+bool canIndexMcus(const DecompressSession* session);
+// Starts the pass, its header read: the start of every MCU recorded, or
+// with `everyMcu` false only that of each MCU row's first.
+void startMcuIndex(DecompressSession* session, bool everyMcu);
+// Decodes the next iMCU row of the pass into scratch rows; after the last,
+// reads on to the end of the image and gives false.
+bool indexNextRow(DecompressSession* session);
+// After the pass: decodes `count` MCUs of MCU row `row` from MCU column
+// `column` on; the blocks of the i-th go to rows[component index][y] from
+// block column i times the component's MCU width on.
+void decodeMcus(DecompressSession* session, uint32_t row, uint32_t column, uint32_t count, BlockRows* rows);
 
 // Output control (decompress_output.cpp) and master (decompress_master.cpp).
 bool startDecompress(DecompressSession* session);                                        // false: suspended

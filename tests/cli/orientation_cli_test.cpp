@@ -14,6 +14,7 @@
 #include "support/cli_runner.h"
 #include "support/exif_writer.h"
 #include "support/image_planes.h"
+#include "support/jpeg_judges.h"
 #include "support/jpeg_coefficients.h"
 #include "support/test_files.h"
 #include "transform/exif.h"
@@ -310,3 +311,39 @@ TEST(OrientationCommands, InfoShowsOrientationAndThumbnail) {
 }
 
 } // namespace
+
+// Standard input is read once into a copy of its own; a turn of it reads
+// that copy again where each output row needs its blocks: the same file as
+// the named source gives, judged by stb_image as the source turned.
+TEST(OrientationCommands, StandardInputTurnsAsTheFileDoes) {
+  testsupport::ScratchDir dir;
+  const std::string source = fixturePath("ff420_64x48_rst.jpg");
+  const std::vector<uint8_t> bytes = testsupport::readFileBytes(source);
+  for (const char* angle : {"90", "180"}) {
+    SCOPED_TRACE(angle);
+    const std::string fromFile = dir.path("file.jpg"), fromPipe = dir.path("pipe.jpg");
+    ASSERT_EQ(runCli({"rotate", source, fromFile, angle, "-f"}).exitCode, 0);
+    const CliResult r = runCli({"rotate", "-", fromPipe, angle, "-f"}, {}, 0, std::string(bytes.begin(), bytes.end()));
+    ASSERT_EQ(r.exitCode, 0) << r.standardErr;
+    EXPECT_EQ(testsupport::readFileBytes(fromPipe), testsupport::readFileBytes(fromFile));
+    const testsupport::StbImage turned = testsupport::stbDecode(testsupport::readFileBytes(fromPipe));
+    const testsupport::StbImage original = testsupport::stbDecode(bytes);
+    const bool quarter = std::string(angle) == "90";
+    ASSERT_EQ(turned.width, quarter ? original.height : original.width);
+    ASSERT_EQ(turned.height, quarter ? original.width : original.height);
+    // Clockwise: output (x, y) shows source (y, H-1-x); half a turn: (W-1-x, H-1-y). Chroma
+    // upsampled about other neighbours differs a little; a wrong turn differs everywhere.
+    double difference = 0;
+    const int w = turned.width, h = turned.height, c = turned.channels;
+    for (int y = 0; y < h; y++) {
+      for (int x = 0; x < w; x++) {
+        const int sx = quarter ? y : original.width - 1 - x,
+                  sy = quarter ? original.height - 1 - x : original.height - 1 - y;
+        for (int k = 0; k < c; k++)
+          difference += std::abs(turned.pixels[size_t((y * w + x) * c + k)] -
+                                 original.pixels[size_t((sy * original.width + sx) * c + k)]);
+      }
+    }
+    EXPECT_LT(difference / (w * h * c), 2.0);
+  }
+}

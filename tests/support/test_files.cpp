@@ -36,6 +36,35 @@ std::vector<std::string> fixtureNames() {
   return names;
 }
 
+std::vector<std::string> fixtureAndCorpusFiles(const ScratchDir& dir) {
+  constexpr size_t kDriverPrefix = 12; // parameter bytes ahead of a drivers corpus file's JPEG data
+  std::vector<std::string> files;
+  for (const std::string& name : fixtureNames()) files.push_back(fixturePath(name));
+  for (const std::string folder : {"read", "drivers", "pixels", "exif"}) {
+    const std::filesystem::path path = std::string(QK_FUZZ_CORPUS) + "/" + folder;
+    if (!std::filesystem::is_directory(path)) continue;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path))
+      if (entry.path().filename().string()[0] != '.') names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+      std::vector<uint8_t> bytes = readFileBytes((path / name).string());
+      if (folder == "drivers") bytes.erase(bytes.begin(), bytes.begin() + std::min(bytes.size(), kDriverPrefix));
+      files.push_back(dir.path(folder + "-" + name + ".jpg"));
+      writeFileBytes(files.back(), bytes);
+    }
+  }
+  return files;
+}
+
+std::string withBeforeEoi(const ScratchDir& dir, const char* fixture, const std::vector<uint8_t>& extra) {
+  std::vector<uint8_t> bytes = readFixture(fixture);
+  bytes.insert(bytes.end() - 2, extra.begin(), extra.end());
+  const std::string path = dir.path(std::string("extra-") + fixture);
+  writeFileBytes(path, bytes);
+  return path;
+}
+
 std::string tempPath(const std::string& suffix) {
   static std::atomic<int> counter{0};
   const std::string name = "qk_" + std::to_string(getpid()) + "_" + std::to_string(counter++) + suffix;

@@ -37,6 +37,15 @@ struct ScratchDir {
   std::string dir; // the directory
 };
 
+// The JPEG files to compare two paths of the program on: the fixtures, and
+// the files of the fuzz corpus (drivers files without their parameter
+// prefix), each of those written into `dir`.
+std::vector<std::string> fixtureAndCorpusFiles(const ScratchDir& dir);
+
+// A fixture with `extra` put just before its EOI (its last two bytes),
+// written into `dir`; its path.
+std::string withBeforeEoi(const ScratchDir& dir, const char* fixture, const std::vector<uint8_t>& extra);
+
 // Copies a fixture of tests/data into `path`.
 void copyFixture(const std::string& fixture, const std::string& path);
 

@@ -6,8 +6,6 @@
 // ffmpeg.)
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -23,33 +21,7 @@ using transform::DriverLog;
 using transform::WriteOptions;
 using Bytes = std::vector<uint8_t>;
 
-constexpr size_t kDriverPrefix = 12; // parameter bytes ahead of a drivers corpus file's JPEG data
-constexpr uint32_t kWhole = 0;       // a crop size of 0: the whole image
-
-// The JPEG files to compare: fixtures, and the fuzz corpus (drivers files
-// without their parameter prefix), each written to a file of its own.
-std::vector<std::string> sourceFiles(const testsupport::ScratchDir& dir) {
-  std::vector<std::string> files;
-  for (const std::string& name : testsupport::fixtureNames()) files.push_back(fixturePath(name));
-  for (const char* folder : {"read", "drivers", "pixels", "exif"}) {
-    const std::string path = std::string(QK_FUZZ_CORPUS) + "/" + folder;
-    DIR* listing = opendir(path.c_str());
-    if (listing == nullptr) continue;
-    std::vector<std::string> names;
-    while (const dirent* entry = readdir(listing))
-      if (entry->d_name[0] != '.') names.push_back(entry->d_name);
-    closedir(listing);
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-      Bytes bytes = testsupport::readFileBytes(path + "/" + name);
-      if (std::string(folder) == "drivers")
-        bytes.erase(bytes.begin(), bytes.begin() + std::min(bytes.size(), kDriverPrefix));
-      files.push_back(dir.path(std::string(folder) + "-" + name + ".jpg"));
-      testsupport::writeFileBytes(files.back(), bytes);
-    }
-  }
-  return files;
-}
+constexpr uint32_t kWhole = 0; // a crop size of 0: the whole image
 
 struct CropCall {
   const char* name;
@@ -157,7 +129,7 @@ const CropCall kCalls[] = {
 
 TEST(StreamingCrop, WritesTheWholeImagePathsBytesOnEveryFixtureAndCorpusFile) {
   testsupport::ScratchDir dir;
-  const std::vector<std::string> files = sourceFiles(dir);
+  const std::vector<std::string> files = testsupport::fixtureAndCorpusFiles(dir);
   ASSERT_GT(files.size(), 150u);
   const std::string streamed = dir.path("streamed.jpg"), whole = dir.path("whole.jpg");
   int streamingCalls = 0;
@@ -183,15 +155,6 @@ TEST(StreamingCrop, WritesTheWholeImagePathsBytesOnEveryFixtureAndCorpusFile) {
   }
   // The comparison means something only if many calls did stream.
   EXPECT_GT(streamingCalls, int(files.size()));
-}
-
-// A fixture with `extra` put just before its EOI (the last two bytes).
-std::string withBeforeEoi(const testsupport::ScratchDir& dir, const char* fixture, const Bytes& extra) {
-  Bytes bytes = testsupport::readFixture(fixture);
-  bytes.insert(bytes.end() - 2, extra.begin(), extra.end());
-  const std::string path = dir.path(std::string("extra-") + fixture);
-  testsupport::writeFileBytes(path, bytes);
-  return path;
 }
 
 // A fixture cut short in its entropy-coded data.
@@ -249,9 +212,9 @@ TEST(StreamingCrop, StreamsOnlyOnePassCropsOfOneScanFiles) {
       {"grey source", fixturePath("gray_100x75.jpg"), call(transform::CodingMethod::Huffman), &plain, true},
       {"restart markers", fixturePath("h420_48x40_rst5.jpg"), call(transform::CodingMethod::Huffman), &plain, true},
       {"data cut short", truncated(dir, "ff422_100x75_q8.jpg"), call(transform::CodingMethod::Huffman), &plain, true},
-      {"a comment after the scan", withBeforeEoi(dir, "ff444_100x75_q10.jpg", comment),
+      {"a comment after the scan", testsupport::withBeforeEoi(dir, "ff444_100x75_q10.jpg", comment),
        call(transform::CodingMethod::Huffman), &plain, false},
-      {"a table after the scan", withBeforeEoi(dir, "ff420_17x17_q5.jpg", table),
+      {"a table after the scan", testsupport::withBeforeEoi(dir, "ff420_17x17_q5.jpg", table),
        call(transform::CodingMethod::Huffman), &plain, false},
   };
   for (const auto& c : cases) EXPECT_EQ(streams(c.source, c.crop, *c.options), c.streams) << c.name;
