@@ -380,6 +380,7 @@ int transformSource(DriverCall& call, const char* destinationPath, TransformRequ
   logRegion(options, &call.base, *request);
   if (request->redaction != nullptr) logRedaction(options, &call.base, *request->redaction);
   if (canStreamCrop(call, *request, options)) return streamCrop(call, destinationPath, request, comment, options);
+  if (call.options != nullptr) call.base.threads = call.options->threads; // restart-marked scans: two threads
   codec::BlockArray* sourceArrays = codec::readCoefficients(&call.base);
   if (request->redaction != nullptr) redactBlocks(&call.base, sourceArrays, *request->redaction);
   writeTransformed(call, destinationPath, sourceArrays, request, comment, options);

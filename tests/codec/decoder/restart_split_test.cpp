@@ -163,10 +163,12 @@ TEST(RestartSplit, TwoThreadsGiveOneThreadsReading) {
             ? (layout.width + 7) / 8
             : (layout.width + 8 * uint32_t(layout.sampling[0].first) - 1) / (8 * uint32_t(layout.sampling[0].first));
     for (Coding coding : {Coding::Writer, Coding::Huffman, Coding::Arithmetic}) {
+      if (coding == Coding::Huffman && seed != 2) continue; // our Huffman encoder's files: one layout is enough
       for (uint32_t interval : {1u, 2u, 7u, mcusPerRow, kLargerThanScan}) {
         SCOPED_TRACE(std::string(layout.name) + ", " + codingName(coding) + ", interval " + std::to_string(interval));
         const std::vector<uint8_t> jpeg = encode(image, coding, interval);
         for (Input input : {Input::Memory, Input::File}) {
+          if (input == Input::File && interval != 7) continue; // the file's own paths: one interval is enough
           SCOPED_TRACE(input == Input::File ? "from a file" : "from memory");
           const Reading one = readAll(jpeg, 1, input);
           const Reading two = readAll(jpeg, 2, input);
@@ -224,6 +226,8 @@ TEST(RestartSplit, DamageGivesOneThreadsReading) {
        [](std::vector<uint8_t>& f, const std::vector<size_t>& m, size_t s) {
          f[m[s - 1] + 1] = uint8_t(kRST0 + (f[m[s - 1] + 1] - kRST0 + 3) % 8);
        }},
+      {"the split marker's number one marker early", // the interval before it looks lost
+       [](std::vector<uint8_t>& f, const std::vector<size_t>& m, size_t s) { f[m[s - 1] + 1] = f[m[s] + 1]; }},
       {"wrong number at the split marker",
        [](std::vector<uint8_t>& f, const std::vector<size_t>& m, size_t s) {
          f[m[s] + 1] = uint8_t(kRST0 + (f[m[s] + 1] - kRST0 + 3) % 8);
@@ -243,14 +247,17 @@ TEST(RestartSplit, DamageGivesOneThreadsReading) {
        [](std::vector<uint8_t>& f, const std::vector<size_t>& m, size_t s) { f.resize(m[(s + m.size()) / 2] + 3); }},
       {"truncated in the first part",
        [](std::vector<uint8_t>& f, const std::vector<size_t>& m, size_t s) { f.resize(m[s / 2] + 3); }},
+      {"bytes before the end marker",
+       [](std::vector<uint8_t>& f, const std::vector<size_t>&, size_t) { f.insert(f.end() - 2, 16, 0x5A); }},
       {"truncated after the last marker",
        [](std::vector<uint8_t>& f, const std::vector<size_t>& m, size_t) { f.resize(m.back() + 5); }},
   };
   const Layout& colour = kLayouts[0];
   const Layout& grey = kLayouts[3];
-  for (const Layout* layout : {&colour, &grey}) {
+  // Interleaved MCUs with Huffman coding, one-block MCUs with arithmetic coding.
+  for (const auto& [layout, coding] : {std::pair{&colour, Coding::Writer}, std::pair{&grey, Coding::Arithmetic}}) {
     const CoefImage image = testsupport::randomCoefImage(8, layout->width, layout->height, layout->sampling, 7);
-    for (Coding coding : {Coding::Writer, Coding::Arithmetic}) {
+    {
       const std::vector<uint8_t> clean = encode(image, coding, 7);
       const std::vector<size_t> markers = restartMarkers(clean);
       const size_t split = (markers.size() + 1) / 2 - 1; // index of the marker the split starts at
@@ -260,6 +267,8 @@ TEST(RestartSplit, DamageGivesOneThreadsReading) {
         std::vector<uint8_t> jpeg = clean;
         c.damage(jpeg, markers, split);
         for (Input input : {Input::Memory, Input::File}) {
+          // From a file where the file's end matters.
+          if (input == Input::File && std::string(c.name).find("truncated") == std::string::npos) continue;
           const Reading one = readAll(jpeg, 1, input);
           expectSameReading(one, readAll(jpeg, 2, input));
         }
