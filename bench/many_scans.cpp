@@ -13,13 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "codec/common/error_manager.h"
-#include "codec/common/session.h"
-#include "codec/decoder/decompress_session.h"
 #include "codec/encoder/compress_session.h"
 #include "support/photo_bench.h"
 
@@ -29,12 +25,6 @@ constexpr int kWidth = 7680;
 constexpr int kHeight = 4320;
 constexpr int kFirstAl[3] = {4, 4, 3}; // coarsest approximation of each component's AC bands
 constexpr double kTarget = 1.0;        // our decode over ffmpeg's, processor time
-
-void throwingErrorExit(codec::SessionCommon* session) {
-  char text[codec::kMsgBufferSize];
-  session->errorManager->formatMessage(session, text);
-  throw std::runtime_error(text);
-}
 
 // T.81 G.1.1.1: the DC scan of all components, then per component and AC
 // coefficient a first scan at kFirstAl and one refinement per bit below it.
@@ -48,50 +38,15 @@ std::vector<codec::ScanInfo> manyScans() {
   return script;
 }
 
-// Rewrites `from` as `to` with the many-scan script; false on any failure.
-bool rewrite(const std::string& from, const std::string& to) {
-  codec::ErrorManager decoderErrors{}, encoderErrors{};
-  codec::initErrorManager(&decoderErrors);
-  codec::initErrorManager(&encoderErrors);
-  decoderErrors.errorExit = encoderErrors.errorExit = throwingErrorExit;
-  codec::DecompressSession decoder{};
-  codec::CompressSession encoder{};
-  decoder.errorManager = &decoderErrors;
-  encoder.errorManager = &encoderErrors;
-  std::FILE* in = std::fopen(from.c_str(), "rb");
-  std::FILE* out = std::fopen(to.c_str(), "wb");
-  bool ok = in != nullptr && out != nullptr;
-  const std::vector<codec::ScanInfo> script = manyScans();
-  try {
-    if (ok) {
-      codec::decompressCreate(&decoder, codec::kLibVersion, sizeof decoder);
-      codec::compressCreate(&encoder, codec::kLibVersion, sizeof encoder);
-      codec::stdioSource(&decoder, in);
-      codec::readHeader(&decoder, true);
-      codec::BlockArray* arrays = codec::readCoefficients(&decoder);
-      codec::copyCriticalParameters(&decoder, &encoder);
-      encoder.optimizeCoding = true;
-      encoder.scanScript = script.data();
-      encoder.scriptScanCount = int(script.size());
-      codec::stdioDestination(&encoder, out);
-      codec::writeCoefficients(&encoder, arrays);
-      codec::finishCompress(&encoder);
-      codec::finishDecompress(&decoder);
-    }
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "bench_many_scans: %s\n", e.what());
-    ok = false;
-  }
-  codec::compressDestroy(&encoder);
-  codec::decompressDestroy(&decoder);
-  if (in != nullptr) std::fclose(in);
-  if (out != nullptr && std::fclose(out) != 0) ok = false;
-  return ok;
-}
-
 bool writeManyScanFile(const std::string& path) {
   const std::string photo = path + ".photo.jpg";
-  const bool ok = benchsupport::makePhoto(kWidth, kHeight, "", "yuvj420p", 2, photo) && rewrite(photo, path);
+  const std::vector<codec::ScanInfo> script = manyScans();
+  const bool ok = benchsupport::makePhoto(kWidth, kHeight, "", "yuvj420p", 2, photo) &&
+                  benchsupport::rewriteJpeg(photo, path, [&script](codec::CompressSession* encoder) {
+                    encoder->optimizeCoding = true;
+                    encoder->scanScript = script.data();
+                    encoder->scriptScanCount = int(script.size());
+                  });
   std::remove(photo.c_str());
   return ok;
 }

@@ -121,6 +121,7 @@ FileResult transcode(const char* in, const char* out, const OutputOptions& optio
   codec::stdioSource(&s->decoder, s->source);
   transform::copyMarkersSetup(&s->decoder, options.write.copyMode);
   codec::readHeader(&s->decoder, true);
+  s->decoder.threads = options.write.threads;        // a scan with restart markers may be decoded on two threads
   std::vector<uint8_t> exifPayload, xmpPayload;      // the segments without the location, while they are written
   std::list<std::vector<uint8_t>> laterExifPayloads; // the further Exif segments without it
   if (options.write.stripLocation) {

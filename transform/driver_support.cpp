@@ -390,6 +390,7 @@ int transformSource(DriverCall& call, const char* destinationPath, TransformRequ
     writeTransformed(call, destinationPath, nullptr, request, comment, options, indexed.session());
     return commitOutput(call); // the source read only its header: the index read it to its end
   }
+  if (call.options != nullptr) call.base.threads = call.options->threads; // restart-marked scans: two threads
   codec::BlockArray* sourceArrays = codec::readCoefficients(&call.base);
   if (request->redaction != nullptr) redactBlocks(&call.base, sourceArrays, *request->redaction);
   writeTransformed(call, destinationPath, sourceArrays, request, comment, options);

@@ -38,6 +38,7 @@ int dropJpegFile(const char* basePath, const char* dropPath, const char* destina
     request.dropSource = drop;
     requestTransform(base, &request);
     logRegion(options, base, request);
+    base->threads = options.threads; // a scan with restart markers may be decoded on two threads
     codec::BlockArray* baseArrays = codec::readCoefficients(base);
     request.dropArrays = codec::readCoefficients(drop);
     writeTransformed(call, destinationPath, baseArrays, &request, comment, options);

@@ -6,6 +6,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
+
+#include "codec/common/error_manager.h"
+#include "codec/common/session.h"
+#include "codec/decoder/decompress_session.h"
+#include "codec/encoder/compress_session.h"
 
 namespace benchsupport {
 
@@ -16,6 +22,54 @@ bool makePhoto(int width, int height, const std::string& filters, const char* fo
       std::to_string(height) + " -frames:v 1 -vf noise=alls=12:allf=u" + (filters.empty() ? "" : "," + filters) +
       " -q:v " + std::to_string(quality) + " -pix_fmt " + format + " '" + path + "'";
   return std::system(command.c_str()) == 0;
+}
+
+namespace {
+
+[[noreturn]] void throwingErrorExit(codec::SessionCommon* session) {
+  char text[codec::kMsgBufferSize];
+  session->errorManager->formatMessage(session, text);
+  throw std::runtime_error(text);
+}
+
+} // namespace
+
+bool rewriteJpeg(const std::string& from, const std::string& to,
+                 const std::function<void(codec::CompressSession*)>& adjust) {
+  codec::ErrorManager decoderErrors{}, encoderErrors{};
+  codec::initErrorManager(&decoderErrors);
+  codec::initErrorManager(&encoderErrors);
+  decoderErrors.errorExit = encoderErrors.errorExit = throwingErrorExit;
+  codec::DecompressSession decoder{};
+  codec::CompressSession encoder{};
+  decoder.errorManager = &decoderErrors;
+  encoder.errorManager = &encoderErrors;
+  std::FILE* in = std::fopen(from.c_str(), "rb");
+  std::FILE* out = std::fopen(to.c_str(), "wb");
+  bool ok = in != nullptr && out != nullptr;
+  try {
+    if (ok) {
+      codec::decompressCreate(&decoder, codec::kLibVersion, sizeof decoder);
+      codec::compressCreate(&encoder, codec::kLibVersion, sizeof encoder);
+      codec::stdioSource(&decoder, in);
+      codec::readHeader(&decoder, true);
+      codec::BlockArray* arrays = codec::readCoefficients(&decoder);
+      codec::copyCriticalParameters(&decoder, &encoder);
+      adjust(&encoder);
+      codec::stdioDestination(&encoder, out);
+      codec::writeCoefficients(&encoder, arrays);
+      codec::finishCompress(&encoder);
+      codec::finishDecompress(&decoder);
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "rewriting %s: %s\n", from.c_str(), e.what());
+    ok = false;
+  }
+  codec::compressDestroy(&encoder);
+  codec::decompressDestroy(&decoder);
+  if (in != nullptr) std::fclose(in);
+  if (out != nullptr && std::fclose(out) != 0) ok = false;
+  return ok;
 }
 
 namespace {

@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+namespace codec {
+struct CompressSession;
+} // namespace codec
+
 namespace benchsupport {
 
 constexpr int kRepeats = 5; // timed runs of a summary figure, the fastest taken
@@ -24,6 +28,12 @@ constexpr int kRepeats = 5; // timed runs of a summary figure, the fastest taken
 // grain, the given extra filters (may be empty), pixel format and quality.
 bool makePhoto(int width, int height, const std::string& filters, const char* format, int quality,
                const std::string& path);
+
+// Writes the JPEG file `from` again as `to` from its coefficients with our
+// encoder, `adjust` changing the encoder's settings after they were copied
+// from the source; false (with a message) on any failure.
+bool rewriteJpeg(const std::string& from, const std::string& to,
+                 const std::function<void(codec::CompressSession*)>& adjust);
 
 // Least processor time of this process over kRepeats runs of f. Wall time
 // would mislead on a shared machine, and on a virtual one the kernel's time

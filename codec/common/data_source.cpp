@@ -2,6 +2,12 @@
 // Compressed input: the file source and the memory source.
 #include "codec/common/data_source.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <new>
+
 #include "codec/common/memory_manager.h"
 #include "codec/decoder/decompress_session.h"
 
@@ -72,7 +78,67 @@ Record* sourceRecord(DecompressSession* session, void (*init)(DecompressSession*
   return record;
 }
 
+// The file offset of a file source's next unread byte, or -1.
+off_t fileOffset(const FileSource* src) {
+  const off_t position = ftello(src->file);
+  return position < 0 ? -1 : position - static_cast<off_t>(src->bytesInBuffer);
+}
+
+// The rest of a regular file from `start`, read without moving the file's position.
+bool readFileAhead(int descriptor, off_t start, size_t limit, InputAhead& ahead) {
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < start) return false;
+  const auto size = static_cast<uint64_t>(status.st_size - start);
+  if (size > limit) return false;
+  try {
+    ahead.copy.resize(static_cast<size_t>(size));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  size_t done = 0;
+  while (done < ahead.copy.size()) {
+    const ssize_t count =
+        pread(descriptor, ahead.copy.data() + done, ahead.copy.size() - done, start + static_cast<off_t>(done));
+    if (count < 0) return false;
+    if (count == 0) break; // the file became shorter: the source will find its end too
+    done += static_cast<size_t>(count);
+  }
+  ahead.copy.resize(done);
+  ahead.bytes = ahead.copy.data();
+  ahead.size = done;
+  ahead.start = static_cast<uint64_t>(start);
+  return true;
+}
+
 } // namespace
+
+bool readInputAhead(DecompressSession* session, size_t limit, InputAhead& ahead) {
+  DataSource* src = session->source;
+  if (src == nullptr) return false;
+  if (src->initSource == memoryInitSource) {
+    ahead.bytes = src->nextInputByte;
+    ahead.size = src->bytesInBuffer;
+    ahead.start = 0;
+    return ahead.bytes != kFakeEoi;
+  }
+  if (src->initSource != fileInitSource) return false;
+  auto* file = static_cast<FileSource*>(src);
+  const off_t start = fileOffset(file);
+  const int descriptor = fileno(file->file);
+  return start >= 0 && descriptor >= 0 && readFileAhead(descriptor, start, limit, ahead);
+}
+
+uint64_t inputOffset(const DecompressSession* session, const InputAhead& ahead) {
+  const DataSource* src = session->source;
+  if (src->initSource == fileInitSource) {
+    const off_t offset = fileOffset(static_cast<const FileSource*>(src));
+    return offset < 0 ? UINT64_MAX : static_cast<uint64_t>(offset);
+  }
+  const auto next = reinterpret_cast<uintptr_t>(src->nextInputByte);
+  const auto first = reinterpret_cast<uintptr_t>(ahead.bytes);
+  if (next < first || next - first > ahead.size) return UINT64_MAX;
+  return next - first;
+}
 
 void stdioSource(DecompressSession* session, std::FILE* file) {
   auto* src = sourceRecord<FileSource>(session, fileInitSource);

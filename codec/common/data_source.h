@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace codec {
 
@@ -34,6 +35,24 @@ struct DataDestination {
   bool (*emptyOutputBuffer)(CompressSession* session); // false = suspend
   void (*termDestination)(CompressSession* session);
 };
+
+// The rest of a file or memory source's input, from its next unread byte
+// on, for a second thread that decodes ahead of the source's own reader.
+struct InputAhead {
+  const uint8_t* bytes = nullptr; // the input from the source's next unread byte on
+  size_t size = 0;                // bytes at `bytes`
+  uint64_t start = 0;             // inputOffset of bytes[0]
+  std::vector<uint8_t> copy;      // their storage when they were read from a file
+};
+
+// Fills `ahead`; false for other kinds of source, for a file that cannot be
+// read at an offset (a pipe), for a rest of the file longer than `limit`
+// bytes, or when no memory is left for it. The source itself is not moved.
+bool readInputAhead(DecompressSession* session, size_t limit, InputAhead& ahead);
+// Where the source's next unread byte lies, counted as for `ahead`: the
+// file offset, or the distance from ahead.bytes in memory (UINT64_MAX once
+// the source no longer reads from there).
+uint64_t inputOffset(const DecompressSession* session, const InputAhead& ahead);
 
 void stdioSource(DecompressSession* session, std::FILE* file);
 void memorySource(DecompressSession* session, const uint8_t* buffer, size_t size);

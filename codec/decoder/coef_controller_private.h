@@ -15,6 +15,7 @@ constexpr int kSmoothingLatchSize = 6;
 constexpr uint32_t kRowsAhead = 4;
 
 class RowRing;
+struct RestartSplit;
 
 // The controller record: the public operations followed by the private state.
 struct CoefController : DecoderCoefController {
@@ -30,6 +31,9 @@ struct CoefController : DecoderCoefController {
   BlockRows aheadRows[kRowsAhead][kMaxComponents]; // the ring's buffers
   RowRing* ring;                                   // the worker, null when none runs
   uint32_t rowsTaken;                              // rows handed to the caller so far
+  // Whole-image reading on two threads: a worker decodes the scan from a restart marker on.
+  RestartSplit* split; // the worker and its part, null when none was started
+  uint32_t splitMcu;   // first MCU the worker's part gave the arrays, 0 when one thread decoded all
 };
 
 inline CoefController* coefControllerOf(DecompressSession* session) {

@@ -4,6 +4,7 @@
 #include "codec/common/error_manager.h"
 #include "codec/common/memory_manager.h"
 #include "codec/decoder/decompress_session.h"
+#include "codec/decoder/restart_split.h"
 
 namespace codec {
 
@@ -18,6 +19,7 @@ void startReading(DecompressSession* session) {
   initDecoderCoefController(session, true);
   session->memory->realizeVirtArrays(session);
   session->inputController->startInputPass(session);
+  startRestartSplit(session); // a second thread for the data after a restart marker, when worth it
   if (ProgressMonitor* progress = session->progress) {
     int scans = 1;
     if (session->progressiveMode) {

@@ -311,15 +311,25 @@ void putDht(std::vector<uint8_t>& out, int classAndIndex, const HuffSpec& spec) 
 }
 
 CoefImage randomCoefImage(int n, uint32_t width, uint32_t height, bool color, unsigned seed) {
+  return randomCoefImage(
+      n, width, height,
+      color ? std::vector<std::pair<int, int>>{{2, 2}, {1, 1}, {1, 1}} : std::vector<std::pair<int, int>>{{1, 1}},
+      seed);
+}
+
+CoefImage randomCoefImage(int n, uint32_t width, uint32_t height, const std::vector<std::pair<int, int>>& sampling,
+                          unsigned seed) {
   std::mt19937 random(seed);
   CoefImage image;
   image.width = width;
   image.height = height;
   image.blockSize = n;
   int used = std::min(n, 8);
-  std::vector<std::pair<int, int>> sampling =
-      color ? std::vector<std::pair<int, int>>{{2, 2}, {1, 1}, {1, 1}} : std::vector<std::pair<int, int>>{{1, 1}};
-  int maxH = sampling[0].first, maxV = sampling[0].second;
+  int maxH = 1, maxV = 1;
+  for (const auto& [h, v] : sampling) {
+    maxH = std::max(maxH, h);
+    maxV = std::max(maxV, v);
+  }
   for (size_t ci = 0; ci < sampling.size(); ci++) {
     CoefComponent c;
     c.id = static_cast<int>(ci) + 1;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "jpeg_coefficients.h"
@@ -69,6 +70,9 @@ std::vector<ScanSpec> progressiveScript(int componentCount);
 // A synthetic image with block size n: random coefficients in the n x n corner
 // (at most 8 x 8), grey or 4:2:0 colour; quantization steps 1.
 CoefImage randomCoefImage(int n, uint32_t width, uint32_t height, bool color, unsigned seed);
+// The same with the components' sampling factors given (h, v per component).
+CoefImage randomCoefImage(int n, uint32_t width, uint32_t height, const std::vector<std::pair<int, int>>& sampling,
+                          unsigned seed);
 
 std::vector<uint8_t> writeCoefImage(const CoefImage& image, const WriteOptions& options);
 
