@@ -227,6 +227,7 @@ int describe(const char* path, const Options& options) {
     int scans = layout.scans;
     if (options.check) {
       // Reading every scan checks its data: damage is reported as warnings.
+      s->threads = int(threadCount()); // a scan with restart markers may be decoded on two threads
       codec::readCoefficients(s);
       scans = s->inputScanNumber;
       layout.laterSegments.clear(); // the session saved them itself

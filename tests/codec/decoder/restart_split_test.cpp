@@ -78,7 +78,8 @@ Reading readAll(const std::vector<uint8_t>& jpeg, int threads, Input input, int 
       const auto height = uint32_t(roundUp(int32_t(comp.heightInBlocks), comp.vSampling));
       for (uint32_t row = 0; row < height; ++row) {
         BlockRow blocks = d->memory->accessVirtBlockArray(d.get(), arrays[ci], row, 1, false)[0];
-        r.coefficients.insert(r.coefficients.end(), blocks[0], blocks[0] + width * kDctSize2);
+        for (uint32_t col = 0; col < width; ++col)
+          r.coefficients.insert(r.coefficients.end(), blocks[col], blocks[col] + kDctSize2);
       }
     }
     finishDecompress(d.get());
