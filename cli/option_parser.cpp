@@ -45,11 +45,8 @@ const Option* byLetter(std::initializer_list<OptionTable> tables, char letter) {
 
 // The number of threads `text` names: 1 to kMaxThreads, else 0.
 unsigned threadsNamed(const char* text) {
-  if (*text < '0' || *text > '9') return 0;
-  errno = 0;
-  char* end;
-  const unsigned long threads = std::strtoul(text, &end, 10);
-  return errno == 0 && *end == '\0' && threads <= kMaxThreads ? unsigned(threads) : 0;
+  uint32_t threads = 0;
+  return parseUnsigned(text, &threads) && threads <= kMaxThreads ? threads : 0;
 }
 
 // Reads the command line; each step takes one word (two for a value given apart).
@@ -141,6 +138,19 @@ class Reader {
 };
 
 } // namespace
+
+bool takeNumber(const char** text, uint32_t* value, unsigned long limit) {
+  if (**text < '0' || **text > '9') return false;
+  errno = 0;
+  char* end;
+  const unsigned long number = std::strtoul(*text, &end, 10);
+  if (errno != 0 || number > limit) return false;
+  *value = static_cast<uint32_t>(number);
+  *text = end;
+  return true;
+}
+
+bool parseUnsigned(const char* text, uint32_t* value) { return takeNumber(&text, value) && *text == '\0'; }
 
 bool Argument::is(const char* name) const { return option != nullptr && std::strcmp(option->name, name) == 0; }
 

@@ -6,6 +6,7 @@
 // the frame before it), each option found in the command's tables.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -55,6 +56,12 @@ struct CommandLine {
 // first with the name holds); --help, -h and --threads are always known and
 // never among the arguments. Reading stops at the first error or at --help.
 CommandLine parseCommandLine(int argc, char** argv, std::initializer_list<OptionTable> tables);
+
+// Parses an unsigned decimal number of at most `limit` at *text (a digit
+// first: no sign, no space) and moves *text past it.
+bool takeNumber(const char** text, uint32_t* value, unsigned long limit = UINT32_MAX);
+// `text` is one such number and nothing else.
+bool parseUnsigned(const char* text, uint32_t* value);
 
 // The option called `name` ("--jobs") in `tables`, or null.
 const Option* findOption(std::initializer_list<OptionTable> tables, const char* name);

@@ -4,7 +4,6 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -38,18 +37,6 @@ void report(const char* command, const char* format, va_list args) {
   char text[kLineLength];
   std::vsnprintf(text, sizeof text, format, args);
   std::fprintf(stderr, "quiltkit-cli %s: %s\n", command, escapeControls(text).c_str());
-}
-
-// Parses an unsigned number of at most `limit` at *text and moves *text past it.
-bool takeNumber(const char** text, uint32_t* value, unsigned long limit = UINT32_MAX) {
-  if (**text < '0' || **text > '9') return false;
-  errno = 0;
-  char* end;
-  unsigned long number = std::strtoul(*text, &end, 10);
-  if (errno != 0 || number > limit) return false;
-  *value = static_cast<uint32_t>(number);
-  *text = end;
-  return true;
 }
 
 // Parses a number of pixels of a rectangle at *text and moves *text past it.
@@ -127,8 +114,6 @@ bool isDirectory(const char* path) {
 }
 
 std::string directoryText(const char* path) { return std::string(path) + ": is a directory"; }
-
-bool parseUnsigned(const char* text, uint32_t* value) { return takeNumber(&text, value) && *text == '\0'; }
 
 bool readableMemoryLimit(const char* text) {
   const char* end = text;

@@ -68,7 +68,6 @@ bool lookUp(const Named<Value> (&table)[N], const char* word, Value* value) {
   return false;
 }
 
-bool parseUnsigned(const char* text, uint32_t* value);
 // Whether `text` is a value of JPEGMEM: digits (thousands of bytes), then m or M for millions.
 bool readableMemoryLimit(const char* text);
 // A frame rectangle given as WxH or WxH+X+Y, each number at most INT32_MAX.

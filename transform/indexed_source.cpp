@@ -3,8 +3,8 @@
 #include "transform/indexed_source.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <cstdint>
 #include <string>
 
 #include "codec/common/data_source.h"
@@ -29,20 +29,6 @@ void quietEmitMessage(codec::SessionCommon* session, int level) {
   if (level < 0) ++session->errorManager->numWarnings;
 }
 
-// The whole file behind `file`, from its first byte; false when it cannot be read so.
-bool readWhole(std::FILE* file, std::vector<uint8_t>* bytes) {
-  struct stat status {};
-  if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) return false;
-  bytes->resize(static_cast<size_t>(status.st_size));
-  size_t done = 0;
-  while (done < bytes->size()) {
-    const ssize_t count = pread(fileno(file), bytes->data() + done, bytes->size() - done, off_t(done));
-    if (count <= 0) return false;
-    done += size_t(count);
-  }
-  return true;
-}
-
 } // namespace
 
 IndexedSource::IndexedSource() {
@@ -64,7 +50,7 @@ bool IndexedSource::open(DriverCall& call, bool everyMcu) {
   if (fstat(fileno(call.baseFile), &status) != 0) return false;
   std::string refusal;
   if (!codec::fitsMemoryBudget(source, uint64_t(status.st_size) + mcus * kIndexBytesPerMcu, "", &refusal)) return false;
-  if (!readWhole(call.baseFile, &bytes_)) return false;
+  if (!codec::readRegularFile(fileno(call.baseFile), 0, SIZE_MAX, &bytes_) || bytes_.empty()) return false;
   try {
     if (!index(call, everyMcu)) return false;
   } catch (const IndexFailure&) {

@@ -83,10 +83,12 @@ class Orienter {
 
   const AxisMapping& mapping() const { return map_; }
 
-  // The source block rows of component ci: `rows`, the first of them source
-  // block row `firstRow`, each from source block column `firstColumn` on.
-  void setWindow(int ci, std::vector<BlockRow> rows, uint32_t firstRow, uint32_t firstColumn) {
-    sourceRows_[ci] = std::move(rows);
+  // The source block rows of component ci: `rows`, which stay where they are.
+  void setWindow(int ci, std::vector<BlockRow> rows) { sourceRows_[ci] = std::move(rows); }
+
+  // Where the window of component ci lies now: its first row is source block
+  // row `firstRow`, each from source block column `firstColumn` on.
+  void moveWindow(int ci, uint32_t firstRow, uint32_t firstColumn) {
     firstRow_[ci] = firstRow;
     firstColumn_[ci] = firstColumn;
   }
@@ -125,9 +127,10 @@ class Orienter {
 // MCU column; only the MCUs inside the output's range are decoded.
 class SourceWindow {
  public:
+  // Makes the window's block rows and hands them to `orienter`.
   SourceWindow(DecompressSession* indexed, const codec::CompressSession* destination, const TransformRequest* request,
-               const AxisMapping& map)
-      : indexed_(indexed), request_(request), map_(map) {
+               Orienter& orienter)
+      : indexed_(indexed), request_(request), map_(orienter.mapping()) {
     for (int ci = 0; ci < destination->componentCount; ci++) {
       const codec::ComponentInfo& comp = destination->components[ci];
       const uint32_t h = comp.hSampling;
@@ -138,7 +141,8 @@ class SourceWindow {
       const auto h = uint32_t(comp.mcuWidth), v = uint32_t(comp.mcuHeight);
       const uint32_t width = map_.transposed ? h : span_ * h, height = map_.transposed ? span_ * v : v;
       codec::BlockRows rows = indexed->memory->allocBlockArray(indexed, codec::kPoolImage, width, height);
-      rows_[ci].assign(rows, rows + height);
+      rows_[ci] = rows;
+      orienter.setWindow(ci, std::vector<BlockRow>(rows, rows + height));
     }
   }
 
@@ -147,14 +151,12 @@ class SourceWindow {
     const uint32_t along = map_.mirrorY ? request_->yOffsetIMCU - 1 - row : request_->yOffsetIMCU + row;
     const uint32_t first = map_.mirrorX ? request_->xOffsetIMCU - span_ : request_->xOffsetIMCU;
     if (!map_.transposed) {
-      codec::BlockRows rows[codec::kMaxComponents];
-      for (int ci = 0; ci < indexed_->componentCount; ci++) rows[ci] = rows_[ci].data();
-      codec::decodeMcus(indexed_, along, first, span_, rows);
+      codec::decodeMcus(indexed_, along, first, span_, rows_);
     } else {
       for (uint32_t i = 0; i < span_; i++) { // one MCU of each source MCU row
         codec::BlockRows rows[codec::kMaxComponents];
         for (int ci = 0; ci < indexed_->componentCount; ci++)
-          rows[ci] = rows_[ci].data() + i * uint32_t(indexed_->components[ci].mcuHeight);
+          rows[ci] = rows_[ci] + i * uint32_t(indexed_->components[ci].mcuHeight);
         codec::decodeMcus(indexed_, first + i, along, 1, rows);
       }
     }
@@ -162,7 +164,7 @@ class SourceWindow {
       const codec::ComponentInfo& comp = indexed_->components[ci];
       const auto h = uint32_t(comp.mcuWidth), v = uint32_t(comp.mcuHeight);
       const uint32_t mcuRow = map_.transposed ? first : along, mcuColumn = map_.transposed ? along : first;
-      orienter.setWindow(ci, rows_[ci], mcuRow * v, mcuColumn * h);
+      orienter.moveWindow(ci, mcuRow * v, mcuColumn * h);
     }
   }
 
@@ -171,7 +173,7 @@ class SourceWindow {
   const TransformRequest* request_;                   // offsets of the output in the source
   AxisMapping map_;                                   // how the output's axes run on the source's
   uint32_t span_ = 0;                                 // source MCUs across one output iMCU row
-  std::vector<BlockRow> rows_[codec::kMaxComponents]; // the window's block rows per component
+  codec::BlockRows rows_[codec::kMaxComponents] = {}; // the window's block rows per component
 };
 
 } // namespace
@@ -191,7 +193,7 @@ void writeOrientedRows(DecompressSession* source, codec::CompressSession* destin
   constexpr uint32_t kRowsAhead = 4; // output iMCU rows a second thread makes ahead of the encoder
   Orienter orienter = indexed != nullptr ? Orienter(request) : Orienter(source, sourceArrays, request);
   std::optional<SourceWindow> window;
-  if (indexed != nullptr) window.emplace(indexed, destination, request, orienter.mapping());
+  if (indexed != nullptr) window.emplace(indexed, destination, request, orienter);
   const uint32_t slots = threads > 1 ? kRowsAhead : 1;
   std::vector<std::array<codec::BlockRows, codec::kMaxComponents>> rows(slots); // output iMCU rows per component
   for (auto& slot : rows) {

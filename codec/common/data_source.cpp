@@ -86,31 +86,37 @@ off_t fileOffset(const FileSource* src) {
 
 // The rest of a regular file from `start`, read without moving the file's position.
 bool readFileAhead(int descriptor, off_t start, size_t limit, InputAhead& ahead) {
-  struct stat status {};
-  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < start) return false;
-  const auto size = static_cast<uint64_t>(status.st_size - start);
-  if (size > limit) return false;
-  try {
-    ahead.copy.resize(static_cast<size_t>(size));
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  size_t done = 0;
-  while (done < ahead.copy.size()) {
-    const ssize_t count =
-        pread(descriptor, ahead.copy.data() + done, ahead.copy.size() - done, start + static_cast<off_t>(done));
-    if (count < 0) return false;
-    if (count == 0) break; // the file became shorter: the source will find its end too
-    done += static_cast<size_t>(count);
-  }
-  ahead.copy.resize(done);
+  if (!readRegularFile(descriptor, static_cast<uint64_t>(start), limit, &ahead.copy)) return false;
   ahead.bytes = ahead.copy.data();
-  ahead.size = done;
+  ahead.size = ahead.copy.size();
   ahead.start = static_cast<uint64_t>(start);
   return true;
 }
 
 } // namespace
+
+bool readRegularFile(int descriptor, uint64_t start, size_t limit, std::vector<uint8_t>* bytes) {
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || static_cast<uint64_t>(status.st_size) < start)
+    return false;
+  const uint64_t size = static_cast<uint64_t>(status.st_size) - start;
+  if (size > limit) return false;
+  try {
+    bytes->resize(static_cast<size_t>(size));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  size_t done = 0;
+  while (done < bytes->size()) {
+    const ssize_t count =
+        pread(descriptor, bytes->data() + done, bytes->size() - done, static_cast<off_t>(start + done));
+    if (count < 0) return false;
+    if (count == 0) break; // the file became shorter: its reader will find its end too
+    done += static_cast<size_t>(count);
+  }
+  bytes->resize(done);
+  return true;
+}
 
 bool readInputAhead(DecompressSession* session, size_t limit, InputAhead& ahead) {
   DataSource* src = session->source;

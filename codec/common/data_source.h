@@ -45,6 +45,12 @@ struct InputAhead {
   std::vector<uint8_t> copy;      // their storage when they were read from a file
 };
 
+// The bytes of a regular file from `start` to its end, read without moving
+// the file's position; false for a file that is not regular (a pipe), whose
+// rest is longer than `limit` bytes, that cannot be read, or when no memory
+// is left for them. A file that became shorter meanwhile gives what it has.
+bool readRegularFile(int descriptor, uint64_t start, size_t limit, std::vector<uint8_t>* bytes);
+
 // Fills `ahead`; false for other kinds of source, for a file that cannot be
 // read at an offset (a pipe), for a rest of the file longer than `limit`
 // bytes, or when no memory is left for it. The source itself is not moved.
